@@ -1,0 +1,20 @@
+// Test main: every test starts in a fresh folder of its own.
+#include <gtest/gtest.h>
+
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+class FreshFolderListener : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { testenv::EnterFreshFolder(); }
+    void OnTestEnd(const ::testing::TestInfo&) override { testenv::LeaveFolder(); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshFolderListener);
+    return RUN_ALL_TESTS();
+}

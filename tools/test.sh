@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
+# and runs every test.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${CAROMBLE_TEST_BUILD:-$root/build-test}"
+jobs="$(nproc)"
+
+"$root/tools/install-deps.sh"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCAROMBLE_SANITIZE=ON -DCAROMBLE_WERROR=ON -DCAROMBLE_BENCH=ON
+cmake --build "$build" -j "$jobs"
+
+# SDL's system libraries leak at exit; those are suppressed by library, never our code.
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+cd "$build"
+ctest -j "$jobs" --output-on-failure --timeout 300
