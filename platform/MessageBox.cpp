@@ -1,0 +1,118 @@
+// Message boxes over SDL, standard error when there is no screen, and the immediate exits.
+#include "platform/MessageBox.h"
+
+#include "platform/SdlWindow.h"
+#include "platform/Text.h"
+#include "platform/Window.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+std::mutex g_hookMutex;
+MessageBoxHook g_hook;
+
+MessageBoxHook CurrentHook() {
+    std::lock_guard guard(g_hookMutex);
+    return g_hook;
+}
+
+int HeadlessAnswer(int buttons) { return buttons == BoxYesNo ? ResultYes : ResultOk; }
+
+// What closing the box without a button means.
+int DismissAnswer(int buttons) {
+    switch (buttons) {
+        case BoxOkCancel: return ResultCancel;
+        case BoxYesNo: return ResultNo;
+        default: return ResultOk;
+    }
+}
+
+void WriteToStandardError(const std::string& caption, const std::string& text) {
+    const std::string line = caption + ": " + text + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+// Shows an SDL box; 0 when none could be shown.
+int ShowSdlBox(const std::string& caption, const std::string& text, int buttons, Uint32 flags) {
+    std::vector<SDL_MessageBoxButtonData> data;
+    switch (buttons) {
+        case BoxOkCancel:
+            data = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, ResultOk, "OK"},
+                    {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, ResultCancel, "Cancel"}};
+            break;
+        case BoxYesNo:
+            data = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, ResultYes, "Yes"},
+                    {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, ResultNo, "No"}};
+            break;
+        default:
+            data = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, ResultOk,
+                     "OK"}};
+            break;
+    }
+    SDL_MessageBoxData box{};
+    box.flags = flags | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    // Only the main thread may touch the window.
+    box.window = IsMainThread() ? GetSdlWindow() : nullptr;
+    box.title = caption.c_str();
+    box.message = text.c_str();
+    box.numbuttons = static_cast<int>(data.size());
+    box.buttons = data.data();
+    int chosen = -1;
+    if (SDL_ShowMessageBox(&box, &chosen) != 0) {
+        return 0;
+    }
+    return chosen < 0 ? DismissAnswer(buttons) : chosen;
+}
+
+int ShowBox(const char* caption, const char* text, int buttons, Uint32 flags) {
+    caption = caption != nullptr ? caption : "";
+    text = text != nullptr ? text : "";
+    if (MessageBoxHook hook = CurrentHook()) {
+        return hook(caption, text, buttons);
+    }
+    const std::string utf8Caption = Cp1252ToUtf8(caption);
+    const std::string utf8Text = Cp1252ToUtf8(text);
+    if (!IsHeadless()) {
+        if (const int chosen = ShowSdlBox(utf8Caption, utf8Text, buttons, flags); chosen != 0) {
+            return chosen;
+        }
+    }
+    WriteToStandardError(utf8Caption, utf8Text);
+    return HeadlessAnswer(buttons);
+}
+
+}  // namespace
+
+int ShowMessageBox(const char* caption, const char* text, int buttons) {
+    return ShowBox(caption, text, buttons, SDL_MESSAGEBOX_INFORMATION);
+}
+
+void FatalExit(const char* caption, const char* text) {
+    // The display goes back to the desktop's mode first, so that the box can be seen.
+    ReleaseDisplayForExit();
+    ShowBox(caption, text, BoxOk, SDL_MESSAGEBOX_ERROR);
+    ExitProcess(-1);
+}
+
+void ExitProcess(int code) {
+    // No atexit handlers or static destructors: they could meet half-built engine state.
+    ReleaseDisplayForExit();
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+void SetMessageBoxHook(MessageBoxHook hook) {
+    std::lock_guard guard(g_hookMutex);
+    g_hook = std::move(hook);
+}
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+// Message boxes and the fatal-error exit. With a display a real box is shown; headless the
+// caption and text go to standard error.
+#pragma once
+
+#include <functional>
+
+namespace platform {
+
+enum MessageBoxButtons { BoxOk = 0, BoxOkCancel = 1, BoxYesNo = 4 };
+enum MessageBoxResult { ResultOk = 1, ResultCancel = 2, ResultYes = 6, ResultNo = 7 };
+
+// Caption and text are Windows-1252. Returns the button chosen (ResultOk headless).
+int ShowMessageBox(const char* caption, const char* text, int buttons = BoxOk);
+
+// Shows the box, then ends the process with exit code -1.
+[[noreturn]] void FatalExit(const char* caption, const char* text);
+
+// Ends the process at once with the code (no destructors of the engine run).
+[[noreturn]] void ExitProcess(int code);
+
+// Tests may watch every box; the hook's result is returned instead of showing anything.
+using MessageBoxHook = std::function<int(const char* caption, const char* text, int buttons)>;
+void SetMessageBoxHook(MessageBoxHook hook);
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+// Starting programs from an argument vector (never through a shell), asking whether they still
+// run, and opening documents or web addresses with the desktop's handler.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Names one started process; 0 names none. A finished process keeps its handle (and exit code)
+// until CloseProcessHandle, so a reused process id is never mistaken for it.
+using ProcessHandle = uint64_t;
+
+// Starts arguments[0] (looked up on PATH when it holds no "/") with the whole vector as its
+// argv, in folder (null: the current one). Only standard input, output and error are inherited.
+// When handle is null the child is reaped in the background.
+[[nodiscard]] bool SpawnProcess(const std::vector<std::string>& arguments, const char* folder,
+                                ProcessHandle* handle);
+
+// True while the process has not ended; false for unknown handles.
+bool IsProcessRunning(ProcessHandle handle);
+
+// Blocks until the process ends; false for unknown handles. The exit code is the program's
+// status, or 128 plus the signal number when a signal ended it.
+bool WaitForProcess(ProcessHandle handle, int* exitCode);
+
+// Forgets the handle; a process still running is reaped in the background.
+void CloseProcessHandle(ProcessHandle handle);
+
+// Whether OpenDocument would hand the text on: an http, https or file address made only of
+// characters an address may hold, or the name of an existing local file or folder.
+bool IsOpenableDocument(std::string_view fileOrAddress);
+
+// Opens an address or an existing local file with xdg-open; anything else is refused.
+[[nodiscard]] bool OpenDocument(const char* fileOrAddress);
+
+}  // namespace platform

@@ -1,0 +1,13 @@
+// Narrow text is Windows-1252; the desktop speaks UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Characters Windows-1252 cannot hold are dropped.
+std::string Utf8ToCp1252(std::string_view utf8);
+std::string Cp1252ToUtf8(std::string_view cp1252);
+
+}  // namespace platform

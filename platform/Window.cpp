@@ -1,0 +1,372 @@
+// The game window over SDL2: SDL events become the messages a Windows game window would receive,
+// in the order they happened, behind whatever was posted by hand.
+#include "platform/Window.h"
+
+#include "platform/Keys.h"
+#include "platform/SdlWindow.h"
+#include "platform/Text.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+namespace {
+
+constexpr int kDefaultClientWidth = 640;
+constexpr int kDefaultClientHeight = 480;
+
+// Static initialisation runs on the thread that starts the program.
+const std::thread::id g_mainThread = std::this_thread::get_id();
+
+class SdlVideo {
+public:
+    SdlVideo() : ok_(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
+    ~SdlVideo() {
+        if (ok_) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+    }
+    SdlVideo(const SdlVideo&) = delete;
+    SdlVideo& operator=(const SdlVideo&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    bool ok_;
+};
+
+struct SdlWindowDeleter {
+    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+};
+using SdlWindowHandle = std::unique_ptr<SDL_Window, SdlWindowDeleter>;
+
+class TextInput {
+public:
+    TextInput() { SDL_StartTextInput(); }
+    ~TextInput() { SDL_StopTextInput(); }
+    TextInput(const TextInput&) = delete;
+    TextInput& operator=(const TextInput&) = delete;
+};
+
+// Members in the order they are built; they are torn down in reverse.
+struct GameWindow {
+    SdlVideo video;
+    SdlWindowHandle window;
+    std::unique_ptr<TextInput> textInput;
+    bool minimised = false;     // as the window events told us, in event order
+    bool lastKeyWasSys = false; // characters follow the kind of the key message that typed them
+};
+
+std::unique_ptr<GameWindow> g_window;
+
+std::mutex g_queueMutex;
+std::deque<Message> g_queue;
+
+bool NamesHeadlessDriver(const char* driver) {
+    return driver != nullptr && (SDL_strcasecmp(driver, "dummy") == 0 || SDL_strcasecmp(driver, "offscreen") == 0);
+}
+
+bool HasDisplay() {
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether SDL will end up on a driver without a screen, judged before video starts.
+bool ExpectsHeadless() {
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (chosen != nullptr && *chosen != '\0') {
+        return NamesHeadlessDriver(chosen);
+    }
+    return NamesHeadlessDriver(SDL_GetHint(SDL_HINT_VIDEODRIVER)) || !HasDisplay();
+}
+
+Message MakeMessage(MessageType type) {
+    Message message;
+    message.type = type;
+    return message;
+}
+
+bool WindowFlagMinimised() {
+    return g_window != nullptr && (SDL_GetWindowFlags(g_window->window.get()) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+// The control code Windows' key translation would type for this key, 0 for none.
+uint32_t ControlCharacter(const SDL_Keysym& key) {
+    const bool ctrl = (key.mod & KMOD_CTRL) != 0;
+    const bool alt = (key.mod & KMOD_ALT) != 0;
+    switch (key.scancode) {
+        case SDL_SCANCODE_BACKSPACE: return ctrl ? 0x7F : 0x08;
+        case SDL_SCANCODE_TAB: return ctrl ? 0 : 0x09;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER: return ctrl ? 0x0A : 0x0D;
+        case SDL_SCANCODE_ESCAPE: return 0x1B;
+        default: break;
+    }
+    // Ctrl with Alt is AltGr on many layouts: its characters come as text.
+    if (!ctrl || alt) {
+        return 0;
+    }
+    if (key.sym >= SDLK_a && key.sym <= SDLK_z) {
+        return static_cast<uint32_t>(key.sym - SDLK_a + 1);
+    }
+    switch (key.sym) {
+        case SDLK_LEFTBRACKET: return 0x1B;
+        case SDLK_BACKSLASH: return 0x1C;
+        case SDLK_RIGHTBRACKET: return 0x1D;
+        default: return 0;
+    }
+}
+
+void TranslateKey(const SDL_KeyboardEvent& event, std::deque<Message>& out) {
+    const SDL_Keysym& key = event.keysym;
+    const bool down = event.type == SDL_KEYDOWN;
+    const bool ctrl = (key.mod & KMOD_CTRL) != 0;
+    const bool isAlt = key.scancode == SDL_SCANCODE_LALT || key.scancode == SDL_SCANCODE_RALT;
+    // As on Windows: Alt itself, F10, and keys while Alt (without Ctrl) is held are system keys.
+    const bool sys = key.scancode == SDL_SCANCODE_F10 || (!ctrl && (isAlt || (key.mod & KMOD_ALT) != 0));
+    const KeyCodes codes = TranslateScancode(key.scancode, (key.mod & KMOD_NUM) != 0);
+
+    Message message = MakeMessage(down ? (sys ? MessageType::SysKeyDown : MessageType::KeyDown)
+                                       : (sys ? MessageType::SysKeyUp : MessageType::KeyUp));
+    message.keyCode = codes.scanCode;
+    message.virtualKey = codes.virtualKey;
+    out.push_back(message);
+    if (!down) {
+        return;
+    }
+    g_window->lastKeyWasSys = sys;
+    if (const uint32_t control = ControlCharacter(key); control != 0) {
+        Message character = MakeMessage(sys ? MessageType::SysChar : MessageType::Char);
+        character.character = control;
+        out.push_back(character);
+    }
+}
+
+void TranslateText(const SDL_TextInputEvent& event, std::deque<Message>& out) {
+    const std::string bytes = Utf8ToCp1252(std::string_view(event.text, strnlen(event.text, sizeof(event.text))));
+    for (const char byte : bytes) {
+        Message message = MakeMessage(g_window->lastKeyWasSys ? MessageType::SysChar : MessageType::Char);
+        message.character = static_cast<unsigned char>(byte);
+        out.push_back(message);
+    }
+}
+
+uint32_t ButtonBit(uint8_t sdlButton) {
+    switch (sdlButton) {
+        case SDL_BUTTON_LEFT: return 1;
+        case SDL_BUTTON_RIGHT: return 2;
+        case SDL_BUTTON_MIDDLE: return 4;
+        default: return 0;
+    }
+}
+
+void TranslateButton(const SDL_MouseButtonEvent& event, std::deque<Message>& out) {
+    const uint32_t bit = ButtonBit(event.button);
+    if (bit == 0) {
+        return;
+    }
+    MessageType type = MessageType::ButtonUp;
+    if (event.type == SDL_MOUSEBUTTONDOWN) {
+        // Windows reports clicks as down, double, down, double...: every second click is a double.
+        type = (event.clicks >= 2 && event.clicks % 2 == 0) ? MessageType::ButtonDoubleClick : MessageType::ButtonDown;
+    }
+    Message message = MakeMessage(type);
+    message.button = bit;
+    message.x = event.x;
+    message.y = event.y;
+    out.push_back(message);
+}
+
+void TranslateWheel(const SDL_MouseWheelEvent& event, std::deque<Message>& out) {
+    // Fine-grained devices report fractions of a notch; Windows counts them in 120ths.
+    int32_t delta = event.preciseY != 0.0f ? static_cast<int32_t>(std::lround(event.preciseY * 120.0f))
+                                           : event.y * 120;
+    if (event.direction == SDL_MOUSEWHEEL_FLIPPED) {
+        delta = -delta;
+    }
+    if (delta == 0) {
+        return;
+    }
+    Message message = MakeMessage(MessageType::MouseWheel);
+    message.wheelDelta = delta;
+    out.push_back(message);
+}
+
+void TranslateWindowEvent(const SDL_WindowEvent& event, std::deque<Message>& out) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST: {
+            Message message = MakeMessage(MessageType::Activate);
+            message.active = event.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+            message.minimised = g_window->minimised || WindowFlagMinimised();
+            out.push_back(message);
+            break;
+        }
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            if (event.event != SDL_WINDOWEVENT_SIZE_CHANGED) {
+                g_window->minimised = event.event == SDL_WINDOWEVENT_MINIMIZED;
+            }
+            Message message = MakeMessage(MessageType::Size);
+            message.minimised = g_window->minimised;
+            if (!message.minimised) {
+                SDL_GetWindowSize(g_window->window.get(), &message.x, &message.y);
+            }
+            out.push_back(message);
+            break;
+        }
+        case SDL_WINDOWEVENT_MOVED: {
+            Message message = MakeMessage(MessageType::Move);
+            message.x = event.data1;
+            message.y = event.data2;
+            out.push_back(message);
+            break;
+        }
+        case SDL_WINDOWEVENT_EXPOSED: out.push_back(MakeMessage(MessageType::Paint)); break;
+        case SDL_WINDOWEVENT_CLOSE: out.push_back(MakeMessage(MessageType::Close)); break;
+        default: break;
+    }
+}
+
+void TranslateEvent(const SDL_Event& event, std::deque<Message>& out) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: TranslateKey(event.key, out); break;
+        case SDL_TEXTINPUT: TranslateText(event.text, out); break;
+        case SDL_MOUSEMOTION: {
+            Message message = MakeMessage(MessageType::MouseMove);
+            message.x = event.motion.x;
+            message.y = event.motion.y;
+            out.push_back(message);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: TranslateButton(event.button, out); break;
+        case SDL_MOUSEWHEEL: TranslateWheel(event.wheel, out); break;
+        case SDL_WINDOWEVENT: TranslateWindowEvent(event.window, out); break;
+        case SDL_QUIT: out.push_back(MakeMessage(MessageType::Close)); break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+bool CreateGameWindow(const char* title) {
+    if (g_window != nullptr) {
+        SetWindowTitle(title);
+        return true;
+    }
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if ((chosen == nullptr || *chosen == '\0') && !HasDisplay()) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    }
+    auto state = std::make_unique<GameWindow>();
+    if (!state->video.ok()) {
+        return false;
+    }
+    const std::string utf8Title = Cp1252ToUtf8(title != nullptr ? title : "");
+    state->window.reset(SDL_CreateWindow(utf8Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                         kDefaultClientWidth, kDefaultClientHeight, SDL_WINDOW_SHOWN));
+    if (state->window == nullptr) {
+        return false;
+    }
+    state->textInput = std::make_unique<TextInput>();
+    g_window = std::move(state);
+
+    Message activate = MakeMessage(MessageType::Activate);
+    activate.active = true;
+    PostMessage(activate);
+    return true;
+}
+
+void DestroyGameWindow() {
+    g_window.reset();
+    std::lock_guard guard(g_queueMutex);
+    g_queue.clear();
+}
+
+bool HasGameWindow() { return g_window != nullptr; }
+
+bool IsHeadless() {
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver != nullptr) {
+        return NamesHeadlessDriver(driver);
+    }
+    return ExpectsHeadless();
+}
+
+bool PeekMessage(Message& message) {
+    std::unique_lock lock(g_queueMutex);
+    if (g_queue.empty() && g_window != nullptr) {
+        // Translate SDL's events one at a time until one gives a message, so that the rest stay
+        // behind anything posted meanwhile.
+        lock.unlock();
+        std::deque<Message> translated;
+        SDL_Event event;
+        while (translated.empty() && SDL_PollEvent(&event) != 0) {
+            TranslateEvent(event, translated);
+        }
+        lock.lock();
+        g_queue.insert(g_queue.end(), translated.begin(), translated.end());
+    }
+    if (g_queue.empty()) {
+        return false;
+    }
+    message = g_queue.front();
+    g_queue.pop_front();
+    return true;
+}
+
+void PostMessage(const Message& message) {
+    std::lock_guard guard(g_queueMutex);
+    g_queue.push_back(message);
+}
+
+bool IsWindowMinimised() { return WindowFlagMinimised(); }
+
+void SetWindowTitle(const char* title) {
+    if (g_window != nullptr) {
+        SDL_SetWindowTitle(g_window->window.get(), Cp1252ToUtf8(title != nullptr ? title : "").c_str());
+    }
+}
+
+void SetClientSize(int width, int height) {
+    if (g_window != nullptr && width > 0 && height > 0) {
+        SDL_SetWindowSize(g_window->window.get(), width, height);
+    }
+}
+
+void ShowSystemCursor(bool show) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    }
+}
+
+SDL_Window* GetSdlWindow() { return g_window != nullptr ? g_window->window.get() : nullptr; }
+
+bool IsMainThread() { return std::this_thread::get_id() == g_mainThread; }
+
+void ReleaseDisplayForExit() {
+    if (!IsMainThread()) {
+        return;
+    }
+    g_window.reset();
+    // Other units may hold their own references on video; the display modes must go back anyway.
+    if (SDL_GetCurrentVideoDriver() != nullptr) {
+        SDL_VideoQuit();
+    }
+}
+
+}  // namespace platform

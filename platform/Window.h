@@ -1,0 +1,60 @@
+// The one game window and its event queue, delivered as the messages the engine's pump expects.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+enum class MessageType : uint8_t {
+    KeyDown,            // keyCode, virtualKey
+    KeyUp,
+    SysKeyDown,         // keys while Alt is down, Alt itself, F10
+    SysKeyUp,
+    Char,               // character: one Windows-1252 byte; Backspace, Tab, Enter, Escape and
+    SysChar,            // Ctrl+letter give their control codes (8, 9, 13, 27, 1..26)
+    MouseMove,          // x, y in client coordinates
+    ButtonDown,         // button 1 left, 2 right, 4 middle; x, y
+    ButtonUp,
+    ButtonDoubleClick,
+    MouseWheel,         // wheelDelta: 120 per notch, positive away from the user
+    ContextMenu,
+    Activate,           // active, minimised
+    Move,               // x, y: the window's new position
+    Size,               // minimised; x, y: the new client width and height (0 when minimised)
+    Paint,
+    Close,
+    Quit,
+};
+
+struct Message {
+    MessageType type = MessageType::Paint;
+    uint32_t keyCode = 0;
+    uint32_t virtualKey = 0;
+    uint32_t character = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t button = 0;
+    int32_t wheelDelta = 0;
+    bool active = false;
+    bool minimised = false;
+};
+
+// Creates the window, shown, with a client area of 640 x 480. Without a display (no DISPLAY and
+// no WAYLAND_DISPLAY, SDL_VIDEODRIVER unset) SDL's dummy video driver is chosen. Queues an
+// activation, as a newly shown window gets one.
+bool CreateGameWindow(const char* title);
+void DestroyGameWindow();
+bool HasGameWindow();
+bool IsHeadless();                  // running on the dummy video driver
+
+// Takes one waiting message without blocking; false when the queue is empty.
+bool PeekMessage(Message& message);
+// Adds a message to the end of the queue (tests inject input this way; the quit request too).
+void PostMessage(const Message& message);
+
+bool IsWindowMinimised();
+void SetWindowTitle(const char* title);
+void SetClientSize(int width, int height);
+void ShowSystemCursor(bool show);
+
+}  // namespace platform

@@ -1,0 +1,138 @@
+#include "platform/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/Process.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Contents(const std::string& path) {
+    platform::File file;
+    if (!file.Open(path, platform::File::Mode::Read)) {
+        return "<missing>";
+    }
+    std::string text(static_cast<size_t>(file.Size()), '\0');
+    text.resize(file.Read(text.data(), text.size()));
+    return text;
+}
+
+}  // namespace
+
+TEST(FileSystemTest, ResolvesEachPartIgnoringCaseWithEitherSeparator) {
+    testenv::WriteFile("Data/Music/Track.OGG", "x");
+    struct Case {
+        const char* given;
+        const char* resolved;
+    };
+    const Case cases[] = {
+        {"Data/Music/Track.OGG", "Data/Music/Track.OGG"},
+        {"data/music/track.ogg", "Data/Music/Track.OGG"},
+        {"DATA\\MUSIC\\TRACK.ogg", "Data/Music/Track.OGG"},
+        {"data//music/./track.ogg", "Data/Music/./Track.OGG"},
+        {"data/music/missing/new.txt", "Data/Music/missing/new.txt"},
+        {"data/Missing/music", "Data/Missing/music"},
+        {"c:data/music", "Data/Music"},
+        {"1:data", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::ResolvePath(c.given), c.resolved) << c.given;
+    }
+    const std::string absolute = testenv::TestFolder().string() + "/DATA/music";
+    EXPECT_EQ(platform::ResolvePath(absolute), testenv::TestFolder().string() + "/Data/Music");
+}
+
+TEST(FileSystemTest, ExactNameWinsOverOtherCases) {
+    testenv::WriteFile("a.txt", "lower");
+    testenv::WriteFile("A.txt", "upper");
+    EXPECT_EQ(Contents("A.txt"), "upper");
+    EXPECT_EQ(Contents("a.txt"), "lower");
+    EXPECT_EQ(platform::ResolvePath("a.TXT"), "A.txt");  // the smallest of the case variants
+}
+
+TEST(FileSystemTest, FileReadsWritesSeeksAndTruncates) {
+    platform::File file;
+    ASSERT_TRUE(file.Open("f.bin", platform::File::Mode::Create));
+    EXPECT_EQ(file.Write("abcdef", 6), 6u);
+    ASSERT_TRUE(file.Seek(1, platform::File::Origin::Start));
+    char two[2];
+    EXPECT_EQ(file.Read(two, 2), 2u);  // a read right after a write
+    EXPECT_EQ(std::string(two, 2), "bc");
+    EXPECT_EQ(file.Write("XY", 2), 2u);  // a write right after a read
+    EXPECT_EQ(file.Tell(), 5);
+    EXPECT_EQ(file.Size(), 6);
+    EXPECT_TRUE(file.Truncate(3));
+    EXPECT_EQ(file.Size(), 3);
+    EXPECT_EQ(file.Tell(), 5);
+    EXPECT_TRUE(file.Truncate(8));
+    EXPECT_EQ(file.Size(), 8);
+    EXPECT_FALSE(file.Seek(-1, platform::File::Origin::Start));
+    file.Close();
+    EXPECT_EQ(Contents("F.BIN"), std::string("abc\0\0\0\0\0", 8));
+    EXPECT_EQ(file.Tell(), -1);
+    EXPECT_EQ(file.Read(two, 2), 0u);
+}
+
+TEST(FileSystemTest, ModesNeedWhatTheyPromise) {
+    platform::File file;
+    EXPECT_FALSE(file.Open("missing.txt", platform::File::Mode::Read));
+    EXPECT_FALSE(file.Open("missing.txt", platform::File::Mode::Update));
+    EXPECT_FALSE(file.Open("no/such/folder/x.txt", platform::File::Mode::Create));
+    fs::create_directories(testenv::TestFolder() / "folder");
+    EXPECT_FALSE(file.Open("folder", platform::File::Mode::Read));
+    EXPECT_FALSE(file.Open("FOLDER", platform::File::Mode::Create));
+
+    testenv::WriteFile("keep.txt", "12345");
+    ASSERT_TRUE(file.Open("KEEP.TXT", platform::File::Mode::Update));
+    EXPECT_EQ(file.Write("ab", 2), 2u);
+    file.Close();
+    EXPECT_EQ(Contents("keep.txt"), "ab345");
+}
+
+TEST(FileSystemTest, ReadOnlyFilesAndFoldersRefuseChanges) {
+    testenv::WriteFile("locked/old.txt", "old");
+    testenv::WriteFile("ro.txt", "ro");
+    fs::permissions(testenv::TestFolder() / "ro.txt", fs::perms::owner_write, fs::perm_options::remove);
+    platform::File file;
+    EXPECT_FALSE(file.Open("ro.txt", platform::File::Mode::Create));
+    EXPECT_FALSE(file.Open("ro.txt", platform::File::Mode::Update));
+    EXPECT_TRUE(file.Open("ro.txt", platform::File::Mode::Read));
+    file.Close();
+    EXPECT_FALSE(platform::RemoveFile("ro.txt"));
+    EXPECT_FALSE(platform::IsFileWritable("ro.txt"));
+
+    fs::permissions(testenv::TestFolder() / "locked", fs::perms::owner_write, fs::perm_options::remove);
+    EXPECT_FALSE(file.Open("locked/new.txt", platform::File::Mode::Create));
+    EXPECT_FALSE(platform::CreateFolders("locked/sub"));
+    EXPECT_FALSE(platform::RemoveFile("locked/old.txt"));
+    EXPECT_TRUE(file.Open("locked/old.txt", platform::File::Mode::Create));  // the file itself is writable
+    file.Close();
+    fs::permissions(testenv::TestFolder() / "locked", fs::perms::owner_write, fs::perm_options::add);
+
+    fs::create_directories(testenv::TestFolder() / "marked");
+    platform::SetFolderNotWritableForTests((testenv::TestFolder() / "marked").string(), true);
+    EXPECT_FALSE(file.Open("Marked/new.txt", platform::File::Mode::Create));
+    platform::SetFolderNotWritableForTests((testenv::TestFolder() / "marked").string(), false);
+    EXPECT_TRUE(file.Open("Marked/new.txt", platform::File::Mode::Create));
+}
+
+TEST(FileSystemTest, FolderAndFileOperations) {
+    EXPECT_TRUE(platform::CreateFolders("p/q/r"));
+    EXPECT_TRUE(platform::IsFolder("P/Q/R"));
+    EXPECT_FALSE(platform::CreateFolders("P\\q\\R"));  // already there
+    testenv::WriteFile("p/file.txt", "abc");
+    EXPECT_TRUE(platform::PathExists("P/FILE.txt"));
+    EXPECT_EQ(platform::GetFileSize("p\\File.txt"), 3);
+    EXPECT_EQ(platform::GetFileSize("p/q"), -1);
+    EXPECT_TRUE(platform::RenameFile("P/File.TXT", "p/q/moved.txt"));
+    EXPECT_FALSE(platform::PathExists("p/file.txt"));
+    EXPECT_TRUE(platform::RemoveFile("P/Q/MOVED.TXT"));
+    EXPECT_FALSE(platform::RemoveFile("p/q/moved.txt"));
+    EXPECT_FALSE(platform::RemoveFile("p/q"));  // folders are not files
+}

@@ -1,0 +1,104 @@
+#include "platform/MessageBox.h"
+
+#include "platform/Window.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+class MessageBoxTest : public ::testing::Test {
+protected:
+    void TearDown() override { platform::SetMessageBoxHook(nullptr); }
+};
+
+TEST_F(MessageBoxTest, HookSeesEveryBoxAndAnswersForIt) {
+    struct Seen {
+        std::string caption;
+        std::string text;
+        int buttons;
+    };
+    std::vector<Seen> seen;
+    platform::SetMessageBoxHook([&seen](const char* caption, const char* text, int buttons) {
+        seen.push_back({caption, text, buttons});
+        return platform::ResultNo;
+    });
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(platform::ShowMessageBox("Question", "Really?", platform::BoxYesNo), platform::ResultNo);
+    EXPECT_EQ(platform::ShowMessageBox(nullptr, nullptr), platform::ResultNo);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].caption, "Question");
+    EXPECT_EQ(seen[0].text, "Really?");
+    EXPECT_EQ(seen[0].buttons, platform::BoxYesNo);
+    EXPECT_EQ(seen[1].caption, "");
+    EXPECT_EQ(seen[1].buttons, platform::BoxOk);
+}
+
+TEST_F(MessageBoxTest, HeadlessBoxesGoToStandardError) {
+    struct Case {
+        int buttons;
+        int answer;
+    };
+    const Case cases[] = {
+        {platform::BoxOk, platform::ResultOk},
+        {platform::BoxOkCancel, platform::ResultOk},
+        {platform::BoxYesNo, platform::ResultYes},
+    };
+    for (const Case& c : cases) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(platform::ShowMessageBox("Caf\xE9", "Costs 5\x80", c.buttons), c.answer);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Caf\u00E9: Costs 5\u20AC\n");
+    }
+}
+
+TEST_F(MessageBoxTest, FatalExitShowsTheBoxAndEndsWithMinusOne) {
+    EXPECT_EXIT(platform::FatalExit("FATAL ERROR", "Can't allocate my window"), ::testing::ExitedWithCode(255),
+                "^FATAL ERROR: Can't allocate my window\n$");
+    EXPECT_EXIT(
+        {
+            if (!platform::CreateGameWindow("Caromble")) {
+                std::_Exit(1);
+            }
+            platform::FatalExit("FATAL ERROR", "Couldn't set resolution");
+        },
+        ::testing::ExitedWithCode(255), "FATAL ERROR: Couldn't set resolution");
+    EXPECT_EXIT(
+        {
+            platform::SetMessageBoxHook([](const char* caption, const char* text, int) {
+                std::fprintf(stderr, "hooked %s / %s", caption, text);
+                return platform::ResultOk;
+            });
+            platform::FatalExit("FATAL ERROR", "Can't register my game class");
+        },
+        ::testing::ExitedWithCode(255), "^hooked FATAL ERROR / Can't register my game class$");
+}
+
+TEST_F(MessageBoxTest, ExitProcessEndsAtOnceAfterFlushing) {
+    // The death test's child runs in a folder of its own; it writes next to its parent's id.
+    const auto pathFor = [](pid_t parent) {
+        return std::filesystem::temp_directory_path() / ("caromble-exit-test-" + std::to_string(parent));
+    };
+    const std::filesystem::path path = pathFor(getpid());
+    EXPECT_EXIT(
+        {
+            std::atexit([] { std::fputs("exit handler ran", stderr); });
+            std::FILE* file = std::fopen(pathFor(getppid()).c_str(), "w");
+            std::fputs("buffered", file);
+            std::fputs("before", stderr);
+            platform::ExitProcess(3);
+        },
+        ::testing::ExitedWithCode(3), "^before$");
+    EXPECT_EQ(testenv::ReadFile(path), "buffered");
+    std::filesystem::remove(path);
+}
+
+}  // namespace

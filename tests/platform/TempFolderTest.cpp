@@ -1,0 +1,95 @@
+#include "platform/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+std::string ExpectedFolder() {
+    return (testenv::TestFolder() / ("caromble-" + std::to_string(geteuid()))).string();
+}
+
+void ExpectPrivate(const std::string& folder) {
+    struct stat info {};
+    ASSERT_EQ(lstat(folder.c_str(), &info), 0) << folder;
+    EXPECT_TRUE(S_ISDIR(info.st_mode)) << folder;
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+    EXPECT_EQ(info.st_uid, geteuid()) << folder;
+}
+
+class TempFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* old = std::getenv("TMPDIR");
+        hadTmpDir = old != nullptr;
+        oldTmpDir = hadTmpDir ? old : "";
+        setenv("TMPDIR", testenv::TestFolder().c_str(), 1);
+    }
+    void TearDown() override {
+        if (hadTmpDir) {
+            setenv("TMPDIR", oldTmpDir.c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
+    }
+
+private:
+    bool hadTmpDir = false;
+    std::string oldTmpDir;
+};
+
+}  // namespace
+
+TEST_F(TempFolderTest, CreatesAPrivateFolderOfOurOwn) {
+    std::string folder = platform::GetPrivateTempFolder();
+    EXPECT_EQ(folder, ExpectedFolder() + "/");
+    ExpectPrivate(ExpectedFolder());
+    EXPECT_EQ(platform::GetPrivateTempFolder(), folder);
+}
+
+TEST_F(TempFolderTest, TightensALooseFolderOfOurOwn) {
+    ASSERT_EQ(mkdir(ExpectedFolder().c_str(), 0700), 0);
+    ASSERT_EQ(chmod(ExpectedFolder().c_str(), 0777), 0);
+    EXPECT_EQ(platform::GetPrivateTempFolder(), ExpectedFolder() + "/");
+    ExpectPrivate(ExpectedFolder());
+}
+
+TEST_F(TempFolderTest, APlantedLinkIsNotFollowed) {
+    std::filesystem::create_directories("elsewhere");
+    ASSERT_EQ(chmod("elsewhere", 0700), 0);
+    ASSERT_EQ(symlink((testenv::TestFolder() / "elsewhere").c_str(), ExpectedFolder().c_str()), 0);
+    std::string folder = platform::GetPrivateTempFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_NE(folder, ExpectedFolder() + "/");
+    EXPECT_EQ(folder.rfind(ExpectedFolder() + "-", 0), 0u) << folder;
+    ExpectPrivate(folder.substr(0, folder.size() - 1));
+    // Asked again, the same substitute comes back rather than a new one each time.
+    EXPECT_EQ(platform::GetPrivateTempFolder(), folder);
+}
+
+TEST_F(TempFolderTest, SomeoneElsesFolderIsNotUsed) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to create a folder owned by another user";
+    }
+    ASSERT_EQ(mkdir(ExpectedFolder().c_str(), 0700), 0);
+    ASSERT_EQ(chown(ExpectedFolder().c_str(), 4242, 4242), 0);
+    std::string folder = platform::GetPrivateTempFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_NE(folder, ExpectedFolder() + "/");
+    ExpectPrivate(folder.substr(0, folder.size() - 1));
+}
+
+TEST_F(TempFolderTest, AFileInTheWayIsNotUsed) {
+    testenv::WriteFile(ExpectedFolder(), "not a folder");
+    std::string folder = platform::GetPrivateTempFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_NE(folder, ExpectedFolder() + "/");
+}
