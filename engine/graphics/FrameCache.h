@@ -1,0 +1,5 @@
+// Frame cache files and frame loaders.
+#pragma once
+
+void SetFrameCompression(bool on);
+bool GetFrameCompression();

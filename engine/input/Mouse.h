@@ -1,0 +1,54 @@
+// The process-wide mouse record: pointer position, buttons, double clicks and wheel, fed by the
+// message pump, and the choice between the system arrow and the pointer the game draws.
+#pragma once
+
+#include <cstdint>
+
+class CSequence;
+
+class CMouse {
+public:
+    static constexpr uint32_t kLeft = 1;
+    static constexpr uint32_t kRight = 2;
+    static constexpr uint32_t kMiddle = 4;
+
+    static CMouse& Get();
+
+    // Fed by the pump.
+    void OnMove(int32_t newX, int32_t newY) { x = newX; y = newY; }
+    void OnButtonDown(uint32_t button) { buttons |= button; }
+    void OnButtonUp(uint32_t button) { buttons &= ~button; }
+    void OnDoubleClick(uint32_t button) { doubleClicks |= button; buttons |= button; }
+    void OnWheel(int32_t units) { wheel += static_cast<float>(units) * 0.008333334f; }
+
+    void GetPosition(int32_t& outX, int32_t& outY) const { outX = x; outY = y; }
+    int32_t GetX() const { return x; }
+    int32_t GetY() const { return y; }
+    uint32_t GetButtons() const { return buttons; }
+    uint32_t GetDoubleClicks() const { return doubleClicks; }
+    float GetWheel() const { return wheel; }
+    int TakeWheelSteps();
+    bool TakeDoubleClick(uint32_t mask);
+
+    CSequence* SetPointerSequence(CSequence* sequence);
+    CSequence* GetPointerSequence() const { return sequence; }
+    void ForceSystemCursor() { forceSystemCursor = true; }
+    void AllowDrawnPointer() { forceSystemCursor = false; }
+    bool IsSystemCursorForced() const { return forceSystemCursor; }
+    bool ShowPointer();
+    bool HidePointer();
+    bool SetPointerVisible(bool on);
+    bool IsVisible() const { return visible; }
+    void ApplyCursor();
+
+private:
+    CSequence* sequence = nullptr;
+    float animationPosition = 0.0f;
+    bool forceSystemCursor = false;
+    bool visible = false;
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t buttons = 0;
+    uint32_t doubleClicks = 0;
+    float wheel = 0.0f;
+};

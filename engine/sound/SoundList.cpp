@@ -1,0 +1,6 @@
+// Sound list.
+#include "engine/sound/SoundList.h"
+
+void CSoundList::Load(const char*, const char*, const char*, const char*) {}
+
+void CSoundList::ReloadAll() {}

@@ -1,0 +1,100 @@
+// The game program as a whole, started as its own process.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/support/TestEnvironment.h"
+
+extern char** environ;
+
+namespace {
+
+struct GameRun {
+    pid_t pid = -1;
+    std::string errorPath;
+};
+
+GameRun Start(const std::vector<std::string>& arguments, const std::string& errorFile) {
+    std::vector<char*> argv;
+    std::string program = CAROMBLE_GAME_BINARY;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = arguments;
+    for (std::string& a : copies) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    std::string errorPath = (testenv::TestFolder() / errorFile).string();
+    posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    GameRun run;
+    run.errorPath = errorPath;
+    EXPECT_EQ(posix_spawn(&run.pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return run;
+}
+
+int Wait(const GameRun& run) {
+    int status = 0;
+    waitpid(run.pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - WTERMSIG(status);
+}
+
+bool LockIsHeld() {
+    for (const auto& entry : std::filesystem::directory_iterator(testenv::TestFolder())) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("VantorCurrentlyRunningMutex", 0) != 0) {
+            continue;
+        }
+        int fd = open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (!held) {
+            flock(fd, LOCK_UN);
+        }
+        close(fd);
+        if (held) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(GameProgramTest, ExitSwitchLoadsAndEndsWithZero) {
+    GameRun run = Start({"/exit"}, "stderr.txt");
+    EXPECT_EQ(Wait(run), 0) << testenv::ReadFile(run.errorPath);
+}
+
+TEST(GameProgramTest, SecondCopyIsRefusedWhileTheFirstRuns) {
+    GameRun first = Start({}, "first.txt");
+    bool held = false;
+    for (int i = 0; i < 200 && !(held = LockIsHeld()); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    ASSERT_TRUE(held);
+
+    GameRun second = Start({"/exit"}, "second.txt");
+    EXPECT_EQ(Wait(second), 255);
+    EXPECT_NE(testenv::ReadFile(second.errorPath)
+                  .find("Program Already Running: This program is already running.  Click on the button on the "
+                        "Windows task bar to activate it."),
+              std::string::npos);
+
+    // The first copy is unaffected and ends with 0 when its window is closed.
+    kill(first.pid, SIGTERM);
+    EXPECT_EQ(Wait(first), 0) << testenv::ReadFile(first.errorPath);
+}
+
+}  // namespace
