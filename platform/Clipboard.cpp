@@ -19,16 +19,6 @@ std::map<std::string, std::vector<uint8_t>> g_formats;   // keyed by the folded 
 
 bool HasVideo() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
-std::string FoldName(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c + ('a' - 'A'));
-        }
-    }
-    return folded;
-}
-
 }  // namespace
 
 void SetClipboardText(std::string_view text) {
@@ -72,7 +62,7 @@ void SetClipboardData(std::string_view format, std::span<const uint8_t> bytes) {
     if (HasVideo()) {
         SDL_SetClipboardText("");  // take the desktop clipboard, as emptying it does
     }
-    g_formats[FoldName(format)] = std::vector<uint8_t>(bytes.begin(), bytes.end());
+    g_formats[FoldedCopy(format)] = std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 bool GetClipboardData(std::string_view format, std::vector<uint8_t>* bytes) {
@@ -80,7 +70,7 @@ bool GetClipboardData(std::string_view format, std::vector<uint8_t>* bytes) {
     if (HasVideo() && SDL_HasClipboardText()) {
         g_formats.clear();  // another program has put text there since
     }
-    auto found = g_formats.find(FoldName(format));
+    auto found = g_formats.find(FoldedCopy(format));
     if (found == g_formats.end()) {
         return false;
     }

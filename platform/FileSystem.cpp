@@ -10,25 +10,12 @@
 #include <unistd.h>
 
 #include "platform/Process.h"
+#include "platform/Text.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool Exists(const std::string& path) {
     std::error_code ec;
@@ -46,7 +33,7 @@ bool FindPartNoCase(const std::string& folder, const std::string& part, std::str
     bool any = false;
     for (const fs::directory_entry& entry : it) {
         std::string name = entry.path().filename().string();
-        if (EqualNoCase(name, part) && (!any || name < *found)) {
+        if (EqualsNoCase(name, part) && (!any || name < *found)) {
             *found = std::move(name);
             any = true;
         }

@@ -14,7 +14,9 @@
 #include <sys/stat.h>
 
 #include "platform/AtomicFile.h"
+#include "platform/FileSystem.h"
 #include "platform/Process.h"
+#include "platform/Text.h"
 
 namespace platform {
 namespace {
@@ -26,20 +28,6 @@ std::mutex g_profileLock;
 
 // A stray CR counts as a blank so that a line end of CR CR LF leaves none in a value.
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Fold(a[i]) != Fold(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) {
@@ -118,7 +106,7 @@ Lookup Find(const std::vector<Line>& lines, std::string_view section, std::strin
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const Line& line = lines[i];
         if (line.kind == LineKind::Section) {
-            inSection = EqualNoCase(line.name, section);
+            inSection = EqualsNoCase(line.name, section);
             inFirst = inSection && !found.firstSection;
             if (inFirst) {
                 found.firstSection = i;
@@ -132,7 +120,7 @@ Lookup Find(const std::vector<Line>& lines, std::string_view section, std::strin
         if (inFirst && (line.kind == LineKind::Entry || line.kind == LineKind::Other)) {
             found.lastInFirstSection = i;
         }
-        if (line.kind == LineKind::Entry && EqualNoCase(line.name, key)) {
+        if (line.kind == LineKind::Entry && EqualsNoCase(line.name, key)) {
             found.entry = i;
             return found;
         }
@@ -185,23 +173,6 @@ int ParseProfileInt(std::string_view text) {
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != text.npos; }
 
-// Finds an existing entry, or adopts an existing spelling, ignoring ASCII case.
-std::filesystem::path MatchNoCase(const std::filesystem::path& folder, const std::string& part) {
-    std::error_code error;
-    std::filesystem::path exact = folder / part;
-    if (std::filesystem::symlink_status(exact, error).type() != std::filesystem::file_type::not_found) {
-        return exact;
-    }
-    std::filesystem::directory_iterator it(folder.empty() ? std::filesystem::path(".") : folder, error);
-    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-        std::string name = it->path().filename().string();
-        if (EqualNoCase(name, part)) {
-            return folder / name;
-        }
-    }
-    return exact;
-}
-
 }  // namespace
 
 std::string ResolveProfilePath(const std::string& fileName) {
@@ -218,21 +189,7 @@ std::string ResolveProfilePath(const std::string& fileName) {
     if (name.find('/') == std::string::npos) {
         name = GetConfigFolder() + "/" + name;
     }
-    std::filesystem::path resolved = name.front() == '/' ? std::filesystem::path("/") : std::filesystem::path();
-    std::size_t pos = 0;
-    while (pos <= name.size()) {
-        std::size_t slash = name.find('/', pos);
-        if (slash == std::string::npos) {
-            slash = name.size();
-        }
-        std::string part = name.substr(pos, slash - pos);
-        pos = slash + 1;
-        if (part.empty()) {
-            continue;
-        }
-        resolved = (part == "." || part == "..") ? resolved / part : MatchNoCase(resolved, part);
-    }
-    return resolved.string();
+    return ResolvePath(name);
 }
 
 std::string ReadProfileString(const std::string& fileName, const std::string& section, const std::string& key,

@@ -14,6 +14,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Process.h"
+#include "platform/Text.h"
 
 namespace platform {
 namespace {
@@ -25,20 +26,6 @@ std::mutex g_registryLock;
 std::atomic<bool> g_readOnlyForTests[2] = {false, false};
 
 int HiveIndex(RegistryHive hive) { return hive == RegistryHive::LocalMachine ? 0 : 1; }
-
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Fold(a[i]) != Fold(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 struct StoredValue {
     std::string name;
@@ -213,7 +200,7 @@ std::optional<RegistryValue> ParsePayload(std::string_view payload) {
 
 StoredKey* FindKey(Store& store, std::string_view path) {
     for (StoredKey& key : store) {
-        if (EqualNoCase(key.path, path)) {
+        if (EqualsNoCase(key.path, path)) {
             return &key;
         }
     }
@@ -222,7 +209,7 @@ StoredKey* FindKey(Store& store, std::string_view path) {
 
 StoredValue* FindValue(StoredKey& key, std::string_view name) {
     for (StoredValue& value : key.values) {
-        if (EqualNoCase(value.name, name)) {
+        if (EqualsNoCase(value.name, name)) {
             return &value;
         }
     }

@@ -110,4 +110,24 @@ std::string Cp1252ToUtf8(std::string_view cp1252) {
     return out;
 }
 
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string FoldedCopy(std::string_view text) {
+    std::string folded(text);
+    for (char& c : folded) {
+        c = FoldAscii(c);
+    }
+    return folded;
+}
+
 }  // namespace platform

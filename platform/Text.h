@@ -10,4 +10,9 @@ namespace platform {
 std::string Utf8ToCp1252(std::string_view utf8);
 std::string Cp1252ToUtf8(std::string_view cp1252);
 
+// The one ASCII case fold of the platform layer (names on disk, profile keys, registry paths).
+inline char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+bool EqualsNoCase(std::string_view a, std::string_view b);
+std::string FoldedCopy(std::string_view text);
+
 }  // namespace platform
