@@ -1,11 +1,17 @@
 // Disk files over the C library and std::filesystem, with Windows-like name matching.
 #include "platform/FileSystem.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -308,6 +314,244 @@ bool CreateFolders(const std::string& path) {
         }
     }
     return true;
+}
+
+// ---- Finds, file times and attributes ---------------------------------------------------------------
+
+namespace {
+
+constexpr int64_t kSecondsFrom1601To1970 = 11644473600;
+constexpr uint64_t kTicksPerSecond = 10000000;
+constexpr uint64_t kNanosecondsPerTick = 100;
+
+uint64_t ToFileTime(int64_t seconds, long nanoseconds) {
+    if (seconds < -kSecondsFrom1601To1970) {
+        return 0;
+    }
+    const auto since1601 = static_cast<uint64_t>(seconds + kSecondsFrom1601To1970);
+    if (since1601 > (UINT64_MAX - kTicksPerSecond) / kTicksPerSecond) {
+        return UINT64_MAX;
+    }
+    return since1601 * kTicksPerSecond + static_cast<uint64_t>(nanoseconds) / kNanosecondsPerTick;
+}
+
+timespec FromFileTime(uint64_t time) {
+    timespec spec{};
+    spec.tv_sec = static_cast<time_t>(static_cast<int64_t>(time / kTicksPerSecond) - kSecondsFrom1601To1970);
+    spec.tv_nsec = static_cast<long>((time % kTicksPerSecond) * kNanosecondsPerTick);
+    return spec;
+}
+
+// "*" and "?" wildcards with the ASCII case fold; "*" backtracks to its latest position only.
+bool GlobNoCase(std::string_view pattern, std::string_view name) {
+    size_t p = 0;
+    size_t n = 0;
+    size_t star = std::string_view::npos;
+    size_t starName = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            starName = n;
+        } else if (p < pattern.size() && (pattern[p] == '?' || FoldAscii(pattern[p]) == FoldAscii(name[n]))) {
+            ++p;
+            ++n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') {
+        ++p;
+    }
+    return p == pattern.size();
+}
+
+bool LessNoCase(const std::string& a, const std::string& b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const auto fa = static_cast<unsigned char>(FoldAscii(a[i]));
+        const auto fb = static_cast<unsigned char>(FoldAscii(b[i]));
+        if (fa != fb) {
+            return fa < fb;
+        }
+    }
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+bool StatRegularFile(const std::string& path, struct stat* info) {
+    const std::string resolved = ResolvePath(path);
+    return !resolved.empty() && stat(resolved.c_str(), info) == 0 && S_ISREG(info->st_mode);
+}
+
+}  // namespace
+
+bool MatchFindPattern(const std::string& pattern, const std::string& name) {
+    if (pattern.empty()) {
+        return false;
+    }
+    const bool nameHasDot = name.find('.') != std::string::npos;
+    const std::string_view text = pattern;
+    if (text.size() >= 2 && text.substr(text.size() - 2) == ".*") {
+        return GlobNoCase(text, name) || (!nameHasDot && GlobNoCase(text.substr(0, text.size() - 2), name));
+    }
+    if (text.back() == '.') {
+        return !nameHasDot && GlobNoCase(text.substr(0, text.size() - 1), name);
+    }
+    return GlobNoCase(text, name);
+}
+
+std::vector<FindEntry> FindEntries(const std::string& pattern) {
+    std::vector<FindEntry> entries;
+    const size_t cut = pattern.find_last_of("/\\");
+    const std::string namePattern = cut == std::string::npos ? pattern : pattern.substr(cut + 1);
+    if (namePattern.empty()) {
+        return entries;
+    }
+    std::string folder = ".";
+    if (cut != std::string::npos) {
+        folder = ResolvePath(pattern.substr(0, cut + 1));
+        if (folder.empty()) {
+            return entries;
+        }
+    }
+    std::error_code ec;
+    fs::directory_iterator it(fs::path(folder), ec);
+    if (ec) {
+        return entries;
+    }
+    for (const fs::directory_entry& item : it) {
+        std::string name = item.path().filename().string();
+        struct stat info {};
+        if (!MatchFindPattern(namePattern, name) || stat(item.path().c_str(), &info) != 0) {
+            continue;
+        }
+        FindEntry entry;
+        entry.name = std::move(name);
+        entry.isFolder = S_ISDIR(info.st_mode);
+        if (!entry.isFolder) {
+            entry.size = static_cast<uint64_t>(info.st_size);
+            entry.writeTime = ToFileTime(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+        }
+        entries.push_back(std::move(entry));
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const FindEntry& a, const FindEntry& b) { return LessNoCase(a.name, b.name); });
+    return entries;
+}
+
+uint64_t GetFileTime(const std::string& path, FileTimeKind kind) {
+    struct stat info {};
+    if (!StatRegularFile(path, &info)) {
+        return 0;
+    }
+    const timespec& time = kind == FileTimeKind::LastAccess ? info.st_atim : info.st_mtim;
+    return ToFileTime(time.tv_sec, time.tv_nsec);
+}
+
+bool SetFileTimes(const std::string& path, uint64_t time, bool creation, bool lastAccess, bool lastWrite) {
+    struct stat info {};
+    if (creation || time > static_cast<uint64_t>(INT64_MAX) || !StatRegularFile(path, &info) ||
+        (info.st_mode & S_IWUSR) == 0) {
+        return false;
+    }
+    if (!lastAccess && !lastWrite) {
+        return true;
+    }
+    timespec times[2];
+    times[0] = lastAccess ? FromFileTime(time) : timespec{0, UTIME_OMIT};
+    times[1] = lastWrite ? FromFileTime(time) : timespec{0, UTIME_OMIT};
+    return utimensat(AT_FDCWD, ResolvePath(path).c_str(), times, 0) == 0;
+}
+
+uint64_t GetSystemFileTime() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return ToFileTime(now.tv_sec, now.tv_nsec);
+}
+
+bool FileTimeToLocalTime(uint64_t time, LocalTime* local) {
+    if (local == nullptr || time > static_cast<uint64_t>(INT64_MAX)) {
+        return false;
+    }
+    const time_t seconds = FromFileTime(time).tv_sec;
+    tm parts{};
+    if (localtime_r(&seconds, &parts) == nullptr) {
+        return false;
+    }
+    local->year = parts.tm_year + 1900;
+    local->month = parts.tm_mon + 1;
+    local->day = parts.tm_mday;
+    local->hour = parts.tm_hour;
+    local->minute = parts.tm_min;
+    local->second = parts.tm_sec;
+    return true;
+}
+
+uint64_t LocalTimeToFileTime(const LocalTime& local) {
+    tm parts{};
+    parts.tm_year = local.year - 1900;
+    parts.tm_mon = local.month - 1;
+    parts.tm_mday = local.day;
+    parts.tm_hour = local.hour;
+    parts.tm_min = local.minute;
+    parts.tm_sec = local.second;
+    parts.tm_isdst = -1;
+    const time_t seconds = mktime(&parts);
+    if (seconds == static_cast<time_t>(-1)) {
+        return 0;
+    }
+    return ToFileTime(static_cast<int64_t>(seconds), 0);
+}
+
+bool SetFileWritable(const std::string& path, bool writable) {
+    const std::string resolved = ResolvePath(path);
+    if (resolved.empty() || !Exists(resolved)) {
+        return false;
+    }
+    std::error_code ec;
+    fs::permissions(fs::path(resolved), fs::perms::owner_write,
+                    writable ? fs::perm_options::add : fs::perm_options::remove, ec);
+    return !ec;
+}
+
+std::string CreateUniqueTempFile(const std::string& folder, const std::string& prefix, unsigned* number) {
+    if (number != nullptr) {
+        *number = 0;
+    }
+    std::string base = ResolvePath(folder);
+    if (base.empty() || !IsFolderOnDisk(base)) {
+        return {};
+    }
+    if (base.back() != '/') {
+        base += '/';
+    }
+    base += prefix.substr(0, 3);
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const auto start = static_cast<unsigned>(now.tv_nsec / 1000) & 0xFFFFu;
+    for (unsigned i = 0; i <= 0xFFFFu; ++i) {
+        const unsigned unique = (start + i) & 0xFFFFu;
+        if (unique == 0) {
+            continue;
+        }
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%X", unique);
+        std::string path = base + digits + ".tmp";
+        const int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            close(fd);
+            if (number != nullptr) {
+                *number = unique;
+            }
+            return path;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    return {};
 }
 
 }  // namespace platform

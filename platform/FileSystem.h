@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -64,5 +65,54 @@ bool RemoveFile(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
 // Creates the folder with every missing parent; false when it already exists or a parent is not writable.
 bool CreateFolders(const std::string& path);
+
+// ---- Finds, file times and attributes, as the engine's file utilities use them ----------------------
+
+// Times are FILETIME values: 100-ns ticks since 1601-01-01 UTC.
+struct FindEntry {
+    std::string name;
+    bool isFolder = false;
+    uint64_t size = 0;
+    uint64_t writeTime = 0;
+};
+
+// Whether a name matches a find pattern the way Windows matches it, ASCII case ignored: "*" any run,
+// "?" one character; a pattern ending in ".*" also matches a name without a dot by its part before the
+// ".*" (so "*.*" matches every name), and a pattern ending in "." matches only names without a dot.
+bool MatchFindPattern(const std::string& pattern, const std::string& name);
+
+// The entries of the pattern's folder (the text up to its last "/" or "\", resolved as ResolvePath does;
+// the current folder when there is none) whose names match its last part, sorted by name with the
+// ASCII case fold (ties by bytes). "." and ".." are never reported; an empty last part finds nothing.
+std::vector<FindEntry> FindEntries(const std::string& pattern);
+
+enum class FileTimeKind { Creation, LastAccess, LastWrite };
+
+// A file's time, 0 for a missing file or a folder. Creation times are not kept here: the last-write
+// time stands in for them.
+uint64_t GetFileTime(const std::string& path, FileTimeKind kind);
+// Sets the chosen times of an existing writable file to the value, exactly to the 100 ns. A creation
+// time cannot be set: asking for one fails and changes nothing.
+bool SetFileTimes(const std::string& path, uint64_t time, bool creation, bool lastAccess, bool lastWrite);
+uint64_t GetSystemFileTime();  // now
+
+// Calendar time in the local time zone.
+struct LocalTime {
+    int year = 1601;
+    int month = 1;   // 1 to 12
+    int day = 1;     // 1 to 31
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+bool FileTimeToLocalTime(uint64_t time, LocalTime* local);
+uint64_t LocalTimeToFileTime(const LocalTime& local);  // 0 when it cannot be represented
+
+// The read-only attribute is the owner's write bit.
+bool SetFileWritable(const std::string& path, bool writable);
+
+// Creates a new empty file in the folder named the first three characters of the prefix, a hexadecimal
+// number (1 to FFFF) and ".tmp"; returns its path and stores the number, or an empty text (number 0).
+std::string CreateUniqueTempFile(const std::string& folder, const std::string& prefix, unsigned* number);
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include "engine/core/Cpu.h"
 #include "engine/core/FastMath.h"
 #include "engine/core/FileStream.h"
+#include "engine/core/FileUtilities.h"
 #include "engine/core/LocalizationTable.h"
 #include "engine/core/MessagePump.h"
 #include "engine/core/Random.h"
@@ -152,7 +153,22 @@ CApplication::CApplication(float minimumStep, float updateStep, float maximumOwe
 }
 
 void CApplication::RunUninstallSwitch() {
-    // Copying the uninstall programs out of the archives comes with archive mounting.
+    // The uninstaller cannot delete the folder it runs from: its programs go to the temporary folder
+    // first, and the copy of DeleteMe.exe removes the game once this process has ended.
+    MountArchives("Data");
+    char temp[256];
+    if (GetTempFolder(temp, sizeof temp) && temp[0] != 0) {
+        CString removeProgram = temp;
+        AppendPathBackslash(&removeProgram, "RemoveSw.exe");
+        if (CopyDataFile("RemoveSw.exe", 0, removeProgram, kOpenLiteral)) {
+            CopyDataFile("Remove.txt", 0, "Remove.txt", kOpenLiteral);
+            CString deleteProgram = temp;
+            AppendPathBackslash(&deleteProgram, "DeleteMe.exe");
+            CopyDataFile("DeleteMe.exe", 0, deleteProgram, kOpenLiteral);
+            // The process ends with 0 whether or not the program could be started.
+            (void)StartProgram(deleteProgram, removeProgram, 1, nullptr, nullptr);
+        }
+    }
     platform::ExitProcess(0);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <type_traits>
 
+#include "engine/core/FileUtilities.h"
 #include "engine/core/LocalizedString.h"
 #include "engine/core/SmallBlockPool.h"
 
@@ -1072,7 +1073,7 @@ void SplitPath(const char* path, CString* directory, CString* name) {
     if (!path) {
         // The file-name part of a missing path, as the file utilities report it.
         if (directory) directory->Empty();
-        if (name) name->Set("In Path Name Null!");
+        if (name) name->Set(GetFileNamePart(nullptr));
         return;
     }
     SplitPath(CString(path), directory, name);

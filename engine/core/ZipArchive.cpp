@@ -1,7 +1,855 @@
-// Zip archive reading and writing.
+// Zip archive reading, in-place rewriting and appending.
 #include "engine/core/ZipArchive.h"
 
-CFileBuf* OpenZipAppender(const char* archiveFileName, const char* entryName) {
-    // Appending to archives is not available yet.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "engine/core/ArchiveManager.h"
+#include "engine/core/FileSearch.h"
+#include "engine/core/FileUtilities.h"
+#include "engine/core/String.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+constexpr uint16_t kVersionNeeded = 10;
+constexpr uint16_t kVersionMadeBy = 0x2A;
+constexpr size_t kMaxAppendedName = 255;
+
+uint16_t Read16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
+
+uint32_t Read32(const uint8_t* bytes) {
+    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+void Put16(uint8_t* bytes, uint32_t value) {
+    bytes[0] = static_cast<uint8_t>(value);
+    bytes[1] = static_cast<uint8_t>(value >> 8);
+}
+
+void Put32(uint8_t* bytes, uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+    }
+}
+
+bool IsEndSignature(uint32_t signature) {
+    return signature == kZipEndRecordSignature || signature == kZipOwnEndRecordSignature;
+}
+
+bool WriteSignature(CFileStream& stream, uint32_t signature) {
+    uint8_t bytes[4];
+    Put32(bytes, signature);
+    return stream.Write(bytes, 4) == 4;
+}
+
+bool ReadSignature(CFileStream& stream, uint32_t* signature) {
+    uint8_t bytes[4];
+    if (stream.Read(bytes, 4) != 4) {
+        return false;
+    }
+    *signature = Read32(bytes);
+    return true;
+}
+
+// Entry names compare with the ASCII case fold, and "\" counts as "/" as everywhere in the file layer.
+uint32_t FoldNameChar(char c) {
+    const uint32_t folded = FoldCase(static_cast<uint8_t>(c));
+    return folded == '\\' ? '/' : folded;
+}
+
+int CompareNames(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        const uint32_t ca = FoldNameChar(*a);
+        const uint32_t cb = FoldNameChar(*b);
+        if (ca != cb || ca == 0) {
+            return ca < cb ? -1 : (ca > cb ? 1 : 0);
+        }
+    }
+}
+
+// Whether the first n characters of text and prefix agree (text must hold at least n).
+bool EqualNamesN(const char* text, const char* prefix, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        if (FoldNameChar(text[i]) != FoldNameChar(prefix[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The length of the folder part: up to and including the last "/" or "\".
+size_t FolderPartLength(const char* name) {
+    const char* slash = std::strrchr(name, '/');
+    const char* backslash = std::strrchr(name, '\\');
+    const char* last = slash == nullptr ? backslash : (backslash == nullptr ? slash : std::max(slash, backslash));
+    return last != nullptr ? static_cast<size_t>(last - name) + 1 : 0;
+}
+
+[[noreturn]] void DamagedArchive(const char* fileName) {
+    CString text;
+    text.Format("There is something wrong with %s.  It may be an empty archive.", fileName);
+    platform::FatalExit("FATAL ERROR IN ZIP", text);
+}
+
+[[noreturn]] void CompressedArchive(const char* fileName) {
+    CString text;
+    text.Format("%s has been created using an unsupported type of compression.  All zip archives must be created "
+                "with compression set to none or a type of compression supported by the game engine.",
+                fileName);
+    platform::FatalExit("Compressed Zip File Found", text);
+}
+
+}  // namespace
+
+void CZipEntryRecord::Set16(int at, uint16_t value) { Put16(header + at, value); }
+
+void CZipEntryRecord::Set32(int at, uint32_t value) { Put32(header + at, value); }
+
+// ---- Archive -----------------------------------------------------------------------------------
+
+CZipArchive::CZipArchive() = default;
+
+CZipArchive::~CZipArchive() { Clear(); }
+
+void CZipArchive::Clear() {
+    {
+        // Buffers still open lose their entry and read nothing more, instead of reaching freed records.
+        std::lock_guard<std::mutex> guard(liveLock);
+        for (CZipEntryFileBuf* entry : liveEntries) {
+            entry->archive = nullptr;
+            entry->record = nullptr;
+            entry->stream = entry->ownStream.get();
+        }
+        liveEntries.clear();
+    }
+    CloseStream();
+    records.clear();
+    nameIndex.clear();
+    loaded = false;
+    modified = false;
+    openEntries = 0;
+}
+
+void CZipArchive::CloseStream() {
+    stream.reset();
+    streamWritable = false;
+}
+
+bool CZipArchive::EnsureStream(uint32_t extraFlags) {
+    const bool write = (extraFlags & kOpenWrite) != 0;
+    if (stream != nullptr && (streamWritable || !write)) {
+        return true;
+    }
+    CloseStream();
+    auto opened = std::make_unique<CFileStream>();
+    if (!opened->Open(fileName.c_str(), fileFlags | extraFlags)) {
+        return false;
+    }
+    stream = std::move(opened);
+    streamWritable = write;
+    return true;
+}
+
+bool CZipArchive::Open(const char* name, bool writableArchive, const char* mountPath, bool deferred,
+                       uint32_t flags) {
+    Clear();
+    keepOpen = false;
+    fileName = name != nullptr ? name : "";
+    writable = writableArchive;
+    fileFlags = flags;
+    endSignature = kZipEndRecordSignature;
+    namePrefix = (mountPath == nullptr || mountPath[0] == '/') ? "" : mountPath;
+    if (deferred) {
+        return true;
+    }
+    keepOpen = true;
+    return ReadDirectory();
+}
+
+bool CZipArchive::ReadDirectory() {
+    if (reading) {
+        return false;  // the archive file was looked up through this very archive
+    }
+    reading = true;
+    struct ReadingGuard {
+        bool& flag;
+        ~ReadingGuard() { flag = false; }
+    } guard{reading};
+
+    Clear();
+    auto refuse = [this]() {
+        Clear();
+        return false;
+    };
+    if (!EnsureStream(kOpenRead)) {
+        return refuse();
+    }
+    CFileStream& file = *stream;
+    const int32_t fileSize = file.GetSize();
+    uint8_t end[kZipEndRecordSize];
+    if (fileSize < static_cast<int32_t>(kZipEndRecordSize) || !file.Seek(fileSize - kZipEndRecordSize) ||
+        file.Read(end, kZipEndRecordSize) != kZipEndRecordSize) {
+        return refuse();
+    }
+    const uint32_t signature = Read32(end);
+    const uint32_t count = Read16(end + 10);
+    const uint32_t centralOffset = Read32(end + 16);
+    const uint32_t directoryEnd = static_cast<uint32_t>(fileSize) - kZipEndRecordSize;
+    // Every central header takes at least 46 bytes, so the count cannot exceed what the file holds.
+    if (!IsEndSignature(signature) || centralOffset == 0xFFFFFFFFu || centralOffset > directoryEnd ||
+        count > (directoryEnd - centralOffset) / kZipCentralHeaderSize) {
+        return refuse();
+    }
+    endSignature = signature;
+
+    records.reserve(count);
+    if (!file.Seek(static_cast<int32_t>(centralOffset))) {
+        return refuse();
+    }
+    std::vector<char> name;
+    while (records.size() < count) {
+        uint32_t headerSignature = 0;
+        if (!ReadSignature(file, &headerSignature) || IsEndSignature(headerSignature)) {
+            break;
+        }
+        auto record = std::make_unique<CZipEntryRecord>();
+        if (headerSignature != kZipCentralHeaderSignature || file.Read(record->header, 42) != 42) {
+            return refuse();
+        }
+        name.resize(record->GetNameLength());
+        if (!name.empty() && file.Read(name.data(), static_cast<uint32_t>(name.size())) != name.size()) {
+            return refuse();
+        }
+        if (record->GetMethod() != 0) {
+            CompressedArchive(fileName.c_str());
+        }
+        record->centralExtra.resize(record->GetExtraLength());
+        record->centralComment.resize(record->Get16(28));
+        if ((!record->centralExtra.empty() &&
+             file.Read(record->centralExtra.data(), static_cast<uint32_t>(record->centralExtra.size())) !=
+                 record->centralExtra.size()) ||
+            (!record->centralComment.empty() &&
+             file.Read(record->centralComment.data(), static_cast<uint32_t>(record->centralComment.size())) !=
+                 record->centralComment.size())) {
+            return refuse();
+        }
+        // A stored entry's data lies whole before the central directory.
+        const uint64_t dataEnd = uint64_t{record->GetLocalOffset()} + kZipLocalHeaderSize + name.size() +
+                                 record->GetCompressedSize();
+        if (record->GetCompressedSize() != record->GetSize() || dataEnd > centralOffset) {
+            return refuse();
+        }
+        record->fullName = namePrefix;
+        record->fullName.append(name.data(), name.size());
+        records.push_back(std::move(record));
+    }
+    if (records.size() < count) {
+        return refuse();
+    }
+    SortRecords();
+    loaded = true;
+    if (!keepOpen) {
+        CloseStream();
+    }
+    return true;
+}
+
+void CZipArchive::SortRecords() {
+    std::stable_sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
+        return a->GetLocalOffset() < b->GetLocalOffset();
+    });
+    nameIndex.resize(records.size());
+    for (uint32_t i = 0; i < nameIndex.size(); ++i) {
+        nameIndex[i] = i;
+    }
+    std::stable_sort(nameIndex.begin(), nameIndex.end(), [this](uint32_t a, uint32_t b) {
+        return CompareNames(records[a]->fullName.c_str(), records[b]->fullName.c_str()) < 0;
+    });
+}
+
+void CZipArchive::EnsureLoaded() {
+    if (!loaded && !ReadDirectory()) {
+        DamagedArchive(fileName.c_str());
+    }
+}
+
+CZipEntryRecord* CZipArchive::FindEntry(const char* fullName, int* lowerBound) {
+    int low = 0;
+    int high = static_cast<int>(nameIndex.size()) - 1;
+    while (low <= high) {
+        const int middle = (low + high) / 2;
+        CZipEntryRecord* record = records[nameIndex[static_cast<size_t>(middle)]].get();
+        const int order = CompareNames(record->fullName.c_str(), fullName);
+        if (order == 0) {
+            if (lowerBound != nullptr) {
+                *lowerBound = middle;
+            }
+            return record;
+        }
+        if (order < 0) {
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+        }
+    }
+    if (lowerBound != nullptr) {
+        *lowerBound = low;
+    }
     return nullptr;
+}
+
+bool CZipArchive::CoversName(const char* fullName) const {
+    const size_t folder = FolderPartLength(fullName);
+    return folder >= namePrefix.size() && EqualNamesN(fullName, namePrefix.c_str(), namePrefix.size());
+}
+
+int64_t CZipArchive::GetDataStart(CZipEntryRecord* record, CFileStream& through) {
+    if (record->localDataOffset < 0) {
+        // The local header may carry other name or extra lengths than the central one.
+        uint8_t local[kZipLocalHeaderSize];
+        if (!through.Seek(static_cast<int32_t>(std::min<uint32_t>(record->GetLocalOffset(), INT32_MAX))) ||
+            through.Read(local, kZipLocalHeaderSize) != kZipLocalHeaderSize ||
+            Read32(local) != kZipLocalHeaderSignature) {
+            return -1;
+        }
+        record->localDataOffset = static_cast<int32_t>(kZipLocalHeaderSize + Read16(local + 26) + Read16(local + 28));
+    }
+    const int64_t start = int64_t{record->GetLocalOffset()} + record->localDataOffset;
+    if (start + record->GetSize() > through.GetSize()) {
+        return -1;
+    }
+    return start;
+}
+
+int64_t CZipArchive::GetDataEnd(CZipEntryRecord* record, CFileStream& through) {
+    const int64_t start = GetDataStart(record, through);
+    return start < 0 ? -1 : start + record->GetCompressedSize();
+}
+
+CFileBuf* CZipArchive::OpenEntry(const char* fullName, uint32_t flags) {
+    if (fullName == nullptr) {
+        return nullptr;
+    }
+    EnsureLoaded();
+    if (!CoversName(fullName) || records.empty() || *fullName == 0) {
+        return nullptr;
+    }
+    CZipEntryRecord* record = FindEntry(fullName, nullptr);
+    if (record == nullptr || ((flags & kOpenListedOnly) != 0 && !record->listed)) {
+        return nullptr;
+    }
+    const bool rewrite = (flags & kOpenCreate) != 0;
+    if (rewrite) {
+        // Moving entries under an open buffer would pull its data away, so every buffer counts.
+        bool anyOpen = false;
+        {
+            std::lock_guard<std::mutex> guard(liveLock);
+            anyOpen = !liveEntries.empty();
+        }
+        if (!writable || openEntries > 0 || anyOpen || !EnsureStream(kOpenRead | kOpenWrite)) {
+            return nullptr;
+        }
+        auto release = [this]() {
+            if (openEntries == 0 && !keepOpen && !modified) {
+                CloseStream();
+            }
+            return nullptr;
+        };
+        if (MoveEntryToEnd(record) == nullptr) {
+            return release();
+        }
+        uint16_t date = 0;
+        uint16_t time = 0;
+        GetDosDateTimeNow(&date, &time);
+        record->SetSizes(0);
+        record->Set32(12, 0);
+        record->Set16(6, 0);
+        record->Set16(26, 0);
+        record->centralExtra.clear();
+        record->Set16(8, time);
+        record->Set16(10, date);
+        if (!WriteLocalHeader(record)) {
+            return release();
+        }
+        modified = true;
+    }
+
+    // A rewrite writes through the archive's own read-write stream, whatever handle was asked for.
+    std::unique_ptr<CFileStream> own;
+    if ((flags & kOpenOwnHandle) != 0 && !rewrite) {
+        own = std::make_unique<CFileStream>();
+        if (!own->Open(fileName.c_str(), fileFlags | kOpenRead)) {
+            return nullptr;
+        }
+    } else if (!EnsureStream(kOpenRead)) {
+        return nullptr;
+    }
+    CFileStream& through = own != nullptr ? *own : *stream;
+    const int64_t dataStart = GetDataStart(record, through);
+    if (dataStart < 0) {
+        if (rewrite) {
+            WriteCentralDirectory();  // never leave a moved archive without its directory
+            modified = false;
+        }
+        if (openEntries == 0 && !keepOpen && !modified) {
+            CloseStream();
+        }
+        return nullptr;
+    }
+
+    auto* entry = new CZipEntryFileBuf;
+    entry->archive = this;
+    entry->record = record;
+    entry->flags = flags;
+    entry->writer = rewrite;
+    entry->dataStart = dataStart;
+    entry->stream = &through;
+    entry->ownStream = std::move(own);
+    if (entry->ownStream == nullptr) {
+        record->inUse = true;
+        ++openEntries;
+    }
+    std::lock_guard<std::mutex> guard(liveLock);
+    liveEntries.push_back(entry);
+    return entry;
+}
+
+CZipEntryRecord* CZipArchive::MoveEntryToEnd(CZipEntryRecord* record) {
+    if (stream == nullptr || record == nullptr) {
+        return nullptr;
+    }
+    const auto at = std::find_if(records.begin(), records.end(), [record](const auto& r) { return r.get() == record; });
+    if (at == records.end()) {
+        return nullptr;
+    }
+    if (at + 1 == records.end()) {
+        return record;
+    }
+    const int64_t gap = record->GetLocalOffset();
+    const int64_t next = (*(at + 1))->GetLocalOffset();
+    const int64_t end = GetDataEnd(records.back().get(), *stream);
+    if (end < 0 || !(gap < next && next <= end) || end > INT32_MAX) {
+        return nullptr;
+    }
+    if (!stream->MoveBytes(static_cast<int32_t>(gap), static_cast<int32_t>(next), static_cast<int32_t>(end - next))) {
+        return nullptr;
+    }
+    const int64_t shift = next - gap;
+    for (auto later = at + 1; later != records.end(); ++later) {
+        (*later)->Set32(38, static_cast<uint32_t>((*later)->GetLocalOffset() - shift));
+    }
+    record->Set32(38, static_cast<uint32_t>(end - shift));
+    record->localDataOffset = -1;
+    SortRecords();
+    return record;
+}
+
+bool CZipArchive::WriteLocalHeader(CZipEntryRecord* record) {
+    if (stream == nullptr || record == nullptr) {
+        return false;
+    }
+    const size_t prefix = std::min(namePrefix.size(), record->fullName.size());
+    const char* storedName = record->fullName.c_str() + prefix;
+    const bool written = stream->Seek(static_cast<int32_t>(record->GetLocalOffset())) &&
+                         WriteSignature(*stream, kZipLocalHeaderSignature) &&
+                         stream->Write(record->header + 2, 26) == 26 &&
+                         stream->Write(storedName, record->GetNameLength()) == record->GetNameLength();
+    if (written) {
+        record->localDataOffset = static_cast<int32_t>(kZipLocalHeaderSize + record->GetNameLength() +
+                                                       record->GetExtraLength());
+    }
+    return written;
+}
+
+bool CZipArchive::WriteEndRecord(int32_t centralOffset) {
+    if (stream == nullptr) {
+        return false;
+    }
+    const int32_t position = stream->Tell();
+    uint8_t end[kZipEndRecordSize] = {};
+    Put32(end, endSignature);
+    Put16(end + 8, static_cast<uint32_t>(records.size()));
+    Put16(end + 10, static_cast<uint32_t>(records.size()));
+    Put32(end + 12, static_cast<uint32_t>(position - centralOffset));
+    Put32(end + 16, static_cast<uint32_t>(centralOffset));
+    if (stream->Write(end, kZipEndRecordSize) != kZipEndRecordSize) {
+        return false;
+    }
+    stream->SetSize(stream->Tell());
+    return true;
+}
+
+bool CZipArchive::WriteCentralDirectory() {
+    if (records.empty() || stream == nullptr) {
+        return false;
+    }
+    const int64_t offset = GetDataEnd(records.back().get(), *stream);
+    if (offset < 0 || offset > INT32_MAX || !stream->Seek(static_cast<int32_t>(offset))) {
+        return false;
+    }
+    for (const auto& record : records) {
+        const size_t prefix = std::min(namePrefix.size(), record->fullName.size());
+        const uint32_t nameLength = record->GetNameLength();
+        const auto extraLength = static_cast<uint32_t>(record->centralExtra.size());
+        const auto commentLength = static_cast<uint32_t>(record->centralComment.size());
+        if (!WriteSignature(*stream, kZipCentralHeaderSignature) || stream->Write(record->header, 42) != 42 ||
+            stream->Write(record->fullName.c_str() + prefix, nameLength) != nameLength ||
+            stream->Write(record->centralExtra.data(), extraLength) != extraLength ||
+            stream->Write(record->centralComment.data(), commentLength) != commentLength) {
+            return false;
+        }
+    }
+    return WriteEndRecord(static_cast<int32_t>(offset));
+}
+
+void CZipArchive::EntryClosed(CZipEntryFileBuf* entry, bool writer) {
+    if (openEntries > 0) {
+        --openEntries;
+    }
+    // Only the rewriting buffer writes the directory: a reader closing earlier would put it where
+    // the rewrite still goes on writing.
+    if (writer && modified && streamWritable) {
+        WriteCentralDirectory();
+        modified = false;
+    }
+    if (openEntries == 0 && !keepOpen) {
+        CloseStream();
+    }
+}
+
+void CZipArchive::Forget(CZipEntryFileBuf* entry) {
+    std::lock_guard<std::mutex> guard(liveLock);
+    std::erase(liveEntries, entry);
+}
+
+bool CZipArchive::GetEntryAttributes(const char* fullName, bool* writableEntry) {
+    if (fullName == nullptr) {
+        return false;
+    }
+    EnsureLoaded();
+    if (!CoversName(fullName) || FindEntry(fullName, nullptr) == nullptr) {
+        return false;
+    }
+    if (writableEntry != nullptr) {
+        *writableEntry = writable && IsDataFileWritable(fileName.c_str(), fileFlags);
+    }
+    return true;
+}
+
+uint64_t CZipArchive::GetEntryTime(const char* fullName) {
+    if (fullName == nullptr) {
+        return 0;
+    }
+    EnsureLoaded();
+    if (!CoversName(fullName)) {
+        return 0;
+    }
+    if (const CZipEntryRecord* record = FindEntry(fullName, nullptr)) {
+        return DosDateTimeToFileTime(record->GetDate(), record->GetTime());
+    }
+    return GetDataFileTime(fileName.c_str(), fileFlags, 3);
+}
+
+void CZipArchive::ListEntries(CFileSearchSink* sink, const CFileSearchSpec& spec) {
+    if (sink == nullptr) {
+        return;
+    }
+    EnsureLoaded();
+    const char* folder = spec.GetFolder();
+    const size_t folderLength = std::strlen(folder);
+    if (!EqualNamesN(folder, namePrefix.c_str(), std::min(folderLength, namePrefix.size()))) {
+        return;
+    }
+    const char* prefix = spec.GetNamePrefix();
+    const size_t prefixLength = std::strlen(prefix);
+    const int32_t mode = spec.GetRecursive();
+    const bool bare = spec.GetBareNames() != 0;
+    // An entry that several extensions match keeps the mark of the pass that reported it.
+    std::vector<bool> reportedHere(records.size(), false);
+    int first = 0;
+    FindEntry(folder, &first);
+    for (uint32_t e = 0; e < std::max<uint32_t>(spec.GetExtensionCount(), 1); ++e) {
+        const char* extension = spec.GetExtensionCount() > 0 ? spec.GetExtension(e).GetText() : "";
+        const size_t extensionLength = std::strlen(extension);
+        for (size_t i = static_cast<size_t>(first); i < nameIndex.size(); ++i) {
+            const uint32_t number = nameIndex[i];
+            CZipEntryRecord* record = records[number].get();
+            const char* name = record->fullName.c_str();
+            const size_t nameLength = record->fullName.size();
+            if (nameLength < folderLength || !EqualNamesN(name, folder, folderLength)) {
+                break;
+            }
+            const char* below = name + folderLength;  // the part below the searched folder
+            const size_t folderPart = FolderPartLength(name);
+            if (!spec.WantsFolders()) {
+                // A directory entry is no file.
+                if (folderPart == nameLength ||
+                    (extensionLength > 0 &&
+                     (nameLength < extensionLength ||
+                      !EqualNamesN(name + nameLength - extensionLength, extension, extensionLength)))) {
+                    continue;
+                }
+                if (mode == kSearchSkipDashFolders) {
+                    bool inDashFolder = false;
+                    for (const char* part = below; part < name + folderPart;) {
+                        inDashFolder = inDashFolder || *part == '-';
+                        while (part < name + folderPart && *part != '/' && *part != '\\') {
+                            ++part;
+                        }
+                        ++part;
+                    }
+                    if (inDashFolder) {
+                        continue;
+                    }
+                }
+                const CFoundFileValue value{record->GetSize(),
+                                            DosDateTimeToFileTime(record->GetDate(), record->GetTime())};
+                const bool added = sink->AddIfNew(bare ? name + folderPart : name, value);
+                record->listed = added || reportedHere[number];
+                if (added) {
+                    reportedHere[number] = true;
+                }
+                continue;
+            }
+            // Folders: the components of the entry's folder part below the searched folder.
+            for (const char* part = below; part < name + folderPart;) {
+                const char* end = part;
+                while (end < name + folderPart && *end != '/' && *end != '\\') {
+                    ++end;
+                }
+                const std::string component(part, static_cast<size_t>(end - part));
+                if (!component.empty() && component.size() >= prefixLength &&
+                    EqualNamesN(component.c_str(), prefix, prefixLength)) {
+                    const std::string path(name, static_cast<size_t>(end - name));
+                    sink->AddIfNew(bare ? component.c_str() : path.c_str(), CFoundFileValue{});
+                }
+                if (mode == kSearchFolderOnly || (mode == kSearchSkipDashFolders && component[0] == '-')) {
+                    break;
+                }
+                part = end + 1;
+            }
+        }
+    }
+}
+
+// ---- Entry buffer ------------------------------------------------------------------------------
+
+CZipEntryFileBuf::~CZipEntryFileBuf() { CZipEntryFileBuf::Close(); }
+
+uint32_t CZipEntryFileBuf::Read(void* data, uint32_t n) {
+    if (record == nullptr || data == nullptr) {
+        return 0;
+    }
+    const uint32_t size = record->GetSize();
+    if (position >= size) {
+        return 0;
+    }
+    n = std::min(n, size - position);
+    if (!stream->Seek(static_cast<int32_t>(dataStart + position))) {
+        return 0;
+    }
+    const uint32_t got = stream->Read(data, n);
+    position += got;
+    return got;
+}
+
+uint32_t CZipEntryFileBuf::Write(const void* data, uint32_t n) {
+    if (record == nullptr || data == nullptr || !writer) {
+        return 0;
+    }
+    const int64_t room = int64_t{INT32_MAX} - dataStart - position;
+    n = static_cast<uint32_t>(std::min<int64_t>(n, std::max<int64_t>(room, 0)));
+    if (n == 0 || !stream->Seek(static_cast<int32_t>(dataStart + position))) {
+        return 0;
+    }
+    const uint32_t written = stream->Write(data, n);
+    position += written;
+    if (position > record->GetSize()) {
+        record->SetSizes(position);
+    }
+    return written;
+}
+
+bool CZipEntryFileBuf::SeekRelative(int32_t offset) {
+    if (record == nullptr) {
+        return false;
+    }
+    const int64_t target = int64_t{position} + offset;
+    if (target < 0 || target >= record->GetSize()) {
+        return false;
+    }
+    position = static_cast<uint32_t>(target);
+    return true;
+}
+
+bool CZipEntryFileBuf::Seek(int32_t target) {
+    if (record == nullptr || target < 0 || static_cast<uint32_t>(target) > record->GetSize()) {
+        return false;
+    }
+    position = static_cast<uint32_t>(target);
+    return true;
+}
+
+int32_t CZipEntryFileBuf::Tell() { return record != nullptr ? static_cast<int32_t>(position) : -1; }
+
+int32_t CZipEntryFileBuf::GetSize() { return record != nullptr ? static_cast<int32_t>(record->GetSize()) : -1; }
+
+void CZipEntryFileBuf::SetSize(int32_t n) {
+    if (record == nullptr || !writer || n < 0) {
+        return;
+    }
+    record->SetSizes(static_cast<uint32_t>(n));
+    position = std::min(position, static_cast<uint32_t>(n));
+}
+
+void CZipEntryFileBuf::Close() {
+    if (record == nullptr) {
+        ownStream.reset();
+        stream = nullptr;
+        archive = nullptr;
+        return;
+    }
+    CZipArchive* owner = archive;
+    if (writer) {
+        record->Set32(12, ComputeCrc32());
+        owner->WriteLocalHeader(record);
+    }
+    if (ownStream != nullptr) {
+        ownStream.reset();
+    } else {
+        owner->EntryClosed(this, writer);
+        record->inUse = false;
+    }
+    owner->Forget(this);
+    record = nullptr;
+    stream = nullptr;
+    archive = nullptr;
+}
+
+// ---- Appender ----------------------------------------------------------------------------------
+
+CFileBuf* OpenZipAppender(const char* archiveFileName, const char* entryName) {
+    if (archiveFileName == nullptr || entryName == nullptr || std::strlen(entryName) > kMaxAppendedName) {
+        return nullptr;
+    }
+    std::unique_ptr<CZipAppendFileBuf> appender(new CZipAppendFileBuf);
+    appender->entryName = entryName;
+    CFileStream& file = appender->stream;
+    if (!file.Open(archiveFileName, kOpenRead | kOpenWrite | kOpenLiteral)) {
+        return nullptr;
+    }
+    const int32_t fileSize = file.GetSize();
+    uint32_t signature = 0;
+    if (fileSize < static_cast<int32_t>(kZipEndRecordSize) || !file.Seek(fileSize - kZipEndRecordSize) ||
+        !ReadSignature(file, &signature) || !IsEndSignature(signature) ||
+        file.Read(appender->endRecord, 18) != 18) {
+        return nullptr;
+    }
+    const uint32_t entries = Read16(appender->endRecord + 6);
+    const uint32_t directorySize = Read32(appender->endRecord + 8);
+    const uint32_t directoryOffset = Read32(appender->endRecord + 12);
+    const auto directoryEnd = static_cast<uint32_t>(fileSize) - kZipEndRecordSize;
+    if (directoryOffset > directoryEnd || directorySize > directoryEnd - directoryOffset || entries >= 0xFFFF ||
+        Read16(appender->endRecord + 4) >= 0xFFFF) {
+        return nullptr;
+    }
+    appender->centralDirectory.resize(directorySize);
+    if (!file.Seek(static_cast<int32_t>(directoryOffset)) ||
+        (directorySize > 0 && file.Read(appender->centralDirectory.data(), directorySize) != directorySize)) {
+        return nullptr;
+    }
+    uint8_t local[kZipLocalHeaderSize] = {};
+    Put32(local, kZipLocalHeaderSignature);
+    Put16(local + 4, kVersionNeeded);
+    Put16(local + 26, static_cast<uint32_t>(appender->entryName.size()));
+    const auto nameLength = static_cast<uint32_t>(appender->entryName.size());
+    if (!file.Seek(static_cast<int32_t>(directoryOffset)) || file.Write(local, sizeof local) != sizeof local ||
+        file.Write(appender->entryName.data(), nameLength) != nameLength) {
+        return nullptr;
+    }
+    appender->headerOffset = static_cast<int32_t>(directoryOffset);
+    appender->dataStart = file.Tell();
+    // The old directory is in memory now: cut it off, so that the entry's size is what gets written.
+    file.SetSize(appender->dataStart);
+    appender->appending = true;
+    return appender.release();
+}
+
+CZipAppendFileBuf::~CZipAppendFileBuf() { CZipAppendFileBuf::Close(); }
+
+uint32_t CZipAppendFileBuf::Write(const void* data, uint32_t n) { return stream.Write(data, n); }
+
+uint32_t CZipAppendFileBuf::Read(void* data, uint32_t n) { return stream.Read(data, n); }
+
+bool CZipAppendFileBuf::SeekRelative(int32_t offset) {
+    const int32_t position = stream.Tell();
+    if (position < 0 || int64_t{position} + offset < dataStart) {
+        return false;  // never back into the entry's header
+    }
+    return stream.SeekRelative(offset);
+}
+
+bool CZipAppendFileBuf::Seek(int32_t position) {
+    if (position < 0 || int64_t{position} + dataStart > INT32_MAX) {
+        return false;
+    }
+    return stream.Seek(dataStart + position);
+}
+
+int32_t CZipAppendFileBuf::Tell() {
+    const int32_t position = stream.Tell();
+    return position < 0 ? -1 : position - dataStart;
+}
+
+int32_t CZipAppendFileBuf::GetSize() { return stream.IsOpen() ? stream.GetSize() - dataStart : 0; }
+
+void CZipAppendFileBuf::SetSize(int32_t n) {
+    if (n >= 0 && int64_t{n} + dataStart <= INT32_MAX) {
+        stream.SetSize(dataStart + n);
+    }
+}
+
+void CZipAppendFileBuf::Close() {
+    if (!appending) {
+        stream.Close();
+        return;
+    }
+    appending = false;
+    const auto nameLength = static_cast<uint32_t>(entryName.size());
+    const int32_t fileSize = stream.GetSize();
+    const auto size = static_cast<uint32_t>(fileSize - dataStart);
+
+    uint8_t local[kZipLocalHeaderSize] = {};
+    Put32(local, kZipLocalHeaderSignature);
+    Put16(local + 4, kVersionNeeded);
+    Put32(local + 18, size);
+    Put32(local + 22, size);
+    Put16(local + 26, nameLength);
+    stream.Seek(headerOffset);
+    stream.Write(local, sizeof local);
+
+    uint8_t central[kZipCentralHeaderSize] = {};
+    Put32(central, kZipCentralHeaderSignature);
+    Put16(central + 4, kVersionMadeBy);
+    Put16(central + 6, kVersionNeeded);
+    Put32(central + 20, size);
+    Put32(central + 24, size);
+    Put16(central + 28, nameLength);
+    Put32(central + 42, static_cast<uint32_t>(headerOffset));
+    stream.Seek(fileSize);
+    stream.Write(centralDirectory.data(), static_cast<uint32_t>(centralDirectory.size()));
+    stream.Write(central, sizeof central);
+    stream.Write(entryName.data(), nameLength);
+
+    Put16(endRecord + 4, Read16(endRecord + 4) + 1u);
+    Put16(endRecord + 6, Read16(endRecord + 6) + 1u);
+    Put32(endRecord + 8, Read32(endRecord + 8) + kZipCentralHeaderSize + nameLength);
+    Put32(endRecord + 12, static_cast<uint32_t>(fileSize));
+    Put16(endRecord + 16, 0);  // the end record must stay the last 22 bytes: no comment
+    WriteSignature(stream, kZipOwnEndRecordSignature);
+    stream.Write(endRecord, sizeof endRecord);
+    stream.SetSize(stream.Tell());
+    stream.Close();
 }

@@ -1,7 +1,200 @@
 // Zip archives of stored entries and the buffers that read, rewrite and append their entries.
 #pragma once
 
-class CFileBuf;
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/core/FileBuf.h"
+#include "engine/core/FileStream.h"
+
+class CFileSearchSink;
+class CFileSearchSpec;
+class CZipEntryFileBuf;
+
+// Zip structure signatures and sizes (little-endian on disk).
+constexpr uint32_t kZipLocalHeaderSignature = 0x04034B50;    // P K 3 4
+constexpr uint32_t kZipCentralHeaderSignature = 0x02014B50;  // P K 1 2
+constexpr uint32_t kZipEndRecordSignature = 0x06054B50;      // P K 5 6
+constexpr uint32_t kZipOwnEndRecordSignature = 0x06055651;   // Q V 5 6: our own end-record variant
+constexpr uint32_t kZipLocalHeaderSize = 30;
+constexpr uint32_t kZipCentralHeaderSize = 46;
+constexpr uint32_t kZipEndRecordSize = 22;
+
+// One entry of the central directory: the 42 header bytes after the signature kept verbatim (the
+// sizes, times, CRC and local header offset are read from and written to this copy).
+struct CZipEntryRecord {
+    std::string fullName;      // the archive's name prefix followed by the stored name
+    uint8_t header[42] = {};
+    std::string centralExtra;  // the central header's extra field and comment, written back with it
+    std::string centralComment;
+    int32_t localDataOffset = -1;  // 30 + the local header's own name and extra lengths; -1 until read
+    bool inUse = false;            // an entry buffer shares the archive stream for it
+    bool listed = false;           // the last file listing reported it
+
+    uint16_t Get16(int at) const { return static_cast<uint16_t>(header[at] | header[at + 1] << 8); }
+    uint32_t Get32(int at) const {
+        return header[at] | header[at + 1] << 8 | header[at + 2] << 16 | static_cast<uint32_t>(header[at + 3]) << 24;
+    }
+    void Set16(int at, uint16_t value);
+    void Set32(int at, uint32_t value);
+
+    uint16_t GetMethod() const { return Get16(6); }
+    uint16_t GetTime() const { return Get16(8); }
+    uint16_t GetDate() const { return Get16(10); }
+    uint32_t GetCrc() const { return Get32(12); }
+    uint32_t GetCompressedSize() const { return Get32(16); }
+    uint32_t GetSize() const { return Get32(20); }
+    uint16_t GetNameLength() const { return Get16(24); }
+    uint16_t GetExtraLength() const { return Get16(26); }
+    uint32_t GetLocalOffset() const { return Get32(38); }
+    void SetSizes(uint32_t n) {
+        Set32(16, n);
+        Set32(20, n);
+    }
+};
+
+// An archive mounted into the folder tree: its central directory in memory, sorted by name for
+// lookups, serving entries as buffers and rewriting entries of writable archives in place.
+class CZipArchive {
+public:
+    CZipArchive();
+    ~CZipArchive();
+    CZipArchive(const CZipArchive&) = delete;
+    CZipArchive& operator=(const CZipArchive&) = delete;
+
+    // Forgets any previous state. The name prefix is the mount path (empty when it begins with "/").
+    // Deferred archives read their directory on first use; others read it now and keep their file open.
+    [[nodiscard]] bool Open(const char* fileName, bool writable, const char* mountPath, bool deferred,
+                            uint32_t fileFlags);
+    [[nodiscard]] bool ReadDirectory();
+
+    // Binary search by full name, case-insensitive; lowerBound gets the index (in name order) of the
+    // first name at or after the searched one.
+    CZipEntryRecord* FindEntry(const char* fullName, int* lowerBound);
+    // A new entry buffer, or null. Flag 1 empties the entry and rewrites it at the end of the archive;
+    // 0x8000 admits only listed entries; 0x10 reads through a file handle of the buffer's own.
+    CFileBuf* OpenEntry(const char* fullName, uint32_t flags);
+    bool GetEntryAttributes(const char* fullName, bool* writable);
+    uint64_t GetEntryTime(const char* fullName);  // FILETIME
+    void ListEntries(CFileSearchSink* sink, const CFileSearchSpec& spec);
+
+    // Moves the entries after the record down over it, so that it can be rewritten last; null when
+    // the file cannot be rearranged.
+    CZipEntryRecord* MoveEntryToEnd(CZipEntryRecord* record);
+    bool WriteLocalHeader(CZipEntryRecord* record);
+    bool WriteEndRecord(int32_t centralOffset);
+
+    const char* GetFileName() const { return fileName.c_str(); }
+    const char* GetNamePrefix() const { return namePrefix.c_str(); }
+    bool IsLoaded() const { return loaded; }
+    bool IsWritable() const { return writable; }
+    bool IsModified() const { return modified; }
+    uint32_t GetEntryCount() const { return static_cast<uint32_t>(records.size()); }
+    uint32_t GetEndSignature() const { return endSignature; }
+    // Entry i in name order.
+    const CZipEntryRecord* GetEntryByName(uint32_t i) const { return records[nameIndex[i]].get(); }
+
+private:
+    friend class CZipEntryFileBuf;
+
+    void Clear();
+    // Reads the directory of a deferred archive on first use; a failure then ends the program.
+    void EnsureLoaded();
+    bool EnsureStream(uint32_t extraFlags);
+    void CloseStream();
+    void SortRecords();
+    // The start of the record's data, read from its local header on first need; -1 when that header
+    // is damaged or the data would run past the end of the file.
+    int64_t GetDataStart(CZipEntryRecord* record, CFileStream& through);
+    int64_t GetDataEnd(CZipEntryRecord* record, CFileStream& through);
+    // Whether the full name's folder part lies inside this archive's mount path.
+    bool CoversName(const char* fullName) const;
+    bool WriteCentralDirectory();
+    void EntryClosed(CZipEntryFileBuf* entry, bool writer);
+    void Forget(CZipEntryFileBuf* entry);
+
+    bool loaded = false;
+    bool modified = false;
+    bool keepOpen = false;
+    bool reading = false;
+    bool streamWritable = false;
+    std::unique_ptr<CFileStream> stream;
+    std::string fileName;
+    std::string namePrefix;
+    std::vector<std::unique_ptr<CZipEntryRecord>> records;  // local header offset order
+    std::vector<uint32_t> nameIndex;                         // record numbers in full-name order
+    uint32_t openEntries = 0;                                // entries open through the shared stream
+    uint32_t fileFlags = 0;
+    uint32_t endSignature = kZipEndRecordSignature;
+    bool writable = false;
+
+    // Every live entry buffer, shared or with a handle of its own, so that none outlives its record.
+    std::mutex liveLock;
+    std::vector<CZipEntryFileBuf*> liveEntries;
+};
+
+// The data of one archive entry; positions and sizes are relative to the entry's data.
+class CZipEntryFileBuf : public CFileBuf {
+public:
+    ~CZipEntryFileBuf() override;
+
+    uint32_t Write(const void* data, uint32_t n) override;
+    uint32_t Read(void* data, uint32_t n) override;
+    bool SeekRelative(int32_t offset) override;
+    bool Seek(int32_t position) override;
+    int32_t Tell() override;
+    int32_t GetSize() override;
+    void SetSize(int32_t n) override;
+    void Close() override;
+    bool ReadLine(char* buffer, uint32_t size) override { return ReadFileLine(buffer, size); }
+
+    bool HasOwnStream() const { return ownStream != nullptr; }
+
+private:
+    friend class CZipArchive;
+    CZipEntryFileBuf() = default;
+
+    CZipArchive* archive = nullptr;
+    CZipEntryRecord* record = nullptr;
+    CFileStream* stream = nullptr;  // the archive's shared stream or ownStream
+    std::unique_ptr<CFileStream> ownStream;
+    int64_t dataStart = 0;
+    uint32_t position = 0;
+    uint32_t flags = 0;
+    bool writer = false;
+};
+
+// Appends one stored entry to the end of an existing archive; closing writes the directory back
+// behind it with our own end-record variant.
+class CZipAppendFileBuf : public CFileBuf {
+public:
+    ~CZipAppendFileBuf() override;
+
+    uint32_t Write(const void* data, uint32_t n) override;
+    uint32_t Read(void* data, uint32_t n) override;
+    bool SeekRelative(int32_t offset) override;
+    bool Seek(int32_t position) override;
+    int32_t Tell() override;
+    int32_t GetSize() override;
+    void SetSize(int32_t n) override;
+    void Close() override;
+    bool ReadLine(char* buffer, uint32_t size) override { return ReadFileLine(buffer, size); }
+
+private:
+    friend CFileBuf* OpenZipAppender(const char* archiveFileName, const char* entryName);
+    CZipAppendFileBuf() = default;
+
+    CFileStream stream;
+    std::string entryName;
+    std::vector<uint8_t> centralDirectory;
+    uint8_t endRecord[18] = {};
+    int32_t headerOffset = 0;
+    int32_t dataStart = 0;
+    bool appending = false;  // the new header is written: closing finishes the archive
+};
 
 // A new buffer that appends the entry to the end of an existing archive, or null.
 CFileBuf* OpenZipAppender(const char* archiveFileName, const char* entryName);

@@ -57,6 +57,13 @@ void EnterFreshFolder() {
     }
 }
 
+void EnterParentFolder() {
+    const std::filesystem::path& folder = TestFolder();
+    if (!folder.empty() && chdir(folder.c_str()) != 0) {
+        std::abort();
+    }
+}
+
 void LeaveFolder() {
     if (g_folder.empty()) {
         return;

@@ -18,4 +18,7 @@ std::string ReadFile(const std::filesystem::path& path);
 void EnterFreshFolder();
 void LeaveFolder();
 
+// In a death test's child: makes the parent's folder (named in the environment) current.
+void EnterParentFolder();
+
 }  // namespace testenv

@@ -1,6 +1,8 @@
 // Test main: every test starts in a fresh folder of its own.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -13,6 +15,12 @@ class FreshFolderListener : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A death test's child starts where the test program started; it belongs in its parent's folder.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--gtest_internal_run_death_test", 31) == 0) {
+            testenv::EnterParentFolder();
+        }
+    }
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshFolderListener);

@@ -1,0 +1,149 @@
+// Appending a stored zip to a program file with its offsets moved.
+#include "tools/append-zip/AppendZip.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace appendzip {
+namespace {
+
+constexpr uint32_t kLocalSignature = 0x04034B50;
+constexpr uint32_t kCentralSignature = 0x02014B50;
+constexpr uint32_t kEndSignature = 0x06054B50;
+constexpr uint32_t kOwnEndSignature = 0x06055651;
+constexpr size_t kEndSize = 22;
+constexpr size_t kCentralSize = 46;
+constexpr size_t kLocalSize = 30;
+constexpr size_t kMaxComment = 0xFFFF;
+constexpr uint64_t kMaxResult = 0x7FFFFFFF;  // the game's file positions are signed 32-bit
+
+uint16_t Get16(const std::string& bytes, size_t at) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
+}
+
+uint32_t Get32(const std::string& bytes, size_t at) { return Get16(bytes, at) | uint32_t{Get16(bytes, at + 2)} << 16; }
+
+void Put16(std::string& bytes, size_t at, uint32_t value) {
+    bytes[at] = static_cast<char>(value & 0xFF);
+    bytes[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+void Put32(std::string& bytes, size_t at, uint32_t value) {
+    Put16(bytes, at, value & 0xFFFF);
+    Put16(bytes, at + 2, value >> 16);
+}
+
+bool Fail(std::string* error, const std::string& text) {
+    if (error != nullptr) {
+        *error = text;
+    }
+    return false;
+}
+
+bool ReadWhole(const std::string& path, std::string* bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// The end record: the last one whose comment runs exactly to the end of the file.
+size_t FindEndRecord(const std::string& zip) {
+    if (zip.size() < kEndSize) {
+        return std::string::npos;
+    }
+    for (size_t at = zip.size() - kEndSize;; --at) {
+        const uint32_t signature = Get32(zip, at);
+        if ((signature == kEndSignature || signature == kOwnEndSignature) &&
+            at + kEndSize + Get16(zip, at + 20) == zip.size()) {
+            return at;
+        }
+        if (at == 0 || zip.size() - kEndSize - at >= kMaxComment) {
+            return std::string::npos;
+        }
+    }
+}
+
+}  // namespace
+
+bool AppendZip(const std::string& program, const std::string& archive, const std::string& target,
+               std::string* error) {
+    std::string zip;
+    if (!ReadWhole(archive, &zip)) {
+        return Fail(error, "cannot read " + archive);
+    }
+    const size_t end = FindEndRecord(zip);
+    if (end == std::string::npos) {
+        return Fail(error, archive + " is no zip archive (no end record)");
+    }
+    const uint32_t count = Get16(zip, end + 10);
+    const uint32_t directorySize = Get32(zip, end + 12);
+    const uint32_t directoryOffset = Get32(zip, end + 16);
+    if (directorySize > end) {
+        return Fail(error, archive + " has a damaged end record");
+    }
+    const size_t directoryStart = end - directorySize;
+    // Offsets may count from somewhere before the archive's own start (one that was appended itself).
+    const int64_t shift = static_cast<int64_t>(directoryStart) - directoryOffset;
+
+    std::string out = zip.substr(0, end + kEndSize);
+    std::error_code failure;
+    const uintmax_t base = std::filesystem::file_size(program, failure);
+    if (failure) {
+        return Fail(error, "cannot read " + program);
+    }
+    if (base + out.size() > kMaxResult) {
+        return Fail(error, "the program and the archive together would reach 2 GiB");
+    }
+
+    size_t at = directoryStart;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (at + kCentralSize > end || Get32(zip, at) != kCentralSignature) {
+            return Fail(error, archive + " has a damaged central directory");
+        }
+        const size_t nameLength = Get16(zip, at + 28);
+        const size_t next = at + kCentralSize + nameLength + Get16(zip, at + 30) + Get16(zip, at + 32);
+        if (next > end) {
+            return Fail(error, archive + " has a damaged central directory");
+        }
+        const std::string name = zip.substr(at + kCentralSize, nameLength);
+        if (Get16(zip, at + 10) != 0) {
+            return Fail(error, "entry " + name + " is compressed; the game reads stored entries only (zip -0)");
+        }
+        const int64_t local = int64_t{Get32(zip, at + 42)} + shift;
+        if (local < 0 || static_cast<uint64_t>(local) + kLocalSize > directoryStart ||
+            Get32(zip, static_cast<size_t>(local)) != kLocalSignature) {
+            return Fail(error, archive + " has a damaged local header for " + name);
+        }
+        const uint64_t dataEnd = static_cast<uint64_t>(local) + kLocalSize + Get16(zip, static_cast<size_t>(local) + 26) +
+                                 Get16(zip, static_cast<size_t>(local) + 28) + Get32(zip, at + 20);
+        if (dataEnd > directoryStart) {
+            return Fail(error, archive + " has damaged data for " + name);
+        }
+        Put32(out, at + 42, static_cast<uint32_t>(base + static_cast<uint64_t>(local)));
+        at = next;
+    }
+    Put32(out, end + 16, static_cast<uint32_t>(base + directoryStart));
+    Put16(out, end + 20, 0);  // the game finds only an end record that ends the file
+
+    if (target != program) {
+        std::filesystem::copy_file(program, target, std::filesystem::copy_options::overwrite_existing, failure);
+        if (failure) {
+            return Fail(error, "cannot copy " + program + " to " + target);
+        }
+    }
+    std::ofstream file(target, std::ios::binary | std::ios::app);
+    file.write(out.data(), static_cast<std::streamsize>(out.size()));
+    file.close();
+    if (!file) {
+        return Fail(error, "cannot write " + target);
+    }
+    return true;
+}
+
+}  // namespace appendzip
