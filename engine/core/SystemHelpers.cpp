@@ -9,6 +9,7 @@
 
 #include "engine/core/LocalizedString.h"
 #include "engine/core/String.h"
+#include "engine/core/ValueNameList.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
@@ -246,6 +247,17 @@ int MulDiv(int number, int multiplier, int divisor) {
         return -1;
     }
     return static_cast<int>(result);
+}
+
+CNamedValueList& GetMessageNameList() {
+    static CNamedValueList names;
+    return names;
+}
+
+int FindOrAddMessageName(const char* name) {
+    CNamedValueList& names = GetMessageNameList();
+    const int index = names.Find(name, -1);
+    return index >= 0 ? index : names.Add(CString(name), 0);
 }
 
 int MulDivShift(int number, int denominator, int shift) {

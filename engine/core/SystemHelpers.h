@@ -7,6 +7,7 @@
 
 #include "platform/Spawn.h"
 
+class CNamedValueList;
 class CString;
 
 // Command line. A switch is found case-insensitively anywhere in the text; only its first
@@ -49,6 +50,11 @@ bool OpenWithShell(const char* fileOrAddress);
 // divisor is 0 or the result does not fit in 32 bits.
 int MulDiv(int number, int multiplier, int divisor);
 int MulDivShift(int number, int denominator, int shift);
+
+// The index of a registered message name (case-insensitive), appended when absent.
+int FindOrAddMessageName(const char* name);
+// The registered message names with their indexes.
+CNamedValueList& GetMessageNameList();
 
 // The millisecond tick in its low 24 bits.
 uint32_t GetTickCount24();
