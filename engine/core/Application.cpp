@@ -23,6 +23,7 @@
 #include "engine/input/KeyboardState.h"
 #include "engine/input/Mouse.h"
 #include "engine/object/ClassRegistry.h"
+#include "engine/object/ResourceListRegistry.h"
 #include "engine/sound/MusicPlayer.h"
 #include "engine/sound/SoundList.h"
 #include "engine/sound/SoundManager.h"
@@ -180,6 +181,7 @@ CApplication::~CApplication() {
     rootWindow = nullptr;  // the window toolkit owns and deletes the root window once it exists
     delete screen;
     screen = nullptr;
+    CResourceListRegistry::Get().UnloadAll();
     GetSoundManager().Shutdown();
     TheApplication = nullptr;
 }
@@ -384,7 +386,7 @@ bool CApplication::RootWindowHasChildren() const { return false; }
 
 void CApplication::InvalidateMenu(intptr_t) {}
 
-void CApplication::ClearResourceUsedMarks(intptr_t, intptr_t) {}
+void CApplication::ClearResourceUsedMarks(intptr_t, intptr_t) { CResourceListRegistry::Get().ClearUsedMarks(); }
 
 CPlayerControls* CApplication::GetPlayerControls(int) { return nullptr; }
 
