@@ -1,0 +1,250 @@
+// CFrameInterface, the abstract drawing surface, and CFrame, the one concrete image: raw or
+// run-length pixels of 8, 16, 24 or 32 bits with a hotspot, row tables and an optional palette.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/graphics/Color.h"
+#include "engine/graphics/Palette.h"
+#include "engine/graphics/Rect.h"
+#include "engine/object/Object.h"
+
+class CBlitType;
+class CFileStream;
+class CFrameLoadStep;
+class COwnedObjectProperty;
+
+// The flags word of a frame.
+enum FrameFlags : uint32_t {
+    kFrame8Bit = 0x20,    // palette indexes
+    kFrame16Bit = 0x40,   // 5-6-5 pixels
+    kFrame24Bit = 0x80,   // blue, green, red bytes
+    kFrame32Bit = 0x100,  // blue, green, red, alpha bytes
+    kFrameFormatMask = 0x1E0,
+    kFrameStorageBits = 0x6,  // the storage kind (the blit lookup masks 0xE)
+    kFrameStorageRaw = 0,
+    kFrameStorageBanded = 2,   // run-length with five alpha bands
+    kFrameStorageLayered = 4,  // run-length: an opaque block and one translucent layer
+    kFrameFormatAndStorageMask = 0x1E6,
+    kFrameRunLength = 0x2000,  // set by the encoders beside the storage bits; nothing tests it
+    kFrameOwnPalette = 0x4000,
+};
+
+// The format bits for a depth (0 for anything but 8, 16, 24 and 32), and back.
+uint32_t FormatFlagsForBits(int bitsPerPixel);
+int BitsForFormatFlags(uint32_t flags);
+
+// Every drawing surface: images, the back buffer, the dirty-region frame, the proxies. Drawing
+// coordinates are relative to the surface's hotspot. The virtual operations are in table order.
+class CFrameInterface : public CObject {
+    CAROMBLE_OBJECT_CLASS(CFrameInterface)
+
+public:
+    CFrameInterface() { ConstructOwnProperties(); }
+    ~CFrameInterface() override { DestructOwnProperties(); }
+
+    // Draws the source rectangle (source hotspot coordinates) of the source into the destination
+    // rectangle (this frame's hotspot coordinates); false when nothing could be drawn.
+    virtual bool Blit(CFrameInterface* source, const CRect& sourceRect, const CRect& destRect,
+                      CBlitType* type) = 0;
+    virtual void ClearRect(const CRect& rect) = 0;
+    virtual void Clear() = 0;
+    virtual void Fill(const CColor& color) = 0;
+    virtual void FillWithByte(uint8_t value) = 0;
+    virtual void FillRect(const CRect& rect, const CColor& color) = 0;
+    virtual int GetBitsPerPixel() const = 0;
+    virtual int GetBytesPerPixel() const = 0;
+    virtual uint8_t* GetPixels() const = 0;
+    virtual uint8_t* GetLayer1Pixels() const = 0;
+    virtual uint8_t* GetLayer2Pixels() const = 0;
+    virtual uint8_t* GetLayer3Pixels() const = 0;
+    virtual uint8_t* GetLayer4Pixels() const = 0;
+    // (offset x, offset y, offset x + width, offset y + height).
+    virtual void GetBounds(CRect* bounds) const = 0;
+    // The frame that holds the pixels: this one, or a proxy's target.
+    virtual CFrameInterface* GetRealFrame() { return this; }
+    virtual uint32_t GetFlags() const = 0;
+    virtual int GetHeight() const = 0;
+    // Pixels from one row to the next (raw frames only).
+    virtual int GetPitch() const = 0;
+    virtual int GetWidthLog2() const = 0;
+    virtual int GetHeightLog2() const = 0;
+    virtual int GetOffsetX() const = 0;
+    virtual int GetOffsetY() const = 0;
+    virtual int GetWidth() const = 0;
+    // Raw frames: pixel index of each row's first pixel; run-length blocks: byte offset of its codes.
+    virtual int32_t* GetRowOffsets() const = 0;
+    virtual int32_t* GetLayer1RowOffsets() const = 0;
+    virtual int32_t* GetLayer2RowOffsets() const = 0;
+    virtual int32_t* GetLayer3RowOffsets() const = 0;
+    virtual int32_t* GetLayer4RowOffsets() const = 0;
+    virtual void DrawLine(int x1, int y1, int x2, int y2, const CColor& color) = 0;
+    virtual void DrawAntiAliasedLine(float x1, float y1, float x2, float y2, const CColor& color) = 0;
+    virtual bool GetPixelColor(int x, int y, CColor* color) = 0;
+    virtual uint32_t GetPixelValue(int x, int y) = 0;
+    virtual void SetPixelColor(int x, int y, const CColor& color) = 0;
+    virtual bool HitTest(int x, int y) = 0;
+    // Replaces every 8-bit index i in the rectangle by table[i] (256 entries).
+    virtual void RemapRect(const CRect& rect, const uint8_t* table) = 0;
+    virtual CPalette* GetPalette() { return nullptr; }
+    virtual bool HasOwnPalette() const { return false; }
+    virtual intptr_t Reserved1(intptr_t) { return 0; }
+    virtual intptr_t Reserved2(intptr_t) { return 0; }
+
+    // Helpers over the virtual operations.
+    // Draws the whole source with its hotspot at (x, y) of this frame's hotspot coordinates.
+    bool BlitAt(CFrameInterface* source, int x, int y, CBlitType* type);
+    void DrawRectOutline(const CRect& rect, const CColor& color);
+    void DrawBevel(const CRect& rect, const CColor& topLeft, const CColor& bottomRight);
+    void FillBox(int x1, int y1, int x2, int y2, const CColor& color);
+    void DrawLineF(const CPointF& p1, const CPointF& p2, const CColor& color);
+    void RemapBox(int x1, int y1, int x2, int y2, const uint8_t* table);
+};
+
+// An image: block 0 holds raw pixels or the first run-length block, blocks 1 to 4 the further
+// run-length blocks, each with its row table. The palette lives in the "Palette" extension value.
+class CFrame : public CFrameInterface {
+    CAROMBLE_OBJECT_CLASS(CFrame)
+
+public:
+    CFrame();
+    ~CFrame() override;
+
+    uint32_t GetMemorySize() override;
+
+    bool Blit(CFrameInterface* source, const CRect& sourceRect, const CRect& destRect, CBlitType* type) override;
+    void ClearRect(const CRect& rect) override;
+    void Clear() override;
+    void Fill(const CColor& color) override;
+    void FillWithByte(uint8_t value) override;
+    void FillRect(const CRect& rect, const CColor& color) override;
+    int GetBitsPerPixel() const override { return BitsForFormatFlags(flags); }
+    int GetBytesPerPixel() const override { return GetBitsPerPixel() / 8; }
+    uint8_t* GetPixels() const override { return blocks[0]; }
+    uint8_t* GetLayer1Pixels() const override { return blocks[1]; }
+    uint8_t* GetLayer2Pixels() const override { return blocks[2]; }
+    uint8_t* GetLayer3Pixels() const override { return blocks[3]; }
+    uint8_t* GetLayer4Pixels() const override { return blocks[4]; }
+    void GetBounds(CRect* bounds) const override;
+    uint32_t GetFlags() const override { return flags; }
+    int GetHeight() const override { return height; }
+    int GetPitch() const override { return rowTables[0] != nullptr ? rowTables[0][1] : 0; }
+    int GetWidthLog2() const override { return log2Width; }
+    int GetHeightLog2() const override { return log2Height; }
+    int GetOffsetX() const override { return offsetX; }
+    int GetOffsetY() const override { return offsetY; }
+    int GetWidth() const override { return width; }
+    int32_t* GetRowOffsets() const override { return rowTables[0]; }
+    int32_t* GetLayer1RowOffsets() const override { return rowTables[1]; }
+    int32_t* GetLayer2RowOffsets() const override { return rowTables[2]; }
+    int32_t* GetLayer3RowOffsets() const override { return rowTables[3]; }
+    int32_t* GetLayer4RowOffsets() const override { return rowTables[4]; }
+    void DrawLine(int x1, int y1, int x2, int y2, const CColor& color) override;
+    void DrawAntiAliasedLine(float x1, float y1, float x2, float y2, const CColor& color) override;
+    bool GetPixelColor(int x, int y, CColor* color) override;
+    uint32_t GetPixelValue(int x, int y) override;
+    void SetPixelColor(int x, int y, const CColor& color) override;
+    bool HitTest(int x, int y) override;
+    void RemapRect(const CRect& rect, const uint8_t* table) override;
+    // The palette in the "Palette" extension value, made on first use; never sets the own-palette flag.
+    CPalette* GetPalette() override;
+    bool HasOwnPalette() const override { return (flags & kFrameOwnPalette) != 0; }
+
+    // Operations CFrame appends to the table.
+    // Source rectangle in the source's pixel coordinates, destination in this frame's, both
+    // clipped; the blit type's routine for the two formats draws, or nothing does.
+    virtual void DoBlit(CFrameInterface* source, const CRect& sourceRect, const CRect& destRect, CBlitType* type);
+    virtual bool LoadTGA(const char* fileName, CFrameLoadStep* steps, CPalette* palette, uint32_t openFlags);
+    virtual bool LoadFrame(const char* folder, const char* name, CFrameLoadStep* steps, bool inCacheFolder,
+                           uint32_t openFlags);
+    virtual intptr_t Reserved3(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) { return 0; }
+
+    // Storage.
+    // Frees and allocates zeroed raw storage of w x h (unless the frame already has exactly that);
+    // returns the pitch in pixels, 0 for a depth other than 8, 16, 24 and 32. Builds no row table.
+    int SetLayout(int w, int h, int bitsPerPixel);
+    // Offsets to 0, log2 fields from the size; with build 1 (and a height) a raw row table.
+    void BuildRowOffsets(int pitch, int build);
+    // SetLayout, then a row table of its pitch.
+    void Create(int w, int h, int bitsPerPixel);
+    // Frees every owned block and row table, forgets borrowed ones; width, height, format and
+    // storage bits become 0.
+    void FreeStorage();
+    // Forgets blocks and row tables without freeing them (they now belong to the caller); only
+    // the frame's own copies of the row tables beside borrowed blocks are freed.
+    void DetachStorage();
+    void SetPixelFormat(int bitsPerPixel);
+    // Installs a block and its row table (layer 0 is block 0, 1 to 4 the layer blocks), replacing
+    // and freeing the previous ones. Row tables and owned blocks come from AllocateRowTable and
+    // AllocateBlock; a borrowed block points into memory the frame never frees (a cache stream's).
+    void SetBlock(int layer, uint8_t* block, int32_t* rows, bool blockBorrowed = false);
+    bool IsStorageBorrowed() const { return borrowedMask != 0; }
+    static uint8_t* AllocateBlock(size_t bytes);
+    static int32_t* AllocateRowTable(size_t entries);
+    static void FreeBlock(void* block);
+    void SetFlags(uint32_t value) { flags = value; }
+    // Width and height (0 to 65535) with their log2 fields; storage is not touched.
+    void SetSize(int w, int h);
+
+    void CopyFrom(CFrameInterface* source);
+    // The rectangle is in the source's hotspot coordinates.
+    void CreateFromRect(CFrameInterface* source, const CRect& rect);
+    void SetOffset(int x, int y);
+    void MoveOffset(int dx, int dy);
+    void SetPalette(const CPalette& palette);
+    void CreateOwnPalette();
+    // Removes the "Palette" value and clears the own-palette flag (loaders start so).
+    void DropPalette();
+    // Whether the frame holds a "Palette" value at all.
+    bool HasPaletteValue() const;
+
+    // The frame as its cache record: a 36-byte header, then each present block with its row table.
+    bool WriteCacheRecord(CFileStream& stream);
+    // False (frame unchanged) for a wrong version marker; false (frame empty) for a record whose
+    // blocks or row tables do not fit together. Read-in-place streams lend the blocks.
+    [[nodiscard]] bool ReadCacheRecord(CFileStream& stream);
+
+    // Takes the palette of an 8-bit BMP file as this frame's own; false when the file cannot be
+    // opened or holds no 8-bit colour table (the previous palette is dropped either way once opened).
+    [[nodiscard]] bool LoadPaletteFromBMP(const char* fileName);
+
+    // Pixel (x, y) of a raw frame, in pixel coordinates; null outside.
+    uint8_t* PixelAddress(int x, int y) const;
+
+    // The "Palette" extension property shared by CFrame and its subclasses.
+    static COwnedObjectProperty* GetPaletteProperty();
+
+private:
+    // Block 0 is the pixel block; 1 to 4 the layers. Each has a row table beside it.
+    static constexpr int kBlockCount = 5;
+    void ReleaseBlock(int layer);
+    void ReleaseRowTable(int layer);
+
+    int16_t offsetX = 0;
+    int16_t offsetY = 0;
+    uint8_t log2Width = 0;
+    uint8_t log2Height = 0;
+    uint16_t width = 0;
+    uint16_t height = 0;
+    uint32_t flags = 0;
+    uint8_t* blocks[kBlockCount] = {};
+    int32_t* rowTables[kBlockCount] = {};
+    // Bit i: block i is borrowed (a cache stream's memory); row tables are always owned.
+    uint32_t borrowedMask = 0;
+};
+
+// A CObject holding one palette: the value type of a frame's "Palette" extension property.
+class CPaletteHolder : public CObject {
+    CAROMBLE_OBJECT_CLASS(CPaletteHolder)
+
+public:
+    CPaletteHolder() { ConstructOwnProperties(); }
+    ~CPaletteHolder() override { DestructOwnProperties(); }
+    CPalette& GetPalette() { return palette; }
+    // A copy (and so a clone) holds the same palette.
+    void CopyPropertiesFrom(const CObject& other) override;
+
+private:
+    CPalette palette;
+};

@@ -1,0 +1,42 @@
+// CRect and the shared rectangle and line clipping routines (right and bottom exclusive).
+#pragma once
+
+#include <cstdint>
+
+struct CRect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+
+    constexpr CRect() = default;
+    constexpr CRect(int32_t l, int32_t t, int32_t r, int32_t b) : left(l), top(t), right(r), bottom(b) {}
+
+    constexpr int32_t Width() const { return right - left; }
+    constexpr int32_t Height() const { return bottom - top; }
+    constexpr bool IsEmpty() const { return left >= right || top >= bottom; }
+    constexpr void Offset(int32_t dx, int32_t dy) {
+        left += dx;
+        right += dx;
+        top += dy;
+        bottom += dy;
+    }
+    constexpr CRect Moved(int32_t dx, int32_t dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
+    constexpr bool operator==(const CRect&) const = default;
+};
+
+// A float point, for the anti-aliased line helpers.
+struct CPointF {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+// b becomes b ∩ a, edges top, bottom, left, right; a false result may leave b partly cut.
+bool RectIntersect(const CRect& a, CRect& b);
+// r grows to cover o; an all-zero r takes o whole.
+void RectUnion(CRect& r, const CRect& o);
+// Clips the destination against the bounds and cuts the source by the same amounts.
+bool ClipBlitRects(const CRect& bounds, CRect& source, CRect& destination);
+// Clips a line to the rectangle (right and bottom exclusive); the points change only on success.
+bool ClipLine(const CRect& r, int& x1, int& y1, int& x2, int& y2);
+bool ClipLineF(const CRect& r, float& x1, float& y1, float& x2, float& y2);
