@@ -1,0 +1,73 @@
+// The default blit type: plain copies, conversions between the four pixel formats and run-length
+// drawing; its routines are shared by the other blit types.
+#pragma once
+
+#include "engine/blit/BlitType.h"
+
+class CDefaultBlit : public CBlitType {
+public:
+    // Registers every routine; the run-length 16-bit routine is the accelerated one when
+    // CpuHasMMX answers true.
+    CDefaultBlit();
+    ~CDefaultBlit() override;
+};
+
+// Plain sources. A routine whose blend factor is not exactly 1.0 points CurrentAlphaRow at its
+// alpha byte's row first.
+void Blit8To8(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
+              const CRect& destinationRect, CBlitType& type);
+void Blit8To16(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
+               const CRect& destinationRect, CBlitType& type);
+void Blit8To24(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
+               const CRect& destinationRect, CBlitType& type);
+void Blit8To32(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
+               const CRect& destinationRect, CBlitType& type);
+void Blit16To8(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
+               const CRect& destinationRect, CBlitType& type);
+// Copies at blend factor 1.0, else blends with each channel's difference shifted down (rounding
+// toward minus infinity).
+void Blit16To16(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
+                const CRect& destinationRect, CBlitType& type);
+// Copies at blend factor 1.0, else blends four-pixel blocks rounded to nearest and the last
+// width mod 4 pixels of each row as Blit16To16 does.
+void Blit16To16MMX(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
+                   const CRect& destinationRect, CBlitType& type);
+void Blit16To24(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
+                const CRect& destinationRect, CBlitType& type);
+void Blit16To32(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
+                const CRect& destinationRect, CBlitType& type);
+void Blit24To8(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
+               const CRect& destinationRect, CBlitType& type);
+void Blit24To16(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
+                const CRect& destinationRect, CBlitType& type);
+void Blit24To24(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
+                const CRect& destinationRect, CBlitType& type);
+void Blit24To32(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
+                const CRect& destinationRect, CBlitType& type);
+// Blends by each source pixel's alpha byte (times the blend factor when it is not 1.0).
+void Blit32To24(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
+                const CRect& destinationRect, CBlitType& type);
+void Blit32To32(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
+                const CRect& destinationRect, CBlitType& type);
+
+// Run-length sources.
+void BlitRle8To8(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
+                 const CRect& destinationRect, CBlitType& type);
+void BlitRle8To16(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
+                  const CRect& destinationRect, CBlitType& type);
+void BlitRle16To16(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
+                   const CRect& destinationRect, CBlitType& type);
+void BlitRle16To16MMX(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
+                      const CRect& destinationRect, CBlitType& type);
+void BlitRle16To24(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
+                   const CRect& destinationRect, CBlitType& type);
+void BlitRle16To32(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
+                   const CRect& destinationRect, CBlitType& type);
+
+// Each channel of a 24-bit pixel moves by (source - destination) x factor / 255, truncated toward
+// zero.
+void Blend24(uint8_t* destination, const uint8_t* source, int factor);
+
+// Points CurrentAlphaRow at the type's alpha byte row when its blend factor is not exactly 1.0;
+// true then.
+bool SelectAlphaRow(const CBlitType& type);

@@ -1,0 +1,11 @@
+// The palette blend blit types ("Blend Black Bias", "Blend Test Light"): 8-bit sources through
+// the type's own 256 x 256 table, plain copies otherwise.
+#pragma once
+
+#include "engine/blit/BlitType.h"
+
+class CPaletteBlendBlit : public CBlitType {
+public:
+    CPaletteBlendBlit();
+    ~CPaletteBlendBlit() override;
+};

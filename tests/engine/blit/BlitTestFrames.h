@@ -1,0 +1,98 @@
+// Frames for the blitter tests: raw frames with known bytes and run-length frames built from
+// hand-written rows of codes.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/blit/BlitType.h"
+#include "engine/graphics/Frame.h"
+
+namespace blittest {
+
+using Bytes = std::vector<uint8_t>;
+
+// A raw frame of w x h pixels whose bytes are filled from the pattern (repeated).
+inline std::unique_ptr<CFrame> MakeRawFrame(int w, int h, int bits, const Bytes& pattern = {}) {
+    auto frame = std::make_unique<CFrame>();
+    frame->Create(w, h, bits);
+    if (!pattern.empty()) {
+        const size_t size = static_cast<size_t>(w) * h * (bits / 8);
+        for (size_t i = 0; i < size; ++i) {
+            frame->GetPixels()[i] = pattern[i % pattern.size()];
+        }
+    }
+    return frame;
+}
+
+inline size_t FrameBytes(const CFrame& frame) {
+    return static_cast<size_t>(frame.GetWidth()) * frame.GetHeight() * frame.GetBytesPerPixel();
+}
+
+inline Bytes PixelBytes(const CFrame& frame) {
+    return Bytes(frame.GetPixels(), frame.GetPixels() + FrameBytes(frame));
+}
+
+// Deterministic pseudo-random bytes.
+inline Bytes NoiseBytes(size_t n, uint32_t seed) {
+    Bytes bytes(n);
+    uint32_t state = seed * 2654435761u + 1;
+    for (uint8_t& b : bytes) {
+        state = state * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(state >> 24);
+    }
+    return bytes;
+}
+
+// A run-length block: the u32 length, then each row's codes; the row table has max(h, 2) entries.
+struct Plane {
+    uint8_t* block = nullptr;
+    int32_t* rows = nullptr;
+};
+
+inline Plane MakePlane(const std::vector<Bytes>& rowCodes) {
+    size_t length = 4;
+    for (const Bytes& row : rowCodes) {
+        length += row.size();
+    }
+    Plane plane;
+    plane.block = CFrame::AllocateBlock(length);
+    plane.rows = CFrame::AllocateRowTable(std::max<size_t>(rowCodes.size(), 2));
+    const auto total = static_cast<uint32_t>(length);
+    std::memcpy(plane.block, &total, 4);
+    size_t at = 4;
+    for (size_t i = 0; i < rowCodes.size(); ++i) {
+        plane.rows[i] = static_cast<int32_t>(at);
+        if (!rowCodes[i].empty()) {
+            std::memcpy(plane.block + at, rowCodes[i].data(), rowCodes[i].size());
+        }
+        at += rowCodes[i].size();
+    }
+    return plane;
+}
+
+// A run-length frame of w x h with the given planes: layer 0 is block 0, 1 to 4 the layer blocks;
+// empty layers stay absent.
+inline std::unique_ptr<CFrame> MakeRunLengthFrame(int w, int h, int bits, int storage,
+                                                  std::initializer_list<std::pair<int, std::vector<Bytes>>> layers) {
+    auto frame = std::make_unique<CFrame>();
+    frame->Create(w, h, bits);
+    for (const auto& [layer, rows] : layers) {
+        const Plane plane = MakePlane(rows);
+        frame->SetBlock(layer, plane.block, plane.rows);
+    }
+    frame->SetFlags(frame->GetFlags() | static_cast<uint32_t>(storage) | kFrameRunLength);
+    return frame;
+}
+
+// Control bytes.
+inline uint8_t Skip(int n) { return static_cast<uint8_t>(0x80 | n); }
+inline uint8_t Literal(int n) { return static_cast<uint8_t>(0x40 | n); }
+inline uint8_t Fill(int n) { return static_cast<uint8_t>(n); }
+
+}  // namespace blittest
