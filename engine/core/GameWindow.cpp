@@ -21,6 +21,9 @@ namespace {
 bool g_windowActive = false;
 bool g_windowMinimised = false;
 bool g_inPump = false;
+// The game object is complete once CreateGame has returned; a close that arrives while it is
+// still being built (its start-up pumps messages) must not delete half an object.
+bool g_gameBuilt = false;
 
 constexpr const char* kMutexName = "VantorCurrentlyRunningMutex";
 constexpr const char* kAlreadyRunningText =
@@ -146,6 +149,9 @@ void PumpMessages() {
 void ShutdownGame() {
     GetSoundManager().StopAllVoices();
     GetSoundManager().RestorePrimaryVolume();
+    if (!g_gameBuilt) {
+        platform::ExitProcess(0);
+    }
     if (TheApplication != nullptr) {
         delete TheApplication;
         TheApplication = nullptr;
@@ -231,6 +237,7 @@ int WinMain(const char* commandLine) {
 
     BeginLogSection("Setup Game");
     CreateGame();
+    g_gameBuilt = true;
     EndLogSection();
 
     if (TheApplication != nullptr && TheApplication->screen != nullptr && !IsScreenFullScreen()) {

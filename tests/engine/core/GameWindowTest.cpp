@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "engine/core/Application.h"
 #include "engine/core/GameWindow.h"
 #include "engine/input/KeyboardState.h"
 #include "engine/input/Mouse.h"
@@ -173,6 +174,21 @@ TEST(EntryTest, NotWritableProgramFolderShowsTheBoxAndEndsWithZero) {
 
 TEST(EntryTest, ExitSwitchEndsWithZeroAfterLoading) {
     EXPECT_EXIT(std::exit(WinMain("/EXIT")), ::testing::ExitedWithCode(0), "");
+}
+
+class PlainApplication : public CApplication {
+public:
+    PlainApplication() : CApplication(1.0f / 60, 1.0f / 60, 1.0f / 12, nullptr, nullptr, nullptr) {}
+    bool IsInMainMenu() override { return false; }
+};
+
+TEST(EntryTest, CloseWhileTheGameIsBeingBuiltEndsCleanlyWithZero) {
+    // The start-up pumps messages (music service); the half-built object must not be deleted.
+    SetGameWindowState(true, false);
+    platform::Message close;
+    close.type = MessageType::Close;
+    platform::PostMessage(close);
+    EXPECT_EXIT({ PlainApplication app; }, ::testing::ExitedWithCode(0), "");
 }
 
 TEST(EntryTest, CloseMessageEndsTheProcessWithZero) {
