@@ -358,6 +358,16 @@ void BlitRle16To32(CFrameInterface& source, const CRect& sr, CFrameInterface& de
                          MakeSpanPair(c.SpanConvertAlpha16To32, c.SpanConvertAlphaFill16To32));
 }
 
+void RegisterSharedBlitters(CBlitType& type) {
+    type.RegisterBlitter(24, kStoragePlain, 24, kStoragePlain, &Blit24To24);
+    type.RegisterBlitter(24, kStoragePlain, 32, kStoragePlain, &Blit24To32);
+    type.RegisterBlitter(32, kStoragePlain, 24, kStoragePlain, &Blit32To24);
+    type.RegisterBlitter(32, kStoragePlain, 32, kStoragePlain, &Blit32To32);
+    type.RegisterBlitter(8, kStorageBanded, 8, kStoragePlain, &BlitRle8To8);
+    type.RegisterBlitter(8, kStorageBanded, 16, kStoragePlain, &BlitRle8To16);
+    type.RegisterBlitter(16, kStorageLayered, 16, kStoragePlain, CpuHasMMX() ? &BlitRle16To16MMX : &BlitRle16To16);
+}
+
 CDefaultBlit::CDefaultBlit() {
     RegisterBlitter(8, kStoragePlain, 8, kStoragePlain, &Blit8To8);
     RegisterBlitter(8, kStoragePlain, 16, kStoragePlain, &Blit8To16);
@@ -369,13 +379,7 @@ CDefaultBlit::CDefaultBlit() {
     RegisterBlitter(16, kStoragePlain, 32, kStoragePlain, &Blit16To32);
     RegisterBlitter(24, kStoragePlain, 8, kStoragePlain, &Blit24To8);
     RegisterBlitter(24, kStoragePlain, 16, kStoragePlain, &Blit24To16);
-    RegisterBlitter(24, kStoragePlain, 24, kStoragePlain, &Blit24To24);
-    RegisterBlitter(24, kStoragePlain, 32, kStoragePlain, &Blit24To32);
-    RegisterBlitter(32, kStoragePlain, 24, kStoragePlain, &Blit32To24);
-    RegisterBlitter(32, kStoragePlain, 32, kStoragePlain, &Blit32To32);
-    RegisterBlitter(8, kStorageBanded, 8, kStoragePlain, &BlitRle8To8);
-    RegisterBlitter(8, kStorageBanded, 16, kStoragePlain, &BlitRle8To16);
-    RegisterBlitter(16, kStorageLayered, 16, kStoragePlain, CpuHasMMX() ? &BlitRle16To16MMX : &BlitRle16To16);
+    RegisterSharedBlitters(*this);
     RegisterBlitter(16, kStorageLayered, 24, kStoragePlain, &BlitRle16To24);
     RegisterBlitter(16, kStorageLayered, 32, kStoragePlain, &BlitRle16To32);
 }

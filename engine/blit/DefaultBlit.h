@@ -12,6 +12,10 @@ public:
     ~CDefaultBlit() override;
 };
 
+// Registers the plain 24/32-bit routines and the 8-bit and layered 16-to-16 run-length ones, which
+// the other blit types share with the default one.
+void RegisterSharedBlitters(CBlitType& type);
+
 // Plain sources. A routine whose blend factor is not exactly 1.0 points CurrentAlphaRow at its
 // alpha byte's row first.
 void Blit8To8(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,

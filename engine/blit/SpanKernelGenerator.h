@@ -62,3 +62,13 @@ private:
         return {{&Empty, &Fixed<I + 1>...}, &Loop};
     }
 };
+
+// The table of one operation in each of the four span forms.
+template <typename Op>
+inline constexpr auto LiteralSet = SpanKernelGenerator<Op, LiteralForm>::MakeSet();
+template <typename Op>
+inline constexpr auto FillSet = SpanKernelGenerator<Op, FillForm>::MakeSet();
+template <typename Op>
+inline constexpr auto AlphaLiteralSet = SpanKernelGenerator<Op, AlphaLiteralForm>::MakeSet();
+template <typename Op>
+inline constexpr auto AlphaFillSet = SpanKernelGenerator<Op, AlphaFillForm>::MakeSet();

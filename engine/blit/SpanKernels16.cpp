@@ -338,15 +338,6 @@ struct AlphaGlobalFill16MMX {
     }
 };
 
-template <typename Op>
-constexpr auto LiteralSet = SpanKernelGenerator<Op, LiteralForm>::MakeSet();
-template <typename Op>
-constexpr auto FillSet = SpanKernelGenerator<Op, FillForm>::MakeSet();
-template <typename Op>
-constexpr auto AlphaLiteralSet = SpanKernelGenerator<Op, AlphaLiteralForm>::MakeSet();
-template <typename Op>
-constexpr auto AlphaFillSet = SpanKernelGenerator<Op, AlphaFillForm>::MakeSet();
-
 }  // namespace
 
 constinit const SpanKernelSet<LiteralSpan> SpanCopy16Kernels = LiteralSet<Copy16>;

@@ -114,15 +114,6 @@ struct GlobalFill24 {
     }
 };
 
-template <typename Op>
-constexpr auto LiteralSet = SpanKernelGenerator<Op, LiteralForm>::MakeSet();
-template <typename Op>
-constexpr auto FillSet = SpanKernelGenerator<Op, FillForm>::MakeSet();
-template <typename Op>
-constexpr auto AlphaLiteralSet = SpanKernelGenerator<Op, AlphaLiteralForm>::MakeSet();
-template <typename Op>
-constexpr auto AlphaFillSet = SpanKernelGenerator<Op, AlphaFillForm>::MakeSet();
-
 // A 5-6-5 pixel widened to 8-bit channels with zero low bits.
 inline void Expand565(uint8_t* destination, uint32_t pixel) {
     destination[0] = static_cast<uint8_t>((pixel & 31) << 3);

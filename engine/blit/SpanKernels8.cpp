@@ -71,11 +71,6 @@ struct BlendFill8 {
     }
 };
 
-template <typename Op>
-constexpr auto LiteralSet = SpanKernelGenerator<Op, LiteralForm>::MakeSet();
-template <typename Op>
-constexpr auto FillSet = SpanKernelGenerator<Op, FillForm>::MakeSet();
-
 }  // namespace
 
 constinit const SpanKernelSet<LiteralSpan> SpanCopy8Kernels = LiteralSet<Copy8>;

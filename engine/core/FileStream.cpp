@@ -12,7 +12,10 @@
 #include <zlib.h>
 
 #include "engine/core/ArchiveManager.h"
+#include "engine/core/FileUtilities.h"
+#include "engine/core/LittleEndian.h"
 #include "engine/core/SmallBlockPool.h"
+#include "engine/core/String.h"
 #include "engine/core/SystemHelpers.h"
 #include "engine/core/ZipArchive.h"
 
@@ -28,27 +31,13 @@ constexpr uint64_t kMaxInflateRatio = 1032;
 
 char g_dataFolder[kMaxDataFolder + 1] = ".";
 
-void PutLittleEndian(uint8_t* bytes, uint64_t value, int n) {
-    for (int i = 0; i < n; ++i) {
-        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-    }
-}
-
-uint64_t GetLittleEndian(const uint8_t* bytes, int n) {
-    uint64_t value = 0;
-    for (int i = 0; i < n; ++i) {
-        value |= uint64_t{bytes[i]} << (8 * i);
-    }
-    return value;
-}
-
 // Reads n little-endian bytes; false (value untouched) when fewer are there.
 bool ReadLittleEndian(CFileStream& stream, uint64_t* value, int n) {
     uint8_t bytes[8];
     if (stream.Read(bytes, static_cast<uint32_t>(n)) != static_cast<uint32_t>(n)) {
         return false;
     }
-    *value = GetLittleEndian(bytes, n);
+    *value = le::Get(bytes, n);
     return true;
 }
 
@@ -72,12 +61,9 @@ bool IsLiteralFileName(const char* name) {
 }
 
 std::string JoinFilePath(const char* folder, const char* name) {
-    std::string path = folder != nullptr ? folder : "";
-    if (!path.empty() && path.back() != '/' && path.back() != '\\') {
-        path += '/';
-    }
-    path += name != nullptr ? name : "";
-    return path;
+    CString path;
+    JoinPath(&path, folder, name);
+    return path.GetText();
 }
 
 const char* GetDataFolder() { return g_dataFolder; }
@@ -184,8 +170,8 @@ bool WriteCompressedBlock(CFileStream& stream, const void* data, uint32_t n, int
         (result >= 0 && result <= 2 && packedSize <= INT32_MAX) ? static_cast<uint32_t>(packedSize) : 0;
     uint8_t header[9];
     header[0] = 1;
-    PutLittleEndian(header + 1, compressed, 4);
-    PutLittleEndian(header + 5, n, 4);
+    le::Put(header + 1, compressed, 4);
+    le::Put(header + 5, n, 4);
     const bool written = stream.Write(header, sizeof header) == sizeof header &&
                          (compressed == 0 || stream.Write(packed.data(), compressed) == compressed);
     return compressed != 0 && written;
@@ -196,8 +182,8 @@ uint8_t* ReadCompressedBlock(CFileStream& stream, uint32_t* rawSize) {
     if (stream.Read(header, 1) != 1 || header[0] != 1 || stream.Read(header + 1, 8) != 8) {
         return nullptr;
     }
-    const auto compressed = static_cast<int32_t>(static_cast<uint32_t>(GetLittleEndian(header + 1, 4)));
-    const auto raw = static_cast<int32_t>(static_cast<uint32_t>(GetLittleEndian(header + 5, 4)));
+    const auto compressed = static_cast<int32_t>(static_cast<uint32_t>(le::Get(header + 1, 4)));
+    const auto raw = static_cast<int32_t>(static_cast<uint32_t>(le::Get(header + 5, 4)));
     const int64_t left = int64_t{stream.GetSize()} - stream.Tell();
     if (compressed <= 0 || raw < 0 || compressed > left ||
         static_cast<uint64_t>(raw) > static_cast<uint64_t>(compressed) * kMaxInflateRatio) {
@@ -355,7 +341,7 @@ uint8_t* CFileStream::GetMemory() { return buffer != nullptr ? buffer->DetachMem
 
 CFileStream& CFileStream::WriteInt32(int32_t value) {
     uint8_t bytes[4];
-    PutLittleEndian(bytes, static_cast<uint32_t>(value), 4);
+    le::Put(bytes, static_cast<uint32_t>(value), 4);
     Write(bytes, 4);
     return *this;
 }
@@ -367,7 +353,7 @@ CFileStream& CFileStream::WriteInt8(int value) {
 
 CFileStream& CFileStream::WriteInt64(int64_t value) {
     uint8_t bytes[8];
-    PutLittleEndian(bytes, static_cast<uint64_t>(value), 8);
+    le::Put(bytes, static_cast<uint64_t>(value), 8);
     Write(bytes, 8);
     return *this;
 }

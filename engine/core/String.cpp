@@ -631,12 +631,6 @@ void PrintDirective(FormatSink& sink, const char* spec, T value) {
 
 char WideToByte(uint32_t code) { return code > 255 ? '?' : static_cast<char>(code); }
 
-struct Directive {
-    char spec[48];  // the directive rebuilt for snprintf, with "*" values filled in
-    char length[3];
-    char conversion;
-};
-
 // Walks the format; every directive is printed by snprintf, except that 16-bit text ("%S", "%ls")
 // and 16-bit codes ("%C", "%lc") are turned into bytes here first.
 void FormatInto(FormatSink& sink, const char* format, va_list args) {

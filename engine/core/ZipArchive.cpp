@@ -8,6 +8,7 @@
 #include "engine/core/ArchiveManager.h"
 #include "engine/core/FileSearch.h"
 #include "engine/core/FileUtilities.h"
+#include "engine/core/LittleEndian.h"
 #include "engine/core/String.h"
 #include "platform/MessageBox.h"
 
@@ -17,30 +18,13 @@ constexpr uint16_t kVersionNeeded = 10;
 constexpr uint16_t kVersionMadeBy = 0x2A;
 constexpr size_t kMaxAppendedName = 255;
 
-uint16_t Read16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
-
-uint32_t Read32(const uint8_t* bytes) {
-    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
-void Put16(uint8_t* bytes, uint32_t value) {
-    bytes[0] = static_cast<uint8_t>(value);
-    bytes[1] = static_cast<uint8_t>(value >> 8);
-}
-
-void Put32(uint8_t* bytes, uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-    }
-}
-
 bool IsEndSignature(uint32_t signature) {
     return signature == kZipEndRecordSignature || signature == kZipOwnEndRecordSignature;
 }
 
 bool WriteSignature(CFileStream& stream, uint32_t signature) {
     uint8_t bytes[4];
-    Put32(bytes, signature);
+    le::Put32(bytes, signature);
     return stream.Write(bytes, 4) == 4;
 }
 
@@ -49,7 +33,7 @@ bool ReadSignature(CFileStream& stream, uint32_t* signature) {
     if (stream.Read(bytes, 4) != 4) {
         return false;
     }
-    *signature = Read32(bytes);
+    *signature = le::Get32(bytes);
     return true;
 }
 
@@ -102,10 +86,6 @@ size_t FolderPartLength(const char* name) {
 }
 
 }  // namespace
-
-void CZipEntryRecord::Set16(int at, uint16_t value) { Put16(header + at, value); }
-
-void CZipEntryRecord::Set32(int at, uint32_t value) { Put32(header + at, value); }
 
 // ---- Archive -----------------------------------------------------------------------------------
 
@@ -193,9 +173,9 @@ bool CZipArchive::ReadDirectory() {
         file.Read(end, kZipEndRecordSize) != kZipEndRecordSize) {
         return refuse();
     }
-    const uint32_t signature = Read32(end);
-    const uint32_t count = Read16(end + 10);
-    const uint32_t centralOffset = Read32(end + 16);
+    const uint32_t signature = le::Get32(end);
+    const uint32_t count = le::Get16(end + 10);
+    const uint32_t centralOffset = le::Get32(end + 16);
     const uint32_t directoryEnd = static_cast<uint32_t>(fileSize) - kZipEndRecordSize;
     // Every central header takes at least 46 bytes, so the count cannot exceed what the file holds.
     if (!IsEndSignature(signature) || centralOffset == 0xFFFFFFFFu || centralOffset > directoryEnd ||
@@ -311,10 +291,10 @@ int64_t CZipArchive::GetDataStart(CZipEntryRecord* record, CFileStream& through)
         uint8_t local[kZipLocalHeaderSize];
         if (!through.Seek(static_cast<int32_t>(std::min<uint32_t>(record->GetLocalOffset(), INT32_MAX))) ||
             through.Read(local, kZipLocalHeaderSize) != kZipLocalHeaderSize ||
-            Read32(local) != kZipLocalHeaderSignature) {
+            le::Get32(local) != kZipLocalHeaderSignature) {
             return -1;
         }
-        record->localDataOffset = static_cast<int32_t>(kZipLocalHeaderSize + Read16(local + 26) + Read16(local + 28));
+        record->localDataOffset = static_cast<int32_t>(kZipLocalHeaderSize + le::Get16(local + 26) + le::Get16(local + 28));
     }
     const int64_t start = int64_t{record->GetLocalOffset()} + record->localDataOffset;
     if (start + record->GetSize() > through.GetSize()) {
@@ -469,11 +449,11 @@ bool CZipArchive::WriteEndRecord(int32_t centralOffset) {
     }
     const int32_t position = stream->Tell();
     uint8_t end[kZipEndRecordSize] = {};
-    Put32(end, endSignature);
-    Put16(end + 8, static_cast<uint32_t>(records.size()));
-    Put16(end + 10, static_cast<uint32_t>(records.size()));
-    Put32(end + 12, static_cast<uint32_t>(position - centralOffset));
-    Put32(end + 16, static_cast<uint32_t>(centralOffset));
+    le::Put32(end, endSignature);
+    le::Put16(end + 8, static_cast<uint32_t>(records.size()));
+    le::Put16(end + 10, static_cast<uint32_t>(records.size()));
+    le::Put32(end + 12, static_cast<uint32_t>(position - centralOffset));
+    le::Put32(end + 16, static_cast<uint32_t>(centralOffset));
     if (stream->Write(end, kZipEndRecordSize) != kZipEndRecordSize) {
         return false;
     }
@@ -747,12 +727,12 @@ CFileBuf* OpenZipAppender(const char* archiveFileName, const char* entryName) {
         file.Read(appender->endRecord, 18) != 18) {
         return nullptr;
     }
-    const uint32_t entries = Read16(appender->endRecord + 6);
-    const uint32_t directorySize = Read32(appender->endRecord + 8);
-    const uint32_t directoryOffset = Read32(appender->endRecord + 12);
+    const uint32_t entries = le::Get16(appender->endRecord + 6);
+    const uint32_t directorySize = le::Get32(appender->endRecord + 8);
+    const uint32_t directoryOffset = le::Get32(appender->endRecord + 12);
     const auto directoryEnd = static_cast<uint32_t>(fileSize) - kZipEndRecordSize;
     if (directoryOffset > directoryEnd || directorySize > directoryEnd - directoryOffset || entries >= 0xFFFF ||
-        Read16(appender->endRecord + 4) >= 0xFFFF) {
+        le::Get16(appender->endRecord + 4) >= 0xFFFF) {
         return nullptr;
     }
     appender->centralDirectory.resize(directorySize);
@@ -761,9 +741,9 @@ CFileBuf* OpenZipAppender(const char* archiveFileName, const char* entryName) {
         return nullptr;
     }
     uint8_t local[kZipLocalHeaderSize] = {};
-    Put32(local, kZipLocalHeaderSignature);
-    Put16(local + 4, kVersionNeeded);
-    Put16(local + 26, static_cast<uint32_t>(appender->entryName.size()));
+    le::Put32(local, kZipLocalHeaderSignature);
+    le::Put16(local + 4, kVersionNeeded);
+    le::Put16(local + 26, static_cast<uint32_t>(appender->entryName.size()));
     const auto nameLength = static_cast<uint32_t>(appender->entryName.size());
     if (!file.Seek(static_cast<int32_t>(directoryOffset)) || file.Write(local, sizeof local) != sizeof local ||
         file.Write(appender->entryName.data(), nameLength) != nameLength) {
@@ -822,32 +802,32 @@ void CZipAppendFileBuf::Close() {
     const auto size = static_cast<uint32_t>(fileSize - dataStart);
 
     uint8_t local[kZipLocalHeaderSize] = {};
-    Put32(local, kZipLocalHeaderSignature);
-    Put16(local + 4, kVersionNeeded);
-    Put32(local + 18, size);
-    Put32(local + 22, size);
-    Put16(local + 26, nameLength);
+    le::Put32(local, kZipLocalHeaderSignature);
+    le::Put16(local + 4, kVersionNeeded);
+    le::Put32(local + 18, size);
+    le::Put32(local + 22, size);
+    le::Put16(local + 26, nameLength);
     stream.Seek(headerOffset);
     stream.Write(local, sizeof local);
 
     uint8_t central[kZipCentralHeaderSize] = {};
-    Put32(central, kZipCentralHeaderSignature);
-    Put16(central + 4, kVersionMadeBy);
-    Put16(central + 6, kVersionNeeded);
-    Put32(central + 20, size);
-    Put32(central + 24, size);
-    Put16(central + 28, nameLength);
-    Put32(central + 42, static_cast<uint32_t>(headerOffset));
+    le::Put32(central, kZipCentralHeaderSignature);
+    le::Put16(central + 4, kVersionMadeBy);
+    le::Put16(central + 6, kVersionNeeded);
+    le::Put32(central + 20, size);
+    le::Put32(central + 24, size);
+    le::Put16(central + 28, nameLength);
+    le::Put32(central + 42, static_cast<uint32_t>(headerOffset));
     stream.Seek(fileSize);
     stream.Write(centralDirectory.data(), static_cast<uint32_t>(centralDirectory.size()));
     stream.Write(central, sizeof central);
     stream.Write(entryName.data(), nameLength);
 
-    Put16(endRecord + 4, Read16(endRecord + 4) + 1u);
-    Put16(endRecord + 6, Read16(endRecord + 6) + 1u);
-    Put32(endRecord + 8, Read32(endRecord + 8) + kZipCentralHeaderSize + nameLength);
-    Put32(endRecord + 12, static_cast<uint32_t>(fileSize));
-    Put16(endRecord + 16, 0);  // the end record must stay the last 22 bytes: no comment
+    le::Put16(endRecord + 4, le::Get16(endRecord + 4) + 1u);
+    le::Put16(endRecord + 6, le::Get16(endRecord + 6) + 1u);
+    le::Put32(endRecord + 8, le::Get32(endRecord + 8) + kZipCentralHeaderSize + nameLength);
+    le::Put32(endRecord + 12, static_cast<uint32_t>(fileSize));
+    le::Put16(endRecord + 16, 0);  // the end record must stay the last 22 bytes: no comment
     WriteSignature(stream, kZipOwnEndRecordSignature);
     stream.Write(endRecord, sizeof endRecord);
     stream.SetSize(stream.Tell());

@@ -9,6 +9,7 @@
 
 #include "engine/core/FileBuf.h"
 #include "engine/core/FileStream.h"
+#include "engine/core/LittleEndian.h"
 
 class CFileSearchSink;
 class CFileSearchSpec;
@@ -34,12 +35,10 @@ struct CZipEntryRecord {
     bool inUse = false;            // an entry buffer shares the archive stream for it
     bool listed = false;           // the last file listing reported it
 
-    uint16_t Get16(int at) const { return static_cast<uint16_t>(header[at] | header[at + 1] << 8); }
-    uint32_t Get32(int at) const {
-        return header[at] | header[at + 1] << 8 | header[at + 2] << 16 | static_cast<uint32_t>(header[at + 3]) << 24;
-    }
-    void Set16(int at, uint16_t value);
-    void Set32(int at, uint32_t value);
+    uint16_t Get16(int at) const { return le::Get16(header + at); }
+    uint32_t Get32(int at) const { return le::Get32(header + at); }
+    void Set16(int at, uint16_t value) { le::Put16(header + at, value); }
+    void Set32(int at, uint32_t value) { le::Put32(header + at, value); }
 
     uint16_t GetMethod() const { return Get16(6); }
     uint16_t GetTime() const { return Get16(8); }

@@ -171,23 +171,29 @@ bool CBitFlagProperty::ReadBinary(void* object, CFileStream& stream) const {
 }
 
 // ---------------------------------------------------------------------------------------------
-// CIntPointProperty
+// TPairProperty
 
-CIntPointProperty::CIntPointProperty(const char* name, uint32_t offset, uint32_t flags, CIntPair defaultPair,
-                                     Setter setterFunction)
-    : CPropertyDescriptor(name, "", offset, sizeof(CIntPair), flags), defaultValue(defaultPair), setter(setterFunction) {}
+template <typename Pair>
+TPairProperty<Pair>::TPairProperty(const char* name, uint32_t offset, uint32_t flags, Pair defaultPair,
+                                   Setter setterFunction)
+    : CPropertyDescriptor(name, "", offset, sizeof(Pair), flags), defaultValue(defaultPair), setter(setterFunction) {}
 
-CIntPair CIntPointProperty::Load(const void* object) const {
-    CIntPair value;
+template <typename Pair>
+Pair TPairProperty<Pair>::Load(const void* object) const {
+    Pair value;
     std::memcpy(&value, AddressIn(object), sizeof value);
     return value;
 }
 
-void CIntPointProperty::Save(void* object, const CIntPair& value) const { std::memcpy(AddressIn(object), &value, sizeof value); }
+template <typename Pair>
+void TPairProperty<Pair>::Save(void* object, const Pair& value) const {
+    std::memcpy(AddressIn(object), &value, sizeof value);
+}
 
-void CIntPointProperty::CopyValue(void* destination, const void* source,
-                                  const CPropertyDescriptor& sourceDescriptor) const {
-    const CIntPair value = static_cast<const CIntPointProperty&>(sourceDescriptor).Load(source);
+template <typename Pair>
+void TPairProperty<Pair>::CopyValue(void* destination, const void* source,
+                                    const CPropertyDescriptor& sourceDescriptor) const {
+    const Pair value = static_cast<const TPairProperty&>(sourceDescriptor).Load(source);
     if (setter != nullptr) {
         setter(destination, value);
     } else {
@@ -195,7 +201,15 @@ void CIntPointProperty::CopyValue(void* destination, const void* source,
     }
 }
 
-void CIntPointProperty::SetDefault(void* object) const { Save(object, defaultValue); }
+template class TPairProperty<CIntPair>;
+template class TPairProperty<CFloatPair>;
+
+// ---------------------------------------------------------------------------------------------
+// CIntPointProperty
+
+CIntPointProperty::CIntPointProperty(const char* name, uint32_t offset, uint32_t flags, CIntPair defaultPair,
+                                     Setter setterFunction)
+    : TPairProperty(name, offset, flags, defaultPair, setterFunction) {}
 
 void CIntPointProperty::ToText(const void* object, CString* text) const {
     const CIntPair value = Load(object);
@@ -226,29 +240,7 @@ bool CIntPointProperty::ReadBinary(void* object, CFileStream& stream) const {
 
 CFloatPointProperty::CFloatPointProperty(const char* name, uint32_t offset, uint32_t flags, CFloatPair defaultPair,
                                          Setter setterFunction)
-    : CPropertyDescriptor(name, "", offset, sizeof(CFloatPair), flags), defaultValue(defaultPair), setter(setterFunction) {}
-
-CFloatPair CFloatPointProperty::Load(const void* object) const {
-    CFloatPair value;
-    std::memcpy(&value, AddressIn(object), sizeof value);
-    return value;
-}
-
-void CFloatPointProperty::Save(void* object, const CFloatPair& value) const {
-    std::memcpy(AddressIn(object), &value, sizeof value);
-}
-
-void CFloatPointProperty::CopyValue(void* destination, const void* source,
-                                    const CPropertyDescriptor& sourceDescriptor) const {
-    const CFloatPair value = static_cast<const CFloatPointProperty&>(sourceDescriptor).Load(source);
-    if (setter != nullptr) {
-        setter(destination, value);
-    } else {
-        Save(destination, value);
-    }
-}
-
-void CFloatPointProperty::SetDefault(void* object) const { Save(object, defaultValue); }
+    : TPairProperty(name, offset, flags, defaultPair, setterFunction) {}
 
 void CFloatPointProperty::ToText(const void* object, CString* text) const {
     const CFloatPair value = Load(object);

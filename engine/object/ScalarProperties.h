@@ -133,10 +133,31 @@ template <typename T, typename Pair>
 constexpr bool IsPairField = sizeof(T) == sizeof(Pair) && std::is_trivially_copyable_v<T>;
 }
 
-// Two signed 32-bit integers x, y; the field may be any 8-byte point type.
-class CIntPointProperty : public CPropertyDescriptor {
+// What the point kinds share: the pair's storage, default and setter; text and binary forms are their own.
+template <typename Pair>
+class TPairProperty : public CPropertyDescriptor {
 public:
-    using Setter = TSetter<const CIntPair&>;
+    using Setter = TSetter<const Pair&>;
+
+    void CopyValue(void* destination, const void* source, const CPropertyDescriptor& sourceDescriptor) const override;
+    void SetDefault(void* object) const override { Save(object, defaultValue); }
+
+protected:
+    TPairProperty(const char* name, uint32_t offset, uint32_t flags, Pair defaultPair, Setter setterFunction);
+    TPairProperty(const TPairProperty&) = default;
+    Pair Load(const void* object) const;
+    void Save(void* object, const Pair& value) const;
+
+    Pair defaultValue;
+    Setter setter;
+};
+
+extern template class TPairProperty<CIntPair>;
+extern template class TPairProperty<CFloatPair>;
+
+// Two signed 32-bit integers x, y; the field may be any 8-byte point type.
+class CIntPointProperty : public TPairProperty<CIntPair> {
+public:
 
     template <typename T>
         requires property_detail::IsPairField<T, CIntPair>
@@ -145,8 +166,6 @@ public:
                             setter) {}
 
     CPropertyDescriptor* Clone() const override { return new CIntPointProperty(*this); }
-    void CopyValue(void* destination, const void* source, const CPropertyDescriptor& sourceDescriptor) const override;
-    void SetDefault(void* object) const override;
     void ToText(const void* object, CString* text) const override;
     bool FromText(void* object, const char* text, CFileStream* stream) const override;
     void WriteBinary(const void* object, CFileStream& stream) const override;
@@ -155,11 +174,6 @@ public:
 protected:
     CIntPointProperty(const char* name, uint32_t offset, uint32_t flags, CIntPair defaultValue, Setter setter);
     CIntPointProperty(const CIntPointProperty&) = default;
-    CIntPair Load(const void* object) const;
-    void Save(void* object, const CIntPair& value) const;
-
-    CIntPair defaultValue;
-    Setter setter;
 };
 
 class CIntPointPropertyXY : public CIntPointProperty {
@@ -176,9 +190,8 @@ protected:
 };
 
 // Two 32-bit floats.
-class CFloatPointProperty : public CPropertyDescriptor {
+class CFloatPointProperty : public TPairProperty<CFloatPair> {
 public:
-    using Setter = TSetter<const CFloatPair&>;
 
     template <typename T>
         requires property_detail::IsPairField<T, CFloatPair>
@@ -188,8 +201,6 @@ public:
                               defaultValue != nullptr ? *defaultValue : CFloatPair{0.0f, 0.0f}, setter) {}
 
     CPropertyDescriptor* Clone() const override { return new CFloatPointProperty(*this); }
-    void CopyValue(void* destination, const void* source, const CPropertyDescriptor& sourceDescriptor) const override;
-    void SetDefault(void* object) const override;
     void ToText(const void* object, CString* text) const override;
     bool FromText(void* object, const char* text, CFileStream* stream) const override;
     void WriteBinary(const void* object, CFileStream& stream) const override;
@@ -198,9 +209,4 @@ public:
 protected:
     CFloatPointProperty(const char* name, uint32_t offset, uint32_t flags, CFloatPair defaultValue, Setter setter);
     CFloatPointProperty(const CFloatPointProperty&) = default;
-    CFloatPair Load(const void* object) const;
-    void Save(void* object, const CFloatPair& value) const;
-
-    CFloatPair defaultValue;
-    Setter setter;
 };

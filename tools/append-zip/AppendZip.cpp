@@ -7,6 +7,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "engine/core/LittleEndian.h"
+
 namespace appendzip {
 namespace {
 
@@ -20,21 +22,13 @@ constexpr size_t kLocalSize = 30;
 constexpr size_t kMaxComment = 0xFFFF;
 constexpr uint64_t kMaxResult = 0x7FFFFFFF;  // the game's file positions are signed 32-bit
 
-uint16_t Get16(const std::string& bytes, size_t at) {
-    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
-}
+const uint8_t* At(const std::string& bytes, size_t at) { return reinterpret_cast<const uint8_t*>(bytes.data() + at); }
+uint8_t* At(std::string& bytes, size_t at) { return reinterpret_cast<uint8_t*>(bytes.data() + at); }
 
-uint32_t Get32(const std::string& bytes, size_t at) { return Get16(bytes, at) | uint32_t{Get16(bytes, at + 2)} << 16; }
-
-void Put16(std::string& bytes, size_t at, uint32_t value) {
-    bytes[at] = static_cast<char>(value & 0xFF);
-    bytes[at + 1] = static_cast<char>((value >> 8) & 0xFF);
-}
-
-void Put32(std::string& bytes, size_t at, uint32_t value) {
-    Put16(bytes, at, value & 0xFFFF);
-    Put16(bytes, at + 2, value >> 16);
-}
+uint16_t Get16(const std::string& bytes, size_t at) { return le::Get16(At(bytes, at)); }
+uint32_t Get32(const std::string& bytes, size_t at) { return le::Get32(At(bytes, at)); }
+void Put16(std::string& bytes, size_t at, uint32_t value) { le::Put16(At(bytes, at), value); }
+void Put32(std::string& bytes, size_t at, uint32_t value) { le::Put32(At(bytes, at), value); }
 
 bool Fail(std::string* error, const std::string& text) {
     if (error != nullptr) {

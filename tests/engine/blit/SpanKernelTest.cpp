@@ -148,6 +148,19 @@ void ExpectFixedEntriesIgnoreCount(const TableCase<Kernel>& c, std::mt19937& rng
     }
 }
 
+// Every case of every list follows its rule, and with fixedEntriesToo its fixed-length entries
+// ignore the count.
+template <typename... Lists>
+void ExpectCasesFollowRules(std::mt19937& rng, bool fixedEntriesToo, const Lists&... lists) {
+    const auto check = [&](const auto& list) {
+        for (const auto& c : list) {
+            ExpectTableFollowsRule(c, rng);
+            if (fixedEntriesToo) ExpectFixedEntriesIgnoreCount(c, rng);
+        }
+    };
+    (check(lists), ...);
+}
+
 // ---- Reference formulas ----
 
 uint32_t Get16(const uint8_t* at) {
@@ -295,14 +308,7 @@ TEST_F(SpanKernelTest, EightBitTablesCopyFillAndLookUpBlends) {
         {"SpanBlendFill60_40", &t.SpanBlendFill60_40, 1, 1, sourceRow(t40)},
         {"SpanBlendFill80_20", &t.SpanBlendFill80_20, 1, 1, sourceRow(t20)},
     };
-    for (const auto& c : literals) {
-        ExpectTableFollowsRule(c, rng);
-        ExpectFixedEntriesIgnoreCount(c, rng);
-    }
-    for (const auto& c : fills) {
-        ExpectTableFollowsRule(c, rng);
-        ExpectFixedEntriesIgnoreCount(c, rng);
-    }
+    ExpectCasesFollowRules(rng, true, literals, fills);
 }
 
 TEST_F(SpanKernelTest, SixteenBitTablesFollowTheirFormulas) {
@@ -338,22 +344,7 @@ TEST_F(SpanKernelTest, SixteenBitTablesFollowTheirFormulas) {
             {"SpanAlphaFill16MMX", &t.SpanAlphaFill16MMX, 2, 2, BlockRule(own, own)},
             {"SpanAlphaGlobalFill16MMX", &t.SpanAlphaGlobalFill16MMX, 2, 2, BlockRule(scaled, scaled)},
         };
-        for (const auto& c : literals) {
-            ExpectTableFollowsRule(c, rng);
-            ExpectFixedEntriesIgnoreCount(c, rng);
-        }
-        for (const auto& c : fills) {
-            ExpectTableFollowsRule(c, rng);
-            ExpectFixedEntriesIgnoreCount(c, rng);
-        }
-        for (const auto& c : alphaLiterals) {
-            ExpectTableFollowsRule(c, rng);
-            ExpectFixedEntriesIgnoreCount(c, rng);
-        }
-        for (const auto& c : alphaFills) {
-            ExpectTableFollowsRule(c, rng);
-            ExpectFixedEntriesIgnoreCount(c, rng);
-        }
+        ExpectCasesFollowRules(rng, true, literals, fills, alphaLiterals, alphaFills);
     }
 }
 
@@ -386,22 +377,7 @@ TEST_F(SpanKernelTest, TwentyFourBitTablesFollowTheirFormulas) {
             {"SpanAlphaFill24", &t.SpanAlphaFill24, 3, 3, blend(own)},
             {"SpanAlphaGlobalFill24", &t.SpanAlphaGlobalFill24, 3, 3, blend(scaled)},
         };
-        for (const auto& c : literals) {
-            ExpectTableFollowsRule(c, rng);
-            ExpectFixedEntriesIgnoreCount(c, rng);
-        }
-        for (const auto& c : fills) {
-            ExpectTableFollowsRule(c, rng);
-            ExpectFixedEntriesIgnoreCount(c, rng);
-        }
-        for (const auto& c : alphaLiterals) {
-            ExpectTableFollowsRule(c, rng);
-            ExpectFixedEntriesIgnoreCount(c, rng);
-        }
-        for (const auto& c : alphaFills) {
-            ExpectTableFollowsRule(c, rng);
-            ExpectFixedEntriesIgnoreCount(c, rng);
-        }
+        ExpectCasesFollowRules(rng, true, literals, fills, alphaLiterals, alphaFills);
     }
 }
 
@@ -437,18 +413,7 @@ TEST_F(SpanKernelTest, ConversionTablesWidenEveryPixel) {
         {"SpanConvertAlphaFill16To24", &t.SpanConvertAlphaFill16To24, 3, 2, to24},
         {"SpanConvertAlphaFill16To32", &t.SpanConvertAlphaFill16To32, 4, 2, to32Alpha},
     };
-    for (const auto& c : literals) {
-        ExpectTableFollowsRule(c, rng);
-    }
-    for (const auto& c : fills) {
-        ExpectTableFollowsRule(c, rng);
-    }
-    for (const auto& c : alphaLiterals) {
-        ExpectTableFollowsRule(c, rng);
-    }
-    for (const auto& c : alphaFills) {
-        ExpectTableFollowsRule(c, rng);
-    }
+    ExpectCasesFollowRules(rng, false, literals, fills, alphaLiterals, alphaFills);
 }
 
 // The rounded blocks against the nearest-integer definition, for every pair of channel values and

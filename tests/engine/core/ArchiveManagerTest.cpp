@@ -23,8 +23,6 @@ using ziptest::Entry;
 class ArchiveManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // A death test's child starts in the folder the tests were started from.
-        platform::SetCurrentFolder(testenv::TestFolder().string());
         SetProgramFileForTests("no-such-program");
     }
     void TearDown() override {

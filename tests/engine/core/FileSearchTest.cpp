@@ -7,7 +7,6 @@
 
 #include "engine/core/FileStream.h"
 #include "engine/core/FileUtilities.h"
-#include "platform/Process.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -216,29 +215,17 @@ TEST_F(FileSearchTest, NameFillingItsSlotExactlyIsAccepted) {
 
 using FileSearchDeathTest = FileSearchTest;
 
-// A death test's child starts in the folder the test program started in.
-void EnterTestFolder() { platform::SetCurrentFolder(testenv::TestFolder().string()); }
-
 TEST_F(FileSearchDeathTest, NameLongerThanItsSlotIsFatal) {
     Touch("Data/L/long.txt");
     char slots[2][8] = {};
-    EXPECT_EXIT(
-        {
-            EnterTestFolder();
-            ListFiles(Files("L/", "txt", kSearchFolderOnly), &slots[0][0], 8, 2, 0);
-        },
-        ::testing::ExitedWithCode(255),
+    EXPECT_EXIT(ListFiles(Files("L/", "txt", kSearchFolderOnly), &slots[0][0], 8, 2, 0),
+                ::testing::ExitedWithCode(255),
                 "Illegal file name.*\"L/long.txt\" is an illegal file name because it is more than 7 characters long");
 }
 
 TEST_F(FileSearchDeathTest, TildeInADiskNameIsFatal) {
     Touch("Data/T/b~1.txt");
-    EXPECT_EXIT(
-        {
-            EnterTestFolder();
-            CountFiles(Files("T/", "txt", kSearchFolderOnly), 0);
-        },
-        ::testing::ExitedWithCode(255),
+    EXPECT_EXIT(CountFiles(Files("T/", "txt", kSearchFolderOnly), 0), ::testing::ExitedWithCode(255),
                 "\"b~1.txt\" is an illegal file name because it contains a tilde character");
 }
 

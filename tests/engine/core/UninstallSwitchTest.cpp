@@ -10,7 +10,6 @@
 #include "engine/core/SystemHelpers.h"
 #include "platform/TempFolder.h"
 #include "tests/engine/core/ZipTestBuilder.h"
-#include "platform/Process.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -24,8 +23,6 @@ public:
 class UninstallSwitchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // A death test's child starts in the folder the tests were started from.
-        platform::SetCurrentFolder(testenv::TestFolder().string());
         // The copies go to the private temporary folder, kept inside the test's own folder.
         std::filesystem::create_directories(testenv::TestFolder() / "tmp");
         setenv("TMPDIR", (testenv::TestFolder() / "tmp").c_str(), 1);

@@ -14,7 +14,6 @@
 #include "engine/core/FileStream.h"
 #include "engine/core/FileUtilities.h"
 #include "tests/engine/core/ZipTestBuilder.h"
-#include "platform/Process.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -23,8 +22,6 @@ using ziptest::Entry;
 
 class ZipArchiveTest : public ::testing::Test {
 protected:
-    // A death test's child starts in the folder the tests were started from.
-    void SetUp() override { platform::SetCurrentFolder(testenv::TestFolder().string()); }
     void TearDown() override {
         UnmountArchives();
         SetDataFolder(".");
