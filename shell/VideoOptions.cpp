@@ -25,10 +25,14 @@ void SetStartupDisplayMode(int bits, int width, int height) {
         bits = GetCommandLineNumber("/ScreenBitDepth", bits);
     }
     int chosen = bits;
-    bool set = app->screen->SetVideoMode(bits, width, height, bits);
+    uint32_t modeWidth = static_cast<uint32_t>(width);
+    uint32_t modeHeight = static_cast<uint32_t>(height);
+    bool set = app->screen->SetVideoMode(modeWidth, modeHeight, bits, bits);
     if (!set && bits == 24) {
         chosen = 32;
-        set = app->screen->SetVideoMode(32, width, height, 24);
+        modeWidth = static_cast<uint32_t>(width);
+        modeHeight = static_cast<uint32_t>(height);
+        set = app->screen->SetVideoMode(modeWidth, modeHeight, 32, 24);
     }
     if (!set) {
         platform::FatalExit("FATAL ERROR", "Couldn't set resolution");

@@ -83,8 +83,12 @@ inline __m128i Shift565(__m128i p, __m128i step5, __m128i step6) {
     return _mm_or_si128(_mm_or_si128(red, green), blue);
 }
 
-inline __m128i Step5Lanes(const CScreenLevelBlit& type) { return _mm_set1_epi16(static_cast<short>(type.GetStep5() << 11)); }
-inline __m128i Step6Lanes(const CScreenLevelBlit& type) { return _mm_set1_epi16(static_cast<short>(type.GetStep6() << 10)); }
+inline __m128i Step5Lanes(const CScreenLevelBlit& type) {
+    return _mm_set1_epi16(static_cast<short>(type.GetStep5() << 11));
+}
+inline __m128i Step6Lanes(const CScreenLevelBlit& type) {
+    return _mm_set1_epi16(static_cast<short>(type.GetStep6() << 10));
+}
 #endif
 
 // One pixel as the accelerated routines compute it: the 5-6-5 channels moved with saturation.
@@ -126,7 +130,8 @@ void CScreenLevelBlit::SetLevel(int value) {
 
 CScreenBrightnessBlit::CScreenBrightnessBlit() {
     RegisterConversions555(*this);
-    RegisterBlitter(16, kStoragePlain, 16, kStoragePlain, UseAccelerated() ? &ScreenBlit565To555MMX : &ScreenBlit565To555);
+    RegisterBlitter(16, kStoragePlain, 16, kStoragePlain,
+                    UseAccelerated() ? &ScreenBlit565To555MMX : &ScreenBlit565To555);
 }
 
 CScreenBrightnessBlit::~CScreenBrightnessBlit() = default;
@@ -168,7 +173,8 @@ CScreenBrightenBlitAlt::CScreenBrightenBlitAlt() {
         blue[i] = static_cast<uint16_t>(std::min(i, 31));
     }
     RegisterConversions565(*this);
-    RegisterBlitter(16, kStoragePlain, 16, kStoragePlain, UseAccelerated() ? &ScreenBrighten565MMX : &ScreenBrighten565);
+    RegisterBlitter(16, kStoragePlain, 16, kStoragePlain,
+                    UseAccelerated() ? &ScreenBrighten565MMX : &ScreenBrighten565);
 }
 
 CScreenBrightenBlitAlt::~CScreenBrightenBlitAlt() = default;

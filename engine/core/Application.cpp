@@ -375,7 +375,9 @@ void CApplication::ReportProgrammingError(const char*) {}
 
 void CApplication::DrawUserInterface() {}
 
-CScreenFrame* CApplication::CreateScreenFrame() { return new CScreenFrame(); }
+CScreenFrame* CApplication::CreateScreenFrame() {
+    return static_cast<CScreenFrame*>(CScreenFrame::GetStaticClassDescriptor()->CreateInstance(0, 0));
+}
 
 // The root window arrives with the window toolkit.
 CScreenWindow* CApplication::CreateScreenWindow(CScreenFrame*, CFont*) { return nullptr; }

@@ -24,7 +24,9 @@ struct Channels {
     int blue;
 };
 
-Channels Of565(uint32_t p) { return {static_cast<int>(p >> 11), static_cast<int>((p >> 5) & 63), static_cast<int>(p & 31)}; }
+Channels Of565(uint32_t p) {
+    return {static_cast<int>(p >> 11), static_cast<int>((p >> 5) & 63), static_cast<int>(p & 31)};
+}
 
 uint32_t Make565(int r, int g, int b) { return static_cast<uint32_t>((r << 11) | (g << 5) | b); }
 uint32_t Make555(int r, int g, int b) { return static_cast<uint32_t>((r << 10) | (g << 5) | b); }
@@ -156,7 +158,9 @@ TEST_P(ScreenBrightnessBlitTest, TheVariantIsChosenWhenTheTypeIsBuilt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, ScreenBrightnessBlitTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& variant) { return variant.param ? "Fast" : "Plain"; });
+                         [](const ::testing::TestParamInfo<bool>& variant) {
+                             return variant.param ? "Fast" : "Plain";
+                         });
 
 TEST(ScreenBrightnessBlit, LevelsAreClampedAndStepsDerived) {
     struct Case {

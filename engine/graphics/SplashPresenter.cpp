@@ -1,0 +1,165 @@
+// The splash presenter: centred drawing, palette transitions for 8-bit images and screen fades for
+// the others, and the minimum time that a key or a new mouse button press cuts short.
+#include "engine/graphics/SplashPresenter.h"
+
+#include <algorithm>
+
+#include "engine/blit/BlitType.h"
+#include "engine/core/Application.h"
+#include "engine/core/MessagePump.h"
+#include "engine/graphics/Frame.h"
+#include "engine/graphics/FrameOverlayOptions.h"
+#include "engine/graphics/ScreenFrame.h"
+#include "engine/input/KeyboardState.h"
+#include "engine/input/Mouse.h"
+#include "platform/Clock.h"
+
+namespace {
+
+CScreenFrame* ApplicationScreen() { return TheApplication != nullptr ? TheApplication->screen : nullptr; }
+
+// The presenter's draws count as the application's.
+void CountDraw() {
+    if (TheApplication != nullptr) ++TheApplication->drawCount;
+}
+
+bool HasPaletteData(CFrame* frame) { return frame->HasPaletteValue() && frame->GetPalette()->HasData(); }
+
+// frame at the depth, drawn whole at (0, 0) of a clone of it.
+CFrame* CopyAtDepth(CFrame* frame, int bitsPerPixel) {
+    CObject* clone = frame->Clone();
+    auto* copy = clone != nullptr ? dynamic_cast<CFrame*>(clone) : nullptr;
+    if (copy == nullptr) {
+        delete clone;
+        copy = new CFrame();
+    }
+    CRect bounds;
+    frame->GetBounds(&bounds);
+    copy->Create(frame->GetWidth(), frame->GetHeight(), bitsPerPixel);
+    copy->Blit(frame, bounds, CRect(0, 0, frame->GetWidth(), frame->GetHeight()), &GetDefaultBlit());
+    return copy;
+}
+
+}  // namespace
+
+CFrameHolder::~CFrameHolder() {
+    if (owned) delete frame;
+}
+
+CSplashPresenter::CSplashPresenter() = default;
+
+CSplashPresenter::~CSplashPresenter() = default;
+
+void CSplashPresenter::ReleaseImage() { image.reset(); }
+
+void CSplashPresenter::ShowFrame(CFrame* frame, CFrameOverlayOptions* overlays, const CStringPairArray* arguments) {
+    Show(std::make_unique<CFrameHolder>(frame, false), overlays, arguments);
+}
+
+void CSplashPresenter::Show(std::unique_ptr<CFrameHolder> holder, CFrameOverlayOptions* overlays,
+                            const CStringPairArray* arguments) {
+    if (holder == nullptr || holder->GetFrame() == nullptr || holder->GetFrame()->GetPixels() == nullptr) {
+        return;  // the holder goes, and an owned frame with it
+    }
+    Hide();
+    image = std::move(holder);
+    CScreenFrame* screen = ApplicationScreen();
+    if (overlays != nullptr) {
+        CFrame* frame = image->GetFrame();
+        const int depth = screen != nullptr ? screen->GetBitsPerPixel() : frame->GetBitsPerPixel();
+        // The texts never land on a frame the caller keeps.
+        if (!image->OwnsFrame() || frame->GetBitsPerPixel() != depth) {
+            image = std::make_unique<CFrameHolder>(CopyAtDepth(frame, depth), true);
+        }
+        overlays->Draw(image->GetFrame(), arguments);
+    }
+    if (screen == nullptr) return;
+    CFrame* frame = image->GetFrame();
+    if (HasPaletteData(frame)) {
+        DrawFourTimes(screen);
+        screen->PaletteTransition(frame, &sourceRect, &destinationRect, blitType, *frame->GetPalette(), 500);
+        return;
+    }
+    // Black at once, then a fade-in of half a second (it shows in 16-bit play).
+    screen->StartFadeOut(1.0f);
+    screen->UpdateFade(1.0f);
+    screen->StartFadeIn(0.5f);
+    uint32_t previous = platform::TickCount();
+    while (screen->GetFadeLevel() < 1.0f) {
+        DrawFourTimes(screen);
+        const uint32_t now = platform::TickCount();
+        screen->UpdateFade(static_cast<float>(now - previous) * 0.001f);
+        previous = now;
+    }
+    DrawFourTimes(screen);
+}
+
+void CSplashPresenter::Hide() {
+    WaitMinimumTime();
+    CScreenFrame* screen = ApplicationScreen();
+    CFrame* frame = GetImage();
+    if (screen != nullptr) {
+        if (frame == nullptr) {
+            screen->TransitionToBlack(nullptr, nullptr, nullptr, nullptr, 500);
+        } else if (HasPaletteData(frame)) {
+            screen->TransitionToBlack(frame, &sourceRect, &destinationRect, blitType, 500);
+        } else {
+            screen->StartFadeOut(0.5f);
+            uint32_t previous = platform::TickCount();
+            while (screen->GetFadeLevel() > 0.0f) {
+                const uint32_t now = platform::TickCount();
+                screen->UpdateFade(static_cast<float>(now - previous) * 0.001f);
+                previous = now;
+                DrawFourTimes(screen);
+            }
+            DrawFourTimes(screen);
+        }
+    }
+    ReleaseImage();
+}
+
+void CSplashPresenter::WaitMinimumTime() {
+    CKeyboardState& keyboard = CKeyboardState::Get();
+    keyboard.ClearAll(false);
+    uint32_t now = platform::TickCount();
+    uint32_t held = CMouse::Get().GetButtons();
+    const auto minimum = static_cast<uint32_t>(std::clamp(minimumTime, 0.0f, 4.0e6f) * 1000.0f);
+    if (lastShowTime != 0 && now - lastShowTime < minimum) {
+        do {
+            PumpMessages();
+            now = platform::TickCount();
+            if (keyboard.TakePressedKey() != 0) break;
+            const uint32_t buttons = CMouse::Get().GetButtons();
+            // A button held when the wait began counts once it has been released and pressed again.
+            if ((buttons & ~held) != 0) break;
+            held &= buttons;
+        } while (now - lastShowTime < minimum);
+    }
+    keyboard.ClearAll(false);
+    lastShowTime = now;
+}
+
+void CSplashPresenter::DrawCentered(CScreenFrame* screen) {
+    if (screen == nullptr) return;
+    screen->Clear();
+    CFrame* frame = GetImage();
+    if (frame == nullptr) return;
+    CRect bounds;
+    frame->GetBounds(&bounds);
+    const int dx = (screen->GetWidth() - bounds.Width()) / 2;
+    const int dy = (screen->GetHeight() - bounds.Height()) / 2;
+    sourceRect = bounds;
+    destinationRect = bounds.Moved(dx, dy);
+    blitType = &GetDefaultBlit();
+    screen->Blit(frame, sourceRect, destinationRect, blitType);
+}
+
+void CSplashPresenter::DrawFourTimes(CScreenFrame* screen) {
+    for (int i = 0; i < 4; ++i) {
+        screen->Lock();
+        DrawCentered(screen);
+        (void)screen->Unlock();
+        screen->Present();
+    }
+    CountDraw();
+}
