@@ -111,6 +111,34 @@ void RegisterConversions565(CBlitType& type) {
     type.RegisterBlitter(24, kStoragePlain, 16, kStoragePlain, &Blit24To16);
 }
 
+// The accelerated brighten and darken: the 5-6-5 channels moved with saturation, written out as
+// 5-5-5 where the screen wants it.
+template <bool Brighten, bool As555>
+void ShiftBlit(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,
+               CBlitType& type) {
+    SelectAlphaRow(type);
+    const auto& t = static_cast<const CScreenLevelBlit&>(type);
+    const int step5 = t.GetStep5();
+    const int step6 = t.GetStep6();
+    const auto pixel = [step5, step6](uint32_t p) {
+        const uint32_t q = Shift565Pixel(p, step5, step6, Brighten);
+        return As555 ? Pixel565To555(q) : q;
+    };
+#ifdef __SSE2__
+    const __m128i s5 = Step5Lanes(t);
+    const __m128i s6 = Step6Lanes(t);
+    Blit16Wide(
+        source, sr, destination, dr,
+        [s5, s6](__m128i p) {
+            const __m128i q = Shift565<Brighten>(p, s5, s6);
+            return As555 ? To555(q) : q;
+        },
+        pixel);
+#else
+    Blit16(source, sr, destination, dr, pixel);
+#endif
+}
+
 // The accelerated variants exist only where the vector instructions do.
 bool UseAccelerated() {
 #ifdef __SSE2__
@@ -260,36 +288,12 @@ void ScreenDarken565To555(CFrameInterface& source, const CRect& sr, CFrameInterf
 
 void ScreenBrighten565To555MMX(CFrameInterface& source, const CRect& sr, CFrameInterface& destination,
                                const CRect& dr, CBlitType& type) {
-    SelectAlphaRow(type);
-    const auto& t = static_cast<const CScreenLevelBlit&>(type);
-    const int step5 = t.GetStep5();
-    const int step6 = t.GetStep6();
-    const auto pixel = [step5, step6](uint32_t p) { return Pixel565To555(Shift565Pixel(p, step5, step6, true)); };
-#ifdef __SSE2__
-    const __m128i s5 = Step5Lanes(t);
-    const __m128i s6 = Step6Lanes(t);
-    Blit16Wide(source, sr, destination, dr, [s5, s6](__m128i p) { return To555(Shift565<true>(p, s5, s6)); },
-               pixel);
-#else
-    Blit16(source, sr, destination, dr, pixel);
-#endif
+    ShiftBlit<true, true>(source, sr, destination, dr, type);
 }
 
 void ScreenDarken565To555MMX(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,
                              CBlitType& type) {
-    SelectAlphaRow(type);
-    const auto& t = static_cast<const CScreenLevelBlit&>(type);
-    const int step5 = t.GetStep5();
-    const int step6 = t.GetStep6();
-    const auto pixel = [step5, step6](uint32_t p) { return Pixel565To555(Shift565Pixel(p, step5, step6, false)); };
-#ifdef __SSE2__
-    const __m128i s5 = Step5Lanes(t);
-    const __m128i s6 = Step6Lanes(t);
-    Blit16Wide(source, sr, destination, dr,
-               [s5, s6](__m128i p) { return To555(Shift565<false>(p, s5, s6)); }, pixel);
-#else
-    Blit16(source, sr, destination, dr, pixel);
-#endif
+    ShiftBlit<false, true>(source, sr, destination, dr, type);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -308,18 +312,7 @@ void ScreenBrighten565(CFrameInterface& source, const CRect& sr, CFrameInterface
 
 void ScreenBrighten565MMX(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,
                           CBlitType& type) {
-#ifdef __SSE2__
-    SelectAlphaRow(type);
-    const auto& t = static_cast<const CScreenLevelBlit&>(type);
-    const int step5 = t.GetStep5();
-    const int step6 = t.GetStep6();
-    const __m128i s5 = Step5Lanes(t);
-    const __m128i s6 = Step6Lanes(t);
-    Blit16Wide(source, sr, destination, dr, [s5, s6](__m128i p) { return Shift565<true>(p, s5, s6); },
-               [step5, step6](uint32_t p) { return Shift565Pixel(p, step5, step6, true); });
-#else
-    ScreenBrighten565(source, sr, destination, dr, type);
-#endif
+    ShiftBlit<true, false>(source, sr, destination, dr, type);
 }
 
 void ScreenDarken565(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,

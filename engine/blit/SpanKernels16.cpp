@@ -254,87 +254,69 @@ struct Fill16 {
     }
 };
 
+// The two walks as types, so each kernel below is written once for both. Blocks scale the
+// per-pixel alpha by the global one their own way, so the walk also says which scaled source to use.
+struct ShiftedWalk {
+    template <typename Source, typename Alphas, typename Count>
+    static void Draw(uint8_t* destination, const Source& source, const Alphas& alphas, Count count) {
+        DrawShifted(destination, source, alphas, count);
+    }
+    static ScaledPixelAlphas Scaled(const uint8_t* alpha) { return ScaledPixelAlphas{alpha}; }
+};
+
+struct BlockWalk {
+    template <typename Source, typename Alphas, typename Count>
+    static void Draw(uint8_t* destination, const Source& source, const Alphas& alphas, Count count) {
+        DrawBlocks(destination, source, alphas, count);
+    }
+    static BlockScaledPixelAlphas Scaled(const uint8_t* alpha) { return BlockScaledPixelAlphas(alpha); }
+};
+
+template <typename Walk>
 struct Alpha16 {
     template <typename Count>
     static void Draw(uint8_t* destination, const uint8_t* source, const uint8_t* alpha, Count count) {
-        DrawShifted(destination, LiteralPixels{source}, PixelAlphas{alpha}, count);
+        Walk::Draw(destination, LiteralPixels{source}, PixelAlphas{alpha}, count);
     }
 };
 
+template <typename Walk>
 struct AlphaFill16 {
     template <typename Count>
     static void Draw(uint8_t* destination, uint32_t value, uint32_t alpha, Count count) {
-        DrawShifted(destination, FillPixel(value), RunAlpha{static_cast<int>(alpha & 0xFF)}, count);
+        Walk::Draw(destination, FillPixel(value), RunAlpha{static_cast<int>(alpha & 0xFF)}, count);
     }
 };
 
+template <typename Walk>
 struct Global16 {
     template <typename Count>
     static void Draw(uint8_t* destination, const uint8_t* source, Count count) {
-        DrawShifted(destination, LiteralPixels{source}, RunAlpha{GlobalLevel()}, count);
+        Walk::Draw(destination, LiteralPixels{source}, RunAlpha{GlobalLevel()}, count);
     }
 };
 
+template <typename Walk>
 struct GlobalFill16 {
     template <typename Count>
     static void Draw(uint8_t* destination, uint32_t value, Count count) {
-        DrawShifted(destination, FillPixel(value), RunAlpha{GlobalLevel()}, count);
+        Walk::Draw(destination, FillPixel(value), RunAlpha{GlobalLevel()}, count);
     }
 };
 
+template <typename Walk>
 struct AlphaGlobal16 {
     template <typename Count>
     static void Draw(uint8_t* destination, const uint8_t* source, const uint8_t* alpha, Count count) {
-        DrawShifted(destination, LiteralPixels{source}, ScaledPixelAlphas{alpha}, count);
+        Walk::Draw(destination, LiteralPixels{source}, Walk::Scaled(alpha), count);
     }
 };
 
+template <typename Walk>
 struct AlphaGlobalFill16 {
     template <typename Count>
     static void Draw(uint8_t* destination, uint32_t value, uint32_t alpha, Count count) {
-        DrawShifted(destination, FillPixel(value), RunAlpha{ScaledRunLevel(alpha)}, count);
-    }
-};
-
-struct Alpha16MMX {
-    template <typename Count>
-    static void Draw(uint8_t* destination, const uint8_t* source, const uint8_t* alpha, Count count) {
-        DrawBlocks(destination, LiteralPixels{source}, PixelAlphas{alpha}, count);
-    }
-};
-
-struct AlphaFill16MMX {
-    template <typename Count>
-    static void Draw(uint8_t* destination, uint32_t value, uint32_t alpha, Count count) {
-        DrawBlocks(destination, FillPixel(value), RunAlpha{static_cast<int>(alpha & 0xFF)}, count);
-    }
-};
-
-struct Global16MMX {
-    template <typename Count>
-    static void Draw(uint8_t* destination, const uint8_t* source, Count count) {
-        DrawBlocks(destination, LiteralPixels{source}, RunAlpha{GlobalLevel()}, count);
-    }
-};
-
-struct GlobalFill16MMX {
-    template <typename Count>
-    static void Draw(uint8_t* destination, uint32_t value, Count count) {
-        DrawBlocks(destination, FillPixel(value), RunAlpha{GlobalLevel()}, count);
-    }
-};
-
-struct AlphaGlobal16MMX {
-    template <typename Count>
-    static void Draw(uint8_t* destination, const uint8_t* source, const uint8_t* alpha, Count count) {
-        DrawBlocks(destination, LiteralPixels{source}, BlockScaledPixelAlphas(alpha), count);
-    }
-};
-
-struct AlphaGlobalFill16MMX {
-    template <typename Count>
-    static void Draw(uint8_t* destination, uint32_t value, uint32_t alpha, Count count) {
-        DrawBlocks(destination, FillPixel(value), RunAlpha{ScaledRunLevel(alpha)}, count);
+        Walk::Draw(destination, FillPixel(value), RunAlpha{ScaledRunLevel(alpha)}, count);
     }
 };
 
@@ -342,18 +324,20 @@ struct AlphaGlobalFill16MMX {
 
 constinit const SpanKernelSet<LiteralSpan> SpanCopy16Kernels = LiteralSet<Copy16>;
 constinit const SpanKernelSet<FillSpan> SpanFill16Kernels = FillSet<Fill16>;
-constinit const SpanKernelSet<AlphaLiteralSpan> SpanAlpha16Kernels = AlphaLiteralSet<Alpha16>;
-constinit const SpanKernelSet<AlphaFillSpan> SpanAlphaFill16Kernels = AlphaFillSet<AlphaFill16>;
-constinit const SpanKernelSet<LiteralSpan> SpanGlobal16Kernels = LiteralSet<Global16>;
-constinit const SpanKernelSet<FillSpan> SpanGlobalFill16Kernels = FillSet<GlobalFill16>;
-constinit const SpanKernelSet<AlphaLiteralSpan> SpanAlphaGlobal16Kernels = AlphaLiteralSet<AlphaGlobal16>;
-constinit const SpanKernelSet<AlphaFillSpan> SpanAlphaGlobalFill16Kernels = AlphaFillSet<AlphaGlobalFill16>;
-constinit const SpanKernelSet<AlphaLiteralSpan> SpanAlpha16MMXKernels = AlphaLiteralSet<Alpha16MMX>;
-constinit const SpanKernelSet<AlphaFillSpan> SpanAlphaFill16MMXKernels = AlphaFillSet<AlphaFill16MMX>;
-constinit const SpanKernelSet<LiteralSpan> SpanGlobal16MMXKernels = LiteralSet<Global16MMX>;
-constinit const SpanKernelSet<FillSpan> SpanGlobalFill16MMXKernels = FillSet<GlobalFill16MMX>;
-constinit const SpanKernelSet<AlphaLiteralSpan> SpanAlphaGlobal16MMXKernels = AlphaLiteralSet<AlphaGlobal16MMX>;
-constinit const SpanKernelSet<AlphaFillSpan> SpanAlphaGlobalFill16MMXKernels = AlphaFillSet<AlphaGlobalFill16MMX>;
+constinit const SpanKernelSet<AlphaLiteralSpan> SpanAlpha16Kernels = AlphaLiteralSet<Alpha16<ShiftedWalk>>;
+constinit const SpanKernelSet<AlphaFillSpan> SpanAlphaFill16Kernels = AlphaFillSet<AlphaFill16<ShiftedWalk>>;
+constinit const SpanKernelSet<LiteralSpan> SpanGlobal16Kernels = LiteralSet<Global16<ShiftedWalk>>;
+constinit const SpanKernelSet<FillSpan> SpanGlobalFill16Kernels = FillSet<GlobalFill16<ShiftedWalk>>;
+constinit const SpanKernelSet<AlphaLiteralSpan> SpanAlphaGlobal16Kernels = AlphaLiteralSet<AlphaGlobal16<ShiftedWalk>>;
+constinit const SpanKernelSet<AlphaFillSpan> SpanAlphaGlobalFill16Kernels =
+    AlphaFillSet<AlphaGlobalFill16<ShiftedWalk>>;
+constinit const SpanKernelSet<AlphaLiteralSpan> SpanAlpha16MMXKernels = AlphaLiteralSet<Alpha16<BlockWalk>>;
+constinit const SpanKernelSet<AlphaFillSpan> SpanAlphaFill16MMXKernels = AlphaFillSet<AlphaFill16<BlockWalk>>;
+constinit const SpanKernelSet<LiteralSpan> SpanGlobal16MMXKernels = LiteralSet<Global16<BlockWalk>>;
+constinit const SpanKernelSet<FillSpan> SpanGlobalFill16MMXKernels = FillSet<GlobalFill16<BlockWalk>>;
+constinit const SpanKernelSet<AlphaLiteralSpan> SpanAlphaGlobal16MMXKernels = AlphaLiteralSet<AlphaGlobal16<BlockWalk>>;
+constinit const SpanKernelSet<AlphaFillSpan> SpanAlphaGlobalFill16MMXKernels =
+    AlphaFillSet<AlphaGlobalFill16<BlockWalk>>;
 
 void SpanConvert8To16Loop(uint8_t* destination, const uint8_t* source, int count) {
     for (int p = 0; p < count; ++p) {
