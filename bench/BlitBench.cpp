@@ -93,7 +93,8 @@ struct PlaneBuilder {
         }
     }
 
-    static void Install(CFrame& frame, int layer, const std::vector<uint8_t>& bytes, const std::vector<int32_t>& table) {
+    static void Install(CFrame& frame, int layer, const std::vector<uint8_t>& bytes,
+                        const std::vector<int32_t>& table) {
         uint8_t* block = CFrame::AllocateBlock(bytes.size());
         std::memcpy(block, bytes.data(), bytes.size());
         const auto length = static_cast<uint32_t>(bytes.size());
@@ -104,9 +105,7 @@ struct PlaneBuilder {
     }
 };
 
-uint32_t Colour16(int x, int y) {
-    return static_cast<uint32_t>((x * 37 + y * 11) & 0xFFFF) | 1;
-}
+uint32_t Colour16(int x, int y) { return static_cast<uint32_t>((x * 37 + y * 11) & 0xFFFF) | 1; }
 
 std::unique_ptr<CFrame> RunLength16Frame() {
     auto frame = std::make_unique<CFrame>();

@@ -90,10 +90,7 @@ void BM_ScreenBrightnessBlit(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * kFrameBytes);
 }
-BENCHMARK(BM_ScreenBrightnessBlit)
-    ->ArgName("type")
-    ->DenseRange(0, 4)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScreenBrightnessBlit)->ArgName("type")->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 void BM_Memcpy640x480x16(benchmark::State& state) {
     std::vector<uint8_t> from(static_cast<size_t>(kFrameBytes), 0x5A);

@@ -93,8 +93,8 @@ void CopyRuns(benchmark::State& state, int pixelSize) {
 
 template <typename Kernel>
 void Register(const char* name, const SpanTable<Kernel>& table, int destinationSize, int sourceSize) {
-    auto* benchmark = benchmark::RegisterBenchmark((std::string("Span/") + name).c_str(), DrawRuns<Kernel>,
-                                                   &table, destinationSize, sourceSize);
+    auto* benchmark = benchmark::RegisterBenchmark((std::string("Span/") + name).c_str(), DrawRuns<Kernel>, &table,
+                                                   destinationSize, sourceSize);
     for (int n : kRunLengths) {
         benchmark->Arg(n);
     }

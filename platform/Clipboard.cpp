@@ -14,8 +14,8 @@ namespace platform {
 namespace {
 
 std::mutex g_mutex;
-std::optional<std::string> g_localText;                  // the text while video is not running
-std::map<std::string, std::vector<uint8_t>> g_formats;   // keyed by the folded format name
+std::optional<std::string> g_localText;                 // the text while video is not running
+std::map<std::string, std::vector<uint8_t>> g_formats;  // keyed by the folded format name
 
 bool HasVideo() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 

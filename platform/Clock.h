@@ -8,14 +8,14 @@ namespace platform {
 
 uint64_t ReadCounter();
 uint64_t CounterFrequency();
-uint32_t TickCount();           // milliseconds since an arbitrary start
+uint32_t TickCount();  // milliseconds since an arbitrary start
 void SleepMilliseconds(uint32_t ms);
 
 // Driven clock for tests: from now on the counter only moves through SetCounter/AdvanceCounter.
 void DriveClock(uint64_t frequency, uint64_t start = 0);
 void SetCounter(uint64_t value);
 void AdvanceCounter(uint64_t ticks);
-void ReleaseClock();            // back to the real counter
+void ReleaseClock();  // back to the real counter
 bool IsClockDriven();
 
 }  // namespace platform

@@ -18,8 +18,14 @@ namespace platform {
 namespace {
 
 constexpr std::array<DisplayMode, 8> kStandardModes = {{
-    {640, 480, 8}, {800, 600, 8}, {640, 480, 16}, {800, 600, 16},
-    {640, 480, 24}, {800, 600, 24}, {640, 480, 32}, {800, 600, 32},
+    {640, 480, 8},
+    {800, 600, 8},
+    {640, 480, 16},
+    {800, 600, 16},
+    {640, 480, 24},
+    {800, 600, 24},
+    {640, 480, 32},
+    {800, 600, 32},
 }};
 
 // Rows carry a few unused pixels, as video memory often did, so that code which takes the pitch
@@ -193,7 +199,7 @@ struct Display::State {
         }
         const size_t count = static_cast<size_t>(mode.width) * static_cast<size_t>(mode.height);
         if (presented.size() != count) {
-            presented.resize(count);    // only when the mode's size changes
+            presented.resize(count);  // only when the mode's size changes
         }
         presentedWidth = mode.width;
         presentedHeight = mode.height;
@@ -237,7 +243,7 @@ struct Display::State {
         const size_t rowBytes = static_cast<size_t>(rect.right - rect.left) * bpp;
         uint8_t* first = Row(surface, rect.top) + static_cast<ptrdiff_t>(rect.left) * bpp;
         uint8_t bytes[4];
-        std::memcpy(bytes, &value, sizeof bytes);   // little-endian: the low byte first
+        std::memcpy(bytes, &value, sizeof bytes);  // little-endian: the low byte first
         for (int x = rect.left; x < rect.right; ++x) {
             std::memcpy(first + static_cast<ptrdiff_t>(x - rect.left) * bpp, bytes, bpp);
         }

@@ -14,7 +14,7 @@ namespace platform {
 struct DisplayMode {
     int width = 0;
     int height = 0;
-    int bitDepth = 0;   // 8, 16, 24 or 32
+    int bitDepth = 0;  // 8, 16, 24 or 32
 
     friend bool operator==(const DisplayMode&, const DisplayMode&) = default;
 };
@@ -48,17 +48,17 @@ enum class SurfaceId : uint8_t { Primary, Back };
 
 enum class DisplayResult : uint8_t {
     Ok,
-    SurfaceLost,        // restore the surface and draw it again
-    Busy,               // the surface, or a surface of the flip chain, is locked
+    SurfaceLost,  // restore the surface and draw it again
+    Busy,         // the surface, or a surface of the flip chain, is locked
     NotLocked,
-    NoSurface,          // no surfaces (or no mode) yet
-    InvalidArgument,    // a rectangle, count or mode the display cannot use
-    Failed,             // a failure injected by a test
+    NoSurface,        // no surfaces (or no mode) yet
+    InvalidArgument,  // a rectangle, count or mode the display cannot use
+    Failed,           // a failure injected by a test
 };
 
 struct LockedPixels {
     uint8_t* pixels = nullptr;
-    int pitch = 0;      // bytes from one row to the next; a multiple of the pixel size
+    int pitch = 0;  // bytes from one row to the next; a multiple of the pixel size
     int width = 0;
     int height = 0;
     int bitDepth = 0;
@@ -70,7 +70,7 @@ struct PresentedPicture {
     int width = 0;
     int height = 0;
     std::span<const uint32_t> pixels;
-    uint64_t serial = 0;    // how many pictures have been shown so far
+    uint64_t serial = 0;  // how many pictures have been shown so far
 };
 
 // Operations a test can make fail.
@@ -103,7 +103,7 @@ public:
     // picture's aspect; windowed leaves the window's size to its owner. The 16-bit layout becomes
     // the native one.
     [[nodiscard]] bool SetMode(const DisplayMode& mode, bool fullScreen);
-    DisplayMode GetMode() const;            // 0 x 0 x 0 before a mode is set
+    DisplayMode GetMode() const;  // 0 x 0 x 0 before a mode is set
     bool IsFullScreen() const;
     // The native format of the mode's pixels: 16-bit is 5-6-5 (green mask 0x7E0).
     PixelFormat GetPixelFormat() const;
@@ -157,9 +157,9 @@ public:
     static int GetDesktopBitDepth();
 
     // Test hooks. They last until ResetTestHooks and also apply to displays created later.
-    static void SetModesForTesting(std::vector<DisplayMode> modes);    // empty: the standard list
+    static void SetModesForTesting(std::vector<DisplayMode> modes);  // empty: the standard list
     static void SetNativeLayout16ForTesting(Layout16 layout);
-    static void SetDesktopBitDepthForTesting(int bits);               // 0: ask the desktop
+    static void SetDesktopBitDepthForTesting(int bits);  // 0: ask the desktop
     // The next `times` calls of the operation fail; a negative count fails every call, 0 none.
     static void FailForTesting(DisplayOperation operation, int times);
     static void ResetTestHooks();

@@ -43,8 +43,8 @@ public:
     size_t Read(void* data, size_t n);
     size_t Write(const void* data, size_t n);
     bool Seek(int64_t offset, Origin origin);
-    int64_t Tell();   // -1 when closed
-    int64_t Size();   // -1 when closed; the position does not move
+    int64_t Tell();               // -1 when closed
+    int64_t Size();               // -1 when closed; the position does not move
     bool Truncate(int64_t size);  // cuts or extends with zeros; the position does not move
 
 private:
@@ -55,7 +55,7 @@ private:
     LastOp lastOp = LastOp::None;
 };
 
-bool PathExists(const std::string& path);    // file or folder
+bool PathExists(const std::string& path);  // file or folder
 bool IsFolder(const std::string& path);
 int64_t GetFileSize(const std::string& path);  // -1 when there is no such file
 // Whether the existing file may be written (its owner write bit is set).
@@ -99,8 +99,8 @@ uint64_t GetSystemFileTime();  // now
 // Calendar time in the local time zone.
 struct LocalTime {
     int year = 1601;
-    int month = 1;   // 1 to 12
-    int day = 1;     // 1 to 31
+    int month = 1;  // 1 to 12
+    int day = 1;    // 1 to 31
     int hour = 0;
     int minute = 0;
     int second = 0;

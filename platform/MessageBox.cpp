@@ -54,8 +54,8 @@ int ShowSdlBox(const std::string& caption, const std::string& text, int buttons,
                     {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, ResultNo, "No"}};
             break;
         default:
-            data = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, ResultOk,
-                     "OK"}};
+            data = {
+                {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, ResultOk, "OK"}};
             break;
     }
     SDL_MessageBoxData box{};

@@ -16,8 +16,8 @@ struct PixelSource {
     int width = 0;
     int height = 0;
     int bitDepth = 0;
-    Layout16 layout = Layout16::Rgb565;     // 16-bit only
-    const uint32_t* palette = nullptr;      // 8-bit only: 256 words 0xFFRRGGBB
+    Layout16 layout = Layout16::Rgb565;  // 16-bit only
+    const uint32_t* palette = nullptr;   // 8-bit only: 256 words 0xFFRRGGBB
 };
 
 constexpr uint32_t MakeArgb(uint8_t red, uint8_t green, uint8_t blue) {

@@ -9,8 +9,8 @@ namespace platform {
 // The lock lives until the process ends. Folder: $CAROMBLE_LOCK_DIR, else $XDG_RUNTIME_DIR, else /tmp.
 bool AcquireInstanceLock(const char* name);
 
-std::string GetProgramPath();       // the running executable
-std::string GetProgramFolder();     // $CAROMBLE_PROGRAM_FOLDER, else the executable's folder
+std::string GetProgramPath();    // the running executable
+std::string GetProgramFolder();  // $CAROMBLE_PROGRAM_FOLDER, else the executable's folder
 std::string GetCurrentFolder();
 bool SetCurrentFolder(const std::string& folder);
 

@@ -42,13 +42,13 @@ std::string_view Trim(std::string_view text) {
 enum class LineKind { Blank, Comment, Section, Entry, Other };
 
 struct Line {
-    std::size_t begin = 0;      // first byte of the line
-    std::size_t end = 0;        // end of its content (before CR LF, LF or a stray CR)
-    std::size_t next = 0;       // first byte after its line end
+    std::size_t begin = 0;  // first byte of the line
+    std::size_t end = 0;    // end of its content (before CR LF, LF or a stray CR)
+    std::size_t next = 0;   // first byte after its line end
     LineKind kind = LineKind::Blank;
-    std::string_view name;      // section name or key, trimmed
-    std::string_view value;     // entry value, trimmed
-    std::size_t valueBegin = 0; // where a rewritten value starts: after "=" and the blanks after it
+    std::string_view name;       // section name or key, trimmed
+    std::string_view value;      // entry value, trimmed
+    std::size_t valueBegin = 0;  // where a rewritten value starts: after "=" and the blanks after it
 };
 
 std::vector<Line> SplitLines(std::string_view text) {
@@ -224,17 +224,15 @@ bool WriteProfileString(const std::string& fileName, const std::string& sectionN
     const std::string path = ResolveProfilePath(fileName);
     std::string bytes;
     switch (ReadFileBounded(path, kMaxProfileBytes, &bytes)) {
-    case FileReadResult::Ok: {
-        struct stat info {};
-        if (stat(path.c_str(), &info) != 0 || (info.st_mode & S_IWUSR) == 0) {
-            return false;
+        case FileReadResult::Ok: {
+            struct stat info {};
+            if (stat(path.c_str(), &info) != 0 || (info.st_mode & S_IWUSR) == 0) {
+                return false;
+            }
+            break;
         }
-        break;
-    }
-    case FileReadResult::Missing:
-        break;
-    case FileReadResult::Failed:
-        return false;
+        case FileReadResult::Missing: break;
+        case FileReadResult::Failed: return false;
     }
 
     std::vector<Line> lines = SplitLines(bytes);

@@ -85,8 +85,8 @@ int HexValue(char c) {
 void AppendEscaped(std::string* out, std::string_view text, bool isName) {
     for (char c : text) {
         auto byte = static_cast<unsigned char>(c);
-        bool escape = byte < 0x20 || byte == 0x7F || c == '%' ||
-                      (isName && (c == '=' || c == '[' || c == ']' || c == ';'));
+        bool escape =
+            byte < 0x20 || byte == 0x7F || c == '%' || (isName && (c == '=' || c == '[' || c == ']' || c == ';'));
         if (escape) {
             *out += '%';
             *out += kHexDigits[byte >> 4];

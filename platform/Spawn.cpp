@@ -151,8 +151,7 @@ bool SpawnProcess(const std::vector<std::string>& arguments, const char* folder,
     argv.push_back(nullptr);
 
     SpawnActions actions;
-    if (folder != nullptr && folder[0] != '\0' &&
-        posix_spawn_file_actions_addchdir_np(&actions.actions, folder) != 0) {
+    if (folder != nullptr && folder[0] != '\0' && posix_spawn_file_actions_addchdir_np(&actions.actions, folder) != 0) {
         return false;
     }
     if (posix_spawn_file_actions_addclosefrom_np(&actions.actions, 3) != 0) {

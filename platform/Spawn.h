@@ -16,8 +16,7 @@ using ProcessHandle = uint64_t;
 // Starts arguments[0] (looked up on PATH when it holds no "/") with the whole vector as its
 // argv, in folder (null: the current one). Only standard input, output and error are inherited.
 // When handle is null the child is reaped in the background.
-[[nodiscard]] bool SpawnProcess(const std::vector<std::string>& arguments, const char* folder,
-                                ProcessHandle* handle);
+[[nodiscard]] bool SpawnProcess(const std::vector<std::string>& arguments, const char* folder, ProcessHandle* handle);
 
 // True while the process has not ended; false for unknown handles.
 bool IsProcessRunning(ProcessHandle handle);

@@ -59,8 +59,8 @@ struct GameWindow {
     SdlVideo video;
     SdlWindowHandle window;
     std::unique_ptr<TextInput> textInput;
-    bool minimised = false;     // as the window events told us, in event order
-    bool lastKeyWasSys = false; // characters follow the kind of the key message that typed them
+    bool minimised = false;      // as the window events told us, in event order
+    bool lastKeyWasSys = false;  // characters follow the kind of the key message that typed them
 };
 
 std::unique_ptr<GameWindow> g_window;
@@ -190,8 +190,7 @@ void TranslateButton(const SDL_MouseButtonEvent& event, std::deque<Message>& out
 
 void TranslateWheel(const SDL_MouseWheelEvent& event, std::deque<Message>& out) {
     // Fine-grained devices report fractions of a notch; Windows counts them in 120ths.
-    int32_t delta = event.preciseY != 0.0f ? static_cast<int32_t>(std::lround(event.preciseY * 120.0f))
-                                           : event.y * 120;
+    int32_t delta = event.preciseY != 0.0f ? static_cast<int32_t>(std::lround(event.preciseY * 120.0f)) : event.y * 120;
     if (event.direction == SDL_MOUSEWHEEL_FLIPPED) {
         delta = -delta;
     }

@@ -6,21 +6,21 @@
 namespace platform {
 
 enum class MessageType : uint8_t {
-    KeyDown,            // keyCode, virtualKey
+    KeyDown,  // keyCode, virtualKey
     KeyUp,
-    SysKeyDown,         // keys while Alt is down, Alt itself, F10
+    SysKeyDown,  // keys while Alt is down, Alt itself, F10
     SysKeyUp,
-    Char,               // character: one Windows-1252 byte; Backspace, Tab, Enter, Escape and
-    SysChar,            // Ctrl+letter give their control codes (8, 9, 13, 27, 1..26)
-    MouseMove,          // x, y in client coordinates
-    ButtonDown,         // button 1 left, 2 right, 4 middle; x, y
+    Char,        // character: one Windows-1252 byte; Backspace, Tab, Enter, Escape and
+    SysChar,     // Ctrl+letter give their control codes (8, 9, 13, 27, 1..26)
+    MouseMove,   // x, y in client coordinates
+    ButtonDown,  // button 1 left, 2 right, 4 middle; x, y
     ButtonUp,
     ButtonDoubleClick,
-    MouseWheel,         // wheelDelta: 120 per notch, positive away from the user
+    MouseWheel,  // wheelDelta: 120 per notch, positive away from the user
     ContextMenu,
-    Activate,           // active, minimised
-    Move,               // x, y: the window's new position
-    Size,               // minimised; x, y: the new client width and height (0 when minimised)
+    Activate,  // active, minimised
+    Move,      // x, y: the window's new position
+    Size,      // minimised; x, y: the new client width and height (0 when minimised)
     Paint,
     Close,
     Quit,
@@ -45,7 +45,7 @@ struct Message {
 bool CreateGameWindow(const char* title);
 void DestroyGameWindow();
 bool HasGameWindow();
-bool IsHeadless();                  // running on the dummy video driver
+bool IsHeadless();  // running on the dummy video driver
 
 // Takes one waiting message without blocking; false when the queue is empty.
 bool PeekMessage(Message& message);

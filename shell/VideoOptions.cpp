@@ -40,6 +40,6 @@ void SetStartupDisplayMode(int bits, int width, int height) {
     if (fromSettings) {
         app->screenBitDepth = chosen;
     }
-    app->screen->SetBrightness(
-        static_cast<float>(ReadIniFloat(SettingsLocation.fileName, SettingsLocation.section, "Screen Brightness", 1.0f)));
+    app->screen->SetBrightness(static_cast<float>(
+        ReadIniFloat(SettingsLocation.fileName, SettingsLocation.section, "Screen Brightness", 1.0f)));
 }

@@ -7,6 +7,7 @@ build="${CAROMBLE_TEST_BUILD:-$root/build-test}"
 jobs="$(nproc)"
 
 "$root/tools/install-deps.sh"
+"$root/tools/check-format.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCAROMBLE_SANITIZE=ON -DCAROMBLE_WERROR=ON -DCAROMBLE_BENCH=ON
 cmake --build "$build" -j "$jobs"

@@ -56,9 +56,7 @@ int AlphaByteOf(float alpha) {
 
 CBlitType::CBlitType() : paletteTable(std::make_unique<CPalette>()) {}
 
-CBlitType::~CBlitType() {
-    entries.Clear();
-}
+CBlitType::~CBlitType() { entries.Clear(); }
 
 BlitterRoutine CBlitType::FindBlitter(CFrameInterface& source, CFrameInterface& destination) {
     const uint32_t formatBits = kFrameDepthMask | kFrameStorageMask;
@@ -84,9 +82,7 @@ BlitterRoutine CBlitType::FindBlitter(CFrameInterface& source, CFrameInterface& 
     return found;
 }
 
-CPalette& CBlitType::GetPaletteTable() {
-    return *paletteTable;
-}
+CPalette& CBlitType::GetPaletteTable() { return *paletteTable; }
 
 bool CBlitType::Save(CFileBuf& buffer) {
     uint8_t bytes[4];
@@ -185,9 +181,7 @@ BlitTypeStore& Store() {
 
 }  // namespace
 
-const BlitTypeObjects& GetBlitTypes() {
-    return Store().objects;
-}
+const BlitTypeObjects& GetBlitTypes() { return Store().objects; }
 
 CBlitType* GetBlitTypeById(int id) {
     if (id < 0 || id >= kBlitTypeCount) {
@@ -196,13 +190,9 @@ CBlitType* GetBlitTypeById(int id) {
     return Store().byId[id];
 }
 
-CBlitType& GetDefaultBlit() {
-    return *Store().objects.defaultBlit;
-}
+CBlitType& GetDefaultBlit() { return *Store().objects.defaultBlit; }
 
-CNamedValueList& GetBlitTypeList() {
-    return *Store().list;
-}
+CNamedValueList& GetBlitTypeList() { return *Store().list; }
 
 CBlitType* GetListedBlitType(int index) {
     CNamedValueList& list = GetBlitTypeList();

@@ -123,9 +123,8 @@ void Blit8To8(CFrameInterface& source, const CRect& sr, CFrameInterface& destina
         return;
     }
     // Every factor below 1.0 draws 80 % source over 20 % destination.
-    ForEachRow(source, sr, destination, dr, [](uint8_t* d, const uint8_t* s, int width) {
-        SpanBlend20_80Kernels.loop(d, s, width);
-    });
+    ForEachRow(source, sr, destination, dr,
+               [](uint8_t* d, const uint8_t* s, int width) { SpanBlend20_80Kernels.loop(d, s, width); });
 }
 
 void Blit8To16(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,
@@ -302,8 +301,10 @@ void BlitRle8To8(CFrameInterface& source, const CRect& sr, CFrameInterface& dest
     SelectAlphaRow(type);
     const SpanKernelTables& t = GetSpanKernelTable();
     const SpanPair levels[5] = {
-        MakeSpanPair(t.SpanCopy8, t.SpanFill8),           MakeSpanPair(t.SpanBlend20_80, t.SpanBlendFill20_80),
-        MakeSpanPair(t.SpanBlend40_60, t.SpanBlendFill40_60), MakeSpanPair(t.SpanBlend60_40, t.SpanBlendFill60_40),
+        MakeSpanPair(t.SpanCopy8, t.SpanFill8),
+        MakeSpanPair(t.SpanBlend20_80, t.SpanBlendFill20_80),
+        MakeSpanPair(t.SpanBlend40_60, t.SpanBlendFill40_60),
+        MakeSpanPair(t.SpanBlend60_40, t.SpanBlendFill60_40),
         MakeSpanPair(t.SpanBlend80_20, t.SpanBlendFill80_20),
     };
     DrawLayeredRunLength8(source, sr, destination, dr, type.GetAlphaStep(), levels);

@@ -75,9 +75,8 @@ constexpr const char* kTestLightFile = "-Blend Test Light.pal";
 constexpr const char* kFadeTableFile = "-FadeTable.pal";
 
 // Every file built from the palette; a palette change discards them all.
-constexpr const char* kDerivedFiles[] = {kInvColorTable15File, kInvColorTable16File, kAlpha20_80File,
-                                         kAlpha40_60File,      kBlackBiasFile,       kAmplifyLightFile,
-                                         kTestLightFile,       kFadeTableFile};
+constexpr const char* kDerivedFiles[] = {kInvColorTable15File, kInvColorTable16File, kAlpha20_80File, kAlpha40_60File,
+                                         kBlackBiasFile,       kAmplifyLightFile,    kTestLightFile,  kFadeTableFile};
 
 CString CacheFolder(const char* folder) {
     CString path("Cache");
@@ -230,18 +229,14 @@ bool Build8BitTables(const char* folder, const char* name) {
     return changed;
 }
 
-int ClampChannel(int c) {
-    return std::clamp(c, 0, 255);
-}
+int ClampChannel(int c) { return std::clamp(c, 0, 255); }
 
 }  // namespace
 
 const uint8_t* Alpha20_80Table = kColumnTable.data();
 const uint8_t* Alpha40_60Table = kColumnTable.data();
 
-CPalette& GetGamePalette() {
-    return gamePalette;
-}
+CPalette& GetGamePalette() { return gamePalette; }
 
 uint32_t RgbTo555(int red, int green, int blue) {
     red = ClampChannel(red);

@@ -149,26 +149,22 @@ void DrawForSizes(int sourcePixelSize, const RunLengthPlane& plane, int sourceWi
                   const RunLengthTarget& target, const CRect& dr, const Runs<1>& r1, const Runs<2>& r2,
                   const Runs<3>& r3) {
     switch (sourcePixelSize * 8 + target.pixelSize) {
-    case 8 + 1: return DrawRows<1, 1>(plane, sourceWidth, sr, target, dr, r1);
-    case 8 + 2: return DrawRows<1, 2>(plane, sourceWidth, sr, target, dr, r1);
-    case 8 + 3: return DrawRows<1, 3>(plane, sourceWidth, sr, target, dr, r1);
-    case 8 + 4: return DrawRows<1, 4>(plane, sourceWidth, sr, target, dr, r1);
-    case 16 + 2: return DrawRows<2, 2>(plane, sourceWidth, sr, target, dr, r2);
-    case 16 + 3: return DrawRows<2, 3>(plane, sourceWidth, sr, target, dr, r2);
-    case 16 + 4: return DrawRows<2, 4>(plane, sourceWidth, sr, target, dr, r2);
-    case 24 + 3: return DrawRows<3, 3>(plane, sourceWidth, sr, target, dr, r3);
-    case 24 + 4: return DrawRows<3, 4>(plane, sourceWidth, sr, target, dr, r3);
-    default: return;  // no kernel draws such a pair
+        case 8 + 1: return DrawRows<1, 1>(plane, sourceWidth, sr, target, dr, r1);
+        case 8 + 2: return DrawRows<1, 2>(plane, sourceWidth, sr, target, dr, r1);
+        case 8 + 3: return DrawRows<1, 3>(plane, sourceWidth, sr, target, dr, r1);
+        case 8 + 4: return DrawRows<1, 4>(plane, sourceWidth, sr, target, dr, r1);
+        case 16 + 2: return DrawRows<2, 2>(plane, sourceWidth, sr, target, dr, r2);
+        case 16 + 3: return DrawRows<2, 3>(plane, sourceWidth, sr, target, dr, r2);
+        case 16 + 4: return DrawRows<2, 4>(plane, sourceWidth, sr, target, dr, r2);
+        case 24 + 3: return DrawRows<3, 3>(plane, sourceWidth, sr, target, dr, r3);
+        case 24 + 4: return DrawRows<3, 4>(plane, sourceWidth, sr, target, dr, r3);
+        default: return;  // no kernel draws such a pair
     }
 }
 
-bool IsPresent(const RunLengthPlane& plane) {
-    return plane.block != nullptr && plane.rows != nullptr;
-}
+bool IsPresent(const RunLengthPlane& plane) { return plane.block != nullptr && plane.rows != nullptr; }
 
-bool CanDrawInto(const RunLengthTarget& target) {
-    return target.pixels != nullptr && target.rows != nullptr;
-}
+bool CanDrawInto(const RunLengthTarget& target) { return target.pixels != nullptr && target.rows != nullptr; }
 
 }  // namespace
 
@@ -218,8 +214,8 @@ void DrawTwoPassRunLength(CFrameInterface& source, const CRect& sourceRect, CFra
                           const CRect& destinationRect, SpanPair opaque, AlphaSpanPair translucent) {
     const int pixelSize = source.GetBytesPerPixel();
     const RunLengthTarget target = MakeRunLengthTarget(destination);
-    DrawRunLengthPlane({source.GetPixels(), source.GetRowOffsets()}, pixelSize, source.GetWidth(), sourceRect,
-                       target, destinationRect, opaque);
+    DrawRunLengthPlane({source.GetPixels(), source.GetRowOffsets()}, pixelSize, source.GetWidth(), sourceRect, target,
+                       destinationRect, opaque);
     DrawRunLengthAlphaPlane({source.GetLayer4Pixels(), source.GetLayer4RowOffsets()},
                             {source.GetLayer3Pixels(), source.GetLayer3RowOffsets()}, pixelSize, source.GetWidth(),
                             sourceRect, target, destinationRect, translucent);

@@ -50,8 +50,8 @@ void Blit16(CFrameInterface& source, const CRect& sr, CFrameInterface& destinati
 #ifdef __SSE2__
 // The same with eight pixels per step (Group) and the rest one at a time (Pixel).
 template <typename Group, typename Pixel>
-void Blit16Wide(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,
-                Group group, Pixel pixel) {
+void Blit16Wide(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr, Group group,
+                Pixel pixel) {
     ForEachRow(source, sr, destination, dr, [&](uint8_t* d, const uint8_t* s, int width) {
         int x = 0;
         for (; x + 8 <= width; x += 8) {
@@ -254,8 +254,8 @@ void ScreenBlit565To555MMX(CFrameInterface& source, const CRect& sr, CFrameInter
                            CBlitType& type) {
 #ifdef __SSE2__
     SelectAlphaRow(type);
-    Blit16Wide(source, sr, destination, dr, [](__m128i p) { return To555(p); },
-               [](uint32_t p) { return Pixel565To555(p); });
+    Blit16Wide(
+        source, sr, destination, dr, [](__m128i p) { return To555(p); }, [](uint32_t p) { return Pixel565To555(p); });
 #else
     ScreenBlit565To555(source, sr, destination, dr, type);
 #endif
@@ -286,8 +286,8 @@ void ScreenDarken565To555(CFrameInterface& source, const CRect& sr, CFrameInterf
     });
 }
 
-void ScreenBrighten565To555MMX(CFrameInterface& source, const CRect& sr, CFrameInterface& destination,
-                               const CRect& dr, CBlitType& type) {
+void ScreenBrighten565To555MMX(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,
+                               CBlitType& type) {
     ShiftBlit<true, true>(source, sr, destination, dr, type);
 }
 

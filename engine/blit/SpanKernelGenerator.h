@@ -30,9 +30,7 @@ inline uint32_t LoadWord(const uint8_t* at) {
     return value;
 }
 
-inline void StoreWord(uint8_t* at, uint32_t value) {
-    std::memcpy(at, &value, sizeof value);
-}
+inline void StoreWord(uint8_t* at, uint32_t value) { std::memcpy(at, &value, sizeof value); }
 
 // Op::Draw(arguments..., count) draws count pixels. The fixed-length routines pass the count as a
 // std::integral_constant, so each one is the operation compiled for a constant length.

@@ -88,11 +88,9 @@ void SpanConvert8To16Loop(uint8_t* destination, const uint8_t* source, int count
 void SpanConvertFill8To16Loop(uint8_t* destination, uint32_t value, int count);
 void SpanConvert16To24Loop(uint8_t* destination, const uint8_t* source, int count);
 void SpanConvertFill16To24Loop(uint8_t* destination, uint32_t value, int count);
-void SpanConvertAlpha16To24Loop(uint8_t* destination, const uint8_t* source, const uint8_t* alpha,
-                                int count);
+void SpanConvertAlpha16To24Loop(uint8_t* destination, const uint8_t* source, const uint8_t* alpha, int count);
 void SpanConvertAlphaFill16To24Loop(uint8_t* destination, uint32_t value, uint32_t alpha, int count);
 void SpanConvert16To32Loop(uint8_t* destination, const uint8_t* source, int count);
 void SpanConvertFill16To32Loop(uint8_t* destination, uint32_t value, int count);
-void SpanConvertAlpha16To32Loop(uint8_t* destination, const uint8_t* source, const uint8_t* alpha,
-                                int count);
+void SpanConvertAlpha16To32Loop(uint8_t* destination, const uint8_t* source, const uint8_t* alpha, int count);
 void SpanConvertAlphaFill16To32Loop(uint8_t* destination, uint32_t value, uint32_t alpha, int count);

@@ -84,13 +84,9 @@ inline __m128i BlendLanes(__m128i destination, __m128i source, __m128i alpha) {
     return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(red, 11), _mm_slli_epi16(green, 5)), blue);
 }
 
-inline __m128i Load8Pixels(const uint8_t* at) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-}
+inline __m128i Load8Pixels(const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
 
-inline __m128i Load4Pixels(const uint8_t* at) {
-    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
-}
+inline __m128i Load4Pixels(const uint8_t* at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)); }
 
 inline __m128i Load8Alphas(const uint8_t* at) {
     return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)), _mm_setzero_si128());
@@ -150,8 +146,7 @@ struct BlockScaledPixelAlphas {
     const uint8_t* alpha;
     int global;
 
-    explicit BlockScaledPixelAlphas(const uint8_t* alphas)
-        : alpha(alphas), global(CurrentAlphaRow[255] & 0xFF) {}
+    explicit BlockScaledPixelAlphas(const uint8_t* alphas) : alpha(alphas), global(CurrentAlphaRow[255] & 0xFF) {}
     int Block(int p) const { return (alpha[p] * global) >> 8; }
     int Single(int p) const { return CurrentAlphaRow[alpha[p]]; }
 #ifdef __SSE2__
@@ -175,13 +170,9 @@ struct RunAlpha {
 #endif
 };
 
-inline int GlobalLevel() {
-    return CurrentAlphaRow[255];
-}
+inline int GlobalLevel() { return CurrentAlphaRow[255]; }
 
-inline int ScaledRunLevel(uint32_t alpha) {
-    return CurrentAlphaRow[alpha & 0xFF];
-}
+inline int ScaledRunLevel(uint32_t alpha) { return CurrentAlphaRow[alpha & 0xFF]; }
 
 template <typename Source, typename Alphas, typename Count>
 inline void DrawShifted(uint8_t* destination, const Source& source, const Alphas& alphas, Count count) {

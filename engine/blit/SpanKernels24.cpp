@@ -62,13 +62,9 @@ struct Fill24 {
     }
 };
 
-inline int GlobalLevel() {
-    return CurrentAlphaRow[255];
-}
+inline int GlobalLevel() { return CurrentAlphaRow[255]; }
 
-inline int ScaledLevel(uint32_t alpha) {
-    return CurrentAlphaRow[alpha & 0xFF];
-}
+inline int ScaledLevel(uint32_t alpha) { return CurrentAlphaRow[alpha & 0xFF]; }
 
 template <bool Scaled>
 struct AlphaLiteral24 {

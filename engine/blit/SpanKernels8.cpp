@@ -34,13 +34,9 @@ struct Fill8 {
 };
 
 // The tables are read through their current data at every pixel.
-const uint8_t* Table20_80() {
-    return Alpha20_80Table;
-}
+const uint8_t* Table20_80() { return Alpha20_80Table; }
 
-const uint8_t* Table40_60() {
-    return Alpha40_60Table;
-}
+const uint8_t* Table40_60() { return Alpha40_60Table; }
 
 // Row is the colour that keeps the table's level: the destination for the 20/80 and 40/60 kernels,
 // the source for 60/40 and 80/20, which read the same tables transposed.

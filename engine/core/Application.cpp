@@ -4,9 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/blit/PaletteBlendTables.h"
 #include "engine/core/ArchiveManager.h"
-#include "engine/core/DisplayDefaults.h"
 #include "engine/core/Cpu.h"
+#include "engine/core/DisplayDefaults.h"
 #include "engine/core/FastMath.h"
 #include "engine/core/FileStream.h"
 #include "engine/core/FileUtilities.h"
@@ -16,7 +17,6 @@
 #include "engine/core/Settings.h"
 #include "engine/core/String.h"
 #include "engine/core/SystemHelpers.h"
-#include "engine/blit/PaletteBlendTables.h"
 #include "engine/graphics/FrameCache.h"
 #include "engine/graphics/ScreenFrame.h"
 #include "engine/input/ForceFeedback.h"
@@ -149,7 +149,8 @@ CApplication::CApplication(float minimumStep, float updateStep, float maximumOwe
     updateCount = 0;
     drawCount = 0;
     showFrameRate = ReadIniInt(SettingsLocation.fileName, SettingsLocation.section, "Show Frame Rate", 0) != 0;
-    showOverlaysInEditor = ReadIniInt(SettingsLocation.fileName, SettingsLocation.section, "Show Overlays In Editor", 1) != 0;
+    showOverlaysInEditor =
+        ReadIniInt(SettingsLocation.fileName, SettingsLocation.section, "Show Overlays In Editor", 1) != 0;
     EndLogSection();
 }
 

@@ -24,7 +24,9 @@ std::string g_programFileForTests;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-bool EqualNoCaseN(const char* a, const char* b, size_t n) { return CompareNoCaseN(a, b, static_cast<uint32_t>(n)) == 0; }
+bool EqualNoCaseN(const char* a, const char* b, size_t n) {
+    return CompareNoCaseN(a, b, static_cast<uint32_t>(n)) == 0;
+}
 
 // Calls visit(component, length) for each component of a path until it returns false; empty
 // components are handed over too, so callers decide about "a//b".
@@ -78,7 +80,8 @@ CZipArchive* FindArchiveForName(CArchiveFolder* root, const char* name) {
     const char* slash = std::strrchr(name, '/');
     const char* backslash = std::strrchr(name, '\\');
     const char* last = slash == nullptr ? backslash : (backslash == nullptr ? slash : std::max(slash, backslash));
-    const std::string folder = last != nullptr ? std::string(name, static_cast<size_t>(last - name) + 1) : std::string();
+    const std::string folder =
+        last != nullptr ? std::string(name, static_cast<size_t>(last - name) + 1) : std::string();
     CArchiveFolder* node = FindArchiveFolder(root, folder.c_str());
     return node != nullptr ? node->archive.get() : nullptr;
 }
@@ -114,8 +117,8 @@ void ListFolder(CArchiveFolder* node, CFileSearchSink* sink, const CFileSearchSp
         if (descend) {
             ListFolder(child.get(), sink, spec);
         }
-        if (spec.WantsFolders() && path.size() + 1 > specFolderLength &&
-            child->name.size() >= prefixLength && EqualNoCaseN(child->name.c_str(), prefix, prefixLength)) {
+        if (spec.WantsFolders() && path.size() + 1 > specFolderLength && child->name.size() >= prefixLength &&
+            EqualNoCaseN(child->name.c_str(), prefix, prefixLength)) {
             sink->AddIfNew(spec.GetBareNames() != 0 ? child->name.c_str() : path.c_str(), CFoundFileValue{});
         }
     }
@@ -124,9 +127,7 @@ void ListFolder(CArchiveFolder* node, CFileSearchSink* sink, const CFileSearchSp
     }
 }
 
-std::string ProgramFile() {
-    return g_programFileForTests.empty() ? platform::GetProgramPath() : g_programFileForTests;
-}
+std::string ProgramFile() { return g_programFileForTests.empty() ? platform::GetProgramPath() : g_programFileForTests; }
 
 // The disk path of a data file name.
 std::string DiskPath(const char* name, uint32_t flags) {
@@ -172,8 +173,8 @@ CArchiveManager* CArchiveManager::Get() {
 
 CArchiveManager::~CArchiveManager() { CloseAll(); }
 
-bool CArchiveManager::Mount(const char* zipFileName, bool newTree, bool writable, const char* mountPath,
-                            bool deferred, uint32_t fileFlags) {
+bool CArchiveManager::Mount(const char* zipFileName, bool newTree, bool writable, const char* mountPath, bool deferred,
+                            uint32_t fileFlags) {
     if (zipFileName == nullptr || (!newTree && trees.empty())) {
         return false;
     }

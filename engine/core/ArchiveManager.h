@@ -25,7 +25,7 @@ public:
     CArchiveFolder* AddChild(const char* childName, size_t length);
 
     CArchiveFolder* parent;
-    std::string name;  // empty for a root
+    std::string name;                                       // empty for a root
     std::vector<std::unique_ptr<CArchiveFolder>> children;  // in the order they were added
     std::unique_ptr<CZipArchive> archive;
 };
@@ -38,8 +38,8 @@ public:
 
     // Mounts the zip file at the mount path ("" or "/" for the root, else folders each ending with
     // "/") of a new tree or of the last one. Deferred archives read their directory on first use.
-    [[nodiscard]] bool Mount(const char* zipFileName, bool newTree, bool writable, const char* mountPath,
-                             bool deferred, uint32_t fileFlags);
+    [[nodiscard]] bool Mount(const char* zipFileName, bool newTree, bool writable, const char* mountPath, bool deferred,
+                             uint32_t fileFlags);
 
     // A new buffer on the entry of that name in the newest archive that serves it, or null.
     // Flag 1 rewrites the entry in place; flag 0x8000 admits only entries a file listing reported.

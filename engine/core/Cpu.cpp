@@ -48,17 +48,11 @@ bool CpuHasMMX() {
     return detected && !forcePlainRoutines.load(std::memory_order_relaxed);
 }
 
-void SetForcePlainRoutines(bool force) {
-    forcePlainRoutines.store(force, std::memory_order_relaxed);
-}
+void SetForcePlainRoutines(bool force) { forcePlainRoutines.store(force, std::memory_order_relaxed); }
 
-uint32_t GetCpuSignature() {
-    return Cached().signature;
-}
+uint32_t GetCpuSignature() { return Cached().signature; }
 
-int GetCpuClass() {
-    return CpuClassFromSignature(Cached().signature);
-}
+int GetCpuClass() { return CpuClassFromSignature(Cached().signature); }
 
 int CpuClassFromSignature(uint32_t signature) {
     const uint32_t family = (signature >> 8) & 0xF;
@@ -68,18 +62,18 @@ int CpuClassFromSignature(uint32_t signature) {
     }
     if (family == 6) {
         switch (model) {
-        case 1: return 2;
-        case 3: return 3;
-        case 5: return 4;
-        case 7: return 5;
-        default: return 6;
+            case 1: return 2;
+            case 3: return 3;
+            case 5: return 4;
+            case 7: return 5;
+            default: return 6;
         }
     }
     if (family == 15) {
         switch (model) {
-        case 0: return 8;
-        case 2: return 9;
-        default: return 7;
+            case 0: return 8;
+            case 2: return 9;
+            default: return 7;
         }
     }
     return 6;

@@ -89,12 +89,10 @@ float CeilFloat(float value) {
     return static_cast<float>(CeilToInt(value));
 }
 
-int BitLength(uint32_t value) {
-    return static_cast<int>(std::bit_width(value));
-}
+int BitLength(uint32_t value) { return static_cast<int>(std::bit_width(value)); }
 
-int IntersectSegments(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
-                      float* x, float* y, bool boundsTest) {
+int IntersectSegments(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, float* x,
+                      float* y, bool boundsTest) {
     const float ax = x2 - x1;
     const float ay = y2 - y1;
     const float bx = x3 - x4;

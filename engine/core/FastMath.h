@@ -6,14 +6,14 @@
 #include <climits>
 #include <cstdint>
 
-inline constexpr int kSineTableSize = 4001;        // 4000 steps over a full turn, plus the closing entry
-inline constexpr int kArctanTableSize = 1001;      // ratios 0 .. 1 in steps of 1/1000
-inline constexpr int kSqrtMantissaTableSize = 256; // odd exponents first, then even exponents
+inline constexpr int kSineTableSize = 4001;         // 4000 steps over a full turn, plus the closing entry
+inline constexpr int kArctanTableSize = 1001;       // ratios 0 .. 1 in steps of 1/1000
+inline constexpr int kSqrtMantissaTableSize = 256;  // odd exponents first, then even exponents
 
 inline constexpr float kFastPi = 3.1415927f;
 inline constexpr float kFastHalfPi = 1.5707964f;
 inline constexpr float kFastTwoPi = 6.2831855f;
-inline constexpr float kFastAngleStep = 0.0015707964f; // 2 pi / 4000
+inline constexpr float kFastAngleStep = 0.0015707964f;  // 2 pi / 4000
 
 // Filled by BuildFastMathTables; zero until then.
 extern float SineTable[kSineTableSize];
@@ -53,8 +53,8 @@ inline constexpr int kSegmentsParallel = 2;
 // Intersects the segment (x1, y1)-(x2, y2) with (x3, y3)-(x4, y4). With boundsTest the crossing
 // must lie on both segments, otherwise the segments are taken as infinite lines. Writes the
 // crossing to x, y only when returning kSegmentsCross.
-int IntersectSegments(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
-                      float* x, float* y, bool boundsTest);
+int IntersectSegments(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, float* x,
+                      float* y, bool boundsTest);
 
 // Inline bodies: these sit on per-frame paths.
 
@@ -108,13 +108,9 @@ inline int AngleIndex(float angle) {
 
 }  // namespace fastmath_detail
 
-inline float FastSin(float angle) {
-    return SineTable[fastmath_detail::AngleIndex(angle)];
-}
+inline float FastSin(float angle) { return SineTable[fastmath_detail::AngleIndex(angle)]; }
 
-inline float FastCos(float angle) {
-    return CosineTable[fastmath_detail::AngleIndex(angle)];
-}
+inline float FastCos(float angle) { return CosineTable[fastmath_detail::AngleIndex(angle)]; }
 
 inline void FastSinCos(float angle, float* sine, float* cosine) {
     const int index = fastmath_detail::AngleIndex(angle);

@@ -23,9 +23,7 @@ constexpr uint32_t kCrcChunk = 65536;
 constexpr size_t kNamePrefixLength = 12;  // "~CFileBuf 0x"
 constexpr size_t kNameDigits = 8;
 
-int32_t ClampPosition(int64_t value) {
-    return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
-}
+int32_t ClampPosition(int64_t value) { return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value); }
 
 // Named buffers are found by id, so that a name never turns into a pointer unchecked. Sound code may
 // make and drop names off the main thread, hence the lock.
@@ -421,8 +419,7 @@ bool CMemoryFileBuf::ReadLine(char* buffer, uint32_t bufferSize) {
 }
 
 bool CMemoryFileBuf::Equals(const CMemoryFileBuf& other) const {
-    return data != nullptr && other.data != nullptr && size == other.size &&
-           std::memcmp(data, other.data, size) == 0;
+    return data != nullptr && other.data != nullptr && size == other.size && std::memcmp(data, other.data, size) == 0;
 }
 
 void CMemoryFileBuf::CopyFrom(const CMemoryFileBuf& other) {

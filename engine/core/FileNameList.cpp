@@ -69,24 +69,18 @@ int CFileNameList::Fill(const CFileSearchSpec& spec, int mode, CompareRoutine co
     playOrder.resize(static_cast<size_t>(count));
     std::iota(playOrder.begin(), playOrder.end(), 0);
     switch (mode) {
-        case kOrderShuffled:
-            Shuffle();
-            break;
+        case kOrderShuffled: Shuffle(); break;
         case kOrderByName:
-            std::stable_sort(playOrder.begin(), playOrder.end(), [this](int32_t a, int32_t b) {
-                return CompareNoCase(GetName(a), GetName(b)) < 0;
-            });
+            std::stable_sort(playOrder.begin(), playOrder.end(),
+                             [this](int32_t a, int32_t b) { return CompareNoCase(GetName(a), GetName(b)) < 0; });
             break;
         case kOrderByCompare:
             if (compare != nullptr) {
-                std::stable_sort(playOrder.begin(), playOrder.end(), [this, compare](int32_t a, int32_t b) {
-                    return compare(GetName(a), GetName(b)) < 0;
-                });
+                std::stable_sort(playOrder.begin(), playOrder.end(),
+                                 [this, compare](int32_t a, int32_t b) { return compare(GetName(a), GetName(b)) < 0; });
             }
             break;
-        default:
-            position = 0;
-            break;
+        default: position = 0; break;
     }
 
     folderTree = std::make_unique<CResourceFolderTree>(this);
@@ -106,7 +100,8 @@ void CFileNameList::Shuffle() {
 }
 
 const char* CFileNameList::Next(const char* preferred) {
-    if (names.empty()) return nullptr;
+    if (names.empty())
+        return nullptr;
     const int places = static_cast<int>(playOrder.size());
     if (position < 0 || position >= places) {
         if (orderMode == kOrderShuffled) {
@@ -164,7 +159,8 @@ CString CFileNameList::GetNameString(int i) const {
 }
 
 int CFileNameList::FindString(const CString& name, int hint) const {
-    if (!name.IsWide()) return GenericFind(name.GetText(), hint);
+    if (!name.IsWide())
+        return GenericFind(name.GetText(), hint);
     // File names are narrow: a 16-bit name is compared by its narrow form.
     std::string narrow(name.GetLength(), '\0');
     WideToNarrowN(narrow.data(), name.GetWideText(), name.GetLength());

@@ -31,9 +31,7 @@ CLocalizedString g_nameHasTilde(" is an illegal file name because it contains a 
     platform::FatalExit(g_illegalNameCaption, text);
 }
 
-bool EndsWithSeparator(const std::string& text) {
-    return !text.empty() && (text.back() == '/' || text.back() == '\\');
-}
+bool EndsWithSeparator(const std::string& text) { return !text.empty() && (text.back() == '/' || text.back() == '\\'); }
 
 // The text up to and including the last "/" or "\", empty when there is none.
 std::string FolderPart(const std::string& text) {
@@ -186,8 +184,8 @@ void FindDiskFiles(CFileSearchSink* sink, const CFileSearchSpec& spec, uint32_t 
     if (mode != kSearchAllSubfolders && mode != kSearchSkipDashFolders) {
         return;
     }
-    const bool zipSearch = !wantFolders && spec.GetExtensionCount() == 1 &&
-                           spec.GetExtension(0).CompareTextNoCase("zip") == 0;
+    const bool zipSearch =
+        !wantFolders && spec.GetExtensionCount() == 1 && spec.GetExtension(0).CompareTextNoCase("zip") == 0;
     // "*." finds only names without a dot, so folders with a dot in their names are never searched.
     for (const platform::FindEntry& entry : platform::FindEntries(directory + "*.")) {
         if (!entry.isFolder || entry.name[0] == '.' || (mode == kSearchSkipDashFolders && entry.name[0] == '-') ||
@@ -200,8 +198,7 @@ void FindDiskFiles(CFileSearchSink* sink, const CFileSearchSpec& spec, uint32_t 
     }
 }
 
-uint32_t ListFiles(const CFileSearchSpec& spec, char* slots, uint32_t slotSize, uint32_t maxCount,
-                   uint32_t openFlags) {
+uint32_t ListFiles(const CFileSearchSpec& spec, char* slots, uint32_t slotSize, uint32_t maxCount, uint32_t openFlags) {
     CFileSlotSink sink(slots, slotSize, maxCount);
     return FindFiles(&sink, spec, openFlags);
 }

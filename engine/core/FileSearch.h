@@ -136,8 +136,7 @@ private:
 // relative to the data folder, disk names first.
 uint32_t FindFiles(CFileSearchSink* sink, const CFileSearchSpec& spec, uint32_t openFlags);
 // Lists into slots of slotSize bytes and returns the names written.
-uint32_t ListFiles(const CFileSearchSpec& spec, char* slots, uint32_t slotSize, uint32_t maxCount,
-                   uint32_t openFlags);
+uint32_t ListFiles(const CFileSearchSpec& spec, char* slots, uint32_t slotSize, uint32_t maxCount, uint32_t openFlags);
 // The number of reports, duplicates included: an upper bound for ListFiles.
 uint32_t CountFiles(const CFileSearchSpec& spec, uint32_t openFlags);
 // The recursive disk search: the spec's folder is a disk path, and baseLength leading characters (the

@@ -163,8 +163,8 @@ bool WriteCompressedBlock(CFileStream& stream, const void* data, uint32_t n, int
         const uint64_t bound = std::max<uint64_t>(uint64_t{n} * 101 / 100 + 12, compressBound(n));
         packed.resize(static_cast<size_t>(bound));
         packedSize = static_cast<uLongf>(bound);
-        result = compress2(packed.data(), &packedSize, data != nullptr ? static_cast<const Bytef*>(data) : &kNothing,
-                           n, level);
+        result = compress2(packed.data(), &packedSize, data != nullptr ? static_cast<const Bytef*>(data) : &kNothing, n,
+                           level);
     }
     const uint32_t compressed =
         (result >= 0 && result <= 2 && packedSize <= INT32_MAX) ? static_cast<uint32_t>(packedSize) : 0;
@@ -497,9 +497,7 @@ void CFileStream::Unindent() {
     SeekRelative(-1);
 }
 
-bool CFileStream::ReadLine(char* target, uint32_t size) {
-    return buffer != nullptr && buffer->ReadLine(target, size);
-}
+bool CFileStream::ReadLine(char* target, uint32_t size) { return buffer != nullptr && buffer->ReadLine(target, size); }
 
 bool CFileStream::ReadNonBlankLine(char* target, uint32_t size) {
     while (ReadLine(target, size)) {

@@ -38,41 +38,26 @@ void FeedInput(const platform::Message& message) {
     CKeyboardState& keyboard = CKeyboardState::Get();
     CMouse& mouse = CMouse::Get();
     switch (message.type) {
-        case platform::MessageType::ContextMenu:
-            keyboard.PutTypedChar(18);
-            break;
+        case platform::MessageType::ContextMenu: keyboard.PutTypedChar(18); break;
         case platform::MessageType::KeyDown:
         case platform::MessageType::SysKeyDown:
             keyboard.PutTypedChar(static_cast<uint32_t>(MapKeyToTypedCode(message.virtualKey)));
             keyboard.OnKeyDown(message.keyCode & 0x1FF);
             break;
         case platform::MessageType::KeyUp:
-        case platform::MessageType::SysKeyUp:
-            keyboard.OnKeyUp(message.keyCode & 0x1FF);
-            break;
+        case platform::MessageType::SysKeyUp: keyboard.OnKeyUp(message.keyCode & 0x1FF); break;
         case platform::MessageType::Char:
-        case platform::MessageType::SysChar:
-            keyboard.PutTypedChar(message.character & 0xFF);
-            break;
+        case platform::MessageType::SysChar: keyboard.PutTypedChar(message.character & 0xFF); break;
         case platform::MessageType::MouseMove:
             // As the window message carries them: x unsigned 16 bits, y signed 16 bits.
             mouse.OnMove(static_cast<int32_t>(static_cast<uint16_t>(message.x)),
                          static_cast<int32_t>(static_cast<int16_t>(message.y)));
             break;
-        case platform::MessageType::ButtonDown:
-            mouse.OnButtonDown(message.button);
-            break;
-        case platform::MessageType::ButtonUp:
-            mouse.OnButtonUp(message.button);
-            break;
-        case platform::MessageType::ButtonDoubleClick:
-            mouse.OnDoubleClick(message.button);
-            break;
-        case platform::MessageType::MouseWheel:
-            mouse.OnWheel(static_cast<int16_t>(message.wheelDelta));
-            break;
-        default:
-            break;
+        case platform::MessageType::ButtonDown: mouse.OnButtonDown(message.button); break;
+        case platform::MessageType::ButtonUp: mouse.OnButtonUp(message.button); break;
+        case platform::MessageType::ButtonDoubleClick: mouse.OnDoubleClick(message.button); break;
+        case platform::MessageType::MouseWheel: mouse.OnWheel(static_cast<int16_t>(message.wheelDelta)); break;
+        default: break;
     }
 }
 
@@ -164,8 +149,7 @@ bool GameWindowProc(const platform::Message& message) {
     using platform::MessageType;
     switch (message.type) {
         case MessageType::Close:
-        case MessageType::Quit:
-            ShutdownGame();
+        case MessageType::Quit: ShutdownGame();
         case MessageType::Move:
         case MessageType::Size:
             g_windowMinimised = message.type == MessageType::Size ? message.minimised : platform::IsWindowMinimised();
@@ -197,8 +181,7 @@ bool GameWindowProc(const platform::Message& message) {
             return key == vk::Menu || key == vk::Space || key == vk::LWin || key == vk::RWin || key == vk::Apps ||
                    key == vk::F10;
         }
-        default:
-            return false;
+        default: return false;
     }
 }
 

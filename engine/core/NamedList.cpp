@@ -20,7 +20,8 @@ CString FileNamePartOf(const CString& path) {
     const int length = static_cast<int>(path.GetLength());
     for (int i = length - 1; i >= 0; --i) {
         const uint32_t code = path.GetCharAt(i);
-        if (code == '/' || code == '\\') return path.Mid(i + 1);
+        if (code == '/' || code == '\\')
+            return path.Mid(i + 1);
     }
     return path;
 }
@@ -29,7 +30,8 @@ bool NamesEqual(const char* a, const char* b) { return a != nullptr && b != null
 
 // Report texts are narrow; a 16-bit name shows '?' for codes above 255.
 std::string NarrowText(const CString& text) {
-    if (!text.IsWide()) return text.GetText();
+    if (!text.IsWide())
+        return text.GetText();
     std::string narrow(text.GetLength(), '\0');
     WideToNarrowN(narrow.data(), text.GetWideText(), text.GetLength());
     return narrow;
@@ -44,13 +46,15 @@ CNamedList::~CNamedList() = default;
 
 int CNamedList::FindOrFailString(const CString& name, int hint) const {
     const int index = FindString(name, hint);
-    if (index >= 0) return index;
+    if (index >= 0)
+        return index;
     FailNotFound(NarrowText(name).c_str());
 }
 
 int CNamedList::FindOrFail(const char* name, int hint) const {
     const int index = Find(name, hint);
-    if (index >= 0) return index;
+    if (index >= 0)
+        return index;
     FailNotFound(name != nullptr ? name : "");
 }
 
@@ -60,15 +64,18 @@ uint32_t CNamedList::GetObjectMemorySize(int i) {
 }
 
 int CNamedList::BinarySearch(const char* name, int hint) const {
-    if (name == nullptr) return -1;
-    if (name[0] == '!') hint = 0;
+    if (name == nullptr)
+        return -1;
+    if (name[0] == '!')
+        hint = 0;
     int low = 0;
     int high = GetCount() - 1;
     int probe = (hint >= 0 && hint <= high) ? hint : high / 2;
     while (high >= low) {
         const char* entry = GetName(probe);
         const int order = CompareNoCase(entry != nullptr ? entry : "", name);
-        if (order == 0) return probe;
+        if (order == 0)
+            return probe;
         if (order < 0) {
             low = probe + 1;
         } else {
@@ -80,13 +87,15 @@ int CNamedList::BinarySearch(const char* name, int hint) const {
 }
 
 int CNamedList::BinarySearchString(const CString& name, int hint) const {
-    if (name.GetChar(0) == '!') hint = 0;
+    if (name.GetChar(0) == '!')
+        hint = 0;
     int low = 0;
     int high = GetCount() - 1;
     int probe = (hint >= 0 && hint <= high) ? hint : high / 2;
     while (high >= low) {
         const int order = GetNameString(probe).CompareNoCase(name);
-        if (order == 0) return probe;
+        if (order == 0)
+            return probe;
         if (order < 0) {
             low = probe + 1;
         } else {
@@ -108,12 +117,14 @@ int CNamedList::FindSortedString(const CString& name, int hint) const {
 }
 
 int CNamedList::FindByFileName(const char* name) const {
-    if (name == nullptr) return -1;
+    if (name == nullptr)
+        return -1;
     const char* part = GetFileNamePartOf(name);
     const int count = GetCount();
     for (int i = 0; i < count; ++i) {
         const char* entry = GetName(i);
-        if (entry != nullptr && CompareNoCase(GetFileNamePartOf(entry), part) == 0) return i;
+        if (entry != nullptr && CompareNoCase(GetFileNamePartOf(entry), part) == 0)
+            return i;
     }
     return -1;
 }
@@ -122,17 +133,21 @@ int CNamedList::FindByFileNameString(const CString& name) const {
     const CString part = FileNamePartOf(name);
     const int count = GetCount();
     for (int i = 0; i < count; ++i) {
-        if (FileNamePartOf(GetNameString(i)).CompareNoCase(part) == 0) return i;
+        if (FileNamePartOf(GetNameString(i)).CompareNoCase(part) == 0)
+            return i;
     }
     return -1;
 }
 
 int CNamedList::GenericFind(const char* name, int hint) const {
-    if (name == nullptr) return -1;
+    if (name == nullptr)
+        return -1;
     const int count = GetCount();
-    if (hint >= 0 && hint < count && NamesEqual(GetName(hint), name)) return hint;
+    if (hint >= 0 && hint < count && NamesEqual(GetName(hint), name))
+        return hint;
     for (int i = 0; i < count; ++i) {
-        if (NamesEqual(GetName(i), name)) return i;
+        if (NamesEqual(GetName(i), name))
+            return i;
     }
     return FindByFileName(name);
 }
@@ -140,8 +155,10 @@ int CNamedList::GenericFind(const char* name, int hint) const {
 CString BuildNotFoundReport(const CNamedList& list, const char* name) {
     const char* item = name != nullptr ? name : "";
     CString report;
-    report.Format("The game is looking for some data or a file but can not find it.  "
-                  "The item we are looking for is \"%s\"", item);
+    report.Format(
+        "The game is looking for some data or a file but can not find it.  "
+        "The item we are looking for is \"%s\"",
+        item);
 
     const char* listName = list.GetListName();
     const char* folderName = list.GetFolderName();
@@ -206,8 +223,7 @@ CNamedRecordTable::CNamedRecordTable(bool isSorted, uint32_t size, int n, const 
     Set(isSorted, size, n, table, alternates);
 }
 
-void CNamedRecordTable::Set(bool isSorted, uint32_t size, int n, const void* table,
-                            const char* const* alternates) {
+void CNamedRecordTable::Set(bool isSorted, uint32_t size, int n, const void* table, const char* const* alternates) {
     sorted = isSorted;
     recordSize = size;
     count = n < 0 ? 0 : n;
@@ -221,7 +237,8 @@ const char* CNamedRecordTable::RecordName(int i) const {
 
 const char* CNamedRecordTable::GetName(int i) const {
     // Index count reaches the closing record, whose name is empty.
-    if (records == nullptr || i < 0 || i > count) return nullptr;
+    if (records == nullptr || i < 0 || i > count)
+        return nullptr;
     const char* name = RecordName(i);
     return name[0] != 0 ? name : nullptr;
 }
@@ -229,20 +246,23 @@ const char* CNamedRecordTable::GetName(int i) const {
 CString CNamedRecordTable::GetNameString(int i) const { return CString(GetName(i)); }
 
 const char* CNamedRecordTable::GetAlternateName(int i) const {
-    if (alternateNames == nullptr || i < 0 || i >= count) return nullptr;
+    if (alternateNames == nullptr || i < 0 || i >= count)
+        return nullptr;
     return alternateNames[i];
 }
 
-int CNamedRecordTable::FindString(const CString& name, int hint) const {
-    return Find(NarrowText(name).c_str(), hint);
-}
+int CNamedRecordTable::FindString(const CString& name, int hint) const { return Find(NarrowText(name).c_str(), hint); }
 
 int CNamedRecordTable::Find(const char* name, int hint) const {
-    if (records == nullptr || name == nullptr) return -1;
-    if (sorted) return FindSorted(name, hint);
-    if (hint >= 0 && hint < count && CompareNoCase(RecordName(hint), name) == 0) return hint;
+    if (records == nullptr || name == nullptr)
+        return -1;
+    if (sorted)
+        return FindSorted(name, hint);
+    if (hint >= 0 && hint < count && CompareNoCase(RecordName(hint), name) == 0)
+        return hint;
     for (int i = 0; i < count && RecordName(i)[0] != 0; ++i) {
-        if (CompareNoCase(RecordName(i), name) == 0) return i;
+        if (CompareNoCase(RecordName(i), name) == 0)
+            return i;
     }
     return FindByFileName(name);
 }
@@ -251,25 +271,32 @@ int CNamedRecordTable::Find(const char* name, int hint) const {
 // CStaticNameTable
 
 CStaticNameTable::CStaticNameTable(const CStaticNameEntry* entries) : table(entries) {
-    if (table == nullptr) return;
-    while (table[count].name != nullptr) ++count;
+    if (table == nullptr)
+        return;
+    while (table[count].name != nullptr)
+        ++count;
 }
 
 const char* CStaticNameTable::GetName(int i) const {
-    if (i < 0 || i >= count) return nullptr;
+    if (i < 0 || i >= count)
+        return nullptr;
     return table[i].name;
 }
 
 CString CStaticNameTable::GetNameString(int i) const { return CString(GetName(i)); }
 
 int CStaticNameTable::Find(const char* name, int hint) const {
-    if (name == nullptr) return -1;
-    if (hint >= 0 && hint < count && CompareNoCase(table[hint].name, name) == 0) return hint;
+    if (name == nullptr)
+        return -1;
+    if (hint >= 0 && hint < count && CompareNoCase(table[hint].name, name) == 0)
+        return hint;
     for (int i = 0; i < count; ++i) {
-        if (CompareNoCase(table[i].name, name) == 0) return i;
+        if (CompareNoCase(table[i].name, name) == 0)
+            return i;
     }
     for (int i = 0; i < count; ++i) {
-        if (table[i].alternateName != nullptr && CompareNoCase(table[i].alternateName, name) == 0) return i;
+        if (table[i].alternateName != nullptr && CompareNoCase(table[i].alternateName, name) == 0)
+            return i;
     }
     return FindByFileName(name);
 }
@@ -280,7 +307,8 @@ int CStaticNameTable::Find(const char* name, int hint) const {
 CTreeSource::~CTreeSource() = default;
 
 const char* CNamedListAdapter::GetItemText(TreeItem item) const {
-    if (item == -1) return list->GetListName();
+    if (item == -1)
+        return list->GetListName();
     return list->GetName(item);
 }
 

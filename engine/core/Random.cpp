@@ -14,19 +14,13 @@ constexpr std::array<uint8_t, CRandom::kStateWords> kNextPosition = [] {
     return next;
 }();
 
-inline uint32_t HighWord(uint64_t value) {
-    return static_cast<uint32_t>(value >> 32);
-}
+inline uint32_t HighWord(uint64_t value) { return static_cast<uint32_t>(value >> 32); }
 
 }  // namespace
 
-CRandom::CRandom() {
-    Seed(platform::TickCount());
-}
+CRandom::CRandom() { Seed(platform::TickCount()); }
 
-CRandom::CRandom(uint32_t initialSeed) {
-    Seed(initialSeed);
-}
+CRandom::CRandom(uint32_t initialSeed) { Seed(initialSeed); }
 
 void CRandom::Seed(uint32_t newSeed) {
     seed = newSeed;

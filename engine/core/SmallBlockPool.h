@@ -15,8 +15,8 @@ public:
 
     struct SizeClass {
         uint32_t blockSize = 0;
-        void* chunks = nullptr;   // most recent chunk; its first word links to the previous one
-        void* freeList = nullptr; // first free block; its first word links to the next one
+        void* chunks = nullptr;    // most recent chunk; its first word links to the previous one
+        void* freeList = nullptr;  // first free block; its first word links to the next one
         uint32_t blocksPerChunk = 0;
         uint32_t blocksMade = 0;
         uint32_t blocksInUse = 0;

@@ -28,7 +28,8 @@ uint32_t NarrowLength(const char* text) { return static_cast<uint32_t>(std::strl
 // Length of a text that may lack its terminator within max bytes.
 size_t BoundedLength(const char* text, size_t max) {
     size_t n = 0;
-    while (n < max && text[n]) ++n;
+    while (n < max && text[n])
+        ++n;
     return n;
 }
 
@@ -50,7 +51,7 @@ struct CString::Buffer {
     static constexpr uint32_t kHeaderBytes = 10;
 
     int32_t references;
-    int32_t capacity;    // narrow: characters; 16-bit: 2 x characters + 1
+    int32_t capacity;  // narrow: characters; 16-bit: 2 x characters + 1
     uint8_t wide;
     uint8_t pad;
     uint16_t firstCode;  // where the characters begin; the empty buffer's terminator
@@ -96,7 +97,8 @@ struct CString::Buffer {
     }
 
     static void Release(Buffer* buffer) {
-        if (buffer && --buffer->references == 0) PoolFree(buffer, BlockBytes(buffer->capacity));
+        if (buffer && --buffer->references == 0)
+            PoolFree(buffer, BlockBytes(buffer->capacity));
     }
 
     static void Replace(Buffer*& handle, Buffer* fresh) {
@@ -107,19 +109,22 @@ struct CString::Buffer {
 
     // Copies n codes between buffers of either width (narrow bytes widen to 0..255).
     static void CopyCodes(Buffer* dst, uint32_t at, const Buffer* src, uint32_t from, uint32_t n) {
-        if (n == 0) return;
+        if (n == 0)
+            return;
         if (dst->wide == src->wide) {
             const uint32_t size = dst->wide ? 2 : 1;
             std::memmove(dst->Chars() + at * size, src->Chars() + from * size, size_t{n} * size);
         } else {
-            for (uint32_t k = 0; k < n; ++k) dst->SetCode(at + k, src->CodeAt(from + k));
+            for (uint32_t k = 0; k < n; ++k)
+                dst->SetCode(at + k, src->CodeAt(from + k));
         }
     }
 
     // Makes the handle's buffer unshared with room for n characters, keeping width and text.
     // Returns the old reference for the caller to drop once it has read what it needs from it.
     static Buffer* Detach(Buffer*& handle, uint32_t n) {
-        if (!handle->Shared() && handle->CharCapacity() >= n) return nullptr;
+        if (!handle->Shared() && handle->CharCapacity() >= n)
+            return nullptr;
         Buffer* fresh = Allocate(n, handle->wide != 0);
         const uint32_t keep = std::min(handle->Length(), n);
         CopyCodes(fresh, 0, handle, 0, keep);
@@ -162,8 +167,10 @@ CString::CString(const WideChar* text) {
 
 CString::CString(const char* a, uint32_t na, const char* b, uint32_t nb) {
     buffer = Buffer::Allocate(na + nb, false);
-    if (na) std::memcpy(buffer->Chars(), a, na);
-    if (nb) std::memcpy(buffer->Chars() + na, b, nb);
+    if (na)
+        std::memcpy(buffer->Chars(), a, na);
+    if (nb)
+        std::memcpy(buffer->Chars() + na, b, nb);
     buffer->Chars()[na + nb] = 0;
 }
 
@@ -177,7 +184,8 @@ CString::~CString() {
 }
 
 void CString::Reset() {
-    if (!buffer || buffer == &Buffer::empty) return;
+    if (!buffer || buffer == &Buffer::empty)
+        return;
     Buffer::Replace(buffer, Buffer::ShareEmpty());
 }
 
@@ -224,7 +232,8 @@ void CString::SetText(const char* text, uint32_t n) {
 }
 
 void CString::Assign(const CString& other) {
-    if (buffer == other.buffer) return;
+    if (buffer == other.buffer)
+        return;
     ++other.buffer->references;
     Buffer::Replace(buffer, other.buffer);
 }
@@ -248,7 +257,8 @@ void CString::AssignLeft(const CString& other, uint32_t n) { *this = other.Left(
 
 void CString::SetInt(int value, int radix) {
     static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    if (radix < 2 || radix > 36) radix = 10;
+    if (radix < 2 || radix > 36)
+        radix = 10;
     // Like itoa: only base 10 shows a sign; other bases print the two's complement bits.
     const bool negative = radix == 10 && value < 0;
     uint32_t rest = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
@@ -259,7 +269,8 @@ void CString::SetInt(int value, int radix) {
         *--p = kDigits[rest % static_cast<uint32_t>(radix)];
         rest /= static_cast<uint32_t>(radix);
     } while (rest);
-    if (negative) *--p = '-';
+    if (negative)
+        *--p = '-';
     Set(p);
 }
 
@@ -296,8 +307,10 @@ uint8_t CString::GetByte(int i) const { return static_cast<uint8_t>(buffer->Char
 
 void CString::SetAt(int i, uint32_t code) {
     const uint32_t length = GetLength();
-    if (i < 0 || static_cast<uint32_t>(i) >= length) return;  // would move or drop the terminator
-    if (code >= 256 && !buffer->wide) Widen();
+    if (i < 0 || static_cast<uint32_t>(i) >= length)
+        return;  // would move or drop the terminator
+    if (code >= 256 && !buffer->wide)
+        Widen();
     PrepareWrite(GetLength());
     buffer->SetCode(static_cast<uint32_t>(i), code);
 }
@@ -305,13 +318,15 @@ void CString::SetAt(int i, uint32_t code) {
 CString CString::Mid(int start) const {
     const uint32_t from = start < 0 ? 0 : static_cast<uint32_t>(start);
     const uint32_t length = GetLength();
-    if (from >= length) return CString();
+    if (from >= length)
+        return CString();
     return MidCount(from, length - from);
 }
 
 CString CString::MidCount(uint32_t start, uint32_t n) const {
     const uint32_t length = GetLength();
-    if (start >= length || n == 0) return CString();
+    if (start >= length || n == 0)
+        return CString();
     n = std::min(n, length - start);
     CString result;
     Buffer* fresh = Buffer::Allocate(n, buffer->wide != 0);
@@ -327,7 +342,8 @@ CString CString::Left(uint32_t n) const { return MidCount(0, n); }
 // Appending
 
 void CString::Append(const char* text) {
-    if (text) AppendText(text, NarrowLength(text));
+    if (text)
+        AppendText(text, NarrowLength(text));
 }
 
 CString& CString::operator+=(const char* text) {
@@ -336,11 +352,13 @@ CString& CString::operator+=(const char* text) {
 }
 
 void CString::AppendText(const char* text, uint32_t n) {
-    if (!text || n == 0) return;
+    if (!text || n == 0)
+        return;
     const uint32_t length = GetLength();
     Buffer* old = Buffer::Detach(buffer, length + n);  // kept until copied: text may live in it
     if (buffer->wide) {
-        for (uint32_t k = 0; k < n; ++k) buffer->Wide()[length + k] = static_cast<uint8_t>(text[k]);
+        for (uint32_t k = 0; k < n; ++k)
+            buffer->Wide()[length + k] = static_cast<uint8_t>(text[k]);
     } else {
         std::memmove(buffer->Chars() + length, text, n);
     }
@@ -354,9 +372,11 @@ CString& CString::operator+=(const CString& other) {
 }
 
 void CString::AppendString(const CString& other, uint32_t n) {
-    if (other.IsEmpty() || n == 0) return;
+    if (other.IsEmpty() || n == 0)
+        return;
     n = std::min(n, other.GetLength());
-    if (other.buffer->wide && !buffer->wide) Widen();
+    if (other.buffer->wide && !buffer->wide)
+        Widen();
     Buffer* source = other.buffer;  // read before Detach: other may be this string
     ++source->references;
     const uint32_t length = GetLength();
@@ -368,11 +388,14 @@ void CString::AppendString(const CString& other, uint32_t n) {
 }
 
 void CString::AppendRepeated(uint32_t code, uint32_t count) {
-    if (count == 0) return;
-    if (code >= 256 && !buffer->wide) Widen();
+    if (count == 0)
+        return;
+    if (code >= 256 && !buffer->wide)
+        Widen();
     const uint32_t length = GetLength();
     PrepareWrite(length + count);
-    for (uint32_t k = 0; k < count; ++k) buffer->SetCode(length + k, code);
+    for (uint32_t k = 0; k < count; ++k)
+        buffer->SetCode(length + k, code);
     buffer->SetCode(length + count, 0);
 }
 
@@ -382,7 +405,8 @@ void CString::AppendInt(int value, int pad, int width) {
 }
 
 void CString::Reserve(uint32_t n) {
-    if (GetCapacity() < n) PrepareWrite(n);
+    if (GetCapacity() < n)
+        PrepareWrite(n);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -391,15 +415,18 @@ void CString::Reserve(uint32_t n) {
 int CString::Find(uint32_t code, uint32_t start) const {
     const uint32_t length = GetLength();
     for (uint32_t i = start; i < length; ++i) {
-        if (buffer->CodeAt(i) == code) return static_cast<int>(i);
+        if (buffer->CodeAt(i) == code)
+            return static_cast<int>(i);
     }
     return -1;
 }
 
 int CString::FindString(const CString& needle, uint32_t start) const {
     const uint32_t length = GetLength();
-    if (start >= length) return -1;
-    if (needle.IsEmpty()) return static_cast<int>(start);
+    if (start >= length)
+        return -1;
+    if (needle.IsEmpty())
+        return static_cast<int>(start);
     if (!buffer->wide && !needle.buffer->wide) {
         const char* found = std::strstr(buffer->Chars() + start, needle.buffer->Chars());
         return found ? static_cast<int>(found - buffer->Chars()) : -1;
@@ -407,20 +434,24 @@ int CString::FindString(const CString& needle, uint32_t start) const {
     const uint32_t needleLength = needle.GetLength();
     for (uint32_t i = start; i + needleLength <= length; ++i) {
         uint32_t k = 0;
-        while (k < needleLength && buffer->CodeAt(i + k) == needle.buffer->CodeAt(k)) ++k;
-        if (k == needleLength) return static_cast<int>(i);
+        while (k < needleLength && buffer->CodeAt(i + k) == needle.buffer->CodeAt(k))
+            ++k;
+        if (k == needleLength)
+            return static_cast<int>(i);
     }
     return -1;
 }
 
 bool CString::ReplaceFirst(const char* needle, const CString& with, uint32_t start) {
-    if (!needle || !*needle) return false;
+    if (!needle || !*needle)
+        return false;
     return ReplaceFirst(CString(needle), with, start);
 }
 
 bool CString::ReplaceFirst(const CString& needle, const CString& with, uint32_t start) {
     const int pos = FindString(needle, start);
-    if (pos < 0) return false;
+    if (pos < 0)
+        return false;
     ReplaceAt(pos, static_cast<int>(needle.GetLength()), with);
     return true;
 }
@@ -447,7 +478,8 @@ int CString::ReplaceAll(const CString& needleText, const CString& withText, uint
     // Own copies: either argument may be this string, which changes below.
     const CString needle(needleText);
     const CString with(withText);
-    if (needle.IsEmpty()) return 0;
+    if (needle.IsEmpty())
+        return 0;
     const uint32_t needleLength = needle.GetLength();
     const uint32_t withLength = with.GetLength();
     int replaced = 0;
@@ -471,13 +503,16 @@ bool CString::SubstituteInt(int value, int pad, int width) {
     if (pad != 0 || width != 0) {
         int k = 0;
         spec[k++] = '%';
-        if (pad == 1) spec[k++] = '0';
-        if (width != 0) k += std::snprintf(spec + k, sizeof spec - static_cast<size_t>(k), "%d", width);
+        if (pad == 1)
+            spec[k++] = '0';
+        if (width != 0)
+            k += std::snprintf(spec + k, sizeof spec - static_cast<size_t>(k), "%d", width);
         spec[k++] = 'd';
         spec[k] = 0;
     }
     const int n = std::snprintf(nullptr, 0, spec, value);
-    if (n < 0) return false;
+    if (n < 0)
+        return false;
     std::string number(static_cast<size_t>(n) + 1, '\0');
     std::snprintf(number.data(), number.size(), spec, value);
     const CString replacement(number.c_str());
@@ -490,28 +525,35 @@ bool CString::SubstituteInt(int value, int pad, int width) {
 int CString::Compare(const CString& other) const {
     const bool empty = IsEmpty();
     const bool otherEmpty = other.IsEmpty();
-    if (empty || otherEmpty) return empty == otherEmpty ? 0 : (empty ? -1 : 1);
+    if (empty || otherEmpty)
+        return empty == otherEmpty ? 0 : (empty ? -1 : 1);
     if (!buffer->wide && !other.buffer->wide) {
         const auto* a = reinterpret_cast<const uint8_t*>(buffer->Chars());
         const auto* b = reinterpret_cast<const uint8_t*>(other.buffer->Chars());
         for (;; ++a, ++b) {
-            if (*a != *b) return *a < *b ? -1 : 1;
-            if (!*a) return 0;
+            if (*a != *b)
+                return *a < *b ? -1 : 1;
+            if (!*a)
+                return 0;
         }
     }
     for (uint32_t i = 0;; ++i) {
         const uint32_t a = buffer->CodeAt(i);
         const uint32_t b = other.buffer->CodeAt(i);
-        if (a != b) return static_cast<int>(a) - static_cast<int>(b);
-        if (!a) return 0;
+        if (a != b)
+            return static_cast<int>(a) - static_cast<int>(b);
+        if (!a)
+            return 0;
     }
 }
 
 int CString::CompareText(const char* text) const {
     const bool empty = IsEmpty();
     const bool otherEmpty = !text || !*text;
-    if (empty || otherEmpty) return empty == otherEmpty ? 0 : (empty ? -1 : 1);
-    if (buffer->wide) return CompareWideNarrow(buffer->Wide(), text);
+    if (empty || otherEmpty)
+        return empty == otherEmpty ? 0 : (empty ? -1 : 1);
+    if (buffer->wide)
+        return CompareWideNarrow(buffer->Wide(), text);
     const int result = std::strcmp(buffer->Chars(), text);  // compares as unsigned bytes
     return result < 0 ? -1 : (result > 0 ? 1 : 0);
 }
@@ -519,21 +561,27 @@ int CString::CompareText(const char* text) const {
 int CString::CompareNoCase(const CString& other) const {
     const bool empty = IsEmpty();
     const bool otherEmpty = other.IsEmpty();
-    if (empty || otherEmpty) return empty == otherEmpty ? 0 : (empty ? -1 : 1);
-    if (!buffer->wide && !other.buffer->wide) return ::CompareNoCase(buffer->Chars(), other.buffer->Chars());
+    if (empty || otherEmpty)
+        return empty == otherEmpty ? 0 : (empty ? -1 : 1);
+    if (!buffer->wide && !other.buffer->wide)
+        return ::CompareNoCase(buffer->Chars(), other.buffer->Chars());
     for (uint32_t i = 0;; ++i) {
         const uint32_t a = FoldCase(buffer->CodeAt(i));
         const uint32_t b = FoldCase(other.buffer->CodeAt(i));
-        if (a != b) return static_cast<int>(a) - static_cast<int>(b);
-        if (!a) return 0;
+        if (a != b)
+            return static_cast<int>(a) - static_cast<int>(b);
+        if (!a)
+            return 0;
     }
 }
 
 int CString::CompareTextNoCase(const char* text) const {
     const bool empty = IsEmpty();
     const bool otherEmpty = !text || !*text;
-    if (empty || otherEmpty) return empty == otherEmpty ? 0 : (empty ? -1 : 1);
-    if (buffer->wide) return CompareWideNarrowNoCase(buffer->Wide(), text);
+    if (empty || otherEmpty)
+        return empty == otherEmpty ? 0 : (empty ? -1 : 1);
+    if (buffer->wide)
+        return CompareWideNarrowNoCase(buffer->Wide(), text);
     return ::CompareNoCase(buffer->Chars(), text);
 }
 
@@ -543,25 +591,31 @@ int CString::CompareTextNoCase(const char* text) const {
 void CString::TrimLeft() {
     const uint32_t length = GetLength();
     uint32_t skip = 0;
-    while (skip < length && IsBlank(buffer->CodeAt(skip))) ++skip;
-    if (skip) *this = Mid(static_cast<int>(skip));
+    while (skip < length && IsBlank(buffer->CodeAt(skip)))
+        ++skip;
+    if (skip)
+        *this = Mid(static_cast<int>(skip));
 }
 
 void CString::TrimRight() {
     const uint32_t length = GetLength();
     uint32_t end = length;
-    while (end > 0 && IsBlank(buffer->CodeAt(end - 1))) --end;
-    if (end < length) *this = Left(end);
+    while (end > 0 && IsBlank(buffer->CodeAt(end - 1)))
+        --end;
+    if (end < length)
+        *this = Left(end);
 }
 
 void CString::KeepOnly(const char* set) {
     const uint32_t length = GetLength();
-    if (length == 0) return;
+    if (length == 0)
+        return;
     PrepareWrite(length);
     uint32_t kept = 0;
     for (uint32_t i = 0; i < length; ++i) {
         const uint32_t code = buffer->CodeAt(i);
-        if (set && code < 256 && std::strchr(set, static_cast<int>(code))) buffer->SetCode(kept++, code);
+        if (set && code < 256 && std::strchr(set, static_cast<int>(code)))
+            buffer->SetCode(kept++, code);
     }
     if (kept == 0) {
         Empty();
@@ -572,11 +626,13 @@ void CString::KeepOnly(const char* set) {
 
 void CString::MakeUpper() {
     const uint32_t length = GetLength();
-    if (length == 0) return;
+    if (length == 0)
+        return;
     PrepareWrite(length);
     for (uint32_t i = 0; i < length; ++i) {
         const uint32_t code = buffer->CodeAt(i);
-        if (code >= 'a' && code <= 'z') buffer->SetCode(i, code - ('a' - 'A'));
+        if (code >= 'a' && code <= 'z')
+            buffer->SetCode(i, code - ('a' - 'A'));
     }
 }
 
@@ -602,7 +658,8 @@ public:
     }
 
     void Ensure(size_t n) {
-        if (Room() > n) return;
+        if (Room() > n)
+            return;
         const size_t grown = std::max(capacity * 2, size + n + 1);
         auto bigger = std::make_unique<char[]>(grown);
         std::memcpy(bigger.get(), Data(), size);
@@ -621,7 +678,8 @@ private:
 template <typename T>
 void PrintDirective(FormatSink& sink, const char* spec, T value) {
     int n = std::snprintf(sink.Tail(), sink.Room(), spec, value);
-    if (n <= 0) return;
+    if (n <= 0)
+        return;
     if (static_cast<size_t>(n) >= sink.Room()) {
         sink.Ensure(static_cast<size_t>(n));
         n = std::snprintf(sink.Tail(), sink.Room(), spec, value);
@@ -648,22 +706,26 @@ void FormatInto(FormatSink& sink, const char* format, va_list args) {
         size_t flagCount = 0;
         bool leftAlign = false;
         for (; *p && std::strchr("-+ #0", *p); ++p) {
-            if (*p == '-') leftAlign = true;
-            if (flagCount < sizeof flags - 2 && !std::memchr(flags, *p, flagCount)) flags[flagCount++] = *p;
+            if (*p == '-')
+                leftAlign = true;
+            if (flagCount < sizeof flags - 2 && !std::memchr(flags, *p, flagCount))
+                flags[flagCount++] = *p;
         }
         int width = -1;
         if (*p == '*') {
             ++p;
             const int value = va_arg(args, int);
             if (value < 0) {
-                if (!leftAlign && flagCount < sizeof flags - 1) flags[flagCount++] = '-';
+                if (!leftAlign && flagCount < sizeof flags - 1)
+                    flags[flagCount++] = '-';
                 width = value == INT_MIN ? INT_MAX : -value;
             } else {
                 width = value;
             }
         } else if (*p >= '1' && *p <= '9') {
             width = 0;
-            for (; *p >= '0' && *p <= '9'; ++p) width = std::min(width * 10 + (*p - '0'), 99999999);
+            for (; *p >= '0' && *p <= '9'; ++p)
+                width = std::min(width * 10 + (*p - '0'), 99999999);
         }
         int precision = -1;
         if (*p == '.') {
@@ -672,15 +734,18 @@ void FormatInto(FormatSink& sink, const char* format, va_list args) {
             if (*p == '*') {
                 ++p;
                 precision = va_arg(args, int);
-                if (precision < 0) precision = -1;
+                if (precision < 0)
+                    precision = -1;
             } else {
-                for (; *p >= '0' && *p <= '9'; ++p) precision = std::min(precision * 10 + (*p - '0'), 99999999);
+                for (; *p >= '0' && *p <= '9'; ++p)
+                    precision = std::min(precision * 10 + (*p - '0'), 99999999);
             }
         }
         char length[3] = {0, 0, 0};
         size_t lengthCount = 0;
         for (; *p && std::strchr("hlLqjzt", *p); ++p) {
-            if (lengthCount < 2) length[lengthCount++] = *p;
+            if (lengthCount < 2)
+                length[lengthCount++] = *p;
         }
         const char conversion = *p;
         if (!conversion) {  // unfinished directive at the end: shown as written
@@ -697,8 +762,10 @@ void FormatInto(FormatSink& sink, const char* format, va_list args) {
         spec[k++] = '%';
         std::memcpy(spec + k, flags, flagCount);
         k += flagCount;
-        if (width >= 0) k += static_cast<size_t>(std::snprintf(spec + k, sizeof spec - k, "%d", width));
-        if (precision >= 0) k += static_cast<size_t>(std::snprintf(spec + k, sizeof spec - k, ".%d", precision));
+        if (width >= 0)
+            k += static_cast<size_t>(std::snprintf(spec + k, sizeof spec - k, "%d", width));
+        if (precision >= 0)
+            k += static_cast<size_t>(std::snprintf(spec + k, sizeof spec - k, ".%d", precision));
         if (!wideText && !wideCode) {
             std::memcpy(spec + k, length, lengthCount);
             k += lengthCount;
@@ -709,86 +776,83 @@ void FormatInto(FormatSink& sink, const char* format, va_list args) {
         const bool isLong = longForm;
         const bool isLongLong = (length[0] == 'l' && length[1] == 'l') || length[0] == 'q';
         switch (conversion) {
-        case '%':
-            sink.Append("%", 1);
-            break;
-        case 'd':
-        case 'i':
-            if (isLongLong) {
-                PrintDirective(sink, spec, va_arg(args, long long));
-            } else if (isLong) {
-                PrintDirective(sink, spec, va_arg(args, long));
-            } else if (length[0] == 'j') {
-                PrintDirective(sink, spec, va_arg(args, intmax_t));
-            } else if (length[0] == 'z' || length[0] == 't') {
-                PrintDirective(sink, spec, va_arg(args, ptrdiff_t));
-            } else {
-                PrintDirective(sink, spec, va_arg(args, int));
-            }
-            break;
-        case 'u':
-        case 'o':
-        case 'x':
-        case 'X':
-            if (isLongLong) {
-                PrintDirective(sink, spec, va_arg(args, unsigned long long));
-            } else if (isLong) {
-                PrintDirective(sink, spec, va_arg(args, unsigned long));
-            } else if (length[0] == 'j') {
-                PrintDirective(sink, spec, va_arg(args, uintmax_t));
-            } else if (length[0] == 'z' || length[0] == 't') {
-                PrintDirective(sink, spec, va_arg(args, size_t));
-            } else {
-                PrintDirective(sink, spec, va_arg(args, unsigned));
-            }
-            break;
-        case 'e':
-        case 'E':
-        case 'f':
-        case 'F':
-        case 'g':
-        case 'G':
-        case 'a':
-        case 'A':
-            if (length[0] == 'L') {
-                PrintDirective(sink, spec, va_arg(args, long double));
-            } else {
-                PrintDirective(sink, spec, va_arg(args, double));
-            }
-            break;
-        case 'c':
-        case 'C':
-            if (wideCode) {
-                PrintDirective(sink, spec, static_cast<int>(WideToByte(va_arg(args, unsigned))));
-            } else {
-                PrintDirective(sink, spec, va_arg(args, int));
-            }
-            break;
-        case 's':
-        case 'S':
-            if (wideText) {
-                const auto* text = va_arg(args, const WideChar*);
-                std::string bytes;
-                if (!text) {
-                    bytes = "(null)";
+            case '%': sink.Append("%", 1); break;
+            case 'd':
+            case 'i':
+                if (isLongLong) {
+                    PrintDirective(sink, spec, va_arg(args, long long));
+                } else if (isLong) {
+                    PrintDirective(sink, spec, va_arg(args, long));
+                } else if (length[0] == 'j') {
+                    PrintDirective(sink, spec, va_arg(args, intmax_t));
+                } else if (length[0] == 'z' || length[0] == 't') {
+                    PrintDirective(sink, spec, va_arg(args, ptrdiff_t));
                 } else {
-                    for (; *text; ++text) bytes.push_back(WideToByte(*text));
+                    PrintDirective(sink, spec, va_arg(args, int));
                 }
-                PrintDirective(sink, spec, bytes.c_str());
-            } else {
-                PrintDirective(sink, spec, va_arg(args, const char*));
-            }
-            break;
-        case 'p':
-            PrintDirective(sink, spec, va_arg(args, void*));
-            break;
-        case 'n':
-            // Writing the count back through a pointer is never needed; the argument is skipped.
-            (void)va_arg(args, void*);
-            break;
-        default:  // unknown conversion: shown as written, no argument taken
-            sink.Append(start, static_cast<size_t>(p - start));
-            break;
+                break;
+            case 'u':
+            case 'o':
+            case 'x':
+            case 'X':
+                if (isLongLong) {
+                    PrintDirective(sink, spec, va_arg(args, unsigned long long));
+                } else if (isLong) {
+                    PrintDirective(sink, spec, va_arg(args, unsigned long));
+                } else if (length[0] == 'j') {
+                    PrintDirective(sink, spec, va_arg(args, uintmax_t));
+                } else if (length[0] == 'z' || length[0] == 't') {
+                    PrintDirective(sink, spec, va_arg(args, size_t));
+                } else {
+                    PrintDirective(sink, spec, va_arg(args, unsigned));
+                }
+                break;
+            case 'e':
+            case 'E':
+            case 'f':
+            case 'F':
+            case 'g':
+            case 'G':
+            case 'a':
+            case 'A':
+                if (length[0] == 'L') {
+                    PrintDirective(sink, spec, va_arg(args, long double));
+                } else {
+                    PrintDirective(sink, spec, va_arg(args, double));
+                }
+                break;
+            case 'c':
+            case 'C':
+                if (wideCode) {
+                    PrintDirective(sink, spec, static_cast<int>(WideToByte(va_arg(args, unsigned))));
+                } else {
+                    PrintDirective(sink, spec, va_arg(args, int));
+                }
+                break;
+            case 's':
+            case 'S':
+                if (wideText) {
+                    const auto* text = va_arg(args, const WideChar*);
+                    std::string bytes;
+                    if (!text) {
+                        bytes = "(null)";
+                    } else {
+                        for (; *text; ++text)
+                            bytes.push_back(WideToByte(*text));
+                    }
+                    PrintDirective(sink, spec, bytes.c_str());
+                } else {
+                    PrintDirective(sink, spec, va_arg(args, const char*));
+                }
+                break;
+            case 'p': PrintDirective(sink, spec, va_arg(args, void*)); break;
+            case 'n':
+                // Writing the count back through a pointer is never needed; the argument is skipped.
+                (void)va_arg(args, void*);
+                break;
+            default:  // unknown conversion: shown as written, no argument taken
+                sink.Append(start, static_cast<size_t>(p - start));
+                break;
         }
     }
 }
@@ -796,7 +860,8 @@ void FormatInto(FormatSink& sink, const char* format, va_list args) {
 }  // namespace
 
 uint32_t EstimateFormattedLength(const char* format, va_list argsIn) {
-    if (!format) return 0;
+    if (!format)
+        return 0;
     va_list args;
     va_copy(args, argsIn);
     uint64_t total = 0;
@@ -818,114 +883,119 @@ uint32_t EstimateFormattedLength(const char* format, va_list argsIn) {
         while (*p && !ended) {
             const char c = *p++;
             switch (c) {
-            case ' ':
-            case '+':
-            case '-':
-            case '0':
-                break;
-            case '#':
-                estimate += 2;
-                break;
-            case '.':
-                inPrecision = true;
-                precision = 0;
-                break;
-            case '*': {
-                int value = va_arg(args, int);
-                if (inPrecision) {
-                    precision = value < 0 ? -1 : value;
-                } else {
-                    width = value < 0 ? -static_cast<int64_t>(value) : value;
+                case ' ':
+                case '+':
+                case '-':
+                case '0': break;
+                case '#': estimate += 2; break;
+                case '.':
+                    inPrecision = true;
+                    precision = 0;
+                    break;
+                case '*': {
+                    int value = va_arg(args, int);
+                    if (inPrecision) {
+                        precision = value < 0 ? -1 : value;
+                    } else {
+                        width = value < 0 ? -static_cast<int64_t>(value) : value;
+                    }
+                    break;
                 }
-                break;
-            }
-            case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9': {
-                int64_t value = c - '0';
-                for (; *p >= '0' && *p <= '9'; ++p) value = std::min<int64_t>(value * 10 + (*p - '0'), INT32_MAX);
-                if (inPrecision) {
-                    precision = value;
-                } else {
-                    width = value;
+                case '1':
+                case '2':
+                case '3':
+                case '4':
+                case '5':
+                case '6':
+                case '7':
+                case '8':
+                case '9': {
+                    int64_t value = c - '0';
+                    for (; *p >= '0' && *p <= '9'; ++p)
+                        value = std::min<int64_t>(value * 10 + (*p - '0'), INT32_MAX);
+                    if (inPrecision) {
+                        precision = value;
+                    } else {
+                        width = value;
+                    }
+                    break;
                 }
-                break;
-            }
-            case '%':
-                estimate += 1;
-                ended = true;
-                break;
-            case 'c':
-            case 'C':
-                (void)va_arg(args, int);
-                estimate += 1;
-                ended = true;
-                break;
-            case 'd':
-            case 'i':
-            case 'u':
-            case 'x':
-            case 'X':
-            case 'o':
-                if (longForm) {
-                    (void)va_arg(args, long long);
-                } else {
+                case '%':
+                    estimate += 1;
+                    ended = true;
+                    break;
+                case 'c':
+                case 'C':
                     (void)va_arg(args, int);
-                }
-                estimate += 32;
-                ended = true;
-                break;
-            case 'e':
-            case 'E':
-            case 'f':
-            case 'F':
-            case 'g':
-            case 'G':
-            case 'a':
-            case 'A':
-                if (longDouble) {
-                    (void)va_arg(args, long double);
-                } else {
-                    (void)va_arg(args, double);
-                }
-                estimate += 64;
-                ended = true;
-                break;
-            case 'p':
-                (void)va_arg(args, void*);
-                estimate += 10;
-                ended = true;
-                break;
-            case 'S':
-            case 'n':
-                (void)va_arg(args, void*);
-                ended = true;
-                break;
-            case 's': {
-                const char* text = va_arg(args, const char*);
-                if (longForm) {  // 16-bit text: counted like "%S"
+                    estimate += 1;
+                    ended = true;
+                    break;
+                case 'd':
+                case 'i':
+                case 'u':
+                case 'x':
+                case 'X':
+                case 'o':
+                    if (longForm) {
+                        (void)va_arg(args, long long);
+                    } else {
+                        (void)va_arg(args, int);
+                    }
+                    estimate += 32;
+                    ended = true;
+                    break;
+                case 'e':
+                case 'E':
+                case 'f':
+                case 'F':
+                case 'g':
+                case 'G':
+                case 'a':
+                case 'A':
+                    if (longDouble) {
+                        (void)va_arg(args, long double);
+                    } else {
+                        (void)va_arg(args, double);
+                    }
+                    estimate += 64;
+                    ended = true;
+                    break;
+                case 'p':
+                    (void)va_arg(args, void*);
+                    estimate += 10;
+                    ended = true;
+                    break;
+                case 'S':
+                case 'n':
+                    (void)va_arg(args, void*);
+                    ended = true;
+                    break;
+                case 's': {
+                    const char* text = va_arg(args, const char*);
+                    if (longForm) {  // 16-bit text: counted like "%S"
+                        ended = true;
+                        break;
+                    }
+                    if (!text)
+                        text = "(null)";
+                    const size_t n =
+                        precision >= 0 ? BoundedLength(text, static_cast<size_t>(precision)) : std::strlen(text);
+                    estimate += n;
                     ended = true;
                     break;
                 }
-                if (!text) text = "(null)";
-                const size_t n = precision >= 0 ? BoundedLength(text, static_cast<size_t>(precision)) : std::strlen(text);
-                estimate += n;
-                ended = true;
-                break;
-            }
-            case 'l':
-            case 'q':
-            case 'j':
-            case 'z':
-            case 't':
-                longForm = true;
-                break;
-            case 'L':
-                longDouble = true;
-                break;
-            default:  // other size prefixes: the directive goes on
-                break;
+                case 'l':
+                case 'q':
+                case 'j':
+                case 'z':
+                case 't': longForm = true; break;
+                case 'L': longDouble = true; break;
+                default:  // other size prefixes: the directive goes on
+                    break;
             }
         }
-        if (width >= 0 && estimate < static_cast<uint64_t>(width)) estimate = static_cast<uint64_t>(width);
+        if (width >= 0 && estimate < static_cast<uint64_t>(width))
+            estimate = static_cast<uint64_t>(width);
         total += estimate;
     }
     va_end(args);
@@ -943,7 +1013,8 @@ int CString::Format(const char* format, ...) {
 int CString::FormatV(const char* format, va_list args) {
     // Printed into a side buffer first: arguments may point into this string's own buffer.
     FormatSink sink;
-    if (format) FormatInto(sink, format, args);
+    if (format)
+        FormatInto(sink, format, args);
     const auto n = static_cast<uint32_t>(sink.Size());
     if (n == 0) {
         Empty();
@@ -967,7 +1038,8 @@ int CString::AppendFormat(const char* format, ...) {
 
 int CString::AppendFormatV(const char* format, va_list args) {
     FormatSink sink;
-    if (format) FormatInto(sink, format, args);
+    if (format)
+        FormatInto(sink, format, args);
     AppendText(sink.Data(), static_cast<uint32_t>(sink.Size()));
     return static_cast<int>(sink.Size());
 }
@@ -999,7 +1071,8 @@ void CString::FormatThousands(int value) {
     Format("%d", value);
     // Digits only: a minus sign never gets a separator after it.
     const int firstDigit = value < 0 ? 1 : 0;
-    for (int i = static_cast<int>(GetLength()) - 3; i > firstDigit; i -= 3) ReplaceAt(i, 0, CString(","));
+    for (int i = static_cast<int>(GetLength()) - 3; i > firstDigit; i -= 3)
+        ReplaceAt(i, 0, CString(","));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1007,7 +1080,8 @@ void CString::FormatThousands(int value) {
 
 void CString::AppendPath(const char* part) {
     const uint32_t length = GetLength();
-    if (length > 0 && buffer->CodeAt(length - 1) != '/') Append("/");
+    if (length > 0 && buffer->CodeAt(length - 1) != '/')
+        Append("/");
     Append(part);
 }
 
@@ -1059,15 +1133,19 @@ void SplitPath(const CString& path, CString* directory, CString* name) {
     // Results built first: either output may be the path itself.
     CString nameResult = separator < 0 ? path : path.Mid(separator + 1);
     CString directoryResult = separator > 0 ? path.Left(static_cast<uint32_t>(separator)) : CString();
-    if (directory) *directory = std::move(directoryResult);
-    if (name) *name = std::move(nameResult);
+    if (directory)
+        *directory = std::move(directoryResult);
+    if (name)
+        *name = std::move(nameResult);
 }
 
 void SplitPath(const char* path, CString* directory, CString* name) {
     if (!path) {
         // The file-name part of a missing path, as the file utilities report it.
-        if (directory) directory->Empty();
-        if (name) name->Set(GetFileNamePart(nullptr));
+        if (directory)
+            directory->Empty();
+        if (name)
+            name->Set(GetFileNamePart(nullptr));
         return;
     }
     SplitPath(CString(path), directory, name);
@@ -1085,7 +1163,8 @@ char* CString::GetWritableBuffer(uint32_t n) {
 
 char* CString::GetEmptyBuffer(uint32_t n) {
     const uint32_t size = std::max(n, GetCapacity());
-    if (!buffer->Shared() && GetCapacity() >= size) return buffer->Chars();
+    if (!buffer->Shared() && GetCapacity() >= size)
+        return buffer->Chars();
     Buffer* fresh = Buffer::Allocate(size, buffer->wide != 0);
     fresh->SetCode(n, 0);
     fresh->SetCode(size, 0);
@@ -1098,7 +1177,8 @@ void CString::ReleaseBuffer(int length) {
     uint32_t n;
     if (length < 0) {  // measured, but never past the buffer's end
         n = 0;
-        while (n < capacity && buffer->CodeAt(n) != 0) ++n;
+        while (n < capacity && buffer->CodeAt(n) != 0)
+            ++n;
     } else {
         n = std::min(static_cast<uint32_t>(length), capacity);
     }
@@ -1107,7 +1187,8 @@ void CString::ReleaseBuffer(int length) {
 }
 
 void CString::Widen() {
-    if (buffer->wide) return;
+    if (buffer->wide)
+        return;
     const uint32_t length = GetLength();
     Buffer* fresh = Buffer::Allocate(length, true);
     Buffer::CopyCodes(fresh, 0, buffer, 0, length);
@@ -1119,23 +1200,30 @@ void CString::Widen() {
 // Case-insensitive compares and 16-bit helpers
 
 int CompareNoCase(const char* a, const char* b) {
-    if (!a || !b) return a == b ? 0 : (a ? 1 : -1);
+    if (!a || !b)
+        return a == b ? 0 : (a ? 1 : -1);
     for (;; ++a, ++b) {
         const uint32_t ca = FoldCase(static_cast<uint8_t>(*a));
         const uint32_t cb = FoldCase(static_cast<uint8_t>(*b));
-        if (ca != cb) return static_cast<int>(ca) - static_cast<int>(cb);
-        if (!ca) return 0;
+        if (ca != cb)
+            return static_cast<int>(ca) - static_cast<int>(cb);
+        if (!ca)
+            return 0;
     }
 }
 
 int CompareNoCaseN(const char* a, const char* b, uint32_t n) {
-    if (n == 0) return 0;
-    if (!a || !b) return a == b ? 0 : (a ? 1 : -1);
+    if (n == 0)
+        return 0;
+    if (!a || !b)
+        return a == b ? 0 : (a ? 1 : -1);
     for (uint32_t i = 0; i < n; ++i) {
         const uint32_t ca = FoldCase(static_cast<uint8_t>(a[i]));
         const uint32_t cb = FoldCase(static_cast<uint8_t>(b[i]));
-        if (ca != cb) return static_cast<int>(ca) - static_cast<int>(cb);
-        if (!ca) return 0;
+        if (ca != cb)
+            return static_cast<int>(ca) - static_cast<int>(cb);
+        if (!ca)
+            return 0;
     }
     return 0;
 }
@@ -1147,13 +1235,16 @@ void CopyWide(WideChar* dst, const WideChar* src) {
 
 void CopyWideN(WideChar* dst, const WideChar* src, uint32_t n) {
     uint32_t i = 0;
-    for (; i < n && src[i]; ++i) dst[i] = src[i];
-    for (; i < n; ++i) dst[i] = 0;
+    for (; i < n && src[i]; ++i)
+        dst[i] = src[i];
+    for (; i < n; ++i)
+        dst[i] = 0;
 }
 
 uint32_t WideLength(const WideChar* text) {
     uint32_t n = 0;
-    while (text[n]) ++n;
+    while (text[n])
+        ++n;
     return n;
 }
 
@@ -1162,11 +1253,14 @@ namespace {
 template <typename Needle>
 const WideChar* FindCodes(const WideChar* text, const Needle* needle) {
     using Unsigned = std::make_unsigned_t<Needle>;
-    if (!*needle) return text;
+    if (!*needle)
+        return text;
     for (; *text; ++text) {
         size_t k = 0;
-        while (needle[k] && text[k] == static_cast<Unsigned>(needle[k])) ++k;
-        if (!needle[k]) return text;
+        while (needle[k] && text[k] == static_cast<Unsigned>(needle[k]))
+            ++k;
+        if (!needle[k])
+            return text;
     }
     return nullptr;
 }
@@ -1177,8 +1271,10 @@ int CompareCodes(const WideChar* a, const Other* b, Fold fold) {
     for (;; ++a, ++b) {
         const uint32_t ca = fold(*a);
         const uint32_t cb = fold(static_cast<Unsigned>(*b));
-        if (ca != cb) return static_cast<int>(ca) - static_cast<int>(cb);
-        if (!ca) return 0;
+        if (ca != cb)
+            return static_cast<int>(ca) - static_cast<int>(cb);
+        if (!ca)
+            return 0;
     }
 }
 
@@ -1194,5 +1290,6 @@ int CompareWideNoCase(const WideChar* a, const WideChar* b) { return CompareCode
 int CompareWideNarrowNoCase(const WideChar* a, const char* b) { return CompareCodes(a, b, FoldCase); }
 
 void WideToNarrowN(char* dst, const WideChar* src, uint32_t n) {
-    for (uint32_t i = 0; i < n && src[i]; ++i) dst[i] = static_cast<char>(src[i] & 0xFF);
+    for (uint32_t i = 0; i < n && src[i]; ++i)
+        dst[i] = static_cast<char>(src[i] & 0xFF);
 }

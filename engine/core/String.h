@@ -32,15 +32,15 @@ public:
     void SetHex(const uint8_t* bytes, uint32_t n);
 
     // Access
-    const char* GetText() const;             // first character; 16-bit strings point at 16-bit codes
-    const WideChar* GetWideText() const;     // the codes of a 16-bit string (2-byte aligned)
+    const char* GetText() const;          // first character; 16-bit strings point at 16-bit codes
+    const WideChar* GetWideText() const;  // the codes of a 16-bit string (2-byte aligned)
     operator const char*() const { return GetText(); }
     uint32_t GetLength() const;
     bool IsEmpty() const;
     bool IsNotEmpty() const { return !IsEmpty(); }
     bool IsWide() const;
     uint32_t GetCapacity() const;
-    uint32_t GetChar(int i) const;           // 0 for an empty string
+    uint32_t GetChar(int i) const;  // 0 for an empty string
     uint32_t GetCharAt(int i) const;
     uint8_t GetByte(int i) const;
     void SetAt(int i, uint32_t code);
@@ -128,7 +128,7 @@ void SplitPath(const char* path, CString* directory, CString* name);
 
 // ASCII case fold shared by every case-insensitive compare, narrow or 16-bit.
 inline uint32_t FoldCase(uint32_t code) { return (code >= 'A' && code <= 'Z') ? code + ('a' - 'A') : code; }
-int CompareNoCase(const char* a, const char* b);        // strcmpi with the ASCII fold; null sorts first
+int CompareNoCase(const char* a, const char* b);  // strcmpi with the ASCII fold; null sorts first
 int CompareNoCaseN(const char* a, const char* b, uint32_t n);
 
 // 16-bit text helpers over zero-terminated texts.

@@ -22,10 +22,10 @@ int GetCommandLineNumber(const char* name, int defaultValue);
 
 // Folders and files. Buffers are cleared first; false when the answer does not fit.
 bool GetModulePath(char* buffer, int size);
-bool GetProgramFolder(char* buffer, int size);   // ends with its separator
+bool GetProgramFolder(char* buffer, int size);  // ends with its separator
 void SetCurrentFolderToProgram();
 bool GetProgramBaseName(char* buffer, int length);
-bool GetTempFolder(char* buffer, int size);      // the private per-user folder, ending with "/"
+bool GetTempFolder(char* buffer, int size);  // the private per-user folder, ending with "/"
 // The folder part of a path, cut after its last "\" (else its last "/"); empty when it has neither.
 bool ExtractFolderPart(const char* path, char* buffer, int size);
 // The file name of a path without folder, cut at its first "." and its first blank.
@@ -40,8 +40,8 @@ int GetDesktopBitDepth();
 
 // Programs and documents. Arguments go to the program as they are: no shell sees them.
 // hidden has no meaning on this desktop; process, when given, receives the started process.
-[[nodiscard]] bool StartProgram(const char* program, const char* argument, int hidden,
-                                platform::ProcessHandle* process, const char* folder);
+[[nodiscard]] bool StartProgram(const char* program, const char* argument, int hidden, platform::ProcessHandle* process,
+                                const char* folder);
 bool IsProcessRunning(platform::ProcessHandle process);
 // Web addresses (http, https, file) and existing local files only; anything else is refused.
 bool OpenWithShell(const char* fileOrAddress);
@@ -62,18 +62,18 @@ uint32_t GetTickCount24();
 // Version texts, built on demand so that a translation of "Version" or "Build" shows at once.
 int GetBuildNumber();
 void GetProductName(CString* out);
-void GetVersionBuildText(CString* out);   // "1.4 Build 67"
-void GetFullVersionText(CString* out);    // "Caromble Version 1.4 Build 67", also the HTTP user agent
+void GetVersionBuildText(CString* out);  // "1.4 Build 67"
+void GetFullVersionText(CString* out);   // "Caromble Version 1.4 Build 67", also the HTTP user agent
 
 // Text helpers on C strings. Blanks are tab, blank, CR and LF.
-bool IsBlankChar(char c);                 // the terminator counts as blank too
+bool IsBlankChar(char c);  // the terminator counts as blank too
 bool IsBlankText(const char* text);
 char* SkipBlanks(char* text);
 const char* SkipBlanks(const char* text);
 const char* FindBlank(const char* text);  // the first blank, else the terminator
 void KeepOnlyChars(char* text, const char* set);
 void ToUpperAscii(char* text);
-char* DuplicateText(const char* text);    // C heap (free); null stays null
+char* DuplicateText(const char* text);  // C heap (free); null stays null
 char* FindTextNoCase(char* text, const char* part);
 const char* FindTextNoCase(const char* text, const char* part);
 void StripPrefixNoCase(char* text, const char* prefix);

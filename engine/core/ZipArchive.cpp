@@ -79,9 +79,10 @@ size_t FolderPartLength(const char* name) {
 
 [[noreturn]] void CompressedArchive(const char* fileName) {
     CString text;
-    text.Format("%s has been created using an unsupported type of compression.  All zip archives must be created "
-                "with compression set to none or a type of compression supported by the game engine.",
-                fileName);
+    text.Format(
+        "%s has been created using an unsupported type of compression.  All zip archives must be created "
+        "with compression set to none or a type of compression supported by the game engine.",
+        fileName);
     platform::FatalExit("Compressed Zip File Found", text);
 }
 
@@ -132,8 +133,7 @@ bool CZipArchive::EnsureStream(uint32_t extraFlags) {
     return true;
 }
 
-bool CZipArchive::Open(const char* name, bool writableArchive, const char* mountPath, bool deferred,
-                       uint32_t flags) {
+bool CZipArchive::Open(const char* name, bool writableArchive, const char* mountPath, bool deferred, uint32_t flags) {
     Clear();
     keepOpen = false;
     fileName = name != nullptr ? name : "";
@@ -216,8 +216,8 @@ bool CZipArchive::ReadDirectory() {
             return refuse();
         }
         // A stored entry's data lies whole before the central directory.
-        const uint64_t dataEnd = uint64_t{record->GetLocalOffset()} + kZipLocalHeaderSize + name.size() +
-                                 record->GetCompressedSize();
+        const uint64_t dataEnd =
+            uint64_t{record->GetLocalOffset()} + kZipLocalHeaderSize + name.size() + record->GetCompressedSize();
         if (record->GetCompressedSize() != record->GetSize() || dataEnd > centralOffset) {
             return refuse();
         }
@@ -237,9 +237,8 @@ bool CZipArchive::ReadDirectory() {
 }
 
 void CZipArchive::SortRecords() {
-    std::stable_sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
-        return a->GetLocalOffset() < b->GetLocalOffset();
-    });
+    std::stable_sort(records.begin(), records.end(),
+                     [](const auto& a, const auto& b) { return a->GetLocalOffset() < b->GetLocalOffset(); });
     nameIndex.resize(records.size());
     for (uint32_t i = 0; i < nameIndex.size(); ++i) {
         nameIndex[i] = i;
@@ -294,7 +293,8 @@ int64_t CZipArchive::GetDataStart(CZipEntryRecord* record, CFileStream& through)
             le::Get32(local) != kZipLocalHeaderSignature) {
             return -1;
         }
-        record->localDataOffset = static_cast<int32_t>(kZipLocalHeaderSize + le::Get16(local + 26) + le::Get16(local + 28));
+        record->localDataOffset =
+            static_cast<int32_t>(kZipLocalHeaderSize + le::Get16(local + 26) + le::Get16(local + 28));
     }
     const int64_t start = int64_t{record->GetLocalOffset()} + record->localDataOffset;
     if (start + record->GetSize() > through.GetSize()) {
@@ -437,8 +437,8 @@ bool CZipArchive::WriteLocalHeader(CZipEntryRecord* record) {
                          stream->Write(record->header + 2, 26) == 26 &&
                          stream->Write(storedName, record->GetNameLength()) == record->GetNameLength();
     if (written) {
-        record->localDataOffset = static_cast<int32_t>(kZipLocalHeaderSize + record->GetNameLength() +
-                                                       record->GetExtraLength());
+        record->localDataOffset =
+            static_cast<int32_t>(kZipLocalHeaderSize + record->GetNameLength() + record->GetExtraLength());
     }
     return written;
 }
@@ -723,8 +723,7 @@ CFileBuf* OpenZipAppender(const char* archiveFileName, const char* entryName) {
     const int32_t fileSize = file.GetSize();
     uint32_t signature = 0;
     if (fileSize < static_cast<int32_t>(kZipEndRecordSize) || !file.Seek(fileSize - kZipEndRecordSize) ||
-        !ReadSignature(file, &signature) || !IsEndSignature(signature) ||
-        file.Read(appender->endRecord, 18) != 18) {
+        !ReadSignature(file, &signature) || !IsEndSignature(signature) || file.Read(appender->endRecord, 18) != 18) {
         return nullptr;
     }
     const uint32_t entries = le::Get16(appender->endRecord + 6);

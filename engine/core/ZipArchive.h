@@ -27,7 +27,7 @@ constexpr uint32_t kZipEndRecordSize = 22;
 // One entry of the central directory: the 42 header bytes after the signature kept verbatim (the
 // sizes, times, CRC and local header offset are read from and written to this copy).
 struct CZipEntryRecord {
-    std::string fullName;      // the archive's name prefix followed by the stored name
+    std::string fullName;  // the archive's name prefix followed by the stored name
     uint8_t header[42] = {};
     std::string centralExtra;  // the central header's extra field and comment, written back with it
     std::string centralComment;
@@ -124,8 +124,8 @@ private:
     std::string fileName;
     std::string namePrefix;
     std::vector<std::unique_ptr<CZipEntryRecord>> records;  // local header offset order
-    std::vector<uint32_t> nameIndex;                         // record numbers in full-name order
-    uint32_t openEntries = 0;                                // entries open through the shared stream
+    std::vector<uint32_t> nameIndex;                        // record numbers in full-name order
+    uint32_t openEntries = 0;                               // entries open through the shared stream
     uint32_t fileFlags = 0;
     uint32_t endSignature = kZipEndRecordSignature;
     bool writable = false;

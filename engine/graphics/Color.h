@@ -6,8 +6,8 @@
 class CColor {
 public:
     // Flag bits.
-    static constexpr uint32_t kIndexValid = 1;  // the cached palette index is current
-    static constexpr uint32_t kApproximate = 2; // the index comes from the 15-bit inverse table
+    static constexpr uint32_t kIndexValid = 1;   // the cached palette index is current
+    static constexpr uint32_t kApproximate = 2;  // the index comes from the 15-bit inverse table
 
     CColor() = default;
     CColor(int red, int green, int blue, int alpha);

@@ -14,9 +14,9 @@ public:
     static constexpr uint32_t kMaxPixelBytes = 4194304;
 
     template <typename T>
-        requires std::is_base_of_v<CFrame, T>
-    CEmbeddedFrameProperty(const char* name, TField<T> field, uint32_t flags, int defaultWidth, int defaultHeight,
-                           int defaultBitsPerPixel)
+    requires std::is_base_of_v<CFrame, T> CEmbeddedFrameProperty(const char* name, TField<T> field, uint32_t flags,
+                                                                 int defaultWidth, int defaultHeight,
+                                                                 int defaultBitsPerPixel)
         : CEmbeddedObjectProperty(name, field.offset, T::GetStaticClassDescriptor(), flags),
           width(defaultWidth),
           height(defaultHeight),

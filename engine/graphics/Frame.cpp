@@ -24,8 +24,7 @@ void CPaletteHolder::BuildPropertyList() {}
 COwnedObjectProperty* CFrame::GetPaletteProperty() {
     static COwnedObjectProperty* const property = [] {
         auto* made = new COwnedObjectProperty("Palette", StorageField<CObject*>(),
-                                              CPaletteHolder::GetStaticClassDescriptor(), 3, nullptr, nullptr,
-                                              nullptr);
+                                              CPaletteHolder::GetStaticClassDescriptor(), 3, nullptr, nullptr, nullptr);
         AddPropertyToClass(made, CFrame::GetStaticClassDescriptor(), "");
         return made;
     }();
@@ -58,10 +57,14 @@ uint32_t FormatFlagsForBits(int bitsPerPixel) {
 }
 
 int BitsForFormatFlags(uint32_t flags) {
-    if ((flags & kFrame8Bit) != 0) return 8;
-    if ((flags & kFrame16Bit) != 0) return 16;
-    if ((flags & kFrame24Bit) != 0) return 24;
-    if ((flags & kFrame32Bit) != 0) return 32;
+    if ((flags & kFrame8Bit) != 0)
+        return 8;
+    if ((flags & kFrame16Bit) != 0)
+        return 16;
+    if ((flags & kFrame24Bit) != 0)
+        return 24;
+    if ((flags & kFrame32Bit) != 0)
+        return 32;
     return 0;
 }
 
@@ -69,15 +72,14 @@ int BitsForFormatFlags(uint32_t flags) {
 // CFrameInterface helpers
 
 bool CFrameInterface::BlitAt(CFrameInterface* source, int x, int y, CBlitType* type) {
-    if (source == nullptr) return false;
+    if (source == nullptr)
+        return false;
     CRect bounds;
     source->GetBounds(&bounds);
     return Blit(source, bounds, bounds.Moved(x, y), type);
 }
 
-void CFrameInterface::DrawRectOutline(const CRect& r, const CColor& color) {
-    DrawBevel(r, color, color);
-}
+void CFrameInterface::DrawRectOutline(const CRect& r, const CColor& color) { DrawBevel(r, color, color); }
 
 void CFrameInterface::DrawBevel(const CRect& r, const CColor& topLeft, const CColor& bottomRight) {
     DrawLine(r.left, r.top, r.right - 1, r.top, topLeft);
@@ -95,7 +97,8 @@ void CFrameInterface::DrawLineF(const CPointF& p1, const CPointF& p2, const CCol
 }
 
 void CFrameInterface::RemapBox(int x1, int y1, int x2, int y2, const uint8_t* table) {
-    if (x2 < x1 || y2 < y1) return;
+    if (x2 < x1 || y2 < y1)
+        return;
     RemapRect(CRect(x1, y1, x2, y2), table);
 }
 
@@ -104,7 +107,8 @@ void CFrameInterface::RemapBox(int x1, int y1, int x2, int y2, const uint8_t* ta
 
 void CPaletteHolder::CopyPropertiesFrom(const CObject& other) {
     CObject::CopyPropertiesFrom(other);
-    if (&other == this || !other.IsKindOf(GetStaticClassDescriptor())) return;
+    if (&other == this || !other.IsKindOf(GetStaticClassDescriptor()))
+        return;
     const CPalette& from = const_cast<CPaletteHolder&>(static_cast<const CPaletteHolder&>(other)).GetPalette();
     if (from.HasData()) {
         palette.Copy(from);
@@ -136,7 +140,8 @@ int32_t* CFrame::AllocateRowTable(size_t entries) {
 void CFrame::FreeBlock(void* block) { std::free(block); }
 
 void CFrame::ReleaseBlock(int layer) {
-    if ((borrowedMask & (1u << layer)) == 0) FreeBlock(blocks[layer]);
+    if ((borrowedMask & (1u << layer)) == 0)
+        FreeBlock(blocks[layer]);
     blocks[layer] = nullptr;
     borrowedMask &= ~(1u << layer);
 }
@@ -147,12 +152,16 @@ void CFrame::ReleaseRowTable(int layer) {
 }
 
 void CFrame::SetBlock(int layer, uint8_t* block, int32_t* rows, bool blockBorrowed) {
-    if (layer < 0 || layer >= kBlockCount) return;
-    if (blocks[layer] != block) ReleaseBlock(layer);
-    if (rowTables[layer] != rows) ReleaseRowTable(layer);
+    if (layer < 0 || layer >= kBlockCount)
+        return;
+    if (blocks[layer] != block)
+        ReleaseBlock(layer);
+    if (rowTables[layer] != rows)
+        ReleaseRowTable(layer);
     blocks[layer] = block;
     rowTables[layer] = rows;
-    if (blockBorrowed && block != nullptr) borrowedMask |= 1u << layer;
+    if (blockBorrowed && block != nullptr)
+        borrowedMask |= 1u << layer;
 }
 
 void CFrame::SetSize(int w, int h) {
@@ -179,7 +188,8 @@ int CFrame::SetLayout(int w, int h, int bitsPerPixel) {
     height = static_cast<uint16_t>(h);
     flags |= format;
     const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * static_cast<size_t>(bitsPerPixel / 8);
-    if (bytes != 0) blocks[0] = AllocateBlock(bytes);
+    if (bytes != 0)
+        blocks[0] = AllocateBlock(bytes);
     return w;
 }
 
@@ -188,12 +198,15 @@ void CFrame::BuildRowOffsets(int pitch, int build) {
     offsetY = 0;
     log2Width = static_cast<uint8_t>(Log2Of(width));
     log2Height = static_cast<uint8_t>(Log2Of(height));
-    if (height == 0 || build != 1) return;
+    if (height == 0 || build != 1)
+        return;
     ReleaseRowTable(0);
     const size_t entries = std::max<size_t>(height, 2);
     int32_t* rows = AllocateRowTable(entries);
-    if (rows == nullptr) return;
-    for (size_t i = 0; i < entries; ++i) rows[i] = static_cast<int32_t>(static_cast<int64_t>(i) * pitch);
+    if (rows == nullptr)
+        return;
+    for (size_t i = 0; i < entries; ++i)
+        rows[i] = static_cast<int32_t>(static_cast<int64_t>(i) * pitch);
     rowTables[0] = rows;
 }
 
@@ -213,7 +226,8 @@ void CFrame::FreeStorage() {
 void CFrame::DetachStorage() {
     for (int i = 0; i < kBlockCount; ++i) {
         // The row table beside a borrowed block is the frame's own copy, known to nobody else.
-        if ((borrowedMask & (1u << i)) != 0) FreeBlock(rowTables[i]);
+        if ((borrowedMask & (1u << i)) != 0)
+            FreeBlock(rowTables[i]);
         blocks[i] = nullptr;
         rowTables[i] = nullptr;
     }
@@ -230,7 +244,8 @@ uint32_t CFrame::GetMemorySize() {
         return size + static_cast<uint32_t>(GetBytesPerPixel()) * height * width;
     }
     for (uint8_t* block : blocks) {
-        if (block == nullptr) continue;
+        if (block == nullptr)
+            continue;
         uint32_t length = 0;
         std::memcpy(&length, block, sizeof length);
         size += length;
@@ -239,7 +254,8 @@ uint32_t CFrame::GetMemorySize() {
 }
 
 void CFrame::GetBounds(CRect* bounds) const {
-    if (bounds == nullptr) return;
+    if (bounds == nullptr)
+        return;
     *bounds = CRect(offsetX, offsetY, offsetX + width, offsetY + height);
 }
 
@@ -251,8 +267,10 @@ void CFrame::SetOffset(int x, int y) {
 void CFrame::MoveOffset(int dx, int dy) { SetOffset(offsetX + dx, offsetY + dy); }
 
 uint8_t* CFrame::PixelAddress(int x, int y) const {
-    if (blocks[0] == nullptr || rowTables[0] == nullptr || (flags & kFrameStorageBits) != 0) return nullptr;
-    if (x < 0 || y < 0 || x >= width || y >= height) return nullptr;
+    if (blocks[0] == nullptr || rowTables[0] == nullptr || (flags & kFrameStorageBits) != 0)
+        return nullptr;
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        return nullptr;
     const int64_t index = static_cast<int64_t>(rowTables[0][y]) + x;
     return blocks[0] + index * GetBytesPerPixel();
 }
@@ -261,7 +279,8 @@ uint8_t* CFrame::PixelAddress(int x, int y) const {
 // Copies
 
 void CFrame::CopyFrom(CFrameInterface* source) {
-    if (source == nullptr) return;
+    if (source == nullptr)
+        return;
     CRect bounds;
     source->GetBounds(&bounds);
     CreateFromRect(source, bounds);
@@ -269,7 +288,8 @@ void CFrame::CopyFrom(CFrameInterface* source) {
 }
 
 void CFrame::CreateFromRect(CFrameInterface* source, const CRect& rect) {
-    if (source == nullptr) return;
+    if (source == nullptr)
+        return;
     Create(rect.Width(), rect.Height(), source->GetBitsPerPixel());
     if (width != 0 && height != 0 && source->GetPixels() != nullptr) {
         CRect from = rect.Moved(-source->GetOffsetX(), -source->GetOffsetY());
@@ -288,9 +308,11 @@ void CFrame::CreateFromRect(CFrameInterface* source, const CRect& rect) {
             return;
         }
         CPalette* mine = GetPalette();
-        if (mine == nullptr) return;
+        if (mine == nullptr)
+            return;
         mine->Copy(*from);
-        if (mine->HasData()) flags |= kFrameOwnPalette;
+        if (mine->HasData())
+            flags |= kFrameOwnPalette;
     }
 }
 
@@ -314,7 +336,8 @@ CPalette* CFrame::GetPalette() {
 void CFrame::SetPalette(const CPalette& palette) {
     CPalette* mine = GetPalette();
     mine->Copy(palette);
-    if (mine->HasData()) flags |= kFrameOwnPalette;
+    if (mine->HasData())
+        flags |= kFrameOwnPalette;
 }
 
 void CFrame::CreateOwnPalette() {
@@ -331,24 +354,29 @@ void CFrame::DropPalette() {
 // Blits
 
 bool CFrame::Blit(CFrameInterface* source, const CRect& sourceRect, const CRect& destRect, CBlitType* type) {
-    if (blocks[0] == nullptr || source == nullptr || source->GetPixels() == nullptr) return false;
+    if (blocks[0] == nullptr || source == nullptr || source->GetPixels() == nullptr)
+        return false;
     CRect bounds;
     GetBounds(&bounds);
     CRect from = sourceRect.Moved(-source->GetOffsetX(), -source->GetOffsetY());
     CRect to = destRect;
-    if (!ClipBlitRects(bounds, from, to)) return false;
+    if (!ClipBlitRects(bounds, from, to))
+        return false;
     // Routines trust the source rectangle, so it is kept on the source as well.
-    if (!ClipBlitRects(CRect(0, 0, source->GetWidth(), source->GetHeight()), to, from)) return false;
+    if (!ClipBlitRects(CRect(0, 0, source->GetWidth(), source->GetHeight()), to, from))
+        return false;
     to.Offset(-offsetX, -offsetY);
     DoBlit(source, from, to, type);
     return true;
 }
 
 void CFrame::DoBlit(CFrameInterface* source, const CRect& sourceRect, const CRect& destRect, CBlitType* type) {
-    if (source == nullptr) return;
+    if (source == nullptr)
+        return;
     CBlitType& blitType = type != nullptr ? *type : GetDefaultBlit();
     BlitterRoutine routine = blitType.FindBlitter(*source, *this);
-    if (routine != nullptr) routine(*source, sourceRect, *this, destRect, blitType);
+    if (routine != nullptr)
+        routine(*source, sourceRect, *this, destRect, blitType);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -366,7 +394,8 @@ bool CFrame::LoadFrame(const char*, const char*, CFrameLoadStep*, bool, uint32_t
 
 bool CFrame::LoadPaletteFromBMP(const char* fileName) {
     CFileStream stream;
-    if (!stream.Open(fileName, kOpenRead)) return false;
+    if (!stream.Open(fileName, kOpenRead))
+        return false;
     // The palette reader needs the headers and the colour table only.
     constexpr uint32_t kNeeded = 54 + 4 * 256;
     const int32_t size = stream.GetSize();

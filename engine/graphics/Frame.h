@@ -46,8 +46,7 @@ public:
 
     // Draws the source rectangle (source hotspot coordinates) of the source into the destination
     // rectangle (this frame's hotspot coordinates); false when nothing could be drawn.
-    virtual bool Blit(CFrameInterface* source, const CRect& sourceRect, const CRect& destRect,
-                      CBlitType* type) = 0;
+    virtual bool Blit(CFrameInterface* source, const CRect& sourceRect, const CRect& destRect, CBlitType* type) = 0;
     virtual void ClearRect(const CRect& rect) = 0;
     virtual void Clear() = 0;
     virtual void Fill(const CColor& color) = 0;

@@ -19,7 +19,8 @@ void PutU16(uint8_t* p, uint32_t v) {
 }
 
 void PutU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 uint32_t GetU16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | (p[1] << 8)); }
@@ -55,7 +56,8 @@ bool RowsFit(const int32_t* rows, int height, uint32_t blockSize, bool raw, int 
     for (int y = 0; y < height; ++y) {
         const int64_t at = rows[y];
         if (raw) {
-            if (at < 0 || (at + width) * bytesPerPixel > static_cast<int64_t>(blockSize)) return false;
+            if (at < 0 || (at + width) * bytesPerPixel > static_cast<int64_t>(blockSize))
+                return false;
         } else if (at < 4 || at >= static_cast<int64_t>(blockSize)) {
             return false;
         }
@@ -77,26 +79,31 @@ bool CFrame::WriteCacheRecord(CFileStream& stream) {
     uint32_t sizes[kBlockCount] = {};
     if ((GetFlags() & kFrameStorageBits) != 0) {
         for (int i = 0; i < kBlockCount; ++i) {
-            if (const uint8_t* block = BlockOf(*this, i)) sizes[i] = GetU32(block);
+            if (const uint8_t* block = BlockOf(*this, i))
+                sizes[i] = GetU32(block);
         }
     } else if (GetPixels() != nullptr) {
         sizes[0] = static_cast<uint32_t>(GetPitch()) * static_cast<uint32_t>(GetHeight()) *
                    static_cast<uint32_t>(GetBytesPerPixel());
     }
-    for (int i = 0; i < kBlockCount; ++i) PutU32(header + 16 + 4 * i, sizes[i]);
+    for (int i = 0; i < kBlockCount; ++i)
+        PutU32(header + 16 + 4 * i, sizes[i]);
     stream.Write(header, kHeaderSize);
     for (int i = 0; i < kBlockCount; ++i) {
         const int32_t* rows = RowsOf(*this, i);
-        if (sizes[i] == 0 || BlockOf(*this, i) == nullptr) continue;
+        if (sizes[i] == 0 || BlockOf(*this, i) == nullptr)
+            continue;
         stream.Write(BlockOf(*this, i), sizes[i]);
-        for (int y = 0; y < GetHeight(); ++y) stream.WriteInt32(rows != nullptr ? rows[y] : 0);
+        for (int y = 0; y < GetHeight(); ++y)
+            stream.WriteInt32(rows != nullptr ? rows[y] : 0);
     }
     return true;
 }
 
 bool CFrame::ReadCacheRecord(CFileStream& stream) {
     uint8_t header[kHeaderSize];
-    if (stream.Read(header, kHeaderSize) != kHeaderSize || header[0] != kVersionMarker) return false;
+    if (stream.Read(header, kHeaderSize) != kHeaderSize || header[0] != kVersionMarker)
+        return false;
 
     FreeStorage();
     SetSize(static_cast<int>(GetU16(header + 6)), static_cast<int>(GetU16(header + 8)));
@@ -123,18 +130,22 @@ bool CFrame::ReadCacheRecord(CFileStream& stream) {
         return false;
     };
     for (int i = 0; i < kBlockCount; ++i) {
-        if (sizes[i] == 0) continue;
+        if (sizes[i] == 0)
+            continue;
         // Raw frames have block 0 only; run-length blocks begin with their own length.
-        if (raw && i != 0) return fail();
+        if (raw && i != 0)
+            return fail();
         uint8_t* block = nullptr;
         bool borrowed = false;
         if (stream.IsReadInPlace()) {
             block = stream.Skip(sizes[i]);
-            if (block == nullptr) return fail();
+            if (block == nullptr)
+                return fail();
             borrowed = true;
         } else {
             block = AllocateBlock(sizes[i]);
-            if (block == nullptr) return fail();
+            if (block == nullptr)
+                return fail();
             if (stream.Read(block, sizes[i]) != sizes[i]) {
                 FreeBlock(block);
                 return fail();
@@ -144,18 +155,24 @@ bool CFrame::ReadCacheRecord(CFileStream& stream) {
         // entry a one-row frame's pitch is read from.
         int32_t* rows = AllocateRowTable(entries);
         if (rows == nullptr) {
-            if (!borrowed) FreeBlock(block);
+            if (!borrowed)
+                FreeBlock(block);
             return fail();
         }
-        for (size_t y = 0; y < entries; ++y) rows[y] = static_cast<int32_t>(y * width);
+        for (size_t y = 0; y < entries; ++y)
+            rows[y] = static_cast<int32_t>(y * width);
         std::vector<uint8_t> stored(static_cast<size_t>(height) * 4);
         const auto storedSize = static_cast<uint32_t>(stored.size());
         const bool rowsRead = stream.Read(stored.data(), storedSize) == storedSize;
-        for (size_t y = 0; rowsRead && y < height; ++y) rows[y] = static_cast<int32_t>(GetU32(stored.data() + 4 * y));
+        for (size_t y = 0; rowsRead && y < height; ++y)
+            rows[y] = static_cast<int32_t>(GetU32(stored.data() + 4 * y));
         SetBlock(i, block, rows, borrowed);
-        if (!rowsRead) return fail();
-        if (!raw && (sizes[i] < 4 || GetU32(block) != sizes[i])) return fail();
-        if (!RowsFit(rows, height, sizes[i], raw, width, GetBytesPerPixel())) return fail();
+        if (!rowsRead)
+            return fail();
+        if (!raw && (sizes[i] < 4 || GetU32(block) != sizes[i]))
+            return fail();
+        if (!RowsFit(rows, height, sizes[i], raw, width, GetBytesPerPixel()))
+            return fail();
     }
     return true;
 }

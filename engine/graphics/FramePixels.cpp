@@ -33,7 +33,8 @@ bool ToPixelRect(const CFrame& frame, const CRect& rect, CRect* out) {
     CRect bounds;
     frame.GetBounds(&bounds);
     CRect r = rect;
-    if (!RectIntersect(bounds, r)) return false;
+    if (!RectIntersect(bounds, r))
+        return false;
     r.Offset(-frame.GetOffsetX(), -frame.GetOffsetY());
     *out = r;
     return true;
@@ -42,17 +43,20 @@ bool ToPixelRect(const CFrame& frame, const CRect& rect, CRect* out) {
 }  // namespace
 
 void CFrame::Clear() {
-    if (!IsRaw(*this)) return;
+    if (!IsRaw(*this))
+        return;
     std::memset(GetPixels(), 0, static_cast<size_t>(GetPitch()) * GetHeight() * GetBytesPerPixel());
 }
 
 void CFrame::FillWithByte(uint8_t value) {
-    if (!IsRaw(*this)) return;
+    if (!IsRaw(*this))
+        return;
     std::memset(GetPixels(), value, static_cast<size_t>(GetBytesPerPixel()) * GetHeight() * GetWidth());
 }
 
 void CFrame::Fill(const CColor& color) {
-    if (!IsRaw(*this) || GetBitsPerPixel() == 32) return;
+    if (!IsRaw(*this) || GetBitsPerPixel() == 32)
+        return;
     CRect bounds;
     GetBounds(&bounds);
     FillRect(bounds, color);
@@ -60,14 +64,17 @@ void CFrame::Fill(const CColor& color) {
 
 void CFrame::ClearRect(const CRect& rect) {
     CRect r;
-    if (!IsRaw(*this) || GetBitsPerPixel() == 32 || !ToPixelRect(*this, rect, &r)) return;
+    if (!IsRaw(*this) || GetBitsPerPixel() == 32 || !ToPixelRect(*this, rect, &r))
+        return;
     const size_t bytes = static_cast<size_t>(r.Width()) * GetBytesPerPixel();
-    for (int y = r.top; y < r.bottom; ++y) std::memset(PixelAddress(r.left, y), 0, bytes);
+    for (int y = r.top; y < r.bottom; ++y)
+        std::memset(PixelAddress(r.left, y), 0, bytes);
 }
 
 void CFrame::FillRect(const CRect& rect, const CColor& color) {
     CRect r;
-    if (!IsRaw(*this) || GetBitsPerPixel() == 32 || !ToPixelRect(*this, rect, &r)) return;
+    if (!IsRaw(*this) || GetBitsPerPixel() == 32 || !ToPixelRect(*this, rect, &r))
+        return;
     CColor c = color;
     const int bits = GetBitsPerPixel();
     const int alpha = c.GetAlpha();
@@ -93,7 +100,8 @@ void CFrame::FillRect(const CRect& rect, const CColor& color) {
 
 void CFrame::SetPixelColor(int x, int y, const CColor& color) {
     uint8_t* p = PixelAddress(x - GetOffsetX(), y - GetOffsetY());
-    if (p == nullptr) return;
+    if (p == nullptr)
+        return;
     CColor c = color;
     PutColor(p, GetBitsPerPixel(), c);
 }
@@ -102,7 +110,8 @@ uint32_t CFrame::GetPixelValue(int x, int y) {
     // Run-length frames are read by the pixel-operation module's plane walker; until then
     // they answer as transparent.
     const uint8_t* p = PixelAddress(x - GetOffsetX(), y - GetOffsetY());
-    if (p == nullptr) return 0;
+    if (p == nullptr)
+        return 0;
     uint32_t value = 0;
     std::memcpy(&value, p, static_cast<size_t>(GetBytesPerPixel()));
     return value;
@@ -112,7 +121,8 @@ bool CFrame::HitTest(int x, int y) { return GetPixelValue(x, y) != 0; }
 
 bool CFrame::GetPixelColor(int x, int y, CColor* color) {
     const uint8_t* p = PixelAddress(x - GetOffsetX(), y - GetOffsetY());
-    if (color == nullptr) return p != nullptr;
+    if (color == nullptr)
+        return p != nullptr;
     if (p == nullptr) {
         color->Set(0, 0, 0, 0);
         return false;
@@ -133,13 +143,15 @@ bool CFrame::GetPixelColor(int x, int y, CColor* color) {
 }
 
 void CFrame::DrawLine(int x1, int y1, int x2, int y2, const CColor& color) {
-    if (!IsRaw(*this) || GetBitsPerPixel() == 32) return;
+    if (!IsRaw(*this) || GetBitsPerPixel() == 32)
+        return;
     // Clipped to the pixel area, so writes stay inside whatever the offsets are.
     x1 -= GetOffsetX();
     x2 -= GetOffsetX();
     y1 -= GetOffsetY();
     y2 -= GetOffsetY();
-    if (!ClipLine(CRect(0, 0, GetWidth(), GetHeight()), x1, y1, x2, y2)) return;
+    if (!ClipLine(CRect(0, 0, GetWidth(), GetHeight()), x1, y1, x2, y2))
+        return;
     CColor c = color;
     const int bits = GetBitsPerPixel();
     const int dx = std::abs(x2 - x1);
@@ -149,7 +161,8 @@ void CFrame::DrawLine(int x1, int y1, int x2, int y2, const CColor& color) {
     int x = x1;
     int y = y1;
     auto plot = [&] {
-        if (uint8_t* p = PixelAddress(x, y)) PutColor(p, bits, c);
+        if (uint8_t* p = PixelAddress(x, y))
+            PutColor(p, bits, c);
     };
     plot();
     if (dx < dy) {
@@ -183,11 +196,14 @@ void CFrame::DrawAntiAliasedLine(float, float, float, float, const CColor&) {
 
 void CFrame::RemapRect(const CRect& rect, const uint8_t* table) {
     CRect r;
-    if (table == nullptr || !IsRaw(*this) || !ToPixelRect(*this, rect, &r)) return;
+    if (table == nullptr || !IsRaw(*this) || !ToPixelRect(*this, rect, &r))
+        return;
     // The 16- and 24-bit tints arrive with the pixel operations; 8-bit frames remap their indexes.
-    if (GetBitsPerPixel() != 8) return;
+    if (GetBitsPerPixel() != 8)
+        return;
     for (int y = r.top; y < r.bottom; ++y) {
         uint8_t* p = PixelAddress(r.left, y);
-        for (int x = 0; x < r.Width(); ++x) p[x] = table[p[x]];
+        for (int x = 0; x < r.Width(); ++x)
+            p[x] = table[p[x]];
     }
 }

@@ -16,7 +16,8 @@ namespace {
 
 constexpr std::array<int32_t, 256> kSquares = [] {
     std::array<int32_t, 256> squares{};
-    for (int i = 0; i < 256; ++i) squares[static_cast<size_t>(i)] = i * i;
+    for (int i = 0; i < 256; ++i)
+        squares[static_cast<size_t>(i)] = i * i;
     return squares;
 }();
 
@@ -37,8 +38,10 @@ Rgb EntryOf(const CPalette& palette, int i) {
 // A unit channel (0..1) as a byte: x 255 truncated, clamped.
 int UnitToByte(float value) {
     const float scaled = value * 255.0f;
-    if (!(scaled > 0.0f)) return 0;
-    if (scaled >= 255.0f) return 255;
+    if (!(scaled > 0.0f))
+        return 0;
+    if (scaled >= 255.0f)
+        return 255;
     return static_cast<int>(scaled);
 }
 
@@ -79,15 +82,18 @@ void CPalette::SetKind(uint32_t newKind) {
             kind = kPaletteEmpty;
             return;
         }
-        for (uint32_t i = 0; i < size; ++i) data[i] = static_cast<uint8_t>(i);
+        for (uint32_t i = 0; i < size; ++i)
+            data[i] = static_cast<uint8_t>(i);
     }
 }
 
 void CPalette::Copy(const CPalette& other) {
-    if (&other == this || other.data == nullptr || other.kind == kPaletteEmpty) return;
+    if (&other == this || other.data == nullptr || other.kind == kPaletteEmpty)
+        return;
     const uint32_t size = SizeOfKind(other.kind);
     auto* copy = static_cast<uint8_t*>(std::malloc(size > 0 ? size : 1));
-    if (copy == nullptr) return;
+    if (copy == nullptr)
+        return;
     std::memcpy(copy, other.data, size);
     std::free(data);
     data = copy;
@@ -95,32 +101,40 @@ void CPalette::Copy(const CPalette& other) {
 }
 
 bool CPalette::Differs(const CPalette& other) const {
-    if (kind != other.kind) return true;
+    if (kind != other.kind)
+        return true;
     const uint32_t size = GetSize();
-    if (size == 0) return false;
-    if (data == nullptr || other.data == nullptr) return data != other.data;
+    if (size == 0)
+        return false;
+    if (data == nullptr || other.data == nullptr)
+        return data != other.data;
     return std::memcmp(data, other.data, size) != 0;
 }
 
 bool CPalette::LoadFromFile(const char* fileName, uint32_t newKind) {
     SetKind(newKind);
     CFileStream stream;
-    if (!stream.Open(fileName, kOpenRead)) return false;
-    if (data != nullptr) stream.Read(data, GetSize());
+    if (!stream.Open(fileName, kOpenRead))
+        return false;
+    if (data != nullptr)
+        stream.Read(data, GetSize());
     stream.Close();
     return true;
 }
 
 bool CPalette::SaveToFile(const char* fileName, uint32_t extraOpenFlags) const {
     CFileStream stream;
-    if (!stream.Open(fileName, kOpenCreate | kOpenWrite | extraOpenFlags)) return false;
-    if (data != nullptr) stream.Write(data, GetSize());
+    if (!stream.Open(fileName, kOpenCreate | kOpenWrite | extraOpenFlags))
+        return false;
+    if (data != nullptr)
+        stream.Write(data, GetSize());
     stream.Close();
     return true;
 }
 
 void CPalette::SetEntry(int index, int red, int green, int blue) {
-    if (kind != kPaletteRgb || data == nullptr || index < 0 || index > 255) return;
+    if (kind != kPaletteRgb || data == nullptr || index < 0 || index > 255)
+        return;
     uint8_t* entry = data + 3 * index;
     entry[0] = static_cast<uint8_t>(blue);
     entry[1] = static_cast<uint8_t>(green);
@@ -135,13 +149,17 @@ void CPalette::GetEntry(int index, int* red, int* green, int* blue) const {
         g = entry[1];
         r = entry[2];
     }
-    if (red != nullptr) *red = r;
-    if (green != nullptr) *green = g;
-    if (blue != nullptr) *blue = b;
+    if (red != nullptr)
+        *red = r;
+    if (green != nullptr)
+        *green = g;
+    if (blue != nullptr)
+        *blue = b;
 }
 
 int CPalette::FindNearestColor(int red, int green, int blue, int first, int end) {
-    if (data == nullptr) return 0;
+    if (data == nullptr)
+        return 0;
     red = ClampChannel(red);
     green = ClampChannel(green);
     blue = ClampChannel(blue);
@@ -159,13 +177,13 @@ int CPalette::FindNearestColor(int red, int green, int blue, int first, int end)
                 if (d < bestDistance) {
                     bestDistance = d;
                     best = i;
-                    if (d == 0) break;
+                    if (d == 0)
+                        break;
                 }
             }
             return best;
         }
-        case kPaletteInverse15:
-            return data[RgbTo555(red, green, blue) & 0x7FFF];
+        case kPaletteInverse15: return data[RgbTo555(red, green, blue) & 0x7FFF];
         case kPaletteInverse15Lazy: {
             uint8_t& slot = data[RgbTo555(red, green, blue) & 0x7FFF];
             if (slot == 0 && sourcePalette != nullptr && sourcePalette != this) {
@@ -173,18 +191,18 @@ int CPalette::FindNearestColor(int red, int green, int blue, int first, int end)
             }
             return slot;
         }
-        case kPaletteInverse16:
-            return data[RgbTo565(red, green, blue) & 0xFFFF];
-        default:
-            return 0;
+        case kPaletteInverse16: return data[RgbTo565(red, green, blue) & 0xFFFF];
+        default: return 0;
     }
 }
 
 void CPalette::BuildInverseTable(CPalette* source, uint32_t newKind, int first, int end) {
-    if (newKind != kPaletteInverse15 && newKind != kPaletteInverse15Lazy && newKind != kPaletteInverse16) return;
+    if (newKind != kPaletteInverse15 && newKind != kPaletteInverse15Lazy && newKind != kPaletteInverse16)
+        return;
     SetKind(newKind);
     sourcePalette = source;
-    if (data == nullptr) return;
+    if (data == nullptr)
+        return;
     if (newKind == kPaletteInverse15Lazy || source == nullptr || source == this) {
         std::memset(data, 0, GetSize());
         return;
@@ -227,7 +245,8 @@ void RGBToHSL(float red, float green, float blue, float* hue, float* saturation,
             h = (red - green) / delta + 4.0f;
         }
         h *= 60.0f;
-        if (h < 0.0f) h += 360.0f;
+        if (h < 0.0f)
+            h += 360.0f;
     }
     *hue = h;
     *saturation = s;
@@ -240,9 +259,12 @@ float HSLComponent(float m1, float m2, float hue) {
     } else if (hue > 360.0f) {
         hue -= 360.0f;
     }
-    if (hue < 60.0f) return m1 + (m2 - m1) * hue / 60.0f;
-    if (hue < 180.0f) return m2;
-    if (hue < 240.0f) return m1 + (m2 - m1) * (240.0f - hue) / 60.0f;
+    if (hue < 60.0f)
+        return m1 + (m2 - m1) * hue / 60.0f;
+    if (hue < 180.0f)
+        return m2;
+    if (hue < 240.0f)
+        return m1 + (m2 - m1) * (240.0f - hue) / 60.0f;
     return m1;
 }
 
@@ -251,20 +273,23 @@ void HSLToRGB(float hue, float saturation, float lightness, float* red, float* g
         *red = *green = *blue = lightness;
         return;
     }
-    const float m2 = lightness <= 0.5f ? lightness * (1.0f + saturation)
-                                       : lightness + saturation - lightness * saturation;
+    const float m2 =
+        lightness <= 0.5f ? lightness * (1.0f + saturation) : lightness + saturation - lightness * saturation;
     const float m1 = 2.0f * lightness - m2;
     *red = HSLComponent(m1, m2, hue + 120.0f);
     *green = HSLComponent(m1, m2, hue);
     *blue = HSLComponent(m1, m2, hue - 120.0f);
 }
 
-void CPalette::BuildLightnessRemap(CPalette* source, int percent, int first, int end, int searchFirst,
-                                   int searchEnd, CPalette* inverse) {
+void CPalette::BuildLightnessRemap(CPalette* source, int percent, int first, int end, int searchFirst, int searchEnd,
+                                   CPalette* inverse) {
     SetKind(kPaletteRemap);
-    if (data == nullptr) return;
-    for (int i = 0; i < 256; ++i) data[i] = static_cast<uint8_t>(i);
-    if (percent == 128 || source == nullptr) return;
+    if (data == nullptr)
+        return;
+    for (int i = 0; i < 256; ++i)
+        data[i] = static_cast<uint8_t>(i);
+    if (percent == 128 || source == nullptr)
+        return;
     CPalette* search = inverse != nullptr ? inverse : source;
     const float scale = static_cast<float>(percent) / 128.0f;
     for (int i = std::max(first, 0); i < std::min(end, 256); ++i) {
@@ -276,14 +301,15 @@ void CPalette::BuildLightnessRemap(CPalette* source, int percent, int first, int
         float r = 0.0f, g = 0.0f, b = 0.0f;
         HSLToRGB(h, s, l, &r, &g, &b);
         auto toByte = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-        data[i] = static_cast<uint8_t>(
-            search->FindNearestColor(toByte(r), toByte(g), toByte(b), searchFirst, searchEnd));
+        data[i] =
+            static_cast<uint8_t>(search->FindNearestColor(toByte(r), toByte(g), toByte(b), searchFirst, searchEnd));
     }
 }
 
 void CPalette::BuildBlendTable(CPalette* source, float level) {
     SetKind(kPaletteBlend);
-    if (data == nullptr || source == nullptr || source == this) return;
+    if (data == nullptr || source == nullptr || source == this)
+        return;
     for (int i = 0; i < 256; ++i) {
         const Rgb ci = EntryOf(*source, i);
         Rgb blend = ci;
@@ -298,7 +324,8 @@ void CPalette::BuildBlendTable(CPalette* source, float level) {
             }
             d = std::pow(f, 1.5f);
         }
-        if (i == 0) blend = {255, 255, 255};
+        if (i == 0)
+            blend = {255, 255, 255};
         for (int j = 0; j < 256; ++j) {
             const Rgb cj = EntryOf(*source, j);
             auto mix = [d](int a, int b) {
@@ -312,7 +339,8 @@ void CPalette::BuildBlendTable(CPalette* source, float level) {
 
 void CPalette::BuildAmplifyLightTable(CPalette* source) {
     SetKind(kPaletteBlend);
-    if (data == nullptr || source == nullptr || source == this) return;
+    if (data == nullptr || source == nullptr || source == this)
+        return;
     for (int i = 0; i < 256; ++i) {
         const Rgb ci = EntryOf(*source, i);
         for (int j = 0; j < 256; ++j) {
@@ -329,7 +357,8 @@ void CPalette::BuildAmplifyLightTable(CPalette* source) {
 
 void CPalette::BuildLightTable(CPalette* source) {
     SetKind(kPaletteBlend);
-    if (data == nullptr || source == nullptr || source == this) return;
+    if (data == nullptr || source == nullptr || source == this)
+        return;
     constexpr float kHalfTurn = 171.064f;
     constexpr float kTurn = 342.128f;
     struct Hsl {
@@ -349,10 +378,13 @@ void CPalette::BuildLightTable(CPalette* source) {
             const Hsl& b = hsl[static_cast<size_t>(j)];
             float u = a.h;
             float v = b.h;
-            if (u - v > kHalfTurn) v += kTurn;
-            if (v - u > kHalfTurn) u += kTurn;
+            if (u - v > kHalfTurn)
+                v += kTurn;
+            if (v - u > kHalfTurn)
+                u += kTurn;
             float h = v * (1.0f - k) + u * k;
-            if (h > kTurn) h -= kTurn;
+            if (h > kTurn)
+                h -= kTurn;
             float l = a.l / 3.0f + b.l;
             const float s = std::max(b.s, a.s);
             float red = 0.0f, green = 0.0f, blue = 0.0f;
@@ -385,15 +417,18 @@ bool LoadBMPPalette(CFrame* frame, std::span<const uint8_t> bytes) {
     constexpr size_t kBitCountAt = 28;
     constexpr size_t kTableAt = 54;
     constexpr size_t kTableEnd = kTableAt + 4 * 256;
-    if (frame == nullptr || bytes.size() < kBitCountAt + 2) return false;
+    if (frame == nullptr || bytes.size() < kBitCountAt + 2)
+        return false;
     const int bitCount = bytes[kBitCountAt] | (bytes[kBitCountAt + 1] << 8);
-    if (bitCount != 8 || bytes.size() < kTableEnd) return false;
+    if (bitCount != 8 || bytes.size() < kTableEnd)
+        return false;
     CPalette* palette = frame->GetPalette();
     if (!frame->HasOwnPalette() || palette == nullptr || palette->GetKind() != kPaletteRgb) {
         frame->CreateOwnPalette();
         palette = frame->GetPalette();
     }
-    if (palette == nullptr) return false;
+    if (palette == nullptr)
+        return false;
     for (int i = 0; i < 256; ++i) {
         const uint8_t* quad = bytes.data() + kTableAt + 4 * static_cast<size_t>(i);
         palette->SetEntry(i, quad[2], quad[1], quad[0]);

@@ -11,13 +11,13 @@ class CFrame;
 // Table kinds and their sizes in bytes.
 enum PaletteKind : uint32_t {
     kPaletteEmpty = 0,
-    kPaletteRgb = 1,          // 768: 256 entries of blue, green, red
-    kPaletteRemap = 2,        // 256: entry i replaces index i
-    kPalette1024 = 3,         // 1024: size only
-    kPaletteBlend = 4,        // 65536: byte i * 256 + j for the pair (i, j)
-    kPaletteInverse15 = 5,    // 32768: 5-5-5 colour to index
-    kPaletteInverse15Lazy = 6, // 32768: as 5, looked up on demand (0 = not yet)
-    kPaletteInverse16 = 7,    // 65536: 5-6-5 colour to index
+    kPaletteRgb = 1,            // 768: 256 entries of blue, green, red
+    kPaletteRemap = 2,          // 256: entry i replaces index i
+    kPalette1024 = 3,           // 1024: size only
+    kPaletteBlend = 4,          // 65536: byte i * 256 + j for the pair (i, j)
+    kPaletteInverse15 = 5,      // 32768: 5-5-5 colour to index
+    kPaletteInverse15Lazy = 6,  // 32768: as 5, looked up on demand (0 = not yet)
+    kPaletteInverse16 = 7,      // 65536: 5-6-5 colour to index
 };
 
 class CPalette {

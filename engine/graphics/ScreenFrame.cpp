@@ -68,14 +68,17 @@ void EnumDisplayModeCallback(const platform::DisplayMode& mode, int bitDepth, st
 void CheckDesktopDepth(int requested, int desktop) {
     const char* text = nullptr;
     if (requested == 8 && (desktop == 24 || desktop == 32)) {
-        text = "You are tring to run it 8 bit mode.  You must set your screen to 256 (8-bit), 32768 (15-bit), or "
-               "65536 (16-bit) color mode before running this application in a window.";
+        text =
+            "You are tring to run it 8 bit mode.  You must set your screen to 256 (8-bit), 32768 (15-bit), or "
+            "65536 (16-bit) color mode before running this application in a window.";
     } else if (requested == 16 && desktop != 16) {
-        text = "You are trynig to run in 16 bit.  Y must set your screen to 16 bit, 65536 colors, before running "
-               "this application.";
+        text =
+            "You are trynig to run in 16 bit.  Y must set your screen to 16 bit, 65536 colors, before running "
+            "this application.";
     } else if (requested == 24 && desktop != 24 && desktop != 32) {
-        text = "You are trying run in 24 bit windowed mode.  You must set your screen 24 bit, millions of colors, "
-               "before running this application.";
+        text =
+            "You are trying run in 24 bit windowed mode.  You must set your screen 24 bit, millions of colors, "
+            "before running this application.";
     }
     if (text != nullptr) {
         platform::FatalExit("BAD SCREEN MODE", text);
@@ -394,8 +397,7 @@ bool CScreenFrame::Blit(CFrameInterface* source, const CRect& sourceRect, const 
 uint32_t CScreenFrame::FillValue(const CColor& color) const {
     CColor c = color;
     switch (GetBitsPerPixel()) {
-        case 8:
-            return c.GetIndex();
+        case 8: return c.GetIndex();
         case 16: {
             const uint32_t p = c.Get565();
             return is565 ? p : ((p >> 1) & 0x7FE0) | (p & 0x1F);
@@ -406,8 +408,7 @@ uint32_t CScreenFrame::FillValue(const CColor& color) const {
         case 32:
             return static_cast<uint32_t>(c.GetBlue()) | (static_cast<uint32_t>(c.GetGreen()) << 8) |
                    (static_cast<uint32_t>(c.GetRed()) << 16) | (static_cast<uint32_t>(c.GetAlpha()) << 24);
-        default:
-            return 0;
+        default: return 0;
     }
 }
 

@@ -20,7 +20,8 @@ CScreenFrame* ApplicationScreen() { return TheApplication != nullptr ? TheApplic
 
 // The presenter's draws count as the application's.
 void CountDraw() {
-    if (TheApplication != nullptr) ++TheApplication->drawCount;
+    if (TheApplication != nullptr)
+        ++TheApplication->drawCount;
 }
 
 bool HasPaletteData(CFrame* frame) { return frame->HasPaletteValue() && frame->GetPalette()->HasData(); }
@@ -43,7 +44,8 @@ CFrame* CopyAtDepth(CFrame* frame, int bitsPerPixel) {
 }  // namespace
 
 CFrameHolder::~CFrameHolder() {
-    if (owned) delete frame;
+    if (owned)
+        delete frame;
 }
 
 CSplashPresenter::CSplashPresenter() = default;
@@ -73,7 +75,8 @@ void CSplashPresenter::Show(std::unique_ptr<CFrameHolder> holder, CFrameOverlayO
         }
         overlays->Draw(image->GetFrame(), arguments);
     }
-    if (screen == nullptr) return;
+    if (screen == nullptr)
+        return;
     CFrame* frame = image->GetFrame();
     if (HasPaletteData(frame)) {
         DrawFourTimes(screen);
@@ -128,10 +131,12 @@ void CSplashPresenter::WaitMinimumTime() {
         do {
             PumpMessages();
             now = platform::TickCount();
-            if (keyboard.TakePressedKey() != 0) break;
+            if (keyboard.TakePressedKey() != 0)
+                break;
             const uint32_t buttons = CMouse::Get().GetButtons();
             // A button held when the wait began counts once it has been released and pressed again.
-            if ((buttons & ~held) != 0) break;
+            if ((buttons & ~held) != 0)
+                break;
             held &= buttons;
         } while (now - lastShowTime < minimum);
     }
@@ -140,10 +145,12 @@ void CSplashPresenter::WaitMinimumTime() {
 }
 
 void CSplashPresenter::DrawCentered(CScreenFrame* screen) {
-    if (screen == nullptr) return;
+    if (screen == nullptr)
+        return;
     screen->Clear();
     CFrame* frame = GetImage();
-    if (frame == nullptr) return;
+    if (frame == nullptr)
+        return;
     CRect bounds;
     frame->GetBounds(&bounds);
     const int dx = (screen->GetWidth() - bounds.Width()) / 2;

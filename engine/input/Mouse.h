@@ -15,13 +15,22 @@ public:
     static CMouse& Get();
 
     // Fed by the pump.
-    void OnMove(int32_t newX, int32_t newY) { x = newX; y = newY; }
+    void OnMove(int32_t newX, int32_t newY) {
+        x = newX;
+        y = newY;
+    }
     void OnButtonDown(uint32_t button) { buttons |= button; }
     void OnButtonUp(uint32_t button) { buttons &= ~button; }
-    void OnDoubleClick(uint32_t button) { doubleClicks |= button; buttons |= button; }
+    void OnDoubleClick(uint32_t button) {
+        doubleClicks |= button;
+        buttons |= button;
+    }
     void OnWheel(int32_t units) { wheel += static_cast<float>(units) * 0.008333334f; }
 
-    void GetPosition(int32_t& outX, int32_t& outY) const { outX = x; outY = y; }
+    void GetPosition(int32_t& outX, int32_t& outY) const {
+        outX = x;
+        outY = y;
+    }
     int32_t GetX() const { return x; }
     int32_t GetY() const { return y; }
     uint32_t GetButtons() const { return buttons; }

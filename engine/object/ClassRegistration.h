@@ -30,24 +30,24 @@
 
 #include "engine/object/ClassDescriptor.h"
 
-#define CAROMBLE_OBJECT_CLASS(ClassName)                                                        \
-public:                                                                                         \
-    static CClassDescriptor* GetStaticClassDescriptor();                                        \
+#define CAROMBLE_OBJECT_CLASS(ClassName)                                                         \
+public:                                                                                          \
+    static CClassDescriptor* GetStaticClassDescriptor();                                         \
     CClassDescriptor* GetClassDescriptor() const override { return GetStaticClassDescriptor(); } \
-    static void BuildPropertyList();                                                            \
-                                                                                                \
+    static void BuildPropertyList();                                                             \
+                                                                                                 \
 private:
 
-#define CAROMBLE_REGISTER_CLASS_AS(ClassName, ParentName, version, abstract)                            \
-    CClassDescriptor* ClassName::GetStaticClassDescriptor() {                                          \
-        static CClassDescriptor* descriptor = nullptr;                                                 \
-        if (descriptor != nullptr) return descriptor;                                                  \
-        return class_registration::Describe<ClassName>(&descriptor, #ClassName, version,               \
-                                                       ParentName::GetStaticClassDescriptor(), abstract); \
-    }                                                                                                  \
-    namespace {                                                                                        \
-    [[maybe_unused]] const bool registered##ClassName =                                                \
-        RegisterClassFromGetter(&ClassName::GetStaticClassDescriptor);                                 \
+#define CAROMBLE_REGISTER_CLASS_AS(ClassName, ParentName, version, abstract)                                           \
+    CClassDescriptor* ClassName::GetStaticClassDescriptor() {                                                          \
+        static CClassDescriptor* descriptor = nullptr;                                                                 \
+        if (descriptor != nullptr)                                                                                     \
+            return descriptor;                                                                                         \
+        return class_registration::Describe<ClassName>(&descriptor, #ClassName, version,                               \
+                                                       ParentName::GetStaticClassDescriptor(), abstract);              \
+    }                                                                                                                  \
+    namespace {                                                                                                        \
+    [[maybe_unused]] const bool registered##ClassName = RegisterClassFromGetter(&ClassName::GetStaticClassDescriptor); \
     }
 
 #define CAROMBLE_REGISTER_CLASS(ClassName, ParentName, version) \
@@ -62,7 +62,8 @@ CObject* CreateInstanceOf(int, int) {
     C* object = new C();
     CObject* base = object;
     // Fields are addressed by offsets from the CObject part, so it must start the object.
-    if (static_cast<void*>(base) != static_cast<void*>(object)) std::abort();
+    if (static_cast<void*>(base) != static_cast<void*>(object))
+        std::abort();
     return base;
 }
 

@@ -24,16 +24,20 @@ void* CDynamicPropertyStore::operator new(size_t n) { return PoolAlloc(static_ca
 void CDynamicPropertyStore::operator delete(void* block, size_t n) { PoolFree(block, static_cast<uint32_t>(n)); }
 
 void CDynamicPropertyStore::Reserve(uint32_t n) {
-    if (n <= capacity) return;
+    if (n <= capacity)
+        return;
     auto* bigger = static_cast<Entry*>(PoolAlloc(n * static_cast<uint32_t>(sizeof(Entry))));
-    if (count > 0) std::memcpy(bigger, entries, count * sizeof(Entry));
-    if (entries != nullptr) PoolFree(entries, capacity * static_cast<uint32_t>(sizeof(Entry)));
+    if (count > 0)
+        std::memcpy(bigger, entries, count * sizeof(Entry));
+    if (entries != nullptr)
+        PoolFree(entries, capacity * static_cast<uint32_t>(sizeof(Entry)));
     entries = bigger;
     capacity = n;
 }
 
 void* CDynamicPropertyStore::Append(const CPropertyDescriptor* property) {
-    if (count == capacity) Reserve(NextArrayCapacity(count, capacity));
+    if (count == capacity)
+        Reserve(NextArrayCapacity(count, capacity));
     void* storage = property->AllocateValue();
     property->Construct(storage);
     entries[count++] = Entry{property, storage};
@@ -42,25 +46,30 @@ void* CDynamicPropertyStore::Append(const CPropertyDescriptor* property) {
 
 void* CDynamicPropertyStore::Find(const CPropertyDescriptor* property) const {
     for (uint32_t i = 0; i < count; ++i) {
-        if (entries[i].property == property) return entries[i].storage;
+        if (entries[i].property == property)
+            return entries[i].storage;
     }
     return nullptr;
 }
 
 void* CDynamicPropertyStore::Create(CObject*, const CPropertyDescriptor* property) {
-    if (property == nullptr || Find(property) != nullptr) return nullptr;
+    if (property == nullptr || Find(property) != nullptr)
+        return nullptr;
     return Append(property);
 }
 
 void* CDynamicPropertyStore::GetOrCreate(CObject*, const CPropertyDescriptor* property) {
-    if (property == nullptr) return nullptr;
-    if (void* storage = Find(property)) return storage;
+    if (property == nullptr)
+        return nullptr;
+    if (void* storage = Find(property))
+        return storage;
     return Append(property);
 }
 
 bool CDynamicPropertyStore::Remove(const CPropertyDescriptor* property) {
     for (uint32_t i = 0; i < count; ++i) {
-        if (entries[i].property != property) continue;
+        if (entries[i].property != property)
+            continue;
         property->Destruct(entries[i].storage);
         property->FreeValue(entries[i].storage);
         std::memmove(entries + i, entries + i + 1, (count - i - 1) * sizeof(Entry));
@@ -75,14 +84,16 @@ void CDynamicPropertyStore::Clear() {
         entries[i].property->Destruct(entries[i].storage);
         entries[i].property->FreeValue(entries[i].storage);
     }
-    if (entries != nullptr) PoolFree(entries, capacity * static_cast<uint32_t>(sizeof(Entry)));
+    if (entries != nullptr)
+        PoolFree(entries, capacity * static_cast<uint32_t>(sizeof(Entry)));
     entries = nullptr;
     count = 0;
     capacity = 0;
 }
 
 void CDynamicPropertyStore::CopyFrom(const CDynamicPropertyStore& other) {
-    if (&other == this) return;
+    if (&other == this)
+        return;
     Clear();
     Reserve(other.count);
     for (uint32_t i = 0; i < other.count; ++i) {
@@ -93,11 +104,13 @@ void CDynamicPropertyStore::CopyFrom(const CDynamicPropertyStore& other) {
 }
 
 void CDynamicPropertyStore::Preload() {
-    for (uint32_t i = 0; i < count; ++i) entries[i].property->Preload(entries[i].storage);
+    for (uint32_t i = 0; i < count; ++i)
+        entries[i].property->Preload(entries[i].storage);
 }
 
 void CDynamicPropertyStore::AfterLoad(bool withResolver) {
-    for (uint32_t i = 0; i < count; ++i) entries[i].property->AfterLoad(entries[i].storage, withResolver);
+    for (uint32_t i = 0; i < count; ++i)
+        entries[i].property->AfterLoad(entries[i].storage, withResolver);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -112,7 +125,9 @@ void CDynamicPropertiesProperty::FreeStore(CDynamicPropertyStore*& store) {
     store = nullptr;
 }
 
-void CDynamicPropertiesProperty::Construct(void* object) const { StorePointer<CDynamicPropertyStore*>(object, nullptr); }
+void CDynamicPropertiesProperty::Construct(void* object) const {
+    StorePointer<CDynamicPropertyStore*>(object, nullptr);
+}
 
 void CDynamicPropertiesProperty::Destruct(void* object) const {
     CDynamicPropertyStore* store = StoreOf(object);
@@ -126,7 +141,8 @@ void CDynamicPropertiesProperty::CopyValue(void* destination, const void* source
                                            const CPropertyDescriptor& sourceDescriptor) const {
     Destruct(destination);
     const auto* from = static_cast<const CDynamicPropertiesProperty&>(sourceDescriptor).StoreOf(source);
-    if (from == nullptr) return;
+    if (from == nullptr)
+        return;
     auto* store = new CDynamicPropertyStore;
     store->CopyFrom(*from);
     StorePointer(destination, store);
@@ -168,17 +184,21 @@ void CDynamicPropertiesProperty::WriteText(const void* object, CFileStream& stre
 bool CDynamicPropertiesProperty::FromText(void* object, const char* text, CFileStream* stream) const {
     Destruct(object);
     const int count = std::atoi(text != nullptr ? text : "");
-    if (count == 0 || stream == nullptr) return false;
+    if (count == 0 || stream == nullptr)
+        return false;
     auto* owner = static_cast<CObject*>(object);
     StorePointer(object, new CDynamicPropertyStore);
     CPropertyList* extensions = owner->GetExtensionList();
 
     char line[kTextLineSize];
-    if (!stream->ReadLine(line, sizeof line)) return true;  // the "{"
+    if (!stream->ReadLine(line, sizeof line))
+        return true;  // the "{"
     while (const char* read = ReadTrimmedLine(*stream, line, sizeof line)) {
-        if (read[0] == '}') break;
+        if (read[0] == '}')
+            break;
         CNameValueLine pair(read);
-        if (!pair.IsValid()) continue;
+        if (!pair.IsValid())
+            continue;
         if (CPropertyDescriptor* property = extensions->FindProperty(pair.Name())) {
             void* storage = owner->GetOrCreateDynamicValue(property);
             property->FromText(storage, pair.Value(), stream);
@@ -204,25 +224,32 @@ bool CDynamicPropertiesProperty::ReadBinary(void* object, CFileStream& stream) c
     Destruct(object);
     int32_t count = -1;
     stream.ReadInt32(count);
-    if (count == 0) return true;
+    if (count == 0)
+        return true;
     // Every value takes at least the 4 bytes of its name's length.
-    if (!IsCountInStream(stream, count, 4)) return false;
+    if (!IsCountInStream(stream, count, 4))
+        return false;
     auto* owner = static_cast<CObject*>(object);
     CPropertyList* extensions = owner->GetExtensionList();
     for (int32_t i = 0; i < count; ++i) {
         CString name;
-        if (!stream.ReadString(&name)) return false;
+        if (!stream.ReadString(&name))
+            return false;
         CPropertyDescriptor* property = extensions->FindProperty(name);
-        if (property == nullptr) return false;
-        if (!property->ReadBinary(owner->GetOrCreateDynamicValue(property), stream)) return false;
+        if (property == nullptr)
+            return false;
+        if (!property->ReadBinary(owner->GetOrCreateDynamicValue(property), stream))
+            return false;
     }
     return true;
 }
 
 void CDynamicPropertiesProperty::AfterLoad(void* object, bool withResolver) const {
-    if (CDynamicPropertyStore* store = StoreOf(object)) store->AfterLoad(withResolver);
+    if (CDynamicPropertyStore* store = StoreOf(object))
+        store->AfterLoad(withResolver);
 }
 
 void CDynamicPropertiesProperty::Preload(void* object) const {
-    if (CDynamicPropertyStore* store = StoreOf(object)) store->Preload();
+    if (CDynamicPropertyStore* store = StoreOf(object))
+        store->Preload();
 }

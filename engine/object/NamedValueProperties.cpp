@@ -12,9 +12,8 @@
 // Shared rules of the numeric kinds
 
 template <typename V, typename L>
-TNamedNumberProperty<V, L>::TNamedNumberProperty(const char* name, const char* units, uint32_t offset,
-                                                 uint32_t flags, V defaultNumber, Setter setterFunction, V minValue,
-                                                 V maxValue)
+TNamedNumberProperty<V, L>::TNamedNumberProperty(const char* name, const char* units, uint32_t offset, uint32_t flags,
+                                                 V defaultNumber, Setter setterFunction, V minValue, V maxValue)
     : CPropertyDescriptor(name, units, offset, sizeof(V), flags),
       min(minValue),
       max(maxValue),
@@ -50,7 +49,8 @@ void TNamedNumberProperty<V, L>::CopyValue(void* destination, const void* source
 
 template <typename V, typename L>
 void TNamedNumberProperty<V, L>::AddValueName(V value, const char* name) {
-    if (valueNames == nullptr) valueNames = std::make_unique<L>();
+    if (valueNames == nullptr)
+        valueNames = std::make_unique<L>();
     valueNames->Add(CString(name), static_cast<typename L::ValueType>(value));
 }
 
@@ -77,8 +77,10 @@ bool TNamedNumberProperty<V, L>::FromText(void* object, const char* text, CFileS
         if (named >= 0) {
             value = static_cast<V>(valueNames->GetValue(named));
         } else if (!listedValue) {
-            if (value < min) value = min;
-            if (value > max) value = max;
+            if (value < min)
+                value = min;
+            if (value > max)
+                value = max;
         }
     }
     Store(object, value);
@@ -191,11 +193,14 @@ void CInt64Property::SetFromDisplayText(void* object, const char* text) const {
 
 CEnumProperty::CEnumProperty(const char* name, TField<int32_t> field, uint32_t flags, const char* defaultText,
                              Setter setterFunction)
-    : CPropertyDescriptor(name, "", field.offset, sizeof(int32_t), flags), defaultName(defaultText), setter(setterFunction) {}
+    : CPropertyDescriptor(name, "", field.offset, sizeof(int32_t), flags),
+      defaultName(defaultText),
+      setter(setterFunction) {}
 
 const char* CEnumProperty::DefaultValueSource() { return "the program itself (a built-in default value)"; }
 
-void CEnumProperty::CopyValue(void* destination, const void* source, const CPropertyDescriptor& sourceDescriptor) const {
+void CEnumProperty::CopyValue(void* destination, const void* source,
+                              const CPropertyDescriptor& sourceDescriptor) const {
     FieldIn<int32_t>(destination) = static_cast<const CEnumProperty&>(sourceDescriptor).FieldIn<int32_t>(source);
 }
 
@@ -216,12 +221,14 @@ void CEnumProperty::ToText(const void* object, CString* text) const {
 
 bool CEnumProperty::FromText(void* object, const char* text, CFileStream*) const {
     const CNamedList* list = GetNameList(object);
-    if (list == nullptr) return false;
+    if (list == nullptr)
+        return false;
     const char* name = text != nullptr ? text : "";
     CLastFileOpenedScope scope;
     scope.AppendProperty(GetName());
     int index = list->Find(name, -1);
-    if (index < 0) index = list->FindOrFail(name, -1);
+    if (index < 0)
+        index = list->FindOrFail(name, -1);
     if (setter != nullptr) {
         setter(object, index);
     } else {
@@ -238,9 +245,11 @@ void CEnumProperty::WriteBinary(const void* object, CFileStream& stream) const {
 
 bool CEnumProperty::ReadBinary(void* object, CFileStream& stream) const {
     CString name;
-    if (!stream.ReadString(&name)) return false;
+    if (!stream.ReadString(&name))
+        return false;
     const CNamedList* list = GetNameList(object);
-    if (list == nullptr) return false;
+    if (list == nullptr)
+        return false;
     FieldIn<int32_t>(object) = list->FindOrFail(name.GetText(), -1);
     return true;
 }
@@ -248,7 +257,8 @@ bool CEnumProperty::ReadBinary(void* object, CFileStream& stream) const {
 void CEnumProperty::Preload(void* object) const {
     CNamedList* list = GetNameList(object);
     const int32_t index = FieldIn<int32_t>(object);
-    if (list != nullptr && index >= 0 && index < list->GetCount()) list->GetObject(index);
+    if (list != nullptr && index >= 0 && index < list->GetCount())
+        list->GetObject(index);
 }
 
 CListEnumProperty::CListEnumProperty(const char* name, TField<int32_t> field, CNamedList* namedList, uint32_t flags,

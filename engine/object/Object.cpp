@@ -17,7 +17,8 @@
 
 CClassDescriptor* CObject::GetStaticClassDescriptor() {
     static CClassDescriptor* descriptor = nullptr;
-    if (descriptor != nullptr) return descriptor;
+    if (descriptor != nullptr)
+        return descriptor;
     return new CClassDescriptor(&descriptor, "CObject", 0.0f, CClassDescriptor::NoParent(),
                                 static_cast<uint32_t>(sizeof(CObject)), true, CClassFactories{},
                                 &CObject::BuildPropertyList);
@@ -44,7 +45,8 @@ void CTypedReferenceResolver::Resolve(CObject* object) {
 }
 
 void CNullReferenceResolver::Resolve(CObject* object) {
-    if (target == nullptr) return;
+    if (target == nullptr)
+        return;
     *target = (object != nullptr && object->IsKindOf(GetRequiredClass())) ? object : nullptr;
 }
 
@@ -55,9 +57,7 @@ CClassDescriptor* CNullReferenceResolver::GetRequiredClass() const {
 // ---------------------------------------------------------------------------------------------
 // Life cycle
 
-CObject::CObject() {
-    GetStaticClassDescriptor()->GetProperty(0)->Construct(this);
-}
+CObject::CObject() { GetStaticClassDescriptor()->GetProperty(0)->Construct(this); }
 
 CObject::~CObject() {
     delete dynamicProperties;
@@ -73,7 +73,8 @@ void CObject::ConstructOwnProperties() {
     const CClassDescriptor* descriptor = GetClassDescriptor();
     for (uint32_t i = descriptor->GetInheritedCount(); i < descriptor->GetPropertyCount(); ++i) {
         const CPropertyDescriptor* property = descriptor->GetProperty(i);
-        if (!property->IsSelfConstructing()) property->Construct(this);
+        if (!property->IsSelfConstructing())
+            property->Construct(this);
     }
 }
 
@@ -81,7 +82,8 @@ void CObject::DestructOwnProperties() {
     const CClassDescriptor* descriptor = GetClassDescriptor();
     for (uint32_t i = descriptor->GetInheritedCount(); i < descriptor->GetPropertyCount(); ++i) {
         const CPropertyDescriptor* property = descriptor->GetProperty(i);
-        if (!property->IsSelfConstructing()) property->Destruct(this);
+        if (!property->IsSelfConstructing())
+            property->Destruct(this);
     }
 }
 
@@ -90,40 +92,47 @@ void CObject::DestructOwnProperties() {
 
 void CObject::PreloadReferencedResources() {
     const CClassDescriptor* descriptor = GetClassDescriptor();
-    for (uint32_t i = 0; i < descriptor->GetPropertyCount(); ++i) descriptor->GetProperty(i)->Preload(this);
+    for (uint32_t i = 0; i < descriptor->GetPropertyCount(); ++i)
+        descriptor->GetProperty(i)->Preload(this);
 }
 
 void CObject::ResetProperties() {
     const CClassDescriptor* descriptor = GetClassDescriptor();
-    for (uint32_t i = 0; i < descriptor->GetPropertyCount(); ++i) descriptor->GetProperty(i)->SetDefault(this);
+    for (uint32_t i = 0; i < descriptor->GetPropertyCount(); ++i)
+        descriptor->GetProperty(i)->SetDefault(this);
 }
 
 void CObject::CopyPropertiesFrom(const CObject& other) {
-    if (&other == this) return;
+    if (&other == this)
+        return;
     const CClassDescriptor* mine = GetClassDescriptor();
     const CClassDescriptor* shared = other.GetClassDescriptor();
     while (shared != nullptr && !mine->IsDerivedFrom(shared) && !shared->IsDerivedFrom(mine)) {
         shared = shared->GetParent();
     }
-    if (shared == nullptr) return;
+    if (shared == nullptr)
+        return;
     const uint32_t common = std::min(mine->GetPropertyCount(), shared->GetPropertyCount());
     for (uint32_t i = 0; i < common; ++i) {
         mine->GetProperty(i)->CopyValue(this, &other, *mine->GetProperty(i));
     }
-    for (uint32_t i = common; i < mine->GetPropertyCount(); ++i) mine->GetProperty(i)->SetDefault(this);
+    for (uint32_t i = common; i < mine->GetPropertyCount(); ++i)
+        mine->GetProperty(i)->SetDefault(this);
 }
 
 uint32_t CObject::GetMemorySize() { return GetClassDescriptor()->GetObjectSize(); }
 
 void CObject::GetDescription(CString* text, const char* remove) {
-    if (text == nullptr) return;
+    if (text == nullptr)
+        return;
     const CClassDescriptor* descriptor = GetClassDescriptor();
     descriptor->GetDisplayName(text, remove);
     *text += " ";
     int shown = 0;
     for (uint32_t i = 0; i < descriptor->GetPropertyCount() && shown < 2; ++i) {
         const CPropertyDescriptor* property = descriptor->GetProperty(i);
-        if (property->GetDescriptionFlags() == 0) continue;
+        if (property->GetDescriptionFlags() == 0)
+            continue;
         CString value;
         property->ToText(this, &value);
         *text += value;
@@ -138,7 +147,8 @@ bool CObject::IsKindOf(const CClassDescriptor* descriptor) const {
 
 CObject* CObject::Clone(int a, int b) const {
     CObject* copy = GetClassDescriptor()->CreateInstance(a, b);
-    if (copy != nullptr) copy->CopyPropertiesFrom(*this);
+    if (copy != nullptr)
+        copy->CopyPropertiesFrom(*this);
     return copy;
 }
 
@@ -160,12 +170,14 @@ void* CObject::FindDynamicValue(const CPropertyDescriptor* property) const {
 }
 
 void* CObject::CreateDynamicValue(const CPropertyDescriptor* property) {
-    if (dynamicProperties == nullptr) dynamicProperties = new CDynamicPropertyStore;
+    if (dynamicProperties == nullptr)
+        dynamicProperties = new CDynamicPropertyStore;
     return dynamicProperties->Create(this, property);
 }
 
 void* CObject::GetOrCreateDynamicValue(const CPropertyDescriptor* property) {
-    if (dynamicProperties == nullptr) dynamicProperties = new CDynamicPropertyStore;
+    if (dynamicProperties == nullptr)
+        dynamicProperties = new CDynamicPropertyStore;
     return dynamicProperties->GetOrCreate(this, property);
 }
 
@@ -173,10 +185,13 @@ bool CObject::RemoveDynamicValue(const CPropertyDescriptor* property) {
     return dynamicProperties != nullptr && dynamicProperties->Remove(property);
 }
 
-bool CObject::HasDynamicValue(const CPropertyDescriptor* property) const { return FindDynamicValue(property) != nullptr; }
+bool CObject::HasDynamicValue(const CPropertyDescriptor* property) const {
+    return FindDynamicValue(property) != nullptr;
+}
 
 uint32_t GetEntryObjectMemorySize(CNamedList& list, int i) {
-    if (!list.HasObjects()) return 0;
+    if (!list.HasObjects())
+        return 0;
     CObject* object = list.GetObject(i);
     return object != nullptr ? object->GetMemorySize() : 0;
 }

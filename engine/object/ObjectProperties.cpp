@@ -21,7 +21,8 @@ COwnedObjectProperty::COwnedObjectProperty(const char* name, TField<CObject*> fi
       defaultClassName(defaultName) {}
 
 CClassDescriptor* COwnedObjectProperty::GetDefaultClass() const {
-    if (defaultClass != nullptr) return defaultClass;
+    if (defaultClass != nullptr)
+        return defaultClass;
     if (defaultClassName != nullptr && defaultClassName[0] != 0) {
         return CClassRegistry::Get().FindClass(defaultClassName);
     }
@@ -34,7 +35,8 @@ void COwnedObjectProperty::Replace(void* object, CObject* pointer) const {
         return;
     }
     CObject* old = GetObject(object);
-    if (old != pointer) delete old;
+    if (old != pointer)
+        delete old;
     StorePointer<CObject*>(object, pointer);
 }
 
@@ -48,7 +50,8 @@ void COwnedObjectProperty::Destruct(void* object) const {
 void COwnedObjectProperty::SetDefault(void* object) const {
     CClassDescriptor* descriptor = GetDefaultClass();
     CObject* created = descriptor != nullptr ? descriptor->CreateInstance(0, -1) : nullptr;
-    if (created != nullptr) created->ResetProperties();
+    if (created != nullptr)
+        created->ResetProperties();
     Replace(object, created);
 }
 
@@ -56,12 +59,14 @@ void COwnedObjectProperty::CopyValue(void* destination, const void* source,
                                      const CPropertyDescriptor& sourceDescriptor) const {
     Destruct(destination);
     const CObject* from = static_cast<const COwnedObjectProperty&>(sourceDescriptor).GetObject(source);
-    if (from != nullptr) StorePointer<CObject*>(destination, from->Clone(0, -1));
+    if (from != nullptr)
+        StorePointer<CObject*>(destination, from->Clone(0, -1));
 }
 
 void COwnedObjectProperty::AfterLoad(void* object, bool withResolver) const {
     CObject* held = GetObject(object);
-    if (held == nullptr) return;
+    if (held == nullptr)
+        return;
     if (withResolver) {
         CTypedReferenceResolver resolver(static_cast<CObject**>(AddressIn(object)), requiredClass);
         held->OnAfterLoad(&resolver);
@@ -122,12 +127,14 @@ bool COwnedObjectProperty::FromText(void* object, const char* text, CFileStream*
                              descriptor->GetName(), GetName(), requiredClass);
         }
         held = descriptor->CreateInstance(0, -1);
-        if (held == nullptr) return stream == nullptr || SkipValueBlock(*stream);
+        if (held == nullptr)
+            return stream == nullptr || SkipValueBlock(*stream);
         StorePointer<CObject*>(object, held);
     }
     held->OnBeforeLoad();
     held->ResetProperties();
-    if (stream == nullptr) return true;
+    if (stream == nullptr)
+        return true;
     bool read = false;
     {
         CLastFileOpenedScope scope;
@@ -141,22 +148,27 @@ bool COwnedObjectProperty::FromText(void* object, const char* text, CFileStream*
 void COwnedObjectProperty::WriteBinary(const void* object, CFileStream& stream) const {
     CObject* held = GetObject(object);
     stream.WriteString(held != nullptr ? held->GetClassDescriptor()->GetName() : "");
-    if (held != nullptr) held->WriteBinary(stream);
+    if (held != nullptr)
+        held->WriteBinary(stream);
 }
 
 bool COwnedObjectProperty::ReadBinary(void* object, CFileStream& stream) const {
     Destruct(object);
     CString className;
-    if (!stream.ReadString(&className)) return false;
-    if (className.IsEmpty()) return true;
+    if (!stream.ReadString(&className))
+        return false;
+    if (className.IsEmpty())
+        return true;
     CObject* created = CClassRegistry::Get().CreateObject(className.GetText(), 0, -1);
-    if (created == nullptr) return false;
+    if (created == nullptr)
+        return false;
     StorePointer<CObject*>(object, created);
     return created->ReadBinary(stream);
 }
 
 void COwnedObjectProperty::Preload(void* object) const {
-    if (CObject* held = GetObject(object)) held->PreloadReferencedResources();
+    if (CObject* held = GetObject(object))
+        held->PreloadReferencedResources();
 }
 
 CObject* COwnedObjectProperty::GetDynamicPointer(const CObject* object) const {
@@ -176,12 +188,11 @@ CEmbeddedObjectProperty::CEmbeddedObjectProperty(const char* name, uint32_t offs
     : CPropertyDescriptor(name, "", offset, descriptor != nullptr ? descriptor->GetObjectSize() : 0, flags),
       objectClass(descriptor) {}
 
-bool CEmbeddedObjectProperty::CanBeArrayElement() const {
-    return objectClass != nullptr && !objectClass->IsAbstract();
-}
+bool CEmbeddedObjectProperty::CanBeArrayElement() const { return objectClass != nullptr && !objectClass->IsAbstract(); }
 
 void CEmbeddedObjectProperty::Construct(void* object) const {
-    if (objectClass != nullptr) objectClass->ConstructAt(AddressIn(object));
+    if (objectClass != nullptr)
+        objectClass->ConstructAt(AddressIn(object));
 }
 
 void CEmbeddedObjectProperty::Destruct(void* object) const { ObjectIn(object)->~CObject(); }
@@ -194,7 +205,8 @@ void CEmbeddedObjectProperty::CopyElement(void* destination, void* source) const
 
 void CEmbeddedObjectProperty::CopyValue(void* destination, const void* source,
                                         const CPropertyDescriptor& sourceDescriptor) const {
-    ObjectIn(destination)->CopyPropertiesFrom(*static_cast<const CEmbeddedObjectProperty&>(sourceDescriptor).ObjectIn(source));
+    ObjectIn(destination)
+        ->CopyPropertiesFrom(*static_cast<const CEmbeddedObjectProperty&>(sourceDescriptor).ObjectIn(source));
 }
 
 void CEmbeddedObjectProperty::SetDefault(void* object) const { ObjectIn(object)->ResetProperties(); }

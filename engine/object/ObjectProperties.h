@@ -56,8 +56,7 @@ protected:
 class CEmbeddedObjectProperty : public CPropertyDescriptor {
 public:
     template <typename T>
-        requires std::is_base_of_v<CObject, T>
-    CEmbeddedObjectProperty(const char* name, TField<T> field, uint32_t flags)
+    requires std::is_base_of_v<CObject, T> CEmbeddedObjectProperty(const char* name, TField<T> field, uint32_t flags)
         : CEmbeddedObjectProperty(name, field.offset, T::GetStaticClassDescriptor(), flags) {}
 
     CPropertyDescriptor* Clone() const override { return new CEmbeddedObjectProperty(*this); }
@@ -93,8 +92,8 @@ protected:
 class CEmbeddedObjectPropertyOfClass : public CEmbeddedObjectProperty {
 public:
     template <typename T>
-        requires std::is_base_of_v<CObject, T>
-    CEmbeddedObjectPropertyOfClass(const char* name, TField<T> field, CClassDescriptor* objectClass, uint32_t flags)
+    requires std::is_base_of_v<CObject, T> CEmbeddedObjectPropertyOfClass(const char* name, TField<T> field,
+                                                                          CClassDescriptor* objectClass, uint32_t flags)
         : CEmbeddedObjectProperty(name, field.offset, objectClass, flags) {}
     CPropertyDescriptor* Clone() const override { return new CEmbeddedObjectPropertyOfClass(*this); }
 

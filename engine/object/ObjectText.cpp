@@ -16,7 +16,8 @@ void CObject::WriteText(CFileStream& stream) {
     stream.Indent();
     for (uint32_t i = 0; i < descriptor->GetPropertyCount(); ++i) {
         const CPropertyDescriptor* property = descriptor->GetProperty(i);
-        if (property->GetName().IsEmpty() || !property->ShouldWrite(this)) continue;
+        if (property->GetName().IsEmpty() || !property->ShouldWrite(this))
+            continue;
         stream.WriteText(property->GetName());
         stream.WriteText("=");
         property->WriteText(this, stream);
@@ -38,27 +39,33 @@ bool CObject::ReadText(CFileStream& stream) {
 
     char line[kTextLineSize];
     const char* read = ReadTrimmedLine(stream, line, sizeof line);
-    if (read == nullptr) return false;
+    if (read == nullptr)
+        return false;
     if (std::strcmp(read, "{") != 0) {
         const CClassDescriptor* named = CClassRegistry::Get().FindClass(read);
-        if (named == nullptr || !descriptor->IsDerivedFrom(named)) return false;
+        if (named == nullptr || !descriptor->IsDerivedFrom(named))
+            return false;
         read = ReadTrimmedLine(stream, line, sizeof line);
-        if (read == nullptr || std::strcmp(read, "{") != 0) return false;
+        if (read == nullptr || std::strcmp(read, "{") != 0)
+            return false;
     }
 
     int pairs = 0;
     bool firstWasLocation = false;
     while ((read = ReadTrimmedLine(stream, line, sizeof line)) != nullptr) {
-        if (read[0] == '}') return std::strcmp(read, "}") == 0;
+        if (read[0] == '}')
+            return std::strcmp(read, "}") == 0;
         if (read[0] == '{') {
             CString text;
-            text.Format("Found unexpected '{' while parsing class \"%s\".  ReadCustomProperties was likely "
-                        "overridden without calling through to the base class for unhandled properties.",
-                        descriptor->GetName());
+            text.Format(
+                "Found unexpected '{' while parsing class \"%s\".  ReadCustomProperties was likely "
+                "overridden without calling through to the base class for unhandled properties.",
+                descriptor->GetName());
             platform::FatalExit("Fatal Error", text);
         }
         CNameValueLine pair(read);
-        if (!pair.IsValid()) continue;
+        if (!pair.IsValid())
+            continue;
         ++pairs;
         const char* name = pair.Name();
         if (CompareNoCase(name, "Object ID") == 0 && (pairs == 1 || (pairs == 2 && firstWasLocation))) {
@@ -78,8 +85,10 @@ bool CObject::ReadText(CFileStream& stream) {
         if (property != nullptr) {
             property->FromText(this, pair.Value(), &stream);
         } else if (CompareNoCase(name, "Referenced Object List Location") == 0) {
-            if (objectStream != nullptr) objectStream->GetReferenceTable().ReadTextList(pair.Value());
-            if (pairs == 1) firstWasLocation = true;
+            if (objectStream != nullptr)
+                objectStream->GetReferenceTable().ReadTextList(pair.Value());
+            if (pairs == 1)
+                firstWasLocation = true;
         } else {
             ReadCustomProperties(name, pair.Value(), &stream);
         }

@@ -92,8 +92,10 @@ void CPropertyDescriptor::SetName(const char* text) {
 }
 
 bool CPropertyDescriptor::HasName(const char* text) const {
-    if (text == nullptr) return false;
-    if (name.CompareTextNoCase(text) == 0) return true;
+    if (text == nullptr)
+        return false;
+    if (name.CompareTextNoCase(text) == 0)
+        return true;
     return alternateName.IsNotEmpty() && alternateName.CompareTextNoCase(text) == 0;
 }
 

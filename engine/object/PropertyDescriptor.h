@@ -20,7 +20,7 @@ class CObject;
 namespace property_detail {
 
 template <typename From, typename To>
-constexpr bool IsSameSizeInteger = std::is_integral_v<From> && std::is_integral_v<To> && !std::is_same_v<From, bool> &&
+constexpr bool IsSameSizeInteger = std::is_integral_v<From>&& std::is_integral_v<To> && !std::is_same_v<From, bool> &&
                                    !std::is_same_v<To, bool> && sizeof(From) == sizeof(To);
 
 // Types a kind may read through its own storage type without breaking aliasing or layout: signed and
@@ -56,8 +56,8 @@ struct TField {
     constexpr TField() = default;
     constexpr explicit TField(uint32_t at) : offset(at) {}
     template <typename U>
-        requires(!std::is_same_v<U, T> && property_detail::IsFieldConvertible<U, T>())
-    constexpr TField(TField<U> other) : offset(other.offset) {}  // NOLINT: conversions are the point
+    requires(!std::is_same_v<U, T> && property_detail::IsFieldConvertible<U, T>()) constexpr TField(TField<U> other)
+        : offset(other.offset) {}  // NOLINT: conversions are the point
 
     constexpr bool IsPresent() const { return offset != kAbsent; }
     static constexpr uint32_t Size() { return sizeof(T); }
@@ -70,7 +70,8 @@ TField<T> FieldOf(T C::*member) {
     static_assert(sizeof(member) == sizeof(std::ptrdiff_t), "data member pointers must be byte offsets");
     static_assert(std::is_base_of_v<CObject, C>, "properties describe fields of CObject classes");
     const auto offset = std::bit_cast<std::ptrdiff_t>(member);
-    if (offset < 0 || static_cast<size_t>(offset) + sizeof(T) > sizeof(C)) std::abort();
+    if (offset < 0 || static_cast<size_t>(offset) + sizeof(T) > sizeof(C))
+        std::abort();
     return TField<T>(static_cast<uint32_t>(offset));
 }
 
@@ -96,9 +97,7 @@ template <auto Method>
 struct MemberSetter;
 template <typename C, typename R, typename V, R (C::*Method)(V)>
 struct MemberSetter<Method> {
-    static void Call(void* object, V value) {
-        (static_cast<C*>(static_cast<CObject*>(object))->*Method)(value);
-    }
+    static void Call(void* object, V value) { (static_cast<C*>(static_cast<CObject*>(object))->*Method)(value); }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -176,7 +175,7 @@ const CFloatUnitConverter& ThousandthsUnitConverter();  // x 1000
 const CIntUnitConverter& OneBasedUnitConverter();       // zero-based stored, one-based shown
 const CFloatUnitConverter& ReciprocalUnitConverter();
 const CFloatUnitConverter& SquareUnitConverter();
-const CFloatUnitConverter& SquareRootUnitConverter();   // shows the square root, stores the square
+const CFloatUnitConverter& SquareRootUnitConverter();  // shows the square root, stores the square
 
 // ---------------------------------------------------------------------------------------------
 // CPropertyDescriptor
@@ -198,7 +197,8 @@ public:
     virtual CPropertyDescriptor* Clone() const = 0;
     virtual bool IsSimpleValue() const { return true; }
     // Copies the value from the source object's field (at the source descriptor's offset).
-    virtual void CopyValue(void* destination, const void* source, const CPropertyDescriptor& sourceDescriptor) const = 0;
+    virtual void CopyValue(void* destination, const void* source,
+                           const CPropertyDescriptor& sourceDescriptor) const = 0;
     // Gives raw storage a valid empty state (extension values, array elements, the raw fields of an
     // object); Destruct releases what the value holds.
     virtual void Construct(void* object) const {}

@@ -159,8 +159,8 @@ public:
 };
 
 // Defines the getter of a class's process-wide typed list, built on its first call.
-#define CAROMBLE_RESOURCE_LIST(Getter, ClassName, extension, fallbackExtension)              \
-    CResourceFolderList<ClassName>& Getter() {                                                \
-        static CResourceFolderList<ClassName> resourceList(extension, fallbackExtension);    \
-        return resourceList;                                                                  \
+#define CAROMBLE_RESOURCE_LIST(Getter, ClassName, extension, fallbackExtension)           \
+    CResourceFolderList<ClassName>& Getter() {                                            \
+        static CResourceFolderList<ClassName> resourceList(extension, fallbackExtension); \
+        return resourceList;                                                              \
     }

@@ -8,12 +8,14 @@
 #include "engine/core/FileStream.h"
 
 int32_t ParseInt32(const char* text) {
-    if (text == nullptr) return 0;
+    if (text == nullptr)
+        return 0;
     return static_cast<int32_t>(static_cast<uint32_t>(std::strtoll(text, nullptr, 10)));
 }
 
 int64_t ParseInt64(const char* text) {
-    if (text == nullptr) return 0;
+    if (text == nullptr)
+        return 0;
     return std::strtoll(text, nullptr, 10);
 }
 
@@ -29,9 +31,9 @@ CIntProperty::CIntProperty(const char* name, TField<int32_t> field, uint32_t fla
       setter(setterFunction),
       converter(&CIdentityUnitConverter<int32_t>::Get()) {}
 
-CIntPropertyWithUnits::CIntPropertyWithUnits(const char* name, const char* units, TField<int32_t> field,
-                                             uint32_t flags, int32_t defaultInt, Setter setterFunction,
-                                             int32_t minValue, int32_t maxValue)
+CIntPropertyWithUnits::CIntPropertyWithUnits(const char* name, const char* units, TField<int32_t> field, uint32_t flags,
+                                             int32_t defaultInt, Setter setterFunction, int32_t minValue,
+                                             int32_t maxValue)
     : CIntProperty(name, field, flags, defaultInt, setterFunction, minValue, maxValue) {
     SetUnits(units);
 }
@@ -67,8 +69,10 @@ void CIntProperty::ToText(const void* object, CString* text) const { text->Forma
 bool CIntProperty::FromText(void* object, const char* text, CFileStream*) const {
     int32_t value = ParseInt32(text);
     if (min != max) {
-        if (value < min) value = min;
-        if (value > max) value = max;
+        if (value < min)
+            value = min;
+        if (value > max)
+            value = max;
     }
     Store(object, value);
     return true;
@@ -92,9 +96,12 @@ bool CIntProperty::ReadBinary(void* object, CFileStream& stream) const {
 
 CBoolProperty::CBoolProperty(const char* name, TField<uint8_t> field, uint32_t flags, uint8_t defaultByte,
                              Setter setterFunction)
-    : CPropertyDescriptor(name, "", field.offset, sizeof(uint8_t), flags), setter(setterFunction), defaultValue(defaultByte) {}
+    : CPropertyDescriptor(name, "", field.offset, sizeof(uint8_t), flags),
+      setter(setterFunction),
+      defaultValue(defaultByte) {}
 
-void CBoolProperty::CopyValue(void* destination, const void* source, const CPropertyDescriptor& sourceDescriptor) const {
+void CBoolProperty::CopyValue(void* destination, const void* source,
+                              const CPropertyDescriptor& sourceDescriptor) const {
     FieldIn<uint8_t>(destination) = static_cast<const CBoolProperty&>(sourceDescriptor).FieldIn<uint8_t>(source);
 }
 
@@ -140,7 +147,8 @@ void CBitFlagProperty::SetBits(void* object, bool on) const {
 
 void CBitFlagProperty::CopyValue(void* destination, const void* source,
                                  const CPropertyDescriptor& sourceDescriptor) const {
-    SetBits(destination, (static_cast<const CBitFlagProperty&>(sourceDescriptor).FieldIn<uint32_t>(source) & mask) != 0);
+    SetBits(destination,
+            (static_cast<const CBitFlagProperty&>(sourceDescriptor).FieldIn<uint32_t>(source) & mask) != 0);
 }
 
 void CBitFlagProperty::SetDefault(void* object) const { SetBits(object, defaultBit != 0); }
@@ -219,7 +227,8 @@ void CIntPointProperty::ToText(const void* object, CString* text) const {
 bool CIntPointProperty::FromText(void* object, const char* text, CFileStream*) const {
     CIntPair value{};
     // A pair that does not scan whole leaves the field as it was.
-    if (text != nullptr && std::sscanf(text, "%d,%d", &value.x, &value.y) == 2) Save(object, value);
+    if (text != nullptr && std::sscanf(text, "%d,%d", &value.x, &value.y) == 2)
+        Save(object, value);
     return true;
 }
 
@@ -249,7 +258,8 @@ void CFloatPointProperty::ToText(const void* object, CString* text) const {
 
 bool CFloatPointProperty::FromText(void* object, const char* text, CFileStream*) const {
     CFloatPair value{};
-    if (text != nullptr && std::sscanf(text, "%f,%f", &value.x, &value.y) == 2) Save(object, value);
+    if (text != nullptr && std::sscanf(text, "%f,%f", &value.x, &value.y) == 2)
+        Save(object, value);
     return true;
 }
 

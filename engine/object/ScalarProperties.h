@@ -158,10 +158,10 @@ extern template class TPairProperty<CFloatPair>;
 // Two signed 32-bit integers x, y; the field may be any 8-byte point type.
 class CIntPointProperty : public TPairProperty<CIntPair> {
 public:
-
     template <typename T>
-        requires property_detail::IsPairField<T, CIntPair>
-    CIntPointProperty(const char* name, TField<T> field, uint32_t flags, const CIntPair* defaultValue, Setter setter)
+    requires property_detail::IsPairField<T, CIntPair> CIntPointProperty(const char* name, TField<T> field,
+                                                                         uint32_t flags, const CIntPair* defaultValue,
+                                                                         Setter setter)
         : CIntPointProperty(name, field.offset, flags, defaultValue != nullptr ? *defaultValue : CIntPair{0, 0},
                             setter) {}
 
@@ -179,9 +179,9 @@ protected:
 class CIntPointPropertyXY : public CIntPointProperty {
 public:
     template <typename T>
-        requires property_detail::IsPairField<T, CIntPair>
-    CIntPointPropertyXY(const char* name, TField<T> field, uint32_t flags, int32_t defaultX, int32_t defaultY,
-                        Setter setter)
+    requires property_detail::IsPairField<T, CIntPair> CIntPointPropertyXY(const char* name, TField<T> field,
+                                                                           uint32_t flags, int32_t defaultX,
+                                                                           int32_t defaultY, Setter setter)
         : CIntPointProperty(name, field.offset, flags, CIntPair{defaultX, defaultY}, setter) {}
     CPropertyDescriptor* Clone() const override { return new CIntPointPropertyXY(*this); }
 
@@ -192,11 +192,11 @@ protected:
 // Two 32-bit floats.
 class CFloatPointProperty : public TPairProperty<CFloatPair> {
 public:
-
     template <typename T>
-        requires property_detail::IsPairField<T, CFloatPair>
-    CFloatPointProperty(const char* name, TField<T> field, uint32_t flags, const CFloatPair* defaultValue,
-                        Setter setter)
+    requires property_detail::IsPairField<T, CFloatPair> CFloatPointProperty(const char* name, TField<T> field,
+                                                                             uint32_t flags,
+                                                                             const CFloatPair* defaultValue,
+                                                                             Setter setter)
         : CFloatPointProperty(name, field.offset, flags,
                               defaultValue != nullptr ? *defaultValue : CFloatPair{0.0f, 0.0f}, setter) {}
 

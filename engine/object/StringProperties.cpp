@@ -54,7 +54,8 @@ void CStringProperty::WriteBinary(const void* object, CFileStream& stream) const
 
 bool CStringProperty::ReadBinary(void* object, CFileStream& stream) const {
     CString text;
-    if (!stream.ReadString(&text)) return false;
+    if (!stream.ReadString(&text))
+        return false;
     FieldIn<CString>(object) = text;
     return true;
 }
@@ -68,16 +69,15 @@ CStringPropertyLocalized::CStringPropertyLocalized(const char* name, TField<CStr
 
 void CStringPropertyLocalized::Construct(void* object) const { new (AddressIn(object)) CStringPair(); }
 
-void CStringPropertyLocalized::Destruct(void* object) const {
-    FieldIn<CStringPair>(object).~CStringPair();
-}
+void CStringPropertyLocalized::Destruct(void* object) const { FieldIn<CStringPair>(object).~CStringPair(); }
 
 void CStringPropertyLocalized::OnTextChanged(void* object) const {
     CLocalizedString::Translate(&FieldIn<CStringPair>(object));
 }
 
 bool CStringPropertyLocalized::ReadBinary(void* object, CFileStream& stream) const {
-    if (!CStringProperty::ReadBinary(object, stream)) return false;
+    if (!CStringProperty::ReadBinary(object, stream))
+        return false;
     OnTextChanged(object);
     return true;
 }

@@ -43,8 +43,8 @@ protected:
 // follows every change. Files keep the untranslated text.
 class CStringPropertyLocalized : public CStringProperty {
 public:
-    CStringPropertyLocalized(const char* name, TField<CStringPair> field, uint32_t flags,
-                             const char* defaultText, Setter setter);
+    CStringPropertyLocalized(const char* name, TField<CStringPair> field, uint32_t flags, const char* defaultText,
+                             Setter setter);
 
     CPropertyDescriptor* Clone() const override { return new CStringPropertyLocalized(*this); }
     void Construct(void* object) const override;

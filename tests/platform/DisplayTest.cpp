@@ -164,17 +164,39 @@ TEST_F(DisplayTest, PresentsEveryDepthConvertedExactly) {
         return platform::MakeArgb(palette[i].red, palette[i].green, palette[i].blue);
     };
     const std::vector<PatternCase> cases = {
-        {"5-6-5", 16, Layout16::Rgb565,
-         {{0x0000, 0xFF000000}, {0xFFFF, 0xFFFFFFFF}, {0xF800, 0xFFFF0000}, {0x07E0, 0xFF00FF00},
-          {0x001F, 0xFF0000FF}, {0x0821, 0xFF080408}, {0x8410, 0xFF848284}, {0x7BEF, 0xFF7B7D7B}}},
-        {"5-5-5", 16, Layout16::Rgb555,
-         {{0x0000, 0xFF000000}, {0x7FFF, 0xFFFFFFFF}, {0xFFFF, 0xFFFFFFFF}, {0x7C00, 0xFFFF0000},
-          {0x03E0, 0xFF00FF00}, {0x001F, 0xFF0000FF}, {0x0421, 0xFF080808}, {0x8000, 0xFF000000}}},
-        {"24-bit", 24, Layout16::Rgb565,
+        {"5-6-5",
+         16,
+         Layout16::Rgb565,
+         {{0x0000, 0xFF000000},
+          {0xFFFF, 0xFFFFFFFF},
+          {0xF800, 0xFFFF0000},
+          {0x07E0, 0xFF00FF00},
+          {0x001F, 0xFF0000FF},
+          {0x0821, 0xFF080408},
+          {0x8410, 0xFF848284},
+          {0x7BEF, 0xFF7B7D7B}}},
+        {"5-5-5",
+         16,
+         Layout16::Rgb555,
+         {{0x0000, 0xFF000000},
+          {0x7FFF, 0xFFFFFFFF},
+          {0xFFFF, 0xFFFFFFFF},
+          {0x7C00, 0xFFFF0000},
+          {0x03E0, 0xFF00FF00},
+          {0x001F, 0xFF0000FF},
+          {0x0421, 0xFF080808},
+          {0x8000, 0xFF000000}}},
+        {"24-bit",
+         24,
+         Layout16::Rgb565,
          {{0x000000, 0xFF000000}, {0x332211, 0xFF332211}, {0xFFFFFF, 0xFFFFFFFF}, {0x0000FF, 0xFF0000FF}}},
-        {"32-bit", 32, Layout16::Rgb565,
+        {"32-bit",
+         32,
+         Layout16::Rgb565,
          {{0x00000000, 0xFF000000}, {0x44332211, 0xFF332211}, {0x00FF0000, 0xFFFF0000}, {0xFFFFFFFF, 0xFFFFFFFF}}},
-        {"8-bit", 8, Layout16::Rgb565,
+        {"8-bit",
+         8,
+         Layout16::Rgb565,
          {{0, paletteColour(0)}, {1, paletteColour(1)}, {128, paletteColour(128)}, {255, paletteColour(255)}}},
     };
     for (const PatternCase& c : cases) {
@@ -204,7 +226,7 @@ TEST_F(DisplayTest, PresentsEveryDepthConvertedExactly) {
             ASSERT_EQ(picture.width, 640);
             ASSERT_EQ(picture.height, 480);
             ASSERT_EQ(picture.pixels.size(), 640u * 480u);
-            const uint32_t background = c.pixels[0].second;   // every case starts with pixel value 0
+            const uint32_t background = c.pixels[0].second;  // every case starts with pixel value 0
             std::vector<uint32_t> expected(640 * 480, background);
             for (int i = 0; i < count; ++i) {
                 expected[i] = c.pixels[i].second;
@@ -270,8 +292,8 @@ TEST_F(DisplayTest, FlipChainContentsTakeTurnsInOrder) {
             SCOPED_TRACE(step);
             ASSERT_EQ(display->ColorFill(SurfaceId::Back, nullptr, valueOf(step)), DisplayResult::Ok);
             ASSERT_EQ(display->Flip(), DisplayResult::Ok);
-            EXPECT_EQ(PresentedAt(*display, 320, 240), platform::Argb16(static_cast<uint16_t>(valueOf(step)),
-                                                                          Layout16::Rgb565));
+            EXPECT_EQ(PresentedAt(*display, 320, 240),
+                      platform::Argb16(static_cast<uint16_t>(valueOf(step)), Layout16::Rgb565));
             {
                 ScopedSurfaceLock front(*display, SurfaceId::Primary);
                 ASSERT_TRUE(front.IsLocked());
@@ -336,7 +358,7 @@ struct FillCase {
     const char* name;
     bool whole;
     DisplayRect rect;
-    DisplayRect filled;     // what must change; empty for nothing
+    DisplayRect filled;  // what must change; empty for nothing
 };
 
 TEST_F(DisplayTest, ColourFillsAreClippedToTheSurface) {
@@ -599,13 +621,13 @@ TEST(PixelConversionTest, SixteenBitTablesSeparateTheChannels) {
     using platform::Argb16;
     for (uint32_t p = 0; p < 65536; ++p) {
         const auto pixel = static_cast<uint16_t>(p);
-        ASSERT_EQ(Argb16(pixel, Layout16::Rgb565),
-                  Argb16(pixel & 0xF800, Layout16::Rgb565) | Argb16(pixel & 0x07E0, Layout16::Rgb565) |
-                      Argb16(pixel & 0x001F, Layout16::Rgb565))
+        ASSERT_EQ(Argb16(pixel, Layout16::Rgb565), Argb16(pixel & 0xF800, Layout16::Rgb565) |
+                                                       Argb16(pixel & 0x07E0, Layout16::Rgb565) |
+                                                       Argb16(pixel & 0x001F, Layout16::Rgb565))
             << p;
-        ASSERT_EQ(Argb16(pixel, Layout16::Rgb555),
-                  Argb16(pixel & 0x7C00, Layout16::Rgb555) | Argb16(pixel & 0x03E0, Layout16::Rgb555) |
-                      Argb16(pixel & 0x001F, Layout16::Rgb555))
+        ASSERT_EQ(Argb16(pixel, Layout16::Rgb555), Argb16(pixel & 0x7C00, Layout16::Rgb555) |
+                                                       Argb16(pixel & 0x03E0, Layout16::Rgb555) |
+                                                       Argb16(pixel & 0x001F, Layout16::Rgb555))
             << p;
     }
     for (uint32_t v = 0; v < 32; ++v) {

@@ -157,8 +157,8 @@ TEST(ProcessTest, FolderWritability) {
     // The test mark holds for every spelling of the folder.
     platform::SetFolderNotWritableForTests((root / "link" / "").string(), true);
     for (const std::string& spelling :
-         {folder.string(), (folder / "").string(), (root / "folder" / ".." / "folder").string(),
-          std::string("folder"), std::string("./folder/")}) {
+         {folder.string(), (folder / "").string(), (root / "folder" / ".." / "folder").string(), std::string("folder"),
+          std::string("./folder/")}) {
         EXPECT_FALSE(platform::IsFolderWritable(spelling)) << spelling;
     }
     EXPECT_TRUE(platform::IsFolderWritable(root.string()));

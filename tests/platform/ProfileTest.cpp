@@ -50,11 +50,11 @@ struct StringCase {
 TEST(ProfileTest, ReadsStringsLikeTheProfileCalls) {
     std::string file = testenv::WriteFile("Sample.ini", kSample).string();
     const StringCase cases[] = {
-        {"Options", "Show Frame Rate", "1"},     // first of two sections of one name
-        {"options", "SHOW FRAME RATE", "1"},     // case of section and key
+        {"Options", "Show Frame Rate", "1"},       // first of two sections of one name
+        {"options", "SHOW FRAME RATE", "1"},       // case of section and key
         {" Options\t", " Show Frame Rate ", "1"},  // blanks around the asked names
         {"Options", "Padded Key", "padded value"},
-        {"Options", "Quoted", "  spaced  "},     // one pair of quotes goes, the blanks inside stay
+        {"Options", "Quoted", "  spaced  "},  // one pair of quotes goes, the blanks inside stay
         {"Options", "Single", "x"},
         {"Options", "Mismatched", "\"abc'"},
         {"Options", "Lonely", "\""},
@@ -64,7 +64,7 @@ TEST(ProfileTest, ReadsStringsLikeTheProfileCalls) {
         {"Options", ";Commented", "<default>"},
         {"Options", "Equals", "a=b"},
         {"Options", "CrLf", "yes"},
-        {"Options", "Later", "from second"},     // the second [OPTIONS] adds keys
+        {"Options", "Later", "from second"},  // the second [OPTIONS] adds keys
         {"Options", "Key", "<default>"},
         {"Other Section", "key", "other"},
         {"Missing", "Key", "<default>"},
@@ -88,9 +88,8 @@ struct IntCase {
 TEST(ProfileTest, ReadsIntegersLikeTheProfileIntCall) {
     std::string file = testenv::WriteFile("Sample.ini", kSample).string();
     const IntCase cases[] = {
-        {"Show Frame Rate", 1}, {"Signed", -42}, {"Plus", 7},          {"Junk", 12},
-        {"Letters", 0},         {"Sign Only", 0}, {"Quoted Number", 15}, {"Wraps", 1},
-        {"Empty", 99},          {"NoEquals", 99}, {"Missing", 99},       {"Padded Key", 0},
+        {"Show Frame Rate", 1}, {"Signed", -42}, {"Plus", 7},   {"Junk", 12},     {"Letters", 0},  {"Sign Only", 0},
+        {"Quoted Number", 15},  {"Wraps", 1},    {"Empty", 99}, {"NoEquals", 99}, {"Missing", 99}, {"Padded Key", 0},
     };
     for (const IntCase& c : cases) {
         EXPECT_EQ(platform::ReadProfileInt(file, "Options", c.key, 99), c.expected) << c.key;
@@ -112,8 +111,8 @@ TEST(ProfileTest, WritesChangeOnlyTheOneLine) {
         {"replace keeps spelling, blanks after = and the line end", "; c\n[options]\nKEY = old  \n\n[Other]\nx=1\n",
          "Options", "key", "new", "; c\n[options]\nKEY = new\n\n[Other]\nx=1\n"},
         {"replace in a CR LF file", "[A]\r\nk=1\r\nj=2\r\n", "A", "K", "3", "[A]\r\nk=3\r\nj=2\r\n"},
-        {"add after the section's last entry, before blanks and comments", "[A]\nx=1\n\n; about B\n[B]\ny=2\n",
-         "A", "z", "3", "[A]\nx=1\nz=3\r\n\n; about B\n[B]\ny=2\n"},
+        {"add after the section's last entry, before blanks and comments", "[A]\nx=1\n\n; about B\n[B]\ny=2\n", "A",
+         "z", "3", "[A]\nx=1\nz=3\r\n\n; about B\n[B]\ny=2\n"},
         {"add to an empty section", "[A]\n[B]\n", "a", "k", "v", "[A]\nk=v\r\n[B]\n"},
         {"add after an unterminated last line", "[A]\nx=1", "A", "y", "2", "[A]\nx=1\r\ny=2\r\n"},
         {"add to the first of two sections", "[A]\nx=1\n[B]\n[a]\nw=0\n", "A", "y", "2",

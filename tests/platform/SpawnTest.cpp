@@ -37,7 +37,7 @@ TEST(SpawnTest, ExitCodesComeBackThroughTheHandle) {
         {{"/bin/true"}, 0},
         {{"/bin/false"}, 1},
         {{"/bin/sh", "-c", "exit 3"}, 3},
-        {{"sh", "-c", "exit 7"}, 7},                      // found on PATH
+        {{"sh", "-c", "exit 7"}, 7},  // found on PATH
         {{"/bin/sh", "-c", "kill -TERM $$"}, 128 + SIGTERM},
     };
     for (const Case& c : cases) {
@@ -76,11 +76,7 @@ TEST(SpawnTest, ChildStartsWithDefaultSignalHandling) {
 TEST(SpawnTest, FailuresStartNothing) {
     std::string withZero("a\0b", 3);
     const std::vector<std::vector<std::string>> cases = {
-        {},
-        {""},
-        {"/nonexistent/program"},
-        {"no-such-program-anywhere"},
-        {"/bin/sh", withZero},
+        {}, {""}, {"/nonexistent/program"}, {"no-such-program-anywhere"}, {"/bin/sh", withZero},
     };
     for (const auto& arguments : cases) {
         platform::ProcessHandle handle = 77;
@@ -94,8 +90,8 @@ TEST(SpawnTest, FailuresStartNothing) {
 
 TEST(SpawnTest, RunningQueryFollowsTheProcess) {
     platform::ProcessHandle handle = 0;
-    ASSERT_TRUE(platform::SpawnProcess({"/bin/sh", "-c", "while [ ! -e go ]; do sleep 0.01; done; exit 5"},
-                                       nullptr, &handle));
+    ASSERT_TRUE(
+        platform::SpawnProcess({"/bin/sh", "-c", "while [ ! -e go ]; do sleep 0.01; done; exit 5"}, nullptr, &handle));
     EXPECT_TRUE(platform::IsProcessRunning(handle));
     EXPECT_TRUE(platform::IsProcessRunning(handle));
     testenv::WriteFile("go", "");

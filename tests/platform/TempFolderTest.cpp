@@ -13,9 +13,7 @@
 
 namespace {
 
-std::string ExpectedFolder() {
-    return (testenv::TestFolder() / ("caromble-" + std::to_string(geteuid()))).string();
-}
+std::string ExpectedFolder() { return (testenv::TestFolder() / ("caromble-" + std::to_string(geteuid()))).string(); }
 
 void ExpectPrivate(const std::string& folder) {
     struct stat info {};

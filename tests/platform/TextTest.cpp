@@ -24,7 +24,7 @@ TEST(TextTest, MapsTheCodePageBothWays) {
     };
     const Case cases[] = {
         {"plain ASCII", "plain ASCII"},
-        {"\x80", "\u20AC"},        // euro sign
+        {"\x80", "\u20AC"},  // euro sign
         {"\x82\x83\x84", "\u201A\u0192\u201E"},
         {"\x8A\x8C\x8E", "\u0160\u0152\u017D"},
         {"\x91\x92\x93\x94", "\u2018\u2019\u201C\u201D"},
@@ -46,16 +46,28 @@ TEST(TextTest, DropsWhatTheCodePageCannotHoldAndMalformedBytes) {
         std::string cp1252;
     };
     const Case cases[] = {
-        {"a\u4E2Db", "ab"},                  // CJK
-        {"a\U0001F600b", "ab"},              // four-byte sequence
-        {"a\u0080b\u009Fc", "abc"},          // C1 controls the code page maps elsewhere
-        {"a\x80" "b", "ab"},                 // lone continuation byte
-        {"a\xC3", "a"},                      // truncated at the end
-        {"a\xC3" "b", "ab"},                 // truncated before a plain byte
-        {"a\xC0\xAF" "b", "ab"},             // overlong '/'
-        {"a\xED\xA0\x80" "b", "ab"},         // surrogate
-        {"a\xF4\x90\x80\x80" "b", "ab"},     // beyond U+10FFFF
-        {"a\xFF" "b", "ab"},
+        {"a\u4E2Db", "ab"},          // CJK
+        {"a\U0001F600b", "ab"},      // four-byte sequence
+        {"a\u0080b\u009Fc", "abc"},  // C1 controls the code page maps elsewhere
+        {"a\x80"
+         "b",
+         "ab"},          // lone continuation byte
+        {"a\xC3", "a"},  // truncated at the end
+        {"a\xC3"
+         "b",
+         "ab"},  // truncated before a plain byte
+        {"a\xC0\xAF"
+         "b",
+         "ab"},  // overlong '/'
+        {"a\xED\xA0\x80"
+         "b",
+         "ab"},  // surrogate
+        {"a\xF4\x90\x80\x80"
+         "b",
+         "ab"},  // beyond U+10FFFF
+        {"a\xFF"
+         "b",
+         "ab"},
         {std::string("a\0b", 3), std::string("a\0b", 3)},
     };
     for (const Case& c : cases) {

@@ -35,7 +35,9 @@ std::string OpenAndRead(const char* name) {
 }
 
 std::string ProgramBytes() {
-    std::string bytes = "\x7f" "ELF";
+    std::string bytes =
+        "\x7f"
+        "ELF";
     for (int i = 0; i < 5000; ++i) {
         bytes += static_cast<char>(i * 7);
     }
@@ -45,8 +47,7 @@ std::string ProgramBytes() {
 TEST_F(AppendZipTest, AppendedArchiveMountsAsTheProgramsOwn) {
     const std::string program = ProgramBytes();
     testenv::WriteFile("game", program);
-    testenv::WriteFile("data.zip", ziptest::Build({{"Local.txt", "from the program"},
-                                                   {"Frames/a.Frame", "frame"}},
+    testenv::WriteFile("data.zip", ziptest::Build({{"Local.txt", "from the program"}, {"Frames/a.Frame", "frame"}},
                                                   ziptest::WithComment("a comment the game would refuse")));
     testenv::WriteFile("Data.ZIP", ziptest::Build({{"Local.txt", "from Data.ZIP"}}));
     std::string error;
@@ -80,8 +81,8 @@ TEST_F(AppendZipTest, ToolAppendsInPlace) {
     testenv::WriteFile("game", ProgramBytes());
     testenv::WriteFile("data.zip", ziptest::Build({{"x.txt", "packed by the tool"}}));
     platform::ProcessHandle process = 0;
-    ASSERT_TRUE(platform::SpawnProcess({CAROMBLE_APPEND_ZIP, "game", "data.zip"},
-                                       testenv::TestFolder().c_str(), &process));
+    ASSERT_TRUE(
+        platform::SpawnProcess({CAROMBLE_APPEND_ZIP, "game", "data.zip"}, testenv::TestFolder().c_str(), &process));
     int exitCode = -1;
     ASSERT_TRUE(platform::WaitForProcess(process, &exitCode));
     platform::CloseProcessHandle(process);

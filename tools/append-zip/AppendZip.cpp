@@ -65,8 +65,7 @@ size_t FindEndRecord(const std::string& zip) {
 
 }  // namespace
 
-bool AppendZip(const std::string& program, const std::string& archive, const std::string& target,
-               std::string* error) {
+bool AppendZip(const std::string& program, const std::string& archive, const std::string& target, std::string* error) {
     std::string zip;
     if (!ReadWhole(archive, &zip)) {
         return Fail(error, "cannot read " + archive);
@@ -114,7 +113,8 @@ bool AppendZip(const std::string& program, const std::string& archive, const std
             Get32(zip, static_cast<size_t>(local)) != kLocalSignature) {
             return Fail(error, archive + " has a damaged local header for " + name);
         }
-        const uint64_t dataEnd = static_cast<uint64_t>(local) + kLocalSize + Get16(zip, static_cast<size_t>(local) + 26) +
+        const uint64_t dataEnd = static_cast<uint64_t>(local) + kLocalSize +
+                                 Get16(zip, static_cast<size_t>(local) + 26) +
                                  Get16(zip, static_cast<size_t>(local) + 28) + Get32(zip, at + 20);
         if (dataEnd > directoryStart) {
             return Fail(error, archive + " has damaged data for " + name);

@@ -10,7 +10,6 @@ namespace appendzip {
 // archive comment is dropped, since the game only finds an end record that ends the file. False with
 // a message in error for an unreadable or damaged archive, a compressed entry or a result of 2 GiB
 // or more.
-bool AppendZip(const std::string& program, const std::string& archive, const std::string& target,
-               std::string* error);
+bool AppendZip(const std::string& program, const std::string& archive, const std::string& target, std::string* error);
 
 }  // namespace appendzip

@@ -34,9 +34,7 @@ inline size_t FrameBytes(const CFrame& frame) {
     return static_cast<size_t>(frame.GetWidth()) * frame.GetHeight() * frame.GetBytesPerPixel();
 }
 
-inline Bytes PixelBytes(const CFrame& frame) {
-    return Bytes(frame.GetPixels(), frame.GetPixels() + FrameBytes(frame));
-}
+inline Bytes PixelBytes(const CFrame& frame) { return Bytes(frame.GetPixels(), frame.GetPixels() + FrameBytes(frame)); }
 
 // Deterministic pseudo-random bytes.
 inline Bytes NoiseBytes(size_t n, uint32_t seed) {

@@ -217,9 +217,22 @@ TEST(BlitTypeTest, LoadClampsStoredFactorsAndRefusesShortData) {
 TEST(BlitTypeTest, SeventeenObjectsInCreationOrder) {
     const BlitTypeObjects& o = GetBlitTypes();
     const CBlitType* inOrder[kBlitTypeCount] = {
-        o.blendAmplifyLight, o.blitAsShadow, o.blendBlackBias, o.blendTestLight, o.filteredScale, o.defaultBlit,
-        o.normalScale,       o.screenBrightness, o.screenBrighten, o.screenDarken, o.screenBrightenAlt,
-        o.screenDarkenAlt,   o.tile,             o.textureWrap,    o.textureWrapX, o.textureWrapY,
+        o.blendAmplifyLight,
+        o.blitAsShadow,
+        o.blendBlackBias,
+        o.blendTestLight,
+        o.filteredScale,
+        o.defaultBlit,
+        o.normalScale,
+        o.screenBrightness,
+        o.screenBrighten,
+        o.screenDarken,
+        o.screenBrightenAlt,
+        o.screenDarkenAlt,
+        o.tile,
+        o.textureWrap,
+        o.textureWrapX,
+        o.textureWrapY,
         o.transparentMask,
     };
     std::set<const CBlitType*> distinct;
@@ -244,9 +257,12 @@ TEST(BlitTypeTest, NamedListHoldsTheSixChoosableTypesInOrder) {
         const CBlitType* object;
     };
     const Entry expected[] = {
-        {"Blend Amplify Light", o.blendAmplifyLight}, {"Blit As Shadow", o.blitAsShadow},
-        {"Blend Black Bias", o.blendBlackBias},       {"Blend Test Light", o.blendTestLight},
-        {"Normal Scale", o.normalScale},              {"Transparent Mask", o.transparentMask},
+        {"Blend Amplify Light", o.blendAmplifyLight},
+        {"Blit As Shadow", o.blitAsShadow},
+        {"Blend Black Bias", o.blendBlackBias},
+        {"Blend Test Light", o.blendTestLight},
+        {"Normal Scale", o.normalScale},
+        {"Transparent Mask", o.transparentMask},
     };
     ASSERT_EQ(list.GetCount(), 6);
     for (int i = 0; i < 6; ++i) {
@@ -277,12 +293,12 @@ TEST(BlitTypeTest, DefaultBlitRegistersItsNineteenRoutines) {
         BlitterRoutine routine;
     };
     const Row expected[] = {
-        {8, 0, 8, 0, &Blit8To8},        {8, 0, 16, 0, &Blit8To16},       {8, 0, 24, 0, &Blit8To24},
-        {8, 0, 32, 0, &Blit8To32},      {16, 0, 8, 0, &Blit16To8},       {16, 0, 16, 0, &Blit16To16},
-        {16, 0, 24, 0, &Blit16To24},    {16, 0, 32, 0, &Blit16To32},     {24, 0, 8, 0, &Blit24To8},
-        {24, 0, 16, 0, &Blit24To16},    {24, 0, 24, 0, &Blit24To24},     {24, 0, 32, 0, &Blit24To32},
-        {32, 0, 24, 0, &Blit32To24},    {32, 0, 32, 0, &Blit32To32},     {8, 2, 8, 0, &BlitRle8To8},
-        {8, 2, 16, 0, &BlitRle8To16},   {16, 4, 16, 0, &BlitRle16To16},  {16, 4, 24, 0, &BlitRle16To24},
+        {8, 0, 8, 0, &Blit8To8},        {8, 0, 16, 0, &Blit8To16},      {8, 0, 24, 0, &Blit8To24},
+        {8, 0, 32, 0, &Blit8To32},      {16, 0, 8, 0, &Blit16To8},      {16, 0, 16, 0, &Blit16To16},
+        {16, 0, 24, 0, &Blit16To24},    {16, 0, 32, 0, &Blit16To32},    {24, 0, 8, 0, &Blit24To8},
+        {24, 0, 16, 0, &Blit24To16},    {24, 0, 24, 0, &Blit24To24},    {24, 0, 32, 0, &Blit24To32},
+        {32, 0, 24, 0, &Blit32To24},    {32, 0, 32, 0, &Blit32To32},    {8, 2, 8, 0, &BlitRle8To8},
+        {8, 2, 16, 0, &BlitRle8To16},   {16, 4, 16, 0, &BlitRle16To16}, {16, 4, 24, 0, &BlitRle16To24},
         {16, 4, 32, 0, &BlitRle16To32},
     };
     const CBlitterEntryArray& entries = type.GetEntries();

@@ -73,9 +73,7 @@ void CheckRoutine(BlitterRoutine routine, int sourceBits, int destinationBits, f
     }
 }
 
-uint32_t Load16(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0] | p[1] << 8);
-}
+uint32_t Load16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | p[1] << 8); }
 
 void Store16(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);
@@ -108,9 +106,7 @@ uint32_t RoundedBlend(uint32_t d, uint32_t s, int alphaByte) {
     return static_cast<uint32_t>(r << 11 | g << 5 | b);
 }
 
-int AlphaByteOfFactor(float alpha) {
-    return static_cast<int>(std::nearbyint(alpha * 255.0f));
-}
+int AlphaByteOfFactor(float alpha) { return static_cast<int>(std::nearbyint(alpha * 255.0f)); }
 
 class DefaultBlitTest : public ::testing::Test {
 protected:
@@ -125,11 +121,12 @@ TEST_F(DefaultBlitTest, Blit16To16CopiesAtFullAlphaAndBlendsWithTheShiftedRuleOt
     for (float alpha : alphas) {
         const int a = AlphaByteOfFactor(alpha);
         for (Geometry g : {Geometry{1, 1}, Geometry{3, 2}, Geometry{9, 3}, Geometry{33, 2}}) {
-            CheckRoutine(&Blit16To16, 16, 16, alpha,
-                         [alpha, a](uint8_t* d, const uint8_t* s, int, int) {
-                             Store16(d, alpha == 1.0f ? Load16(s) : PlainBlend(Load16(d), Load16(s), a));
-                         },
-                         g, 11);
+            CheckRoutine(
+                &Blit16To16, 16, 16, alpha,
+                [alpha, a](uint8_t* d, const uint8_t* s, int, int) {
+                    Store16(d, alpha == 1.0f ? Load16(s) : PlainBlend(Load16(d), Load16(s), a));
+                },
+                g, 11);
         }
     }
 }
@@ -139,17 +136,18 @@ TEST_F(DefaultBlitTest, Blit16To16MMXRoundsFourPixelBlocksAndShiftsTheRest) {
     for (float alpha : alphas) {
         const int a = AlphaByteOfFactor(alpha);
         for (int width = 1; width <= 19; ++width) {
-            CheckRoutine(&Blit16To16MMX, 16, 16, alpha,
-                         [alpha, a](uint8_t* d, const uint8_t* s, int column, int rowWidth) {
-                             if (alpha == 1.0f) {
-                                 Store16(d, Load16(s));
-                             } else if (column < rowWidth / 4 * 4) {
-                                 Store16(d, RoundedBlend(Load16(d), Load16(s), a));
-                             } else {
-                                 Store16(d, PlainBlend(Load16(d), Load16(s), a));
-                             }
-                         },
-                         Geometry{width, 2}, 20 + static_cast<uint32_t>(width));
+            CheckRoutine(
+                &Blit16To16MMX, 16, 16, alpha,
+                [alpha, a](uint8_t* d, const uint8_t* s, int column, int rowWidth) {
+                    if (alpha == 1.0f) {
+                        Store16(d, Load16(s));
+                    } else if (column < rowWidth / 4 * 4) {
+                        Store16(d, RoundedBlend(Load16(d), Load16(s), a));
+                    } else {
+                        Store16(d, PlainBlend(Load16(d), Load16(s), a));
+                    }
+                },
+                Geometry{width, 2}, 20 + static_cast<uint32_t>(width));
         }
     }
 }
@@ -165,7 +163,7 @@ TEST_F(DefaultBlitTest, SixteenBitWorkedExamples) {
     const Case cases[] = {
         {&Blit16To16, 0x0000, 0xFFFF, 128 / 255.0f, 0x7BEF},
         {&Blit16To16MMX, 0x0000, 0xFFFF, 128 / 255.0f, 0x8410},  // a 4-pixel row is one block
-        {&Blit16To16, 0x1234, 0xFFFF, 3 / 255.0f, 0x1234},      // k5 = k6 = 0
+        {&Blit16To16, 0x1234, 0xFFFF, 3 / 255.0f, 0x1234},       // k5 = k6 = 0
         {&Blit16To16, 0x0000, 0xFFFF, 254.9f / 255.0f, 0xF7DE},
         {&Blit16To16, 0xFFFF, 0x0000, 254.9f / 255.0f, 0x0000},
         {&Blit16To16MMX, 0x0000, 0xFFFF, 254.9f / 255.0f, 0xFFFF},
@@ -178,8 +176,8 @@ TEST_F(DefaultBlitTest, SixteenBitWorkedExamples) {
         type.SetAlpha(c.alpha);
         c.routine(*source, CRect(0, 0, 4, 1), *destination, CRect(0, 0, 4, 1), type);
         for (int x = 0; x < 4; ++x) {
-            EXPECT_EQ(Load16(destination->GetPixels() + 2 * x), c.expected) << std::hex << c.source << " over "
-                                                                             << c.destination;
+            EXPECT_EQ(Load16(destination->GetPixels() + 2 * x), c.expected)
+                << std::hex << c.source << " over " << c.destination;
         }
     }
 }
@@ -188,13 +186,14 @@ TEST_F(DefaultBlitTest, Blit16To16VariantsAgreeWhereTheirRulesDo) {
     // At alpha 1.0 both copy; at alpha 0 both keep the destination.
     for (float alpha : {1.0f, 0.0f}) {
         for (BlitterRoutine routine : {&Blit16To16, &Blit16To16MMX}) {
-            CheckRoutine(routine, 16, 16, alpha,
-                         [alpha](uint8_t* d, const uint8_t* s, int, int) {
-                             if (alpha == 1.0f) {
-                                 Store16(d, Load16(s));
-                             }
-                         },
-                         Geometry{13, 3}, 5);
+            CheckRoutine(
+                routine, 16, 16, alpha,
+                [alpha](uint8_t* d, const uint8_t* s, int, int) {
+                    if (alpha == 1.0f) {
+                        Store16(d, Load16(s));
+                    }
+                },
+                Geometry{13, 3}, 5);
         }
     }
 }
@@ -207,11 +206,12 @@ TEST_F(DefaultBlitTest, Blit8To8CopiesOrUsesThe20_80TableWhateverTheFactor) {
     const uint8_t* saved = Alpha20_80Table;
     Alpha20_80Table = table.data();
     for (float alpha : {0.3f, 0.9f, 0.0f}) {
-        CheckRoutine(&Blit8To8, 8, 8, alpha,
-                     [&table](uint8_t* d, const uint8_t* s, int, int) { *d = table[*d * 256 + *s]; },
-                     Geometry{11, 3}, 3);
+        CheckRoutine(
+            &Blit8To8, 8, 8, alpha, [&table](uint8_t* d, const uint8_t* s, int, int) { *d = table[*d * 256 + *s]; },
+            Geometry{11, 3}, 3);
     }
-    CheckRoutine(&Blit8To8, 8, 8, 1.0f, [](uint8_t* d, const uint8_t* s, int, int) { *d = *s; }, Geometry{11, 3}, 3);
+    CheckRoutine(
+        &Blit8To8, 8, 8, 1.0f, [](uint8_t* d, const uint8_t* s, int, int) { *d = *s; }, Geometry{11, 3}, 3);
     Alpha20_80Table = saved;
 }
 
@@ -220,9 +220,9 @@ TEST_F(DefaultBlitTest, Blit8To16UsesTheGamePaletteArrayAtAnyFactor) {
         GamePalette565[i] = static_cast<uint32_t>(i * 251 + 3) & 0xFFFF;
     }
     for (float alpha : {1.0f, 0.4f}) {
-        CheckRoutine(&Blit8To16, 8, 16, alpha,
-                     [](uint8_t* d, const uint8_t* s, int, int) { Store16(d, GamePalette565[*s]); }, Geometry{7, 3},
-                     4);
+        CheckRoutine(
+            &Blit8To16, 8, 16, alpha, [](uint8_t* d, const uint8_t* s, int, int) { Store16(d, GamePalette565[*s]); },
+            Geometry{7, 3}, 4);
     }
 }
 
@@ -276,46 +276,50 @@ TEST_F(DefaultBlitTest, Blit8ToDeepUsesTheSourcePaletteThenTheGamePalette) {
 TEST_F(DefaultBlitTest, ConversionsToEightBitReadTheInverseTables) {
     // A fresh inverse table maps each colour to its offset modulo 256.
     InvColorTable16.SetKind(kPaletteInverse16);
-    CheckRoutine(&Blit16To8, 16, 8, 0.5f, [](uint8_t* d, const uint8_t* s, int, int) { *d = s[0]; }, Geometry{9, 2},
-                 6);
+    CheckRoutine(
+        &Blit16To8, 16, 8, 0.5f, [](uint8_t* d, const uint8_t* s, int, int) { *d = s[0]; }, Geometry{9, 2}, 6);
     InvColorTable15.SetKind(kPaletteInverse15);
     for (int i = 0; i < 256; ++i) {
         ChannelTable5[i] = static_cast<uint32_t>(std::floor(i * 31.0 / 255.0 + 0.5));
     }
-    CheckRoutine(&Blit24To8, 24, 8, 1.0f,
-                 [](uint8_t* d, const uint8_t* s, int, int) {
-                     *d = static_cast<uint8_t>(ChannelTable5[s[2]] << 10 | ChannelTable5[s[1]] << 5 |
-                                               ChannelTable5[s[0]]);
-                 },
-                 Geometry{9, 2}, 7);
+    CheckRoutine(
+        &Blit24To8, 24, 8, 1.0f,
+        [](uint8_t* d, const uint8_t* s, int, int) {
+            *d = static_cast<uint8_t>(ChannelTable5[s[2]] << 10 | ChannelTable5[s[1]] << 5 | ChannelTable5[s[0]]);
+        },
+        Geometry{9, 2}, 7);
 }
 
 TEST_F(DefaultBlitTest, ConversionsToEightBitDrawNothingWithoutTheirTables) {
     InvColorTable16.Free();
     InvColorTable15.Free();
-    CheckRoutine(&Blit16To8, 16, 8, 1.0f, [](uint8_t*, const uint8_t*, int, int) {}, Geometry{4, 2}, 8);
-    CheckRoutine(&Blit24To8, 24, 8, 1.0f, [](uint8_t*, const uint8_t*, int, int) {}, Geometry{4, 2}, 8);
+    CheckRoutine(
+        &Blit16To8, 16, 8, 1.0f, [](uint8_t*, const uint8_t*, int, int) {}, Geometry{4, 2}, 8);
+    CheckRoutine(
+        &Blit24To8, 24, 8, 1.0f, [](uint8_t*, const uint8_t*, int, int) {}, Geometry{4, 2}, 8);
 }
 
 TEST_F(DefaultBlitTest, SixteenBitExpandsWithZeroLowBits) {
     for (float alpha : {1.0f, 0.2f}) {
-        CheckRoutine(&Blit16To24, 16, 24, alpha,
-                     [](uint8_t* d, const uint8_t* s, int, int) {
-                         const uint32_t p = Load16(s);
-                         d[0] = static_cast<uint8_t>((p & 31) << 3);
-                         d[1] = static_cast<uint8_t>(((p >> 5) & 63) << 2);
-                         d[2] = static_cast<uint8_t>((p >> 11) << 3);
-                     },
-                     Geometry{5, 3}, 9);
-        CheckRoutine(&Blit16To32, 16, 32, alpha,
-                     [](uint8_t* d, const uint8_t* s, int, int) {
-                         const uint32_t p = Load16(s);
-                         d[0] = static_cast<uint8_t>((p & 31) << 3);
-                         d[1] = static_cast<uint8_t>(((p >> 5) & 63) << 2);
-                         d[2] = static_cast<uint8_t>((p >> 11) << 3);
-                         d[3] = 255;
-                     },
-                     Geometry{5, 3}, 10);
+        CheckRoutine(
+            &Blit16To24, 16, 24, alpha,
+            [](uint8_t* d, const uint8_t* s, int, int) {
+                const uint32_t p = Load16(s);
+                d[0] = static_cast<uint8_t>((p & 31) << 3);
+                d[1] = static_cast<uint8_t>(((p >> 5) & 63) << 2);
+                d[2] = static_cast<uint8_t>((p >> 11) << 3);
+            },
+            Geometry{5, 3}, 9);
+        CheckRoutine(
+            &Blit16To32, 16, 32, alpha,
+            [](uint8_t* d, const uint8_t* s, int, int) {
+                const uint32_t p = Load16(s);
+                d[0] = static_cast<uint8_t>((p & 31) << 3);
+                d[1] = static_cast<uint8_t>(((p >> 5) & 63) << 2);
+                d[2] = static_cast<uint8_t>((p >> 11) << 3);
+                d[3] = 255;
+            },
+            Geometry{5, 3}, 10);
     }
     auto white = MakeRawFrame(1, 1, 16, {0xFF, 0xFF});
     auto destination = MakeRawFrame(1, 1, 24);
@@ -326,14 +330,15 @@ TEST_F(DefaultBlitTest, SixteenBitExpandsWithZeroLowBits) {
 
 TEST_F(DefaultBlitTest, Blit24To16PacksByRoundingWithoutChannelTables) {
     std::fill(std::begin(ChannelTable5), std::end(ChannelTable5), 0u);
-    CheckRoutine(&Blit24To16, 24, 16, 0.5f,
-                 [](uint8_t* d, const uint8_t* s, int, int) {
-                     const int r = std::min((s[2] + 4) >> 3, 31);
-                     const int g = std::min((s[1] + 2) >> 2, 63);
-                     const int b = std::min((s[0] + 4) >> 3, 31);
-                     Store16(d, static_cast<uint32_t>(r << 11 | g << 5 | b));
-                 },
-                 Geometry{7, 2}, 12);
+    CheckRoutine(
+        &Blit24To16, 24, 16, 0.5f,
+        [](uint8_t* d, const uint8_t* s, int, int) {
+            const int r = std::min((s[2] + 4) >> 3, 31);
+            const int g = std::min((s[1] + 2) >> 2, 63);
+            const int b = std::min((s[0] + 4) >> 3, 31);
+            Store16(d, static_cast<uint32_t>(r << 11 | g << 5 | b));
+        },
+        Geometry{7, 2}, 12);
     auto source = MakeRawFrame(2, 1, 24, {255, 255, 255, 0, 0, 4});
     auto destination = MakeRawFrame(2, 1, 16);
     TestBlit type;
@@ -344,16 +349,19 @@ TEST_F(DefaultBlitTest, Blit24To16PacksByRoundingWithoutChannelTables) {
 
 TEST_F(DefaultBlitTest, CopiesBetweenDeepFormats) {
     for (float alpha : {1.0f, 0.6f}) {
-        CheckRoutine(&Blit24To24, 24, 24, alpha, [](uint8_t* d, const uint8_t* s, int, int) { std::memcpy(d, s, 3); },
-                     Geometry{6, 3}, 13);
-        CheckRoutine(&Blit32To32, 32, 32, alpha, [](uint8_t* d, const uint8_t* s, int, int) { std::memcpy(d, s, 4); },
-                     Geometry{6, 3}, 14);
-        CheckRoutine(&Blit24To32, 24, 32, alpha,
-                     [](uint8_t* d, const uint8_t* s, int, int) {
-                         std::memcpy(d, s, 3);
-                         d[3] = 255;
-                     },
-                     Geometry{6, 3}, 15);
+        CheckRoutine(
+            &Blit24To24, 24, 24, alpha, [](uint8_t* d, const uint8_t* s, int, int) { std::memcpy(d, s, 3); },
+            Geometry{6, 3}, 13);
+        CheckRoutine(
+            &Blit32To32, 32, 32, alpha, [](uint8_t* d, const uint8_t* s, int, int) { std::memcpy(d, s, 4); },
+            Geometry{6, 3}, 14);
+        CheckRoutine(
+            &Blit24To32, 24, 32, alpha,
+            [](uint8_t* d, const uint8_t* s, int, int) {
+                std::memcpy(d, s, 3);
+                d[3] = 255;
+            },
+            Geometry{6, 3}, 15);
     }
 }
 
@@ -372,30 +380,32 @@ TEST_F(DefaultBlitTest, Blit32To24BlendsByEachPixelsAlpha) {
     for (size_t i = 0; i < sizeof special; ++i) {
         source[i * 4 * 3 + 3] = special[i];
     }
-    CheckRoutine(&Blit32To24, 32, 24, 1.0f,
-                 [](uint8_t* d, const uint8_t* s, int, int) {
-                     if (s[3] >= 253) {
-                         std::memcpy(d, s, 3);
-                     } else if (s[3] != 0) {
-                         ExpectedBlend24(d, s, s[3]);
-                     }
-                 },
-                 Geometry{17, 3}, 0, source);
+    CheckRoutine(
+        &Blit32To24, 32, 24, 1.0f,
+        [](uint8_t* d, const uint8_t* s, int, int) {
+            if (s[3] >= 253) {
+                std::memcpy(d, s, 3);
+            } else if (s[3] != 0) {
+                ExpectedBlend24(d, s, s[3]);
+            }
+        },
+        Geometry{17, 3}, 0, source);
     for (float alpha : {0.5f, 0.99f, 0.1f}) {
         const int a = AlphaByteOfFactor(alpha);
-        CheckRoutine(&Blit32To24, 32, 24, alpha,
-                     [a](uint8_t* d, const uint8_t* s, int, int) {
-                         if (s[3] <= 5) {
-                             return;
-                         }
-                         const int e = s[3] * a / 255;
-                         if (e >= 251) {
-                             std::memcpy(d, s, 3);
-                         } else {
-                             ExpectedBlend24(d, s, e);
-                         }
-                     },
-                     Geometry{17, 3}, 0, source);
+        CheckRoutine(
+            &Blit32To24, 32, 24, alpha,
+            [a](uint8_t* d, const uint8_t* s, int, int) {
+                if (s[3] <= 5) {
+                    return;
+                }
+                const int e = s[3] * a / 255;
+                if (e >= 251) {
+                    std::memcpy(d, s, 3);
+                } else {
+                    ExpectedBlend24(d, s, e);
+                }
+            },
+            Geometry{17, 3}, 0, source);
     }
 }
 

@@ -26,8 +26,8 @@ TEST(PaletteBlendTablesTest, AlphaScaleTableIsTheFlooredProduct) {
         EXPECT_EQ(AlphaScaleTable[a][255], a);
         EXPECT_EQ(AlphaScaleTable[a][0], 0);
     }
-    EXPECT_EQ(AlphaScaleTable[128][128], 64);   // 16384 / 255 = 64.25
-    EXPECT_EQ(AlphaScaleTable[100][200], 78);   // 20000 / 255 = 78.4
+    EXPECT_EQ(AlphaScaleTable[128][128], 64);  // 16384 / 255 = 64.25
+    EXPECT_EQ(AlphaScaleTable[100][200], 78);  // 20000 / 255 = 78.4
     EXPECT_EQ(AlphaScaleTable[255][254], 254);
     EXPECT_EQ(AlphaScaleTable[254][1], 0);
 }
@@ -99,17 +99,17 @@ std::vector<std::array<int, 3>> TestColours(int salt) {
     return colours;
 }
 
-const char* const kDerivedFiles[] = {"-InvColorTable15.pal", "-InvColorTable16.pal", "-Alpha20_80.pal",
-                                     "-Alpha40_60.pal",      "-BlackBias.pal",       "-Blend Amplify Light.pal",
+const char* const kDerivedFiles[] = {"-InvColorTable15.pal",  "-InvColorTable16.pal", "-Alpha20_80.pal",
+                                     "-Alpha40_60.pal",       "-BlackBias.pal",       "-Blend Amplify Light.pal",
                                      "-Blend Test Light.pal", "-FadeTable.pal"};
 
-std::filesystem::path CacheFile(const char* name) {
-    return testenv::TestFolder() / "Cache" / "Palettes" / name;
-}
+std::filesystem::path CacheFile(const char* name) { return testenv::TestFolder() / "Cache" / "Palettes" / name; }
 
 size_t ExpectedSize(const std::string& name) {
-    if (name == "-InvColorTable15.pal") return 32768;
-    if (name == "-FadeTable.pal") return 8192;
+    if (name == "-InvColorTable15.pal")
+        return 32768;
+    if (name == "-FadeTable.pal")
+        return 8192;
     return 65536;
 }
 
@@ -124,8 +124,9 @@ TEST(PaletteBlendTablesTest, EightBitTablesAreBuiltOnceAndReadBackFromTheirCache
     EXPECT_EQ(InvColorTable15.GetKind(), static_cast<uint32_t>(kPaletteInverse15));
     EXPECT_EQ(InvColorTable16.GetKind(), static_cast<uint32_t>(kPaletteInverse16));
     const BlitTypeObjects& types = GetBlitTypes();
-    for (CBlitType* type : {static_cast<CBlitType*>(types.blendBlackBias), static_cast<CBlitType*>(types.blendTestLight),
-                            static_cast<CBlitType*>(types.blendAmplifyLight)}) {
+    for (CBlitType* type :
+         {static_cast<CBlitType*>(types.blendBlackBias), static_cast<CBlitType*>(types.blendTestLight),
+          static_cast<CBlitType*>(types.blendAmplifyLight)}) {
         EXPECT_EQ(type->GetPaletteTable().GetKind(), static_cast<uint32_t>(kPaletteBlend));
     }
     // The built tables are what the files hold.

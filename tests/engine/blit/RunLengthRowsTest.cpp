@@ -80,15 +80,16 @@ SpanTable<Kernel> Recording(Kernel record, Kernel empty) {
 
 template <int S, int Tag = 0>
 SpanPair RecordingPair() {
-    static const SpanTable<LiteralSpan> literal = Recording<LiteralSpan>(&RecordLiteral<S, Tag>, &Nothing<uint8_t*, const uint8_t*>);
+    static const SpanTable<LiteralSpan> literal =
+        Recording<LiteralSpan>(&RecordLiteral<S, Tag>, &Nothing<uint8_t*, const uint8_t*>);
     static const SpanTable<FillSpan> fill = Recording<FillSpan>(&RecordFill<Tag>, &Nothing<uint8_t*, uint32_t>);
     return MakeSpanPair(literal, fill);
 }
 
 template <int S>
 AlphaSpanPair RecordingAlphaPair() {
-    static const SpanTable<AlphaLiteralSpan> literal = Recording<AlphaLiteralSpan>(
-        &RecordAlphaLiteral<S>, &Nothing<uint8_t*, const uint8_t*, const uint8_t*>);
+    static const SpanTable<AlphaLiteralSpan> literal =
+        Recording<AlphaLiteralSpan>(&RecordAlphaLiteral<S>, &Nothing<uint8_t*, const uint8_t*, const uint8_t*>);
     static const SpanTable<AlphaFillSpan> fill =
         Recording<AlphaFillSpan>(&RecordAlphaFill, &Nothing<uint8_t*, uint32_t, uint32_t>);
     return MakeSpanPair(literal, fill);
@@ -96,9 +97,9 @@ AlphaSpanPair RecordingAlphaPair() {
 
 // A 20-pixel 16-bit row: skip 2, literal v0..v4 (alphas a0..a4), fill F (alpha b) x 4, skip 3,
 // literal w0..w5 (alphas c0..c5).
-const Bytes kRow16 = {Skip(2),  Literal(5), 0x01, 0x10, 0x02, 0x10, 0x03, 0x10, 0x04, 0x10, 0x05, 0x10,
-                      Fill(4),  0xEF, 0xBE, Skip(3),    Literal(6), 0x11, 0x20, 0x12, 0x20, 0x13, 0x20,
-                      0x14, 0x20, 0x15, 0x20, 0x16, 0x20};
+const Bytes kRow16 = {Skip(2), Literal(5), 0x01,    0x10, 0x02, 0x10,    0x03,       0x10, 0x04, 0x10,
+                      0x05,    0x10,       Fill(4), 0xEF, 0xBE, Skip(3), Literal(6), 0x11, 0x20, 0x12,
+                      0x20,    0x13,       0x20,    0x14, 0x20, 0x15,    0x20,       0x16, 0x20};
 const Bytes kAlpha16 = {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xB0, 0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5};
 
 Bytes Values16(std::initializer_list<int> pixels) {
@@ -126,8 +127,8 @@ struct RecordedBlit {
         CFrame::FreeBlock(plane.rows);
     }
 
-    void DrawAlpha(const std::vector<Bytes>& rows, const std::vector<Bytes>& alphas, const CRect& sr,
-                   const CRect& dr, int width = 20) {
+    void DrawAlpha(const std::vector<Bytes>& rows, const std::vector<Bytes>& alphas, const CRect& sr, const CRect& dr,
+                   int width = 20) {
         const Plane plane = MakePlane(rows);
         const Plane alphaPlane = MakePlane(alphas);
         DrawRunLengthAlphaPlane({plane.block, plane.rows}, {alphaPlane.block, alphaPlane.rows}, 2, width, sr,
@@ -170,31 +171,65 @@ TEST(RunLengthRowsTest, AlphaPlaneFollowsTheRunsThroughEveryCut) {
         std::vector<Call> expected;
     };
     const std::vector<Case> cases = {
-        {"full row", CRect(0, 0, 20, 1), CRect(0, 0, 20, 1),
+        {"full row",
+         CRect(0, 0, 20, 1),
+         CRect(0, 0, 20, 1),
          {{'l', 2 * 2, Values16({0x1001, 0x1002, 0x1003, 0x1004, 0x1005}), 0, {0xA0, 0xA1, 0xA2, 0xA3, 0xA4}, 5, 0},
           {'f', 2 * 7, {}, 0xBEEF, {0xB0}, 4, 0},
-          {'l', 2 * 14, Values16({0x2011, 0x2012, 0x2013, 0x2014, 0x2015, 0x2016}), 0,
-           {0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5}, 6, 0}}},
-        {"left cut inside a literal", CRect(4, 0, 17, 1), CRect(0, 0, 13, 1),
+          {'l',
+           2 * 14,
+           Values16({0x2011, 0x2012, 0x2013, 0x2014, 0x2015, 0x2016}),
+           0,
+           {0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5},
+           6,
+           0}}},
+        {"left cut inside a literal",
+         CRect(4, 0, 17, 1),
+         CRect(0, 0, 13, 1),
          {{'l', 0, Values16({0x1003, 0x1004, 0x1005}), 0, {0xA2, 0xA3, 0xA4}, 3, 0},
           {'f', 2 * 3, {}, 0xBEEF, {0xB0}, 4, 0},
           {'l', 2 * 10, Values16({0x2011, 0x2012, 0x2013}), 0, {0xC0, 0xC1, 0xC2}, 3, 0}}},
-        {"left cut exactly at a literal's end", CRect(7, 0, 20, 1), CRect(0, 0, 13, 1),
+        {"left cut exactly at a literal's end",
+         CRect(7, 0, 20, 1),
+         CRect(0, 0, 13, 1),
          {{'f', 0, {}, 0xBEEF, {0xB0}, 4, 0},
-          {'l', 2 * 7, Values16({0x2011, 0x2012, 0x2013, 0x2014, 0x2015, 0x2016}), 0,
-           {0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5}, 6, 0}}},
-        {"left cut inside a fill", CRect(9, 0, 20, 1), CRect(0, 0, 11, 1),
+          {'l',
+           2 * 7,
+           Values16({0x2011, 0x2012, 0x2013, 0x2014, 0x2015, 0x2016}),
+           0,
+           {0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5},
+           6,
+           0}}},
+        {"left cut inside a fill",
+         CRect(9, 0, 20, 1),
+         CRect(0, 0, 11, 1),
          {{'f', 0, {}, 0xBEEF, {0xB0}, 2, 0},
-          {'l', 2 * 5, Values16({0x2011, 0x2012, 0x2013, 0x2014, 0x2015, 0x2016}), 0,
-           {0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5}, 6, 0}}},
+          {'l',
+           2 * 5,
+           Values16({0x2011, 0x2012, 0x2013, 0x2014, 0x2015, 0x2016}),
+           0,
+           {0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5},
+           6,
+           0}}},
         // The fill lies wholly left of the clip: its value and its alpha byte are still consumed.
-        {"fill clipped away", CRect(12, 0, 20, 1), CRect(0, 0, 8, 1),
-         {{'l', 2 * 2, Values16({0x2011, 0x2012, 0x2013, 0x2014, 0x2015, 0x2016}), 0,
-           {0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5}, 6, 0}}},
-        {"right cut inside the fill", CRect(0, 0, 9, 1), CRect(2, 0, 11, 1),
+        {"fill clipped away",
+         CRect(12, 0, 20, 1),
+         CRect(0, 0, 8, 1),
+         {{'l',
+           2 * 2,
+           Values16({0x2011, 0x2012, 0x2013, 0x2014, 0x2015, 0x2016}),
+           0,
+           {0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5},
+           6,
+           0}}},
+        {"right cut inside the fill",
+         CRect(0, 0, 9, 1),
+         CRect(2, 0, 11, 1),
          {{'l', 2 * 4, Values16({0x1001, 0x1002, 0x1003, 0x1004, 0x1005}), 0, {0xA0, 0xA1, 0xA2, 0xA3, 0xA4}, 5, 0},
           {'f', 2 * 9, {}, 0xBEEF, {0xB0}, 2, 0}}},
-        {"one literal spans both edges", CRect(3, 0, 5, 1), CRect(0, 0, 2, 1),
+        {"one literal spans both edges",
+         CRect(3, 0, 5, 1),
+         CRect(0, 0, 2, 1),
          {{'l', 0, Values16({0x1002, 0x1003}), 0, {0xA1, 0xA2}, 2, 0}}},
     };
     for (const Case& c : cases) {
@@ -224,7 +259,8 @@ TEST(RunLengthRowsTest, EmptyRunsDrawNothingButAFillOfZeroConsumesItsValue) {
         blit.DrawAlpha({row}, {alphas}, sr, dr, 2);
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].at, 0);
-        EXPECT_EQ(calls[0].values, Values16(clipped ? std::initializer_list<int>{1} : std::initializer_list<int>{1, 2}));
+        EXPECT_EQ(calls[0].values,
+                  Values16(clipped ? std::initializer_list<int>{1} : std::initializer_list<int>{1, 2}));
         EXPECT_EQ(calls[0].alphas, clipped ? Bytes({0x10}) : Bytes({0x10, 0x20})) << "the empty fill took one byte";
     }
 }
@@ -254,9 +290,9 @@ TEST(RunLengthRowsTest, RowsMapToDestinationRowsByPitch) {
 
 TEST(RunLengthRowsTest, LayeredDrawingPicksPlanesByTheAlphaStep) {
     // One 4-pixel fill per plane; the plane's value says which plane, the kernel's tag which level.
-    auto frame = MakeRunLengthFrame(4, 1, 8, kStorageBanded,
-                                    {{0, {{Fill(4), 10}}}, {4, {{Fill(4), 14}}}, {3, {{Fill(4), 13}}},
-                                     {2, {{Fill(4), 12}}}, {1, {{Fill(4), 11}}}});
+    auto frame = MakeRunLengthFrame(
+        4, 1, 8, kStorageBanded,
+        {{0, {{Fill(4), 10}}}, {4, {{Fill(4), 14}}}, {3, {{Fill(4), 13}}}, {2, {{Fill(4), 12}}}, {1, {{Fill(4), 11}}}});
     const SpanPair levels[5] = {RecordingPair<1, 0>(), RecordingPair<1, 1>(), RecordingPair<1, 2>(),
                                 RecordingPair<1, 3>(), RecordingPair<1, 4>()};
     struct Case {
@@ -337,9 +373,9 @@ TEST(RunLengthRowsTest, WellFormedPlanesAreTold) {
         const Plane plane = MakePlane(c.rows);
         const Plane alpha = c.alphas.empty() ? Plane{} : MakePlane(c.alphas);
         const RunLengthPlane alphaPlane{alpha.block, alpha.rows};
-        EXPECT_EQ(IsWellFormedRunLengthPlane({plane.block, plane.rows}, 6, 1, 2,
-                                             c.alphas.empty() ? nullptr : &alphaPlane),
-                  c.good)
+        EXPECT_EQ(
+            IsWellFormedRunLengthPlane({plane.block, plane.rows}, 6, 1, 2, c.alphas.empty() ? nullptr : &alphaPlane),
+            c.good)
             << c.name;
         for (const Plane& p : {plane, alpha}) {
             CFrame::FreeBlock(p.block);
@@ -467,9 +503,7 @@ void ApplyModel(const Model& model, const CRect& sr, const CRect& dr, uint8_t* p
     }
 }
 
-uint32_t Load16(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0] | p[1] << 8);
-}
+uint32_t Load16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | p[1] << 8); }
 
 void Store16(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);
@@ -498,9 +532,9 @@ uint32_t RoundedBlend(uint32_t d, uint32_t s, int a) {
 
 // Clip rectangles touching every edge, the whole frame, and single rows and columns.
 std::vector<CRect> ClipsFor(int w, int h, std::mt19937& rng) {
-    std::vector<CRect> clips = {CRect(0, 0, w, h),         CRect(1, 0, w, h),     CRect(0, 0, w - 1, h),
-                                CRect(3, 1, w - 5, h - 1), CRect(0, 2, w, 3),     CRect(w - 1, 0, w, h),
-                                CRect(0, 0, 1, h),         CRect(w / 2, 0, w / 2 + 1, h)};
+    std::vector<CRect> clips = {
+        CRect(0, 0, w, h), CRect(1, 0, w, h),     CRect(0, 0, w - 1, h), CRect(3, 1, w - 5, h - 1),
+        CRect(0, 2, w, 3), CRect(w - 1, 0, w, h), CRect(0, 0, 1, h),     CRect(w / 2, 0, w / 2 + 1, h)};
     for (int i = 0; i < 12; ++i) {
         const int l = std::uniform_int_distribution<int>(0, w - 1)(rng);
         const int r = std::uniform_int_distribution<int>(l + 1, w)(rng);
@@ -531,9 +565,9 @@ void CheckAgainstModel(const std::string& name, CFrame& source, BlitterRoutine r
         const Bytes wanted = PixelBytes(*expected);
         for (size_t i = 0; i < actual.size(); ++i) {
             const int pixel = static_cast<int>(i) / db;
-            ASSERT_EQ(actual[i], wanted[i]) << name << ": byte " << i % db << " of (" << pixel % dw << ", "
-                                            << pixel / dw << ") for source rect (" << sr.left << ", " << sr.top
-                                            << ", " << sr.right << ", " << sr.bottom << ")";
+            ASSERT_EQ(actual[i], wanted[i])
+                << name << ": byte " << i % db << " of (" << pixel % dw << ", " << pixel / dw << ") for source rect ("
+                << sr.left << ", " << sr.top << ", " << sr.right << ", " << sr.bottom << ")";
         }
     }
 }
@@ -556,8 +590,8 @@ TEST_F(RunLengthBlitTest, SixteenBitFramesOnSixteenBitsMatchTheModel) {
                                     {{0, Codes(opaque)}, {4, Codes(translucent)}, {3, Alphas(translucent)}});
     ASSERT_TRUE(IsWellFormedRunLengthPlane({frame->GetPixels(), frame->GetRowOffsets()}, w, h, 2));
     const RunLengthPlane alphaPlane{frame->GetLayer3Pixels(), frame->GetLayer3RowOffsets()};
-    ASSERT_TRUE(IsWellFormedRunLengthPlane({frame->GetLayer4Pixels(), frame->GetLayer4RowOffsets()}, w, h, 2,
-                                           &alphaPlane));
+    ASSERT_TRUE(
+        IsWellFormedRunLengthPlane({frame->GetLayer4Pixels(), frame->GetLayer4RowOffsets()}, w, h, 2, &alphaPlane));
 
     for (float alpha : {1.0f, 0.6f, 0.02f}) {
         TestBlit type;
@@ -666,11 +700,11 @@ TEST_F(RunLengthBlitTest, EightBitLayeredFramesMatchTheModel) {
                                        return;
                                    }
                                    switch (level) {
-                                   case 0: *d = s; break;
-                                   case 1: *d = table20[*d * 256 + s]; break;
-                                   case 2: *d = table40[*d * 256 + s]; break;
-                                   case 3: *d = table40[s * 256 + *d]; break;
-                                   default: *d = table20[s * 256 + *d]; break;
+                                       case 0: *d = s; break;
+                                       case 1: *d = table20[*d * 256 + s]; break;
+                                       case 2: *d = table40[*d * 256 + s]; break;
+                                       case 3: *d = table40[s * 256 + *d]; break;
+                                       default: *d = table20[s * 256 + *d]; break;
                                    }
                                });
                 }

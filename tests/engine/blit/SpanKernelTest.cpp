@@ -50,11 +50,11 @@ struct RunInputs {
 
 uint8_t RandomAlpha(std::mt19937& rng) {
     switch (rng() % 8) {
-    case 0: return 0;
-    case 1: return 255;
-    case 2: return 254;
-    case 3: return 1;
-    default: return static_cast<uint8_t>(rng());
+        case 0: return 0;
+        case 1: return 255;
+        case 2: return 254;
+        case 3: return 1;
+        default: return static_cast<uint8_t>(rng());
     }
 }
 
@@ -155,7 +155,8 @@ void ExpectCasesFollowRules(std::mt19937& rng, bool fixedEntriesToo, const Lists
     const auto check = [&](const auto& list) {
         for (const auto& c : list) {
             ExpectTableFollowsRule(c, rng);
-            if (fixedEntriesToo) ExpectFixedEntriesIgnoreCount(c, rng);
+            if (fixedEntriesToo)
+                ExpectFixedEntriesIgnoreCount(c, rng);
         }
     };
     (check(lists), ...);
@@ -163,9 +164,7 @@ void ExpectCasesFollowRules(std::mt19937& rng, bool fixedEntriesToo, const Lists
 
 // ---- Reference formulas ----
 
-uint32_t Get16(const uint8_t* at) {
-    return static_cast<uint32_t>(at[0] | at[1] << 8);
-}
+uint32_t Get16(const uint8_t* at) { return static_cast<uint32_t>(at[0] | at[1] << 8); }
 
 void Put16(uint8_t* at, uint32_t pixel) {
     at[0] = static_cast<uint8_t>(pixel);
@@ -204,9 +203,7 @@ uint32_t Nearest565(uint32_t d, uint32_t s, unsigned a) {
     return static_cast<uint32_t>(red << 11 | green << 5 | blue);
 }
 
-unsigned ScaleByGlobal(unsigned global, unsigned k) {
-    return global * k / 255;
-}
+unsigned ScaleByGlobal(unsigned global, unsigned k) { return global * k / 255; }
 
 // d + (s - d) x a / 256 with the division truncating toward zero.
 uint8_t Channel24(int d, int s, unsigned a) {
@@ -502,8 +499,8 @@ TEST_F(SpanKernelTest, SixteenBitWorkedExamples) {
     // Alpha 8 tells the two apart: blocks at (8 x 255) >> 8 = 7, the rest at floor(8 x 255 / 255) = 8.
     SetGlobalAlpha(255);
     const std::vector<uint8_t> eights(5, 8);
-    const std::vector<uint8_t> drawn = DrawOnto(Pixels16({0, 0, 0, 0, 0}), t.SpanAlphaGlobal16MMX[5], white.data(),
-                                                eights.data(), 5);
+    const std::vector<uint8_t> drawn =
+        DrawOnto(Pixels16({0, 0, 0, 0, 0}), t.SpanAlphaGlobal16MMX[5], white.data(), eights.data(), 5);
     const uint32_t blockPixel = Nearest565(0, 0xFFFF, 7);
     const uint32_t singlePixel = Shifted565(0, 0xFFFF, 8);
     EXPECT_EQ(drawn, Pixels16({blockPixel, blockPixel, blockPixel, blockPixel, singlePixel}));

@@ -11,8 +11,8 @@
 namespace {
 
 // Blit types complete the tables from their static constructors; the accessor must serve them then.
-const bool kCompleteDuringStaticStart = GetSpanKernelTable().SpanGlobal16MMX[40] != nullptr &&
-                                        GetSpanConvertTables().SpanConvert16To32[0] != nullptr;
+const bool kCompleteDuringStaticStart =
+    GetSpanKernelTable().SpanGlobal16MMX[40] != nullptr && GetSpanConvertTables().SpanConvert16To32[0] != nullptr;
 
 template <typename Kernel>
 void ExpectSameDepthLayout(const std::string& name, const SpanTable<Kernel>& table) {
@@ -87,13 +87,11 @@ TEST(SpanTablesTest, ConversionTablesHoldTheLoopInEveryEntry) {
     ExpectLoopEverywhere("SpanConvert16To24", t.SpanConvert16To24, &SpanConvert16To24Loop);
     ExpectLoopEverywhere("SpanConvertFill16To24", t.SpanConvertFill16To24, &SpanConvertFill16To24Loop);
     ExpectLoopEverywhere("SpanConvertAlpha16To24", t.SpanConvertAlpha16To24, &SpanConvertAlpha16To24Loop);
-    ExpectLoopEverywhere("SpanConvertAlphaFill16To24", t.SpanConvertAlphaFill16To24,
-                         &SpanConvertAlphaFill16To24Loop);
+    ExpectLoopEverywhere("SpanConvertAlphaFill16To24", t.SpanConvertAlphaFill16To24, &SpanConvertAlphaFill16To24Loop);
     ExpectLoopEverywhere("SpanConvert16To32", t.SpanConvert16To32, &SpanConvert16To32Loop);
     ExpectLoopEverywhere("SpanConvertFill16To32", t.SpanConvertFill16To32, &SpanConvertFill16To32Loop);
     ExpectLoopEverywhere("SpanConvertAlpha16To32", t.SpanConvertAlpha16To32, &SpanConvertAlpha16To32Loop);
-    ExpectLoopEverywhere("SpanConvertAlphaFill16To32", t.SpanConvertAlphaFill16To32,
-                         &SpanConvertAlphaFill16To32Loop);
+    ExpectLoopEverywhere("SpanConvertAlphaFill16To32", t.SpanConvertAlphaFill16To32, &SpanConvertAlphaFill16To32Loop);
 }
 
 TEST(SpanTablesTest, FillingAgainChangesNothing) {

@@ -12,8 +12,8 @@
 #include "engine/core/FileUtilities.h"
 #include "engine/core/String.h"
 #include "engine/core/ZipArchive.h"
-#include "tests/engine/core/ZipTestBuilder.h"
 #include "platform/Process.h"
+#include "tests/engine/core/ZipTestBuilder.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -22,9 +22,7 @@ using ziptest::Entry;
 
 class ArchiveManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SetProgramFileForTests("no-such-program");
-    }
+    void SetUp() override { SetProgramFileForTests("no-such-program"); }
     void TearDown() override {
         UnmountArchives();
         SetDataFolder(".");
@@ -161,8 +159,7 @@ TEST_F(ArchiveManagerTest, LookupOrderAcrossTreesAndTheDisk) {
     testenv::WriteFile("Pack.QVD", ziptest::Build({{"Music/Extra/all.txt", "package"},
                                                    {"Music/Extra/two.txt", "package"},
                                                    {"Music/Extra/disk.txt", "package"}}));
-    testenv::WriteFile("Data/Music/Extra.zip", ziptest::Build({{"all.txt", "folder zip"},
-                                                               {"disk.txt", "folder zip"}}));
+    testenv::WriteFile("Data/Music/Extra.zip", ziptest::Build({{"all.txt", "folder zip"}, {"disk.txt", "folder zip"}}));
     testenv::WriteFile("Data/Music/Extra/disk.txt", "disk");
     MountArchives("Data");
     EXPECT_EQ(CArchiveManager::Get()->GetTreeCount(), 3u);
@@ -175,8 +172,7 @@ TEST_F(ArchiveManagerTest, LookupOrderAcrossTreesAndTheDisk) {
 
 // A listed archive entry is read before a disk file of the bare name; unlisted, the disk file wins.
 TEST_F(ArchiveManagerTest, ListingMarksDecideBetweenArchiveAndDisk) {
-    testenv::WriteFile("Data.ZIP", ziptest::Build({{"Sounds/a.wav", "archive"},
-                                                   {"Sounds/b.wav", "archive"}}));
+    testenv::WriteFile("Data.ZIP", ziptest::Build({{"Sounds/a.wav", "archive"}, {"Sounds/b.wav", "archive"}}));
     testenv::WriteFile("Sounds/a.wav", "bare disk name");
     testenv::WriteFile("Data/Sounds/b.wav", "data folder");
     MountArchives("Data");
@@ -187,10 +183,8 @@ TEST_F(ArchiveManagerTest, ListingMarksDecideBetweenArchiveAndDisk) {
 }
 
 TEST_F(ArchiveManagerTest, ListingShowsDiskAndArchivesAsOneTree) {
-    testenv::WriteFile("Data.ZIP", ziptest::Build({{"Music/one.ogg", "1"},
-                                                   {"Music/-Cache/skip.ogg", "s"}}));
-    testenv::WriteFile("Data/Music/Extra.zip", ziptest::Build({{"two.ogg", "2"},
-                                                               {"Deeper/three.ogg", "3"}}));
+    testenv::WriteFile("Data.ZIP", ziptest::Build({{"Music/one.ogg", "1"}, {"Music/-Cache/skip.ogg", "s"}}));
+    testenv::WriteFile("Data/Music/Extra.zip", ziptest::Build({{"two.ogg", "2"}, {"Deeper/three.ogg", "3"}}));
     testenv::WriteFile("Data/Music/Other/Inner.zip", ziptest::Build({{"four.ogg", "4"}}));
     testenv::WriteFile("Data/Music/disk.ogg", "d");
     MountArchives("Data");
@@ -213,9 +207,7 @@ TEST_F(ArchiveManagerTest, ListingShowsDiskAndArchivesAsOneTree) {
 }
 
 TEST_F(ArchiveManagerTest, CreatingAFileRewritesTheFolderZipEntry) {
-    testenv::WriteFile("Data/Levels.zip", ziptest::Build({{"a.txt", "old a"},
-                                                          {"b.txt", "old b"},
-                                                          {"c.txt", "old c"}}));
+    testenv::WriteFile("Data/Levels.zip", ziptest::Build({{"a.txt", "old a"}, {"b.txt", "old b"}, {"c.txt", "old c"}}));
     testenv::WriteFile("Data.ZIP", ziptest::Build({{"Levels/z.txt", "read only"}}));
     MountArchives("Data");
     {

@@ -79,9 +79,19 @@ TEST_F(FastMathTest, SineAndCosineFollowTheLibraryAfterWrapping) {
 }
 
 TEST_F(FastMathTest, ExtremeAnglesStayInsideTheTables) {
-    const float angles[] = {1e6f, -1e6f, 1e10f, -1e10f, 3.4e38f, -3.4e38f, kInf, -kInf, kNaN,
-                            std::nextafter(0.0f, -1.0f), std::nextafter(kFastTwoPi, 0.0f),
-                            -kFastTwoPi, 1e-45f};
+    const float angles[] = {1e6f,
+                            -1e6f,
+                            1e10f,
+                            -1e10f,
+                            3.4e38f,
+                            -3.4e38f,
+                            kInf,
+                            -kInf,
+                            kNaN,
+                            std::nextafter(0.0f, -1.0f),
+                            std::nextafter(kFastTwoPi, 0.0f),
+                            -kFastTwoPi,
+                            1e-45f};
     for (float angle : angles) {
         const float sine = FastSin(angle);
         const float cosine = FastCos(angle);
@@ -157,9 +167,9 @@ TEST_F(FastMathTest, SqrtWorkedValues) {
         float value;
         float expected;
     };
-    const Case cases[] = {{4.0f, 2.0f},      {2.0f, 1.4140625f}, {0.0f, 0.0f},   {-0.0f, 0.0f},
-                          {1.0f, 1.0f},      {0.25f, 0.5f},      {9.0f, 3.0f},   {16.0f, 4.0f},
-                          {1e6f, 996.0f},    {0.5f, 0.70703125f}, {3.0f, 1.7265625f}};
+    const Case cases[] = {{4.0f, 2.0f},   {2.0f, 1.4140625f},  {0.0f, 0.0f},      {-0.0f, 0.0f},
+                          {1.0f, 1.0f},   {0.25f, 0.5f},       {9.0f, 3.0f},      {16.0f, 4.0f},
+                          {1e6f, 996.0f}, {0.5f, 0.70703125f}, {3.0f, 1.7265625f}};
     for (const Case& c : cases) {
         EXPECT_EQ(FastSqrt(c.value), c.expected) << c.value;
     }
@@ -193,13 +203,28 @@ TEST(FastMathRoundingTest, FloorAndCeil) {
         int ceil;
     };
     const Case cases[] = {
-        {-1.5f, -2, -1},   {2.0f, 2, 2},     {2.5f, 2, 3},      {3.5f, 3, 4},    {-2.5f, -3, -2},
-        {-0.5f, -1, 0},    {0.5f, 0, 1},     {0.0f, 0, 0},      {-0.0f, 0, 0},   {1e-30f, 0, 1},
-        {-1e-30f, -1, 0},  {0.49999997f, 0, 1}, {-7.0f, -7, -7}, {8388607.5f, 8388607, 8388608},
-        {2147483520.0f, 2147483520, 2147483520}, {-2147483648.0f, INT_MIN, INT_MIN},
+        {-1.5f, -2, -1},
+        {2.0f, 2, 2},
+        {2.5f, 2, 3},
+        {3.5f, 3, 4},
+        {-2.5f, -3, -2},
+        {-0.5f, -1, 0},
+        {0.5f, 0, 1},
+        {0.0f, 0, 0},
+        {-0.0f, 0, 0},
+        {1e-30f, 0, 1},
+        {-1e-30f, -1, 0},
+        {0.49999997f, 0, 1},
+        {-7.0f, -7, -7},
+        {8388607.5f, 8388607, 8388608},
+        {2147483520.0f, 2147483520, 2147483520},
+        {-2147483648.0f, INT_MIN, INT_MIN},
         // Outside the int range and NaN: the processor's out-of-range answer.
-        {3e9f, INT_MIN, INT_MIN}, {-3e9f, INT_MIN, INT_MIN}, {kInf, INT_MIN, INT_MIN},
-        {-kInf, INT_MIN, INT_MIN}, {kNaN, INT_MIN, INT_MIN},
+        {3e9f, INT_MIN, INT_MIN},
+        {-3e9f, INT_MIN, INT_MIN},
+        {kInf, INT_MIN, INT_MIN},
+        {-kInf, INT_MIN, INT_MIN},
+        {kNaN, INT_MIN, INT_MIN},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FloorToInt(c.value), c.floor) << c.value;
@@ -214,9 +239,14 @@ TEST(FastMathRoundingTest, FloorAndCeilAsFloats) {
         float ceil;
     };
     const Case cases[] = {
-        {-1.5f, -2.0f, -1.0f}, {2.0f, 2.0f, 2.0f},     {0.25f, 0.0f, 1.0f},
-        {1e10f, 1e10f, 1e10f}, {-1e10f, -1e10f, -1e10f}, {8388608.0f, 8388608.0f, 8388608.0f},
-        {-4194303.5f, -4194304.0f, -4194303.0f},         {kInf, kInf, kInf},
+        {-1.5f, -2.0f, -1.0f},
+        {2.0f, 2.0f, 2.0f},
+        {0.25f, 0.0f, 1.0f},
+        {1e10f, 1e10f, 1e10f},
+        {-1e10f, -1e10f, -1e10f},
+        {8388608.0f, 8388608.0f, 8388608.0f},
+        {-4194303.5f, -4194304.0f, -4194303.0f},
+        {kInf, kInf, kInf},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FloorFloat(c.value), c.floor) << c.value;
@@ -230,9 +260,10 @@ TEST(FastMathBitsTest, BitLength) {
         uint32_t value;
         int bits;
     };
-    const Case cases[] = {{0, 0},    {1, 1},     {2, 2},    {3, 2},     {4, 3},           {7, 3},
-                          {8, 4},    {15, 4},    {16, 5},   {31, 5},    {255, 8},         {512, 10},
-                          {1023, 10}, {1024, 11}, {0x80000000u, 32},    {0xFFFFFFFFu, 32}};
+    const Case cases[] = {{0, 0},           {1, 1},    {2, 2},     {3, 2},     {4, 3},
+                          {7, 3},           {8, 4},    {15, 4},    {16, 5},    {31, 5},
+                          {255, 8},         {512, 10}, {1023, 10}, {1024, 11}, {0x80000000u, 32},
+                          {0xFFFFFFFFu, 32}};
     for (const Case& c : cases) {
         EXPECT_EQ(BitLength(c.value), c.bits) << c.value;
     }

@@ -212,10 +212,10 @@ TEST(FileBufTest, NamesFindLiveBuffersOnly) {
     CFileBuf::MakeName(buffer, &again, "other");
     EXPECT_EQ(std::string(again.GetText()).substr(0, 20), text.substr(0, 20));  // one id per buffer
 
-    EXPECT_EQ(CFileBuf::FromName("~CFileBuf 0x0000000"), nullptr);        // too short
-    EXPECT_EQ(CFileBuf::FromName("~CFileBuf 0x00000000/x"), nullptr);     // id 0
-    EXPECT_EQ(CFileBuf::FromName("~CFileBuf 0xFFFFFFFF/x"), nullptr);     // no such buffer
-    EXPECT_EQ(CFileBuf::FromName("~CFileBuf 0xG0000000/x"), nullptr);     // not hexadecimal
+    EXPECT_EQ(CFileBuf::FromName("~CFileBuf 0x0000000"), nullptr);     // too short
+    EXPECT_EQ(CFileBuf::FromName("~CFileBuf 0x00000000/x"), nullptr);  // id 0
+    EXPECT_EQ(CFileBuf::FromName("~CFileBuf 0xFFFFFFFF/x"), nullptr);  // no such buffer
+    EXPECT_EQ(CFileBuf::FromName("~CFileBuf 0xG0000000/x"), nullptr);  // not hexadecimal
     EXPECT_EQ(CFileBuf::FromName("sound.wav"), nullptr);
     EXPECT_EQ(CFileBuf::FromName(nullptr), nullptr);
 

@@ -218,8 +218,7 @@ using FileSearchDeathTest = FileSearchTest;
 TEST_F(FileSearchDeathTest, NameLongerThanItsSlotIsFatal) {
     Touch("Data/L/long.txt");
     char slots[2][8] = {};
-    EXPECT_EXIT(ListFiles(Files("L/", "txt", kSearchFolderOnly), &slots[0][0], 8, 2, 0),
-                ::testing::ExitedWithCode(255),
+    EXPECT_EXIT(ListFiles(Files("L/", "txt", kSearchFolderOnly), &slots[0][0], 8, 2, 0), ::testing::ExitedWithCode(255),
                 "Illegal file name.*\"L/long.txt\" is an illegal file name because it is more than 7 characters long");
 }
 

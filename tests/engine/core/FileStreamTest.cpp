@@ -143,8 +143,8 @@ TEST_F(FileStreamTest, LiteralNamesBypassTheDataFolder) {
         bool literal;
     };
     const Case cases[] = {
-        {"/x", true}, {"\\x", true}, {"c:x", true}, {"C:\\x", true}, {"x", false},
-        {"/", false}, {"ab", false}, {"a/b", false}, {"", false}, {nullptr, false},
+        {"/x", true}, {"\\x", true}, {"c:x", true},  {"C:\\x", true}, {"x", false},
+        {"/", false}, {"ab", false}, {"a/b", false}, {"", false},     {nullptr, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsLiteralFileName(c.name), c.literal) << (c.name != nullptr ? c.name : "null");
@@ -152,7 +152,7 @@ TEST_F(FileStreamTest, LiteralNamesBypassTheDataFolder) {
 
     testenv::WriteFile("Data/x", "under data");
     EXPECT_EQ(OpenAndRead("x", kOpenRead), "under data");  // one character is never literal
-    EXPECT_EQ(OpenAndRead("c:x", kOpenRead), "<fail>");   // the current folder holds no x
+    EXPECT_EQ(OpenAndRead("c:x", kOpenRead), "<fail>");    // the current folder holds no x
     testenv::WriteFile("x", "current");
     EXPECT_EQ(OpenAndRead("c:x", kOpenRead), "current");
 

@@ -163,8 +163,8 @@ TEST(FileUtilitiesTest, ReadOnlyAttributeAndWritablePaths) {
 
 TEST(FileTimeTest, LastWriteAndLastAccessRoundTripExactly) {
     testenv::WriteFile("Data/t.bin", "abc");
-    for (uint64_t stamp : {131234567890123457ull, 116444736000000001ull, 116444735999999999ull,
-                           133000000000000000ull, 150000000000009999ull}) {
+    for (uint64_t stamp : {131234567890123457ull, 116444736000000001ull, 116444735999999999ull, 133000000000000000ull,
+                           150000000000009999ull}) {
         SCOPED_TRACE(stamp);
         ASSERT_TRUE(SetFileTimes("Data/t.bin", stamp, kSetLastWriteTime));
         EXPECT_EQ(GetFileTimeOfKind("Data/t.bin", kFileTimeLastWrite), stamp);
@@ -231,8 +231,8 @@ TEST(FileTimeTest, SystemTimeAndDosWordsAgree) {
     EXPECT_EQ(local.second, 6);
 
     EXPECT_EQ(DosDateTimeToFileTime(static_cast<uint16_t>((21 << 9) | (13 << 5) | 1), 0), 0u);  // month 13
-    EXPECT_EQ(DosDateTimeToFileTime(static_cast<uint16_t>((21 << 9) | (1 << 5)), 0), 0u);        // day 0
-    EXPECT_EQ(DosDateTimeToFileTime(someDate, static_cast<uint16_t>(24 << 11)), 0u);             // hour 24
+    EXPECT_EQ(DosDateTimeToFileTime(static_cast<uint16_t>((21 << 9) | (1 << 5)), 0), 0u);       // day 0
+    EXPECT_EQ(DosDateTimeToFileTime(someDate, static_cast<uint16_t>(24 << 11)), 0u);            // hour 24
 }
 
 TEST(FileUtilitiesTest, TempFileNamesAreNewEmptyFiles) {

@@ -72,7 +72,8 @@ TEST_F(PumpTest, ControlDigitTypesTheDigitAndPlainDigitOnlyItsCharacter) {
 
 TEST_F(PumpTest, KeyUpKeepsThePressUntilTaken) {
     CKeyboardState& keyboard = CKeyboardState::Get();
-    Pump({Key(MessageType::SysKeyDown, 0x138, platform::vk::Menu), Key(MessageType::SysKeyUp, 0x138, platform::vk::Menu)});
+    Pump({Key(MessageType::SysKeyDown, 0x138, platform::vk::Menu),
+          Key(MessageType::SysKeyUp, 0x138, platform::vk::Menu)});
     EXPECT_FALSE(keyboard.IsKeyDown(0x138));
     EXPECT_EQ(keyboard.TakePressedKey(), 0x138u);
     EXPECT_EQ(keyboard.TakePressedKey(), 0u);
@@ -83,14 +84,13 @@ TEST_F(PumpTest, TypedCodesOfNavigationAndFunctionKeys) {
         uint32_t virtualKey;
         uint32_t code;
     };
-    const Case cases[] = {{platform::vk::Prior, 7}, {platform::vk::Next, 15}, {platform::vk::End, 14},
-                          {platform::vk::Home, 5},   {platform::vk::Left, 11},  {platform::vk::Up, 6},
-                          {platform::vk::Right, 12}, {platform::vk::Down, 10},  {platform::vk::Insert, 16},
-                          {platform::vk::Delete, 17}, {platform::vk::F1, 19},   {platform::vk::F2, 0},
-                          {platform::vk::F3, 0},     {platform::vk::F4, 20},    {platform::vk::F5, 2},
-                          {platform::vk::F6, 28},    {platform::vk::F7, 21},    {platform::vk::F8, 23},
-                          {platform::vk::F9, 29},    {platform::vk::F10, 25},   {platform::vk::F11, 26},
-                          {platform::vk::F12, 30},   {platform::vk::LetterA, 0}};
+    const Case cases[] = {
+        {platform::vk::Prior, 7},   {platform::vk::Next, 15},   {platform::vk::End, 14},   {platform::vk::Home, 5},
+        {platform::vk::Left, 11},   {platform::vk::Up, 6},      {platform::vk::Right, 12}, {platform::vk::Down, 10},
+        {platform::vk::Insert, 16}, {platform::vk::Delete, 17}, {platform::vk::F1, 19},    {platform::vk::F2, 0},
+        {platform::vk::F3, 0},      {platform::vk::F4, 20},     {platform::vk::F5, 2},     {platform::vk::F6, 28},
+        {platform::vk::F7, 21},     {platform::vk::F8, 23},     {platform::vk::F9, 29},    {platform::vk::F10, 25},
+        {platform::vk::F11, 26},    {platform::vk::F12, 30},    {platform::vk::LetterA, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(MapKeyToTypedCode(c.virtualKey), static_cast<int>(c.code)) << c.virtualKey;
     }

@@ -53,15 +53,15 @@ TEST_F(LocalizationTest, OneLinePairTranslatesARegisteredStringInPlace) {
 TEST_F(LocalizationTest, CommentedTextTranslatesOnlyThroughItsCommentedKey) {
     static CLocalizedString start("Start", nullptr);
     static CLocalizedString startMenu("Start", "menu");
-    ASSERT_TRUE(LoadText("ENGLISH: Start[END] (menu)\nLOCALIZED: Spielen[END]\n"
-                         "ENGLISH: Resume Game[END] (menu button)\nLOCALIZED: Weiter[END]\n"
-                         "ENGLISH: Quit[END]\nLOCALIZED: Ende[END]\n"));
+    ASSERT_TRUE(
+        LoadText("ENGLISH: Start[END] (menu)\nLOCALIZED: Spielen[END]\n"
+                 "ENGLISH: Resume Game[END] (menu button)\nLOCALIZED: Weiter[END]\n"
+                 "ENGLISH: Quit[END]\nLOCALIZED: Ende[END]\n"));
     EXPECT_STREQ(startMenu, "Spielen");
     EXPECT_STREQ(start, "Start");
     EXPECT_STREQ(g_resume, "Weiter");
     EXPECT_STREQ(g_quit, "Ende");  // an empty comment makes no key of its own
-    EXPECT_STREQ(CLocalizationTable::MakeKey("Resume Game", "menu button").GetText(),
-                 "Resume Game[END] (menu button)");
+    EXPECT_STREQ(CLocalizationTable::MakeKey("Resume Game", "menu button").GetText(), "Resume Game[END] (menu button)");
     EXPECT_STREQ(CLocalizationTable::MakeKey("Quit", "").GetText(), "Quit");
 }
 
@@ -88,8 +88,9 @@ TEST_F(LocalizationTest, RegistrationKeepsOrderAndComment) {
 }
 
 TEST_F(LocalizationTest, ValuesOverSeveralLinesKeepTheirLineFeeds) {
-    ASSERT_TRUE(LoadText("ENGLISH: one\ntwo\nthree[END]\nLOCALIZED: un\ndeux\ntrois[END]\n"
-                         "ENGLISH: a\nb[END] (note)\nLOCALIZED: x[END]\n"));
+    ASSERT_TRUE(
+        LoadText("ENGLISH: one\ntwo\nthree[END]\nLOCALIZED: un\ndeux\ntrois[END]\n"
+                 "ENGLISH: a\nb[END] (note)\nLOCALIZED: x[END]\n"));
     EXPECT_EQ(Translated("one\ntwo\nthree"), "un\ndeux\ntrois");
     EXPECT_EQ(Translated("a\nb", "note"), "x");
 }
@@ -120,8 +121,9 @@ TEST_F(LocalizationTest, LastLineWithoutLineEndCounts) {
 }
 
 TEST_F(LocalizationTest, LocalizedPrefixIsSkippedUnchecked) {
-    ASSERT_TRUE(LoadText("ENGLISH: Play[END]\nLOCALISED: Jouer[END]\n"
-                         "ENGLISH: Stop[END]\nXXXXXXXXXXXArret[END] trailing\n"));
+    ASSERT_TRUE(
+        LoadText("ENGLISH: Play[END]\nLOCALISED: Jouer[END]\n"
+                 "ENGLISH: Stop[END]\nXXXXXXXXXXXArret[END] trailing\n"));
     EXPECT_EQ(Translated("Play"), "Jouer");
     EXPECT_EQ(Translated("Stop"), "Arret");
 }
@@ -163,8 +165,9 @@ TEST_F(LocalizationTest, ValueWithoutEndMarkEndsWithTheFile) {
 }
 
 TEST_F(LocalizationTest, OnlyExactEnglishPrefixStartsAPair) {
-    ASSERT_TRUE(LoadText("english: Play[END]\nLOCALIZED: a[END]\nENGLISH:Play[END]\nLOCALIZED: b[END]\n"
-                         " ENGLISH: Play[END]\nLOCALIZED: c[END]\n"));
+    ASSERT_TRUE(
+        LoadText("english: Play[END]\nLOCALIZED: a[END]\nENGLISH:Play[END]\nLOCALIZED: b[END]\n"
+                 " ENGLISH: Play[END]\nLOCALIZED: c[END]\n"));
     EXPECT_EQ(CLocalizationTable::GetCount(), 0u);
 }
 
@@ -255,9 +258,11 @@ TEST_F(LocalizationTest, DurationSeparatorsAndVersionWordsTranslate) {
         }
     }
     ASSERT_FALSE(buildKey.empty());
-    ASSERT_TRUE(LoadText("ENGLISH: :[END] (Hours:Minutes separator)\nLOCALIZED: h[END]\n"
-                         "ENGLISH: :[END] (Minutes:Seconds separator)\nLOCALIZED: m[END]\n"
-                         "ENGLISH: " + buildKey + "\nLOCALIZED: Bau[END]\n"));
+    ASSERT_TRUE(
+        LoadText("ENGLISH: :[END] (Hours:Minutes separator)\nLOCALIZED: h[END]\n"
+                 "ENGLISH: :[END] (Minutes:Seconds separator)\nLOCALIZED: m[END]\n"
+                 "ENGLISH: " +
+                 buildKey + "\nLOCALIZED: Bau[END]\n"));
     duration.FormatDuration(3723.0f);
     EXPECT_STREQ(duration.GetText(), "01h02m03");
     CString version;

@@ -54,9 +54,7 @@ TEST(MutexLockTest, TheHoldingThreadMayTakeItAgain) {
 TEST(MutexLockTest, HolderOwnsItsLockAndScopesRelease) {
     CLockHolder holder;
     ASSERT_NE(holder.GetLock(), nullptr);
-    {
-        CScopedLock held(holder);
-    }
+    { CScopedLock held(holder); }
     int counter = 0;
     std::thread a([&] { CountUnder(*holder.GetLock(), counter, 1000); });
     std::thread b([&] { CountUnder(*holder.GetLock(), counter, 1000); });

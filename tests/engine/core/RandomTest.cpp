@@ -29,12 +29,23 @@ struct KnownDraw {
 };
 
 const KnownDraw kKnownDraws[] = {
-    {12345, 0, 0x379b2804}, {12345, 1, 0x2ca56ef7}, {12345, 4, 0xcdb9bf0f},
-    {12345, 146, 0x9644f65a}, {12345, 147, 0x01a04df2}, {12345, 148, 0x59286e8e},
-    {12345, 249, 0x0c047eb9}, {12345, 250, 0xa0f6ddf9}, {12345, 251, 0xce7dfda1},
-    {0xFFFFFFFF, 0, 0x46d738e7}, {0xFFFFFFFF, 1, 0x9aeffd55}, {0xFFFFFFFF, 147, 0x2e49d747},
-    {0xFFFFFFFF, 250, 0xf75dfe7d}, {1, 0, 0x2ea21c16}, {1, 2, 0x6cee88ca},
-    {0, 0, 0x2ca56ef7}, {0, 3, 0x4db9bf0f},
+    {12345, 0, 0x379b2804},
+    {12345, 1, 0x2ca56ef7},
+    {12345, 4, 0xcdb9bf0f},
+    {12345, 146, 0x9644f65a},
+    {12345, 147, 0x01a04df2},
+    {12345, 148, 0x59286e8e},
+    {12345, 249, 0x0c047eb9},
+    {12345, 250, 0xa0f6ddf9},
+    {12345, 251, 0xce7dfda1},
+    {0xFFFFFFFF, 0, 0x46d738e7},
+    {0xFFFFFFFF, 1, 0x9aeffd55},
+    {0xFFFFFFFF, 147, 0x2e49d747},
+    {0xFFFFFFFF, 250, 0xf75dfe7d},
+    {1, 0, 0x2ea21c16},
+    {1, 2, 0x6cee88ca},
+    {0, 0, 0x2ca56ef7},
+    {0, 3, 0x4db9bf0f},
 };
 
 }  // namespace
@@ -127,7 +138,7 @@ TEST(RandomTest, RangeStaysWithinBothEnds) {
         int a;
         int b;
     };
-    const Case cases[] = {{5, 5}, {-3, 3}, {0, 1}, {0, 480}, {INT_MAX - 2, INT_MAX}, {INT_MIN, INT_MIN + 2},
+    const Case cases[] = {{5, 5},       {-3, 3},      {0, 1}, {0, 480}, {INT_MAX - 2, INT_MAX}, {INT_MIN, INT_MIN + 2},
                           {INT_MIN, 0}, {-1, INT_MAX}};
     for (const Case& c : cases) {
         CRandom bounded(31337);
@@ -160,9 +171,12 @@ TEST(RandomTest, FloatIsHalfOpen) {
         float b;
         bool spreads;  // false where rounding leaves a as the only float below b
     };
-    const Case cases[] = {{0.0f, 1.0f, true},          {-160.0f, -30.0f, true},
-                          {40.0f, 480.0f, true},       {-0.2617994f, 0.2617994f, true},
-                          {1e-30f, 2e-30f, true},      {1.0f, std::nextafter(1.0f, 2.0f), false},
+    const Case cases[] = {{0.0f, 1.0f, true},
+                          {-160.0f, -30.0f, true},
+                          {40.0f, 480.0f, true},
+                          {-0.2617994f, 0.2617994f, true},
+                          {1e-30f, 2e-30f, true},
+                          {1.0f, std::nextafter(1.0f, 2.0f), false},
                           {-1.0f, std::nextafter(-1.0f, 0.0f), false}};
     for (const Case& c : cases) {
         CRandom generator(2024);

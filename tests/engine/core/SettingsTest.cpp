@@ -175,7 +175,8 @@ TEST(SettingsTest, RegReadStringPrefersTheUserAndSkipsOtherTypesAndEmptyValues) 
     ASSERT_TRUE(platform::RegistrySetDword(RegistryHive::CurrentUser, kKey, "ChannelName", 5));
     EXPECT_STREQ(RegReadString(kKey, "ChannelName", &found).GetText(), "Machine");
     EXPECT_TRUE(found);
-    ASSERT_TRUE(platform::RegistrySetValue(RegistryHive::CurrentUser, kKey, "ChannelName", platform::RegistryString, ""));
+    ASSERT_TRUE(
+        platform::RegistrySetValue(RegistryHive::CurrentUser, kKey, "ChannelName", platform::RegistryString, ""));
     EXPECT_STREQ(RegReadString(kKey, "ChannelName", &found).GetText(), "Machine");
     ASSERT_TRUE(platform::RegistrySetValue(RegistryHive::LocalMachine, kKey, "ChannelName", platform::RegistryDword,
                                            std::string(4, '\0')));

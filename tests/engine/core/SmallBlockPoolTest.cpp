@@ -11,7 +11,8 @@ namespace {
 
 uint32_t TotalInUse(const CSmallBlockPool& pool) {
     uint32_t total = 0;
-    for (uint32_t i = 0; i < pool.GetClassCount(); ++i) total += pool.GetClass(i).blocksInUse;
+    for (uint32_t i = 0; i < pool.GetClassCount(); ++i)
+        total += pool.GetClass(i).blocksInUse;
     return total;
 }
 
@@ -30,9 +31,8 @@ TEST(SmallBlockPoolTest, SizeClassesServeFourByteStepsWithPointerSizedBlocks) {
         uint32_t blocksPerChunk;
     };
     const Case cases[] = {
-        {0, 0, 8, 500},   {4, 1, 8, 500},     {5, 2, 8, 500},   {8, 2, 8, 500},
-        {9, 3, 12, 333},  {12, 3, 12, 333},   {13, 4, 16, 250}, {24, 6, 24, 166},
-        {499, 125, 500, 8}, {500, 125, 500, 8},
+        {0, 0, 8, 500},   {4, 1, 8, 500},   {5, 2, 8, 500},   {8, 2, 8, 500},     {9, 3, 12, 333},
+        {12, 3, 12, 333}, {13, 4, 16, 250}, {24, 6, 24, 166}, {499, 125, 500, 8}, {500, 125, 500, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request);
@@ -57,13 +57,15 @@ TEST(SmallBlockPoolTest, ChunksHoldFourThousandBytesOfBlocks) {
     EXPECT_EQ(pool.CountChunks(3), 1u);
     EXPECT_EQ(twelve.blocksMade, 333u);
     EXPECT_EQ(CSmallBlockPool::ChunkBytes(twelve), 3996u + CSmallBlockPool::kChunkHeader);
-    while (blocks.size() < 333) blocks.push_back(pool.Alloc(12));
+    while (blocks.size() < 333)
+        blocks.push_back(pool.Alloc(12));
     EXPECT_EQ(pool.CountChunks(3), 1u);
     blocks.push_back(pool.Alloc(12));
     EXPECT_EQ(pool.CountChunks(3), 2u);
     EXPECT_EQ(twelve.blocksMade, 666u);
     EXPECT_EQ(twelve.blocksInUse, 334u);
-    for (void* block : blocks) pool.Free(block, 12);
+    for (void* block : blocks)
+        pool.Free(block, 12);
     EXPECT_EQ(twelve.blocksInUse, 0u);
 }
 
@@ -87,7 +89,8 @@ TEST(SmallBlockPoolTest, BlocksSuitEveryObjectOfTheirSize) {
         const uint32_t blockSize = pool.GetClass(CSmallBlockPool::ClassIndexFor(n)).blockSize;
         // An object's alignment divides its size and never exceeds 16.
         uintptr_t alignment = 16;
-        while (blockSize % alignment) alignment /= 2;
+        while (blockSize % alignment)
+            alignment /= 2;
         for (int k = 0; k < 3; ++k) {
             void* block = pool.Alloc(n);
             EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % alignment, 0u) << n;
@@ -103,7 +106,8 @@ TEST(SmallBlockPoolTest, LargeBlocksComeFromTheHeap) {
     ASSERT_NE(block, nullptr);
     static_cast<char*>(block)[500] = 1;
     EXPECT_EQ(TotalInUse(pool), 0u);
-    for (uint32_t i = 0; i < pool.GetClassCount(); ++i) EXPECT_EQ(pool.CountChunks(i), 0u);
+    for (uint32_t i = 0; i < pool.GetClassCount(); ++i)
+        EXPECT_EQ(pool.CountChunks(i), 0u);
     pool.Free(block, 501);
     pool.Free(nullptr, 12);
     EXPECT_EQ(TotalInUse(pool), 0u);

@@ -47,7 +47,8 @@ CString Wide(const std::u16string& text) { return CString(text.c_str()); }
 
 std::u16string Codes(const CString& s) {
     std::u16string codes;
-    for (uint32_t i = 0; i < s.GetLength(); ++i) codes.push_back(static_cast<char16_t>(s.GetCharAt(static_cast<int>(i))));
+    for (uint32_t i = 0; i < s.GetLength(); ++i)
+        codes.push_back(static_cast<char16_t>(s.GetCharAt(static_cast<int>(i))));
     return codes;
 }
 
@@ -137,7 +138,8 @@ TEST(StringTest, ReserveKeepsASharedBufferWhenItIsLargeEnough) {
     EXPECT_NE(s.GetText(), copy.GetText());
     EXPECT_EQ(s.GetCapacity(), 40u);
     const char* text = s.GetText();
-    for (int i = 0; i < 30; ++i) s.Append("x");
+    for (int i = 0; i < 30; ++i)
+        s.Append("x");
     EXPECT_EQ(s.GetText(), text) << "appends within the reserved room stay in place";
 }
 
@@ -241,8 +243,8 @@ TEST(StringTest, SetIntAndSetHex) {
         const char* expected;
     };
     const Case cases[] = {
-        {0, 10, "0"},       {-45, 10, "-45"},   {INT_MIN, 10, "-2147483648"}, {255, 16, "ff"},
-        {-1, 16, "ffffffff"}, {5, 2, "101"},    {35, 36, "z"},
+        {0, 10, "0"},  {-45, 10, "-45"}, {INT_MIN, 10, "-2147483648"}, {255, 16, "ff"}, {-1, 16, "ffffffff"},
+        {5, 2, "101"}, {35, 36, "z"},
     };
     for (const Case& c : cases) {
         CString s(Wide(u"\u263A"));
@@ -266,7 +268,8 @@ TEST(StringTest, MidMidCountAndLeft) {
         const char* expected;
     };
     const Case counted[] = {{0, 2, "ab"}, {2, 3, "cde"}, {4, 10, "ef"}, {6, 1, ""}, {9, 1, ""}, {1, 0, ""}};
-    for (const Case& c : counted) EXPECT_STREQ(s.MidCount(c.start, c.count), c.expected) << c.start << "," << c.count;
+    for (const Case& c : counted)
+        EXPECT_STREQ(s.MidCount(c.start, c.count), c.expected) << c.start << "," << c.count;
     EXPECT_STREQ(s.Mid(0), "abcdef");
     EXPECT_STREQ(s.Mid(4), "ef");
     EXPECT_TRUE(s.Mid(6).IsEmpty());
@@ -310,7 +313,8 @@ TEST(StringTest, FindAndFindString) {
         {s, Wide(u"\u263A"), 0, -1},
         {s, Wide(u"bc"), 2, 4},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.haystack.FindString(c.needle, c.start), c.expected);
+    for (const Case& c : cases)
+        EXPECT_EQ(c.haystack.FindString(c.needle, c.start), c.expected);
 }
 
 TEST(StringTest, ReplacingAndSubstituting) {
@@ -385,18 +389,10 @@ TEST(StringTest, CompareOrdersEmptyFirstAndNarrowBytesUnsigned) {
         int sign;
     };
     const Case cases[] = {
-        {CString(), CString(), 0},
-        {CString(), CString(""), 0},
-        {CString(), Wide(u""), 0},
-        {CString(), CString("a"), -1},
-        {CString("a"), CString(), 1},
-        {CString("abc"), Wide(u"abd"), -1},
-        {Wide(u"abd"), CString("abc"), 1},
-        {CString("abc"), CString("abc"), 0},
-        {CString("ab"), CString("abc"), -1},
-        {CString("\xE9"), CString("z"), 1},
-        {Wide(u"\u263A"), CString("\xFF"), 1},
-        {CString("B"), CString("a"), -1},
+        {CString(), CString(), 0},          {CString(), CString(""), 0},           {CString(), Wide(u""), 0},
+        {CString(), CString("a"), -1},      {CString("a"), CString(), 1},          {CString("abc"), Wide(u"abd"), -1},
+        {Wide(u"abd"), CString("abc"), 1},  {CString("abc"), CString("abc"), 0},   {CString("ab"), CString("abc"), -1},
+        {CString("\xE9"), CString("z"), 1}, {Wide(u"\u263A"), CString("\xFF"), 1}, {CString("B"), CString("a"), -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Sign(c.a.Compare(c.b)), c.sign) << c.a.GetLength() << " vs " << c.b.GetLength();
@@ -422,8 +418,10 @@ TEST(StringTest, OneCaseFoldForEveryCaseInsensitiveCompare) {
             const int expected = Sign(CompareNoCase(a, b));
             std::u16string wa(a, a + std::strlen(a));
             std::u16string wb(b, b + std::strlen(b));
-            for (char16_t& c : wa) c = static_cast<uint8_t>(c);
-            for (char16_t& c : wb) c = static_cast<uint8_t>(c);
+            for (char16_t& c : wa)
+                c = static_cast<uint8_t>(c);
+            for (char16_t& c : wb)
+                c = static_cast<uint8_t>(c);
             SCOPED_TRACE(std::string(a) + " vs " + b);
             if (*a && *b) {
                 EXPECT_EQ(Sign(CompareWideNoCase(wa.c_str(), wb.c_str())), expected);
@@ -454,10 +452,7 @@ TEST(StringTest, TrimmingKeepOnlyAndMakeUpper) {
         const char* right;
     };
     const Case cases[] = {
-        {"abc \r\n", "abc \r\n", "abc"},
-        {"\t x", "x", "\t x"},
-        {" \t\r\n", "", ""},
-        {"", "", ""},
+        {"abc \r\n", "abc \r\n", "abc"}, {"\t x", "x", "\t x"}, {" \t\r\n", "", ""}, {"", "", ""},
         {" a b ", "a b ", " a b"},
     };
     for (const Case& c : cases) {
@@ -478,13 +473,13 @@ TEST(StringTest, TrimmingKeepOnlyAndMakeUpper) {
     EXPECT_STREQ(upper, "ABZ AZ_\xE9");
 }
 
-#define EXPECT_FORMAT_LIKE_C(format, ...)                                   \
-    do {                                                                    \
-        char expected[4096];                                                \
-        std::snprintf(expected, sizeof expected, format, __VA_ARGS__);      \
-        CString s("previous");                                              \
+#define EXPECT_FORMAT_LIKE_C(format, ...)                                                            \
+    do {                                                                                             \
+        char expected[4096];                                                                         \
+        std::snprintf(expected, sizeof expected, format, __VA_ARGS__);                               \
+        CString s("previous");                                                                       \
         EXPECT_EQ(s.Format(format, __VA_ARGS__), static_cast<int>(std::strlen(expected))) << format; \
-        EXPECT_STREQ(s, expected) << format;                                \
+        EXPECT_STREQ(s, expected) << format;                                                         \
     } while (0)
 
 TEST(StringTest, FormatPrintsLikeTheCLibrary) {
@@ -537,11 +532,8 @@ TEST(StringTest, FormatTakesSixteenBitTextForCapitalS) {
         const char* expected;
     };
     const Case cases[] = {
-        {"[%S]", "[h\xE9llo?]"},
-        {"[%10S]", "[    h\xE9llo?]"},
-        {"[%-8S]", "[h\xE9llo?  ]"},
-        {"[%.2S]", "[h\xE9]"},
-        {"[%ls]", "[h\xE9llo?]"},
+        {"[%S]", "[h\xE9llo?]"}, {"[%10S]", "[    h\xE9llo?]"}, {"[%-8S]", "[h\xE9llo?  ]"},
+        {"[%.2S]", "[h\xE9]"},   {"[%ls]", "[h\xE9llo?]"},
     };
     for (const Case& c : cases) {
         CString s;
@@ -609,7 +601,8 @@ TEST(StringTest, EstimateFollowsItsRules) {
         {"prefix at end", Estimate("ab%l"), 2},
         {"null %s", Estimate("%s", static_cast<const char*>(nullptr)), 6},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.estimate, c.expected) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.estimate, c.expected) << c.name;
 
     uint32_t estimate = 0;
     EXPECT_EQ(EstimateThenPrint(&estimate, "%d-%s-%x", 12, "ab", 255u), "12-ab-ff");
@@ -622,8 +615,14 @@ TEST(StringTest, NumberAndTimeFormats) {
         const char* expected;
     };
     const Thousands thousands[] = {
-        {0, "0"},           {999, "999"},           {1000, "1,000"},           {1234567, "1,234,567"},
-        {123, "123"},       {100000, "100,000"},    {-1234567, "-1,234,567"}, {-123, "-123"},
+        {0, "0"},
+        {999, "999"},
+        {1000, "1,000"},
+        {1234567, "1,234,567"},
+        {123, "123"},
+        {100000, "100,000"},
+        {-1234567, "-1,234,567"},
+        {-123, "-123"},
         {INT_MIN, "-2,147,483,648"},
     };
     for (const Thousands& c : thousands) {

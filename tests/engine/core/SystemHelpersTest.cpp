@@ -27,8 +27,8 @@ TEST(SystemHelpersTest, FlagSwitchesMatchAnywhereButMustEndInABlank) {
         {"game.exe /EXIT", "/exit", true},
         {"a /exit", "/exit", true},
         {"a /exits", "/exit", false},
-        {"a /exits /exit", "/exit", false},           // only the first occurrence counts
-        {"a/exit", "/exit", true},                    // not only at word starts
+        {"a /exits /exit", "/exit", false},  // only the first occurrence counts
+        {"a/exit", "/exit", true},           // not only at word starts
         {"/exit\tmore", "/exit", true},
         {"/exit\r\n", "/exit", true},
         {"/SkipMovies /NoCompression", "/nocompression", true},
@@ -55,12 +55,12 @@ TEST(SystemHelpersTest, NumberSwitchesReadTheValueAfterTheName) {
         {"/ScreenWidth", "/ScreenWidth", 640},
         {"/ScreenWidth   ", "/ScreenWidth", 640},
         {"", "/ScreenWidth", 640},
-        {"/ScreenWidth \"1024", "/ScreenWidth", 1024},      // unclosed quote: to the first blank
+        {"/ScreenWidth \"1024", "/ScreenWidth", 1024},  // unclosed quote: to the first blank
         {"/ScreenWidth \"1024 x\"", "/ScreenWidth", 1024},
         {"/ScreenWidth\t1280 /ScreenHeight 960", "/ScreenHeight", 960},
         {"/ScreenWidth\t1280 /ScreenHeight 960", "/ScreenWidth", 1280},
         {"/ScreenWidth -5", "/ScreenWidth", -5},
-        {"/ScreenWidth abc", "/ScreenWidth", 0},             // read as atoi reads it
+        {"/ScreenWidth abc", "/ScreenWidth", 0},  // read as atoi reads it
         {"/ScreenWidth800", "/ScreenWidth", 800},
         {"/ScreenWidth 99999999999", "/ScreenWidth", INT_MAX},
     };
@@ -213,8 +213,13 @@ TEST(SystemHelpersTest, ProgramsThatCannotStartReportFailure) {
 }
 
 TEST(SystemHelpersTest, ShellOpensOnlyAddressesAndExistingFiles) {
-    const char* refused[] = {"javascript:alert(1)", "ftp://example.com/", "mailto:a@example.com",
-                             "missing.htm", "http://example.com/a b", "--help", ""};
+    const char* refused[] = {"javascript:alert(1)",
+                             "ftp://example.com/",
+                             "mailto:a@example.com",
+                             "missing.htm",
+                             "http://example.com/a b",
+                             "--help",
+                             ""};
     for (const char* text : refused) {
         EXPECT_FALSE(OpenWithShell(text)) << text;
     }
@@ -227,39 +232,39 @@ TEST(SystemHelpersTest, MulDivRoundsHalfAwayFromZero) {
     };
     const Case cases[] = {
         {10, 3, 2, 15},
-        {1, 3, 2, 2},          // 1.5
-        {-1, 3, 2, -2},        // -1.5
+        {1, 3, 2, 2},    // 1.5
+        {-1, 3, 2, -2},  // -1.5
         {1, -3, 2, -2},
         {-1, -3, 2, 2},
         {1, 3, -2, -2},
         {-1, 3, -2, 2},
-        {1, 1, 2, 1},          // 0.5
-        {5, 1, 3, 2},          // 1.67
-        {4, 1, 3, 1},          // 1.33
+        {1, 1, 2, 1},  // 0.5
+        {5, 1, 3, 2},  // 1.67
+        {4, 1, 3, 1},  // 1.33
         {-4, 1, 3, -1},
         {-5, 1, 3, -2},
         {-1, 1, 3, 0},
         {0, -3, 2, 0},
-        {7, 1, 0, -1},         // no divisor
+        {7, 1, 0, -1},  // no divisor
         {0, 0, 0, -1},
-        {INT_MAX, 2, 2, INT_MAX},            // the product needs 64 bits
+        {INT_MAX, 2, 2, INT_MAX},  // the product needs 64 bits
         {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
         {INT_MIN, 1, 2, -1073741824},
         {-INT_MAX, 1, 1, -INT_MAX},
-        {INT_MAX, 2, 1, -1},                 // too large
+        {INT_MAX, 2, 1, -1},  // too large
         {INT_MIN, -1, 1, -1},
-        {INT_MIN, 1, 1, -1},                 // a magnitude of 2^31 counts as overflow
+        {INT_MIN, 1, 1, -1},  // a magnitude of 2^31 counts as overflow
         {INT_MIN, INT_MIN, INT_MIN, -1},
         {INT_MIN, INT_MIN, INT_MAX, -1},
         {1000000, 1000000, 1000, 1000000000},
-        {-1000000, 1000000, -3, -1},             // 333333333333
+        {-1000000, 1000000, -3, -1},  // 333333333333
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MulDiv(c.number, c.multiplier, c.divisor), c.expected)
             << c.number << " * " << c.multiplier << " / " << c.divisor;
     }
-    EXPECT_EQ(MulDivShift(5, 4, 3), 10);      // 5 * 8 / 4
-    EXPECT_EQ(MulDivShift(3, 2, 36), 24);     // the shift is taken modulo 32
+    EXPECT_EQ(MulDivShift(5, 4, 3), 10);   // 5 * 8 / 4
+    EXPECT_EQ(MulDivShift(3, 2, 36), 24);  // the shift is taken modulo 32
     EXPECT_EQ(MulDivShift(7, 1, 0), 7);
     EXPECT_EQ(MulDivShift(1, 0, 4), -1);
 }
@@ -361,7 +366,7 @@ TEST(SystemHelpersTest, HexEncodingAndDecoding) {
     EXPECT_EQ(limited[0], 1);
     EXPECT_EQ(limited[1], 2);
     EXPECT_EQ(limited[2], 0);
-    HexDecode(limited, "ABC", 4);          // an odd digit is dropped
+    HexDecode(limited, "ABC", 4);  // an odd digit is dropped
     EXPECT_EQ(limited[0], 0xAB);
     EXPECT_EQ(limited[1], 2);
 

@@ -37,8 +37,8 @@ protected:
 };
 
 TEST_F(UninstallSwitchTest, CopiesTheUninstallFilesAndEndsWithZero) {
-    testenv::WriteFile("Data.ZIP", ziptest::Build({{"RemoveSw.exe", "the uninstaller"},
-                                                   {"DeleteMe.exe", "the deleter"}}));
+    testenv::WriteFile("Data.ZIP",
+                       ziptest::Build({{"RemoveSw.exe", "the uninstaller"}, {"DeleteMe.exe", "the deleter"}}));
     testenv::WriteFile("Data/Remove.txt", "what gets removed");
     EXPECT_EXIT({ UninstallApplication app; }, ::testing::ExitedWithCode(0), "");
 

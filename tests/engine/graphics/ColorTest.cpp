@@ -11,7 +11,8 @@ namespace {
 void LoadTestGamePalette() {
     CPalette& palette = GetGamePalette();
     palette.SetKind(kPaletteRgb);
-    for (int i = 0; i < 256; ++i) palette.SetEntry(i, i, 255 - i, i / 2);
+    for (int i = 0; i < 256; ++i)
+        palette.SetEntry(i, i, 255 - i, i / 2);
     palette.SetEntry(0, 0, 0, 0);
 }
 

@@ -26,7 +26,8 @@ std::vector<TileBounds> DirtyTiles(const CDirtyTileGrid& grid) {
     std::vector<TileBounds> dirty;
     for (int row = 0; row < grid.GetRows(); ++row) {
         for (int column = 0; column < grid.GetColumns(); ++column) {
-            if (grid.IsTileDirty(column, row)) dirty.push_back({column, row, BoundsOf(*grid.GetTile(column, row))});
+            if (grid.IsTileDirty(column, row))
+                dirty.push_back({column, row, BoundsOf(*grid.GetTile(column, row))});
         }
     }
     return dirty;
@@ -116,7 +117,8 @@ TEST(DirtyTileGrid, RunsMergeFullWidthTilesWithTheSameRows) {
     for (const Case& c : cases) {
         CDirtyTileGrid grid;
         grid.SetSize(128, 64);
-        for (const CRect& mark : c.marks) grid.MarkRect(mark);
+        for (const CRect& mark : c.marks)
+            grid.MarkRect(mark);
         EXPECT_EQ(Runs(grid), c.runs);
     }
     // Merging and copying grids.
@@ -242,13 +244,12 @@ TEST(DirtyRectFrame, OnlyWhatChangedIsCopiedPerBuffer) {
     frame.FillRect(CRect(100, 100, 110, 105), kWhite);
     target.blits.clear();
     frame.CopyDirtyToScreen(&target, &GetDefaultBlit());
-    EXPECT_EQ(target.blits, (std::vector<CRect>{CRect(0, 0, 640, 32), CRect(0, 32, 640, 64), CRect(0, 64, 640, 96),
-                                                CRect(0, 96, 640, 128), CRect(0, 128, 640, 160),
-                                                CRect(0, 160, 640, 192), CRect(0, 192, 640, 224),
-                                                CRect(0, 224, 640, 256), CRect(0, 256, 640, 288),
-                                                CRect(0, 288, 640, 320), CRect(0, 320, 640, 352),
-                                                CRect(0, 352, 640, 384), CRect(0, 384, 640, 416),
-                                                CRect(0, 416, 640, 448), CRect(0, 448, 640, 480)}))
+    EXPECT_EQ(target.blits,
+              (std::vector<CRect>{CRect(0, 0, 640, 32), CRect(0, 32, 640, 64), CRect(0, 64, 640, 96),
+                                  CRect(0, 96, 640, 128), CRect(0, 128, 640, 160), CRect(0, 160, 640, 192),
+                                  CRect(0, 192, 640, 224), CRect(0, 224, 640, 256), CRect(0, 256, 640, 288),
+                                  CRect(0, 288, 640, 320), CRect(0, 320, 640, 352), CRect(0, 352, 640, 384),
+                                  CRect(0, 384, 640, 416), CRect(0, 416, 640, 448), CRect(0, 448, 640, 480)}))
         << "the previous copy to this buffer was the whole frame";
     frame.NextBuffer();
     frame.Clear();
@@ -372,7 +373,8 @@ TEST(DirtyRectFrame, TheScreenShowsTheBackBufferThroughEveryBufferOfTheChain) {
         int wrong = 0;
         for (int y = 0; y < 480 && wrong < 3; ++y) {
             for (int x = 0; x < 640 && wrong < 3; ++x) {
-                if (x == 0 && y == 0) continue;  // the copy's marker
+                if (x == 0 && y == 0)
+                    continue;  // the copy's marker
                 const uint32_t p = Pixel(frame, x, y);
                 const uint32_t r = p >> 11;
                 const uint32_t g = (p >> 5) & 63;

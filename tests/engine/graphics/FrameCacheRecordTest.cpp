@@ -12,7 +12,8 @@ namespace {
 
 void OpenBytes(CFileStream& stream, const std::vector<uint8_t>& bytes) {
     ASSERT_TRUE(stream.Attach(new CMemoryFileBuf(), kOpenRead | kOpenWrite));
-    if (!bytes.empty()) stream.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    if (!bytes.empty())
+        stream.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
     ASSERT_TRUE(stream.Seek(0));
 }
 
@@ -33,7 +34,8 @@ void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) { std::memcpy(by
 TEST(FrameCacheRecordTest, RawFramesRoundTrip) {
     CFrame frame;
     frame.Create(3, 2, 8);
-    for (int i = 0; i < 6; ++i) frame.GetPixels()[i] = static_cast<uint8_t>(i + 1);
+    for (int i = 0; i < 6; ++i)
+        frame.GetPixels()[i] = static_cast<uint8_t>(i + 1);
     frame.SetOffset(-16, -8);
     const std::vector<uint8_t> bytes = RecordOf(frame);
     ASSERT_EQ(bytes.size(), 36u + 6 + 8);

@@ -82,13 +82,12 @@ TEST_F(ScreenFrameTest, APatternInTheBackBufferIsShownConvertedExactlyAtEveryDep
     struct Case {
         const char* name;
         int bits;
-        bool legacy;      // "Use Legacy Color Mode2": 5-5-5
+        bool legacy;  // "Use Legacy Color Mode2": 5-5-5
         bool fullScreen;
     };
     for (const Case& c : {Case{"8", 8, false, true}, Case{"16 5-6-5", 16, false, true},
                           Case{"16 5-5-5", 16, true, true}, Case{"24", 24, false, true}, Case{"32", 32, false, true},
-                          Case{"16 windowed", 16, false, false},
-                          Case{"32 windowed", 32, false, false}}) {
+                          Case{"16 windowed", 16, false, false}, Case{"32 windowed", 32, false, false}}) {
         SCOPED_TRACE(c.name);
         WriteIniInt(SettingsLocation.fileName, SettingsLocation.section, "Use Legacy Color Mode2", c.legacy ? 1 : 0);
         SetScreenFullScreenForTesting(c.fullScreen);
@@ -100,7 +99,8 @@ TEST_F(ScreenFrameTest, APatternInTheBackBufferIsShownConvertedExactlyAtEveryDep
         if (c.bits == 8) {
             CPalette palette;
             palette.SetKind(kPaletteRgb);
-            for (int i = 0; i < 256; ++i) palette.SetEntry(i, i, 255 - i, (i * 7) & 255);
+            for (int i = 0; i < 256; ++i)
+                palette.SetEntry(i, i, 255 - i, (i * 7) & 255);
             s.SetPalette(palette);
         }
         const auto value = [](int x, int y) { return static_cast<uint32_t>(x * 2654435761u + y * 40503u) >> 3; };
@@ -141,10 +141,10 @@ TEST_F(ScreenFrameTest, ColourFillsUseTheScreensPixelFormat) {
     struct Case {
         int bits;
         bool legacy;
-        uint32_t expectedValue;   // the surface's pixel for white
+        uint32_t expectedValue;  // the surface's pixel for white
     };
-    for (const Case& c : {Case{16, false, 0xFFFF}, Case{16, true, 0x7FFF}, Case{24, false, 0xFFFFFF},
-                          Case{32, false, 0xFFFFFFFF}}) {
+    for (const Case& c :
+         {Case{16, false, 0xFFFF}, Case{16, true, 0x7FFF}, Case{24, false, 0xFFFFFF}, Case{32, false, 0xFFFFFFFF}}) {
         SCOPED_TRACE(std::to_string(c.bits) + (c.legacy ? " 5-5-5" : ""));
         WriteIniInt(SettingsLocation.fileName, SettingsLocation.section, "Use Legacy Color Mode2", c.legacy ? 1 : 0);
         CScreenFrame& s = Open(640, 480, c.bits);
@@ -361,7 +361,8 @@ TEST_F(ScreenFrameTest, BrightnessLiftsTheDisplayPaletteOnly) {
     CScreenFrame& s = Open(640, 480, 8);
     CPalette palette;
     palette.SetKind(kPaletteRgb);
-    for (int i = 0; i < 256; ++i) palette.SetEntry(i, 100, 50, 200);
+    for (int i = 0; i < 256; ++i)
+        palette.SetEntry(i, 100, 50, 200);
     s.SetPalette(palette);
     s.Clear();
     {
@@ -398,10 +399,10 @@ TEST_F(ScreenFrameTest, SixteenBitBlitsChooseTheBrightnessTypeFromFadeAndBrightn
         int expectedType;  // 0 default, 1 neutral 5-5-5, 2 brighten, 3 darken
         int expectedLevel;
     };
-    for (const Case& c : {Case{false, 0.0f, 1.0f, 3, 255}, Case{false, 1.0f, 1.02f, 0, 0},
-                          Case{true, 1.0f, 1.02f, 1, 0},
-                          Case{false, 1.0f, 1.5f, 2, 64}, Case{true, 0.5f, 1.0f, 3, 128}, Case{true, 1.0f, 1.05f, 1, 0},
-                          Case{true, 1.0f, 1.07f, 2, 8}, Case{false, 0.99f, 1.0f, 0, 0}}) {
+    for (const Case& c :
+         {Case{false, 0.0f, 1.0f, 3, 255}, Case{false, 1.0f, 1.02f, 0, 0}, Case{true, 1.0f, 1.02f, 1, 0},
+          Case{false, 1.0f, 1.5f, 2, 64}, Case{true, 0.5f, 1.0f, 3, 128}, Case{true, 1.0f, 1.05f, 1, 0},
+          Case{true, 1.0f, 1.07f, 2, 8}, Case{false, 0.99f, 1.0f, 0, 0}}) {
         SCOPED_TRACE(std::to_string(c.fadeLevel) + " x " + std::to_string(c.brightness) + (c.legacy ? " 5-5-5" : ""));
         WriteIniInt(SettingsLocation.fileName, SettingsLocation.section, "Use Legacy Color Mode2", c.legacy ? 1 : 0);
         CScreenFrame& s = Open(640, 480, 16);
@@ -453,8 +454,8 @@ TEST_F(ScreenFrameTest, AFadeOutDarkensWhatIsDrawnStepByStep) {
     white.Create(64, 32, 16);
     white.FillWithByte(0xFF);
     // Level 0.75 .. 0: darkening levels 64, 128, 192 and 255 (256 clamped).
-    const uint32_t expected[] = {Make565Channels(23, 47, 23), Make565Channels(15, 31, 15),
-                                 Make565Channels(7, 15, 7), 0};
+    const uint32_t expected[] = {Make565Channels(23, 47, 23), Make565Channels(15, 31, 15), Make565Channels(7, 15, 7),
+                                 0};
     s.StartFadeOut(1.0f);
     for (uint32_t pixel : expected) {
         s.UpdateFade(0.25f);
@@ -484,7 +485,8 @@ TEST_F(ScreenFrameTest, FadesRunTheirTimeAndADarkScreenComesBack) {
     s.UpdateFade(0.3f);
     EXPECT_EQ(s.GetFadeLevel(), 0.0f);
     EXPECT_EQ(s.GetFadeState(), CScreenFrame::kFadeIdle);
-    for (int i = 0; i < 5; ++i) s.UpdateFade(1.0f);
+    for (int i = 0; i < 5; ++i)
+        s.UpdateFade(1.0f);
     EXPECT_EQ(s.GetFadeState(), CScreenFrame::kFadeIdle);
     EXPECT_FLOAT_EQ(s.GetDarkTime(), 5.0f);
     // Past 5 s at black a fade-in of 1 s starts, and this step already counts toward it.
@@ -514,7 +516,8 @@ TEST_F(ScreenFrameTest, APaletteTransitionInAWindowIsImmediateAndDrawsFourTimes)
     image.FillWithByte(0xFF);
     CPalette target;
     target.SetKind(kPaletteRgb);
-    for (int i = 0; i < 256; ++i) target.SetEntry(i, 1, 2, 3);
+    for (int i = 0; i < 256; ++i)
+        target.SetEntry(i, 1, 2, 3);
     const uint64_t before = Presented().serial;
     s.PaletteTransition(&image, nullptr, nullptr, nullptr, target, 500);
     EXPECT_EQ(Presented().serial, before + 4);
@@ -536,7 +539,8 @@ TEST_F(ScreenFrameTest, AFullScreenPaletteTransitionStepsTowardTheTarget) {
     CScreenFrame& s = Open(640, 480, 8);
     CPalette target;
     target.SetKind(kPaletteRgb);
-    for (int i = 0; i < 256; ++i) target.SetEntry(i, 200, 100, 50);
+    for (int i = 0; i < 256; ++i)
+        target.SetEntry(i, 200, 100, 50);
     const uint32_t start = platform::TickCount();
     s.PaletteTransition(nullptr, nullptr, nullptr, nullptr, target, 60);
     EXPECT_GE(platform::TickCount() - start, 60u);

@@ -80,7 +80,8 @@ TEST(ClassRegistryTest, DerivationAndDisplayNames) {
 TEST(ClassRegistryTest, FindClassByNameCaseAndCPrefix) {
     CClassRegistry& registry = CClassRegistry::Get();
     for (bool sorted : {false, true}) {
-        if (sorted) registry.SortByName();
+        if (sorted)
+            registry.SortByName();
         int index = -2;
         EXPECT_EQ(registry.FindClass("CTestBase", &index), CTestBase::GetStaticClassDescriptor());
         EXPECT_GE(index, 0);

@@ -11,7 +11,8 @@ namespace {
 
 std::string Int32Bytes(uint32_t value) {
     std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        bytes[static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
     return bytes;
 }
 
@@ -20,7 +21,8 @@ std::string StringBytes(const std::string& text) { return Int32Bytes(static_cast
 bool ReadBinaryFrom(CObject& object, const std::string& bytes, int32_t* position = nullptr) {
     auto stream = StreamOver(bytes);
     const bool read = object.ReadBinary(*stream);
-    if (position != nullptr) *position = stream->Tell();
+    if (position != nullptr)
+        *position = stream->Tell();
     return read;
 }
 
@@ -124,8 +126,8 @@ TEST(ObjectBinaryTest, StoredCountsAndLengthsAreBounded) {
     EXPECT_EQ(object.valueCount, 0u);
     EXPECT_FALSE(ReadBinaryFrom(object, prefix + Int32Bytes(0) + Int32Bytes(2) + StringBytes("x") + Int32Bytes(70000)));
     EXPECT_FALSE(ReadBinaryFrom(object, prefix + Int32Bytes(0) + Int32Bytes(0) + Int32Bytes(0x10000000u)));
-    EXPECT_TRUE(ReadBinaryFrom(object, prefix + Int32Bytes(1) + Int32Bytes(8) + Int32Bytes(1) + StringBytes("x") +
-                                           Int32Bytes(0)));
+    EXPECT_TRUE(ReadBinaryFrom(
+        object, prefix + Int32Bytes(1) + Int32Bytes(8) + Int32Bytes(1) + StringBytes("x") + Int32Bytes(0)));
     EXPECT_EQ(object.values[0], 8);
     EXPECT_EQ(object.words[0], "x");
 }

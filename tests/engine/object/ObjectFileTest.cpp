@@ -133,7 +133,8 @@ TEST(ObjectFileDeathTest, ClassLinesThatNameNoClassAreFatal) {
                 testenv::EnterParentFolder();
                 delete LoadObjectFromFile(name, 0, true);
             },
-            ::testing::ExitedWithCode(255), "FATAL ERROR!: The executable or data file appears to have become corrupted");
+            ::testing::ExitedWithCode(255),
+            "FATAL ERROR!: The executable or data file appears to have become corrupted");
     }
 }
 

@@ -78,7 +78,8 @@ TEST(ObjectTest, CloneCopiesOwnedNestedAndArrayValues) {
     original.child = new CTestBase;
     original.child->ResetProperties();
     original.child->speed = 8;
-    auto* values = static_cast<const CValueArrayProperty*>(CTestDerived::GetStaticClassDescriptor()->FindProperty("Values"));
+    auto* values =
+        static_cast<const CValueArrayProperty*>(CTestDerived::GetStaticClassDescriptor()->FindProperty("Values"));
     ASSERT_TRUE(values->Resize(&original, 3));
     original.values[2] = 42;
     original.part.size = 6;
@@ -139,10 +140,11 @@ TEST(ObjectTest, ExtensionValuesLiveInTheStore) {
 
 TEST(ObjectTest, StoreGrowsByTheArrayRule) {
     CDynamicPropertyStore store;
-    const CIntProperty properties[] = {
-        {"A", StorageField<int32_t>(), 0, 0, nullptr, 0, 0}, {"B", StorageField<int32_t>(), 0, 0, nullptr, 0, 0},
-        {"C", StorageField<int32_t>(), 0, 0, nullptr, 0, 0}};
-    for (const CIntProperty& property : properties) ASSERT_NE(store.Create(nullptr, &property), nullptr);
+    const CIntProperty properties[] = {{"A", StorageField<int32_t>(), 0, 0, nullptr, 0, 0},
+                                       {"B", StorageField<int32_t>(), 0, 0, nullptr, 0, 0},
+                                       {"C", StorageField<int32_t>(), 0, 0, nullptr, 0, 0}};
+    for (const CIntProperty& property : properties)
+        ASSERT_NE(store.Create(nullptr, &property), nullptr);
     EXPECT_EQ(store.GetCount(), 3u);
     EXPECT_EQ(store.GetCapacity(), 3u);
     EXPECT_TRUE(store.Remove(&properties[1]));

@@ -56,14 +56,17 @@ TEST(ObjectTextTest, WriterFormIsExact) {
     object.child = new CTestBase;
     object.child->ResetProperties();
     object.child->speed = 8;
-    const auto& values = static_cast<const CValueArrayProperty&>(*CTestDerived::GetStaticClassDescriptor()->FindProperty("Values"));
+    const auto& values =
+        static_cast<const CValueArrayProperty&>(*CTestDerived::GetStaticClassDescriptor()->FindProperty("Values"));
     ASSERT_TRUE(values.Resize(&object, 2));
     object.values[0] = 1;
     object.values[1] = 2;
-    const auto& words = static_cast<const CValueArrayProperty&>(*CTestDerived::GetStaticClassDescriptor()->FindProperty("Words"));
+    const auto& words =
+        static_cast<const CValueArrayProperty&>(*CTestDerived::GetStaticClassDescriptor()->FindProperty("Words"));
     ASSERT_TRUE(words.Resize(&object, 1));
     object.words[0] = "a";
-    const auto& parts = static_cast<const CObjectArrayProperty&>(*CTestDerived::GetStaticClassDescriptor()->FindProperty("Parts"));
+    const auto& parts =
+        static_cast<const CObjectArrayProperty&>(*CTestDerived::GetStaticClassDescriptor()->FindProperty("Parts"));
     ASSERT_TRUE(parts.Resize(&object, 1));
     object.parts[0].size = 9;
     *static_cast<int32_t*>(object.CreateDynamicValue(TestBonusProperty())) = 12;
@@ -193,7 +196,8 @@ TEST(ObjectTextTest, ObjectIdOnTheFirstLineIsTheStreamsNotTheObjects) {
     EXPECT_EQ(object.speed, 3);
 
     CRecordingObject located;
-    ASSERT_TRUE(ReadInto(located, "{\r\nReferenced Object List Location=0x00420042\r\nObject ID=16\r\nSpeed=4\r\n}\r\n"));
+    ASSERT_TRUE(
+        ReadInto(located, "{\r\nReferenced Object List Location=0x00420042\r\nObject ID=16\r\nSpeed=4\r\n}\r\n"));
     EXPECT_TRUE(located.custom.empty());
     EXPECT_EQ(located.speed, 4);
 }
@@ -231,7 +235,8 @@ TEST(ObjectTextTest, ExtensionValuesFromLinesAndTheirBlock) {
     EXPECT_EQ(*static_cast<int32_t*>(object.FindDynamicValue(TestBonusProperty())), 4);
 
     CRecordingObject recording;
-    ASSERT_TRUE(ReadInto(recording, "{\r\nDynamic Properties=2\r\n{\r\nBonus=7\r\nMystery=1\r\nno pair\r\n}\r\nSpeed=2\r\n}\r\n"));
+    ASSERT_TRUE(ReadInto(recording,
+                         "{\r\nDynamic Properties=2\r\n{\r\nBonus=7\r\nMystery=1\r\nno pair\r\n}\r\nSpeed=2\r\n}\r\n"));
     EXPECT_EQ(*static_cast<int32_t*>(recording.FindDynamicValue(TestBonusProperty())), 7);
     EXPECT_EQ(recording.custom, (Lines{{"Mystery", "1"}}));
     EXPECT_EQ(recording.speed, 2);
@@ -267,20 +272,23 @@ TEST(ObjectTextTest, ValueArraysWithoutCountGrowPerLine) {
     EXPECT_EQ(object.values[0], 4);
     EXPECT_EQ(object.values[1], 7);
 
-    ASSERT_TRUE(ReadInto(object, "{\r\nParts=Array\r\n{\r\nArray Item=CTestPart\r\n{\r\nSize=1\r\n}\r\n"
-                                 "Array Item=CTestPart\r\n{\r\nSize=2\r\n}\r\n}\r\n}\r\n"));
+    ASSERT_TRUE(ReadInto(object,
+                         "{\r\nParts=Array\r\n{\r\nArray Item=CTestPart\r\n{\r\nSize=1\r\n}\r\n"
+                         "Array Item=CTestPart\r\n{\r\nSize=2\r\n}\r\n}\r\n}\r\n"));
     ASSERT_EQ(object.partCount, 2u);
     EXPECT_EQ(object.parts[1].size, 2);
 
     // Objects beyond the stated count are read and dropped.
-    ASSERT_TRUE(ReadInto(object, "{\r\nParts=Array\r\n{\r\nArray Count=1\r\nArray Item=CTestPart\r\n{\r\nSize=1\r\n}\r\n"
-                                 "Array Item=CTestPart\r\n{\r\nSize=2\r\n}\r\n}\r\nSpeed=3\r\n}\r\n"));
+    ASSERT_TRUE(ReadInto(object,
+                         "{\r\nParts=Array\r\n{\r\nArray Count=1\r\nArray Item=CTestPart\r\n{\r\nSize=1\r\n}\r\n"
+                         "Array Item=CTestPart\r\n{\r\nSize=2\r\n}\r\n}\r\nSpeed=3\r\n}\r\n"));
     ASSERT_EQ(object.partCount, 1u);
     EXPECT_EQ(object.parts[0].size, 1);
     EXPECT_EQ(object.speed, 3);
 
     // A huge count does not exhaust memory.
-    ASSERT_TRUE(ReadInto(object, "{\r\nValues=Array\r\n{\r\nItem Count=2000000000\r\nValue=1\r\n}\r\nSpeed=2\r\n}\r\n"));
+    ASSERT_TRUE(
+        ReadInto(object, "{\r\nValues=Array\r\n{\r\nItem Count=2000000000\r\nValue=1\r\n}\r\nSpeed=2\r\n}\r\n"));
     EXPECT_EQ(object.valueCount, 0u);
     EXPECT_EQ(object.speed, 2);
 }
@@ -322,8 +330,7 @@ TEST(ObjectTextDeathTest, UnusableOwnedClassesAreFatal) {
          "Invalid class type: Tried to use a CTestPart for a Child when a CTestBase is expected\\. Last file opened = "
          "\"Things/One.txt\""},
         // Within a nested object the report names the property being read.
-        {"{\r\nChild=CTestDerived\r\n{\r\nChild=CNowhere\r\n}\r\n}\r\n",
-         "Last file opened = \"Things/One.txt:Child\""},
+        {"{\r\nChild=CTestDerived\r\n{\r\nChild=CNowhere\r\n}\r\n}\r\n", "Last file opened = \"Things/One.txt:Child\""},
     };
     for (const Case& c : cases) {
         CTestDerived object;

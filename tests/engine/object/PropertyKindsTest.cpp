@@ -17,7 +17,8 @@ namespace {
 
 const CPropertyDescriptor& Property(const char* name) {
     const CPropertyDescriptor* property = CTestDerived::GetStaticClassDescriptor()->FindProperty(name);
-    if (property == nullptr) throw std::runtime_error(name);
+    if (property == nullptr)
+        throw std::runtime_error(name);
     return *property;
 }
 
@@ -34,16 +35,31 @@ TEST(PropertyKindsTest, ScalarAndNamedValueTextRules) {
         const char* shown;
     };
     const Case cases[] = {
-        {"Speed", "-5", "0"},          {"Speed", "99", "10"},        {"Speed", "7", "7"},
-        {"Speed", "seven", "0"},       {"Edge", "99999", "99999"},   {"Edge", "-3", "-3"},
-        {"Enabled", "7", "1"},         {"Enabled", "0", "0"},        {"Position", "7,-8", "7,-8"},
-        {"Position", "9", "3,4"},      {"Scale", "1.5,2", "1.500000,2.000000"},
-        {"Y Position", "Center", "Center"},                           {"Y Position", "-1", "Center"},
-        {"Y Position", "4294967294", "4294967294"},                   {"Y Position", "12", "12"},
-        {"Fraction", "Half", "Half"},  {"Fraction", "2", "1"},        {"Fraction", "0.125", "0.125"},
-        {"Fraction", "-1", "0"},       {"Start Time", "-12345678901", "-12345678901"},
-        {"Colour", "blue", "Blue"},    {"Colour", "RED", "Red"},     {"Title", " spaced ", " spaced "},
-        {"Label", "tag", "tag"},       {"Name", "", ""},
+        {"Speed", "-5", "0"},
+        {"Speed", "99", "10"},
+        {"Speed", "7", "7"},
+        {"Speed", "seven", "0"},
+        {"Edge", "99999", "99999"},
+        {"Edge", "-3", "-3"},
+        {"Enabled", "7", "1"},
+        {"Enabled", "0", "0"},
+        {"Position", "7,-8", "7,-8"},
+        {"Position", "9", "3,4"},
+        {"Scale", "1.5,2", "1.500000,2.000000"},
+        {"Y Position", "Center", "Center"},
+        {"Y Position", "-1", "Center"},
+        {"Y Position", "4294967294", "4294967294"},
+        {"Y Position", "12", "12"},
+        {"Fraction", "Half", "Half"},
+        {"Fraction", "2", "1"},
+        {"Fraction", "0.125", "0.125"},
+        {"Fraction", "-1", "0"},
+        {"Start Time", "-12345678901", "-12345678901"},
+        {"Colour", "blue", "Blue"},
+        {"Colour", "RED", "Red"},
+        {"Title", " spaced ", " spaced "},
+        {"Label", "tag", "tag"},
+        {"Name", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.property) + "=" + c.input);
@@ -158,7 +174,8 @@ TEST(PropertyKindsTest, ValueArrayCapacityRules) {
     ASSERT_TRUE(values.Resize(&object, 10));
     EXPECT_EQ(object.valueCapacity, 10u);
 
-    for (uint32_t i = 0; i < 10; ++i) object.values[i] = static_cast<int32_t>(i);
+    for (uint32_t i = 0; i < 10; ++i)
+        object.values[i] = static_cast<int32_t>(i);
     ASSERT_TRUE(values.Resize(&object, 12, 2));
     EXPECT_EQ(object.values[1], 1);
     EXPECT_EQ(object.values[2], 7);
@@ -208,9 +225,9 @@ TEST(PropertyKindsTest, ValueArraysOfEmbeddedObjectsConstructInPlace) {
         uint32_t capacity = 0;
         CTestPart* data = nullptr;
     };
-    const CValueArrayProperty property(
-        "Items", CArrayFields{TField<uint32_t>(0), TField<uint32_t>(4), TField<void*>(8)}, false,
-        new CEmbeddedObjectProperty("Item", StorageField<CTestPart>(), 0), 0, nullptr);
+    const CValueArrayProperty property("Items",
+                                       CArrayFields{TField<uint32_t>(0), TField<uint32_t>(4), TField<void*>(8)}, false,
+                                       new CEmbeddedObjectProperty("Item", StorageField<CTestPart>(), 0), 0, nullptr);
     Owner owner;
     ASSERT_TRUE(property.Resize(&owner, 2));
     EXPECT_EQ(owner.data[1].size, 3);

@@ -70,7 +70,8 @@ void CReslistGadget::BuildPropertyList() {
 }
 
 CReslistGadget::~CReslistGadget() {
-    if (loaded && g_destroyedCount < g_destroyed.size()) g_destroyed[g_destroyedCount++] = power;
+    if (loaded && g_destroyedCount < g_destroyed.size())
+        g_destroyed[g_destroyedCount++] = power;
     DestructOwnProperties();
 }
 
@@ -81,7 +82,8 @@ void CReslistGadget::OnAfterLoad(CReferenceResolver*) {
 
 void CReslistGadget::PreloadReferencedResources() {
     ++g_preloads;
-    if (partner >= 0) GetGadgetList().MarkUsed(partner);
+    if (partner >= 0)
+        GetGadgetList().MarkUsed(partner);
 }
 
 CAROMBLE_REGISTER_CLASS(CReslistWidget, CObject, 1.0f)
@@ -120,7 +122,8 @@ protected:
 
     static std::vector<std::string> EntryNames(const CResourceList& list) {
         std::vector<std::string> names;
-        for (int i = 0; i < list.GetCount(); ++i) names.emplace_back(list.GetName(i));
+        for (int i = 0; i < list.GetCount(); ++i)
+            names.emplace_back(list.GetName(i));
         return names;
     }
 
@@ -202,9 +205,8 @@ TEST_F(ResourceListTest, LookupsAreCaseInsensitiveAndFallBackToTheFileName) {
         const char* name;
         int index;
     };
-    for (const Case& c : {Case{"nebula", 0}, Case{"SPACE/NEBULA", 2}, Case{"ships/cruiser", 1},
-                          Case{"other/Nebula", 0}, Case{"Cruiser", 1}, Case{"Space\\Cruiser", 1},
-                          Case{"Comet", -1}, Case{"", -1}}) {
+    for (const Case& c : {Case{"nebula", 0}, Case{"SPACE/NEBULA", 2}, Case{"ships/cruiser", 1}, Case{"other/Nebula", 0},
+                          Case{"Cruiser", 1}, Case{"Space\\Cruiser", 1}, Case{"Comet", -1}, Case{"", -1}}) {
         EXPECT_EQ(list.Find(c.name, -1), c.index) << c.name;
         EXPECT_EQ(list.FindString(CString(c.name), 1), c.index) << c.name;
     }
@@ -300,7 +302,8 @@ TEST_F(ResourceListTest, UsedMarksPreloadOnceUntilCleared) {
     EXPECT_EQ(g_preloads, 2);
 
     CResourceListRegistry::Get().ClearUsedMarks();
-    for (int i = 0; i < 3; ++i) EXPECT_FALSE(list.IsUsed(i)) << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(list.IsUsed(i)) << i;
     EXPECT_TRUE(list.IsLoaded(0));  // clearing marks unloads nothing
     list.MarkUsed(1);
     EXPECT_EQ(g_preloads, 4);
@@ -418,8 +421,7 @@ TEST_F(ResourceListTest, AMissingNameIsTheFatalNotFoundReport) {
     EXPECT_EXIT(lookup(), ::testing::ExitedWithCode(255),
                 "That list does contain the following items but \"Space/Comet\" is missing:");
     EXPECT_EXIT(lookup(), ::testing::ExitedWithCode(255), " 0\\) Nebula\r\n 1\\) Ships/Cruiser\r\n 2\\) Space/Nebula");
-    EXPECT_EXIT(lookup(), ::testing::ExitedWithCode(255),
-                "The item was referenced by \"Resources/Rounds/One.Round\"");
+    EXPECT_EXIT(lookup(), ::testing::ExitedWithCode(255), "The item was referenced by \"Resources/Rounds/One.Round\"");
 
     GetToolList().Init("Tools", "Resources", 0);
     GetToolList().Clear();

@@ -25,9 +25,9 @@ CNamedValueList& TestColourList() {
 }
 
 CPropertyDescriptor* TestBonusProperty() {
-    static CPropertyDescriptor* bonus = AddPropertyToClass(
-        new CIntProperty("Bonus", StorageField<int32_t>(), 0, 0, nullptr, 0, 0), CTestBase::GetStaticClassDescriptor(),
-        "Extra points");
+    static CPropertyDescriptor* bonus =
+        AddPropertyToClass(new CIntProperty("Bonus", StorageField<int32_t>(), 0, 0, nullptr, 0, 0),
+                           CTestBase::GetStaticClassDescriptor(), "Extra points");
     return bonus;
 }
 
@@ -60,16 +60,17 @@ void CTestDerived::BuildPropertyList() {
                                          0xFFFFFFFFu, nullptr, 0, 0);
     y->AddValueName(0xFFFFFFFFu, "Center");
     d->AddProperty(y);
-    auto* fraction = new CFloatProperty("Fraction", FieldOf(&CTestDerived::fraction), 0, 0.25f, nullptr, 0.0f, 1.0f, 0.1f);
+    auto* fraction =
+        new CFloatProperty("Fraction", FieldOf(&CTestDerived::fraction), 0, 0.25f, nullptr, 0.0f, 1.0f, 0.1f);
     fraction->AddValueName(0.5f, "Half");
     d->AddProperty(fraction);
     d->AddProperty(new CInt64Property("Start Time", FieldOf(&CTestDerived::startTime), 0, 0, nullptr, 0, 0));
-    d->AddProperty(new CListEnumProperty("Colour", FieldOf(&CTestDerived::colour), &TestColourList(), 0, "Green",
-                                         nullptr, 0));
+    d->AddProperty(
+        new CListEnumProperty("Colour", FieldOf(&CTestDerived::colour), &TestColourList(), 0, "Green", nullptr, 0));
     d->AddProperty(new CStringPropertyLocalized("Title", FieldOf(&CTestDerived::title), 0, "Untitled", nullptr));
     d->AddProperty(new CCStringProperty("Label", FieldOf(&CTestDerived::label), 0, nullptr, nullptr));
-    d->AddProperty(new COwnedObjectProperty("Child", FieldOf(&CTestDerived::child), CTestBase::GetStaticClassDescriptor(),
-                                            0, nullptr, nullptr, nullptr));
+    d->AddProperty(new COwnedObjectProperty("Child", FieldOf(&CTestDerived::child),
+                                            CTestBase::GetStaticClassDescriptor(), 0, nullptr, nullptr, nullptr));
     d->AddProperty(new CEmbeddedObjectProperty("Part", FieldOf(&CTestDerived::part), 0));
     d->AddProperty(new CValueArrayProperty(
         "Values",
@@ -77,9 +78,8 @@ void CTestDerived::BuildPropertyList() {
                      FieldOf(&CTestDerived::values)},
         false, new CIntProperty("Value", StorageField<int32_t>(), 0, 7, nullptr, 0, 0), 0, nullptr));
     d->AddProperty(new CValueArrayProperty(
-        "Words",
-        CArrayFields{FieldOf(&CTestDerived::wordCount), NoField<uint32_t>(), FieldOf(&CTestDerived::words)}, true,
-        new CStringProperty("Word", StorageField<CString>(), 0, "", nullptr), 0, nullptr));
+        "Words", CArrayFields{FieldOf(&CTestDerived::wordCount), NoField<uint32_t>(), FieldOf(&CTestDerived::words)},
+        true, new CStringProperty("Word", StorageField<CString>(), 0, "", nullptr), 0, nullptr));
     d->AddProperty(new CObjectArrayProperty(
         "Parts", CArrayFields{FieldOf(&CTestDerived::partCount), NoField<uint32_t>(), FieldOf(&CTestDerived::parts)},
         CTestPart::GetStaticClassDescriptor(), 0, nullptr));
