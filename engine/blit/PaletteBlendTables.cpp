@@ -11,12 +11,12 @@
 #include "engine/blit/BlitType.h"
 #include "engine/blit/PaletteBlendBlit.h"
 #include "engine/core/ArchiveManager.h"
-#include "engine/core/DisplayDefaults.h"
 #include "engine/core/FileStream.h"
 #include "engine/core/LocalizedString.h"
 #include "engine/core/String.h"
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/Palette.h"
+#include "engine/graphics/ScreenFrame.h"
 #include "platform/MessageBox.h"
 
 int32_t AlphaScaleTable[256][256];

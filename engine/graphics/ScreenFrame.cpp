@@ -10,9 +10,6 @@
 #include "engine/blit/BlitType.h"
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/blit/ScreenBrightnessBlit.h"
-#include "engine/core/Application.h"
-#include "engine/core/DisplayDefaults.h"
-#include "engine/core/GameWindow.h"
 #include "engine/core/Settings.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -43,6 +40,15 @@ struct ScreenModule {
 ScreenModule& Module() {
     static ScreenModule module;
     return module;
+}
+
+CScreenFrame* g_mainScreen = nullptr;
+WindowedModeHook g_windowedModeHook = nullptr;
+
+void ReadyWindowForWindowedPlay() {
+    if (g_windowedModeHook != nullptr) {
+        g_windowedModeHook();
+    }
 }
 
 bool HasSurfaces() {
@@ -109,6 +115,14 @@ CScreenFrame::~CScreenFrame() {
     ReleaseSurfaces();
     DestructOwnProperties();
 }
+
+CScreenFrame* GetMainScreen() { return g_mainScreen; }
+
+void SetMainScreen(CScreenFrame* screen) { g_mainScreen = screen; }
+
+int GetScreenBitDepth() { return g_mainScreen != nullptr ? g_mainScreen->GetChosenBitDepth() : 8; }
+
+void SetWindowedModeHook(WindowedModeHook hook) { g_windowedModeHook = hook; }
 
 bool IsScreenFullScreen() { return Module().fullScreen; }
 
@@ -264,8 +278,8 @@ void CScreenFrame::RemoveDuplicateModes() {
 
 void CScreenFrame::ReleaseSurfaces() {
     ScreenModule& m = Module();
-    if (HasSurfaces() && TheApplication != nullptr && TheApplication->screen != nullptr) {
-        CScreenFrame* screen = TheApplication->screen;
+    if (HasSurfaces() && g_mainScreen != nullptr) {
+        CScreenFrame* screen = g_mainScreen;
         for (uint32_t i = 0; i < backBufferCount + 1; ++i) {
             screen->Clear();
             screen->Present();
@@ -637,8 +651,8 @@ void CScreenFrame::EnterGDIMode() {
     if (!m.fullScreen || m.display->FlipToDesktop()) {
         return;
     }
-    SizeWindowForWindowedMode();
-    if (TheApplication != nullptr && TheApplication->screen != nullptr) {
+    ReadyWindowForWindowedPlay();
+    if (g_mainScreen != nullptr) {
         ReleaseSurfaces();
         m.fullScreen = false;
         uint32_t width = static_cast<uint32_t>(GetWidth());
@@ -647,7 +661,7 @@ void CScreenFrame::EnterGDIMode() {
             platform::FatalExit("FATAL ERROR", "Couldn't set the screen full screen.");
         }
         // Leaving full screen may bring back the window's earlier size; it gets the picture's.
-        SizeWindowForWindowedMode();
+        ReadyWindowForWindowedPlay();
     }
 }
 

@@ -101,6 +101,10 @@ public:
     float GetFadeDuration() const { return fadeDuration; }
     float GetFadeTimeLeft() const { return fadeTimeLeft; }
     float GetDarkTime() const { return darkTime; }
+    // The bit depth the game chose at start-up, 0 until it has chosen; GetScreenBitDepth reports
+    // it for the main screen.
+    int32_t GetChosenBitDepth() const { return chosenBitDepth; }
+    void SetChosenBitDepth(int32_t bits) { chosenBitDepth = bits; }
     // Locked or held.
     bool IsLockState() const;
     bool IsHeld() const;
@@ -130,7 +134,22 @@ private:
     float fadeDuration = 0.0f;
     float fadeTimeLeft = 0.0f;
     float darkTime = 0.0f;
+    int32_t chosenBitDepth = 0;
 };
+
+// The screen the application presents: set once it exists, cleared once it is gone; null without
+// an application.
+CScreenFrame* GetMainScreen();
+void SetMainScreen(CScreenFrame* screen);
+
+// The bit depth chosen at start-up for the main screen, or 8 (a palette display) without one. It
+// chooses the per-depth image caches and the palette blend tables.
+int GetScreenBitDepth();
+
+// Readies the game window for windowed play (caption, client size of the screen). The window
+// belongs to the application, which sets the hook; the hold calls it when full screen fails.
+using WindowedModeHook = void (*)();
+void SetWindowedModeHook(WindowedModeHook hook);
 
 // Whether the screen is full screen: true from start until the hold has to turn it windowed.
 bool IsScreenFullScreen();

@@ -10,9 +10,9 @@
 
 #include "engine/blit/BlitType.h"
 #include "engine/blit/ScreenBrightnessBlit.h"
-#include "engine/core/Application.h"
 #include "engine/core/Settings.h"
 #include "engine/core/SystemHelpers.h"
+#include "engine/core/app/Application.h"
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/ScreenFrame.h"
 #include "platform/Clock.h"
@@ -601,9 +601,9 @@ protected:
         ScreenFrameTest::SetUp();
         SetCommandLine("");
         app = std::make_unique<HoldApplication>();
-        ASSERT_NE(app->screen, nullptr);
-        ASSERT_EQ(app->screen->GetBitsPerPixel(), 16);
-        ASSERT_EQ(app->screenBitDepth, 16);
+        ASSERT_NE(app->GetScreen(), nullptr);
+        ASSERT_EQ(app->GetScreen()->GetBitsPerPixel(), 16);
+        ASSERT_EQ(app->GetScreen()->GetChosenBitDepth(), 16);
     }
     void TearDown() override {
         app.reset();
@@ -613,7 +613,7 @@ protected:
 };
 
 TEST_F(ScreenHoldTest, TheHoldStopsPresentingAndLocking) {
-    CScreenFrame& s = *app->screen;
+    CScreenFrame& s = *app->GetScreen();
     s.EnterGDIMode();
     EXPECT_TRUE(s.IsHeld());
     EXPECT_TRUE(s.IsLockState());
@@ -636,7 +636,7 @@ TEST_F(ScreenHoldTest, TheHoldStopsPresentingAndLocking) {
 TEST_F(ScreenHoldTest, AFailedFlipToTheDesktopTurnsTheScreenWindowedForGood) {
     Display::FailForTesting(DisplayOperation::FlipToDesktop, 1);
     Display::SetDesktopBitDepthForTesting(16);
-    CScreenFrame& s = *app->screen;
+    CScreenFrame& s = *app->GetScreen();
     s.EnterGDIMode();
     EXPECT_FALSE(IsScreenFullScreen());
     ASSERT_NE(Display::Current(), nullptr);
@@ -669,7 +669,7 @@ TEST_F(ScreenHoldDeathTest, AWindowedFallbackWithoutAModeEndsTheProcess) {
             Display::FailForTesting(DisplayOperation::FlipToDesktop, 1);
             Display::FailForTesting(DisplayOperation::CreateSurfaces, -1);
             Display::SetDesktopBitDepthForTesting(16);
-            app->screen->EnterGDIMode();
+            app->GetScreen()->EnterGDIMode();
         },
         ::testing::ExitedWithCode(255), "FATAL ERROR.*Couldn't set the screen full screen\\.");
 }

@@ -1,5 +1,5 @@
 // Application object: start-up, shutdown and the fixed-step frame driver.
-#include "engine/core/Application.h"
+#include "engine/core/app/Application.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -7,7 +7,6 @@
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/core/ArchiveManager.h"
 #include "engine/core/Cpu.h"
-#include "engine/core/DisplayDefaults.h"
 #include "engine/core/FastMath.h"
 #include "engine/core/FileStream.h"
 #include "engine/core/FileUtilities.h"
@@ -17,6 +16,8 @@
 #include "engine/core/Settings.h"
 #include "engine/core/String.h"
 #include "engine/core/SystemHelpers.h"
+#include "engine/core/app/DisplayDefaults.h"
+#include "engine/core/app/ShellHooks.h"
 #include "engine/graphics/FrameCache.h"
 #include "engine/graphics/ScreenFrame.h"
 #include "engine/input/ForceFeedback.h"
@@ -30,10 +31,6 @@
 #include "platform/MessageBox.h"
 
 CApplication* TheApplication = nullptr;
-
-// Defined by the game shell.
-void SetStartupDisplayMode(int bits, int width, int height);
-void ApplySoundSettings();
 
 namespace {
 
@@ -81,8 +78,6 @@ int GetDefaultScreenHeight() {
 
 int GetDefaultBitDepth() { return 16; }
 
-int GetScreenBitDepth() { return TheApplication != nullptr ? TheApplication->screenBitDepth : 8; }
-
 CApplication::CApplication(float minimumStep, float updateStep, float maximumOwed, CSplashPresenter* splash,
                            const char* firstTrack, const char** movies)
     : minStep(minimumStep), step(updateStep), maxOwed(maximumOwed) {
@@ -99,7 +94,8 @@ CApplication::CApplication(float minimumStep, float updateStep, float maximumOwe
     bool writable = TestFolderWritable();
     SetSettingsFileName(ChooseSettingsFile(kProductName, writable));
 
-    screen = CreateScreenFrame();
+    screen.reset(CreateScreenFrame());
+    SetMainScreen(screen.get());
     MountArchives("Data");
 
     if (HasCommandLineSwitch("/NoCompression")) {
@@ -121,16 +117,20 @@ CApplication::CApplication(float minimumStep, float updateStep, float maximumOwe
             }
         }
     }
-    SetStartupDisplayMode(bits, width, height);
+    if (GetShellHooks().setStartupDisplayMode != nullptr) {
+        GetShellHooks().setStartupDisplayMode(bits, width, height);
+    }
     CMouse::Get().HidePointer();
 
     // The "Frames" list and the company logo on the splash come with the resource lists.
     (void)splash;
 
     GetSoundManager().Initialize();
-    ApplySoundSettings();
+    if (GetShellHooks().applySoundSettings != nullptr) {
+        GetShellHooks().applySoundSettings();
+    }
 
-    musicPlayer = new CMusicPlayer();
+    musicPlayer = std::make_unique<CMusicPlayer>();
     if (firstTrack != nullptr && CMusicTrackList::Get().Find(firstTrack, 0) >= 0) {
         QueueTrack(firstTrack);
         musicStarted = true;
@@ -176,12 +176,12 @@ void CApplication::RunUninstallSwitch() {
 
 CApplication::~CApplication() {
     // The music player reads archive entries: it goes before the archives are unmounted.
-    delete musicPlayer;
-    musicPlayer = nullptr;
+    musicPlayer.reset();
     UnmountArchives();
     rootWindow = nullptr;  // the window toolkit owns and deletes the root window once it exists
-    delete screen;
-    screen = nullptr;
+    // The screen stays the main one while it goes: releasing its surfaces clears and presents it.
+    screen.reset();
+    SetMainScreen(nullptr);
     CResourceListRegistry::Get().UnloadAll();
     GetSoundManager().Shutdown();
     TheApplication = nullptr;

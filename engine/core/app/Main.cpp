@@ -1,7 +1,7 @@
 // The game program's main: joins the arguments into one command line, as the entry expects it.
 #include <string>
 
-#include "engine/core/GameWindow.h"
+#include "engine/core/app/GameWindow.h"
 
 int main(int argc, char** argv) {
     std::string commandLine;

@@ -1,12 +1,15 @@
 // Entry, window procedure and message pump.
-#include "engine/core/GameWindow.h"
+#include "engine/core/app/GameWindow.h"
 
 #include <cstdlib>
+#include <memory>
 
-#include "engine/core/Application.h"
 #include "engine/core/ArchiveManager.h"
 #include "engine/core/FileStream.h"
+#include "engine/core/MessagePump.h"
 #include "engine/core/SystemHelpers.h"
+#include "engine/core/app/Application.h"
+#include "engine/core/app/ShellHooks.h"
 #include "engine/graphics/ScreenFrame.h"
 #include "engine/input/KeyboardState.h"
 #include "engine/input/Mouse.h"
@@ -21,9 +24,10 @@ namespace {
 bool g_windowActive = false;
 bool g_windowMinimised = false;
 bool g_inPump = false;
-// The game object is complete once CreateGame has returned; a close that arrives while it is
-// still being built (its start-up pumps messages) must not delete half an object.
-bool g_gameBuilt = false;
+// The game object's one owner is the entry's; it holds the object once CreateGame has returned. A
+// close that arrives while the object is still being built (its start-up pumps messages) must not
+// delete half an object.
+std::unique_ptr<CApplication>* g_gameOwner = nullptr;
 
 constexpr const char* kMutexName = "VantorCurrentlyRunningMutex";
 constexpr const char* kAlreadyRunningText =
@@ -104,7 +108,7 @@ int MapKeyToTypedCode(uint32_t virtualKey) {
     return 0;
 }
 
-void PumpMessages() {
+void PumpGameWindowMessages() {
     if (g_inPump) {
         return;
     }
@@ -134,13 +138,10 @@ void PumpMessages() {
 void ShutdownGame() {
     GetSoundManager().StopAllVoices();
     GetSoundManager().RestorePrimaryVolume();
-    if (!g_gameBuilt) {
+    if (g_gameOwner == nullptr || *g_gameOwner == nullptr) {
         platform::ExitProcess(0);
     }
-    if (TheApplication != nullptr) {
-        delete TheApplication;
-        TheApplication = nullptr;
-    }
+    g_gameOwner->reset();
     platform::DestroyGameWindow();
     std::exit(0);
 }
@@ -170,8 +171,8 @@ bool GameWindowProc(const platform::Message& message) {
             }
             return false;
         case MessageType::Paint:
-            if (TheApplication != nullptr && TheApplication->screen != nullptr && !IsScreenFullScreen()) {
-                TheApplication->screen->Present();
+            if (TheApplication != nullptr && TheApplication->GetScreen() != nullptr && !IsScreenFullScreen()) {
+                TheApplication->GetScreen()->Present();
             }
             return true;
         case MessageType::SysKeyDown: {
@@ -188,9 +189,9 @@ bool GameWindowProc(const platform::Message& message) {
 void SizeWindowForWindowedMode() {
     int width = 640;
     int height = 480;
-    if (TheApplication != nullptr && TheApplication->screen != nullptr) {
-        width = TheApplication->screen->GetWidth();
-        height = TheApplication->screen->GetHeight();
+    if (TheApplication != nullptr && TheApplication->GetScreen() != nullptr) {
+        width = TheApplication->GetScreen()->GetWidth();
+        height = TheApplication->GetScreen()->GetHeight();
     }
     platform::SetClientSize(width, height);
 }
@@ -219,11 +220,15 @@ int WinMain(const char* commandLine) {
     }
 
     BeginLogSection("Setup Game");
-    CreateGame();
-    g_gameBuilt = true;
+    // The process ends by exit, never by returning: the owner lives until the window closes.
+    std::unique_ptr<CApplication> game;
+    if (GetShellHooks().createGame != nullptr) {
+        game = GetShellHooks().createGame();
+    }
+    g_gameOwner = &game;
     EndLogSection();
 
-    if (TheApplication != nullptr && TheApplication->screen != nullptr && !IsScreenFullScreen()) {
+    if (TheApplication != nullptr && TheApplication->GetScreen() != nullptr && !IsScreenFullScreen()) {
         SizeWindowForWindowedMode();
     }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/core/FrameRateMeter.h"
 
@@ -68,12 +69,14 @@ public:
     void QueueTrack(const char* name);
     const char* GetQueuedTrack() const { return queuedTrack; }
 
-    CScreenFrame* screen = nullptr;
+    // The screen and the music player are the application's from start-up to its end.
+    CScreenFrame* GetScreen() const { return screen.get(); }
+    CMusicPlayer* GetMusicPlayer() const { return musicPlayer.get(); }
+
     bool showFrameRate = false;
     bool showOverlaysInEditor = true;
     int32_t drawDivisor = 1;
     int32_t frameRateLine = 0;
-    int32_t screenBitDepth = 0;
     bool runInBackground = false;
     bool windowActive = false;
     int32_t busyCount = 0;
@@ -91,18 +94,20 @@ public:
     int32_t musicVolume = 0;
     char queuedTrack[kQueuedTrackSize] = {};
     bool musicStarted = false;
-    CMusicPlayer* musicPlayer = nullptr;
 
 private:
     void RunUninstallSwitch();
     // The frame-rate line's background: red shades below 30 updates a second, flashing below 20.
     static void FrameRateBackground(float processingRate, uint8_t& red, uint8_t& green);
 
+    std::unique_ptr<CScreenFrame> screen;
+    std::unique_ptr<CMusicPlayer> musicPlayer;
     uint32_t updateTimingStart = 0;
     uint32_t drawTimingStart = 0;
 };
 
-// The process-wide application; null before its constructor and after its destructor.
+// The process-wide application; null before its constructor and after its destructor. The entry
+// owns it (CreateGame hands it over).
 extern CApplication* TheApplication;
 
 // The product name used for the settings file, the window title and the version texts.

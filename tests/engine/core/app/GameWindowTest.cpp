@@ -3,8 +3,9 @@
 
 #include <cstdlib>
 
-#include "engine/core/Application.h"
-#include "engine/core/GameWindow.h"
+#include "engine/core/MessagePump.h"
+#include "engine/core/app/Application.h"
+#include "engine/core/app/GameWindow.h"
 #include "engine/input/KeyboardState.h"
 #include "engine/input/Mouse.h"
 #include "platform/Keys.h"

@@ -4,12 +4,15 @@
 
 #include <cstdint>
 
-#include "engine/core/MessagePump.h"
 #include "platform/Window.h"
 
 // The process entry: single instance, window, write test, the game object, then the main loop.
 // Returns only when start-up fails (-1 for a second copy, 0 when the folder is not writable).
 int WinMain(const char* commandLine);
+
+// The game window's message pump, which PumpMessages runs: removes and handles every waiting
+// message, feeding the keyboard and mouse state; a nested call returns at once.
+void PumpGameWindowMessages();
 
 // Handles one message of the game window; true when it was consumed.
 bool GameWindowProc(const platform::Message& message);
@@ -25,9 +28,6 @@ bool IsGameWindowActive();
 bool IsGameWindowMinimised();
 void SetGameWindowState(bool active, bool minimised);
 
-// Called by the window procedure when the window closes: stops sound, deletes the application,
-// ends the process with 0.
+// Called by the window procedure when the window closes: stops sound, deletes the game object the
+// entry owns, ends the process with 0.
 [[noreturn]] void ShutdownGame();
-
-// Defined by the game shell: builds and loads the main game object.
-void CreateGame();
