@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/graphics/Rect.h"
+#include "engine/blit/pixel/Rect.h"
 
 class CBlitType;
 class CFrame;

@@ -1,12 +1,12 @@
 // Run-length row readers: one walk over the control bytes, specialised per source and destination
 // pixel size, with and without an alpha plane.
-#include "engine/blit/RunLengthRows.h"
+#include "engine/blit/pixel/RunLengthRows.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
-#include "engine/graphics/Frame.h"
-#include "engine/graphics/Rect.h"
+#include "engine/blit/pixel/Rect.h"
 
 namespace {
 
@@ -168,11 +168,6 @@ bool CanDrawInto(const RunLengthTarget& target) { return target.pixels != nullpt
 
 }  // namespace
 
-RunLengthTarget MakeRunLengthTarget(CFrameInterface& destination) {
-    return {destination.GetPixels(), destination.GetRowOffsets(), destination.GetPitch(),
-            destination.GetBytesPerPixel()};
-}
-
 void DrawRunLengthPlane(const RunLengthPlane& plane, int sourcePixelSize, int sourceWidth, const CRect& sourceRect,
                         const RunLengthTarget& target, const CRect& destinationRect, SpanPair spans) {
     if (!IsPresent(plane) || !CanDrawInto(target) || sourceRect.IsEmpty()) {
@@ -191,34 +186,6 @@ void DrawRunLengthAlphaPlane(const RunLengthPlane& plane, const RunLengthPlane& 
     DrawForSizes<AlphaRuns>(sourcePixelSize, plane, sourceWidth, sourceRect, target, destinationRect,
                             AlphaRuns<1>{spans, alphaPlane}, AlphaRuns<2>{spans, alphaPlane},
                             AlphaRuns<3>{spans, alphaPlane});
-}
-
-void DrawLayeredRunLength8(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
-                           const CRect& destinationRect, int alphaStep, const SpanPair (&levels)[5]) {
-    const RunLengthPlane planes[5] = {
-        {source.GetPixels(), source.GetRowOffsets()},
-        {source.GetLayer4Pixels(), source.GetLayer4RowOffsets()},
-        {source.GetLayer3Pixels(), source.GetLayer3RowOffsets()},
-        {source.GetLayer2Pixels(), source.GetLayer2RowOffsets()},
-        {source.GetLayer1Pixels(), source.GetLayer1RowOffsets()},
-    };
-    const int step = std::clamp(alphaStep, 0, 5);
-    const RunLengthTarget target = MakeRunLengthTarget(destination);
-    for (int base = 0; base + step <= 4; ++base) {
-        DrawRunLengthPlane(planes[base], 1, source.GetWidth(), sourceRect, target, destinationRect,
-                           levels[base + step]);
-    }
-}
-
-void DrawTwoPassRunLength(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
-                          const CRect& destinationRect, SpanPair opaque, AlphaSpanPair translucent) {
-    const int pixelSize = source.GetBytesPerPixel();
-    const RunLengthTarget target = MakeRunLengthTarget(destination);
-    DrawRunLengthPlane({source.GetPixels(), source.GetRowOffsets()}, pixelSize, source.GetWidth(), sourceRect, target,
-                       destinationRect, opaque);
-    DrawRunLengthAlphaPlane({source.GetLayer4Pixels(), source.GetLayer4RowOffsets()},
-                            {source.GetLayer3Pixels(), source.GetLayer3RowOffsets()}, pixelSize, source.GetWidth(),
-                            sourceRect, target, destinationRect, translucent);
 }
 
 bool IsWellFormedRunLengthPlane(const RunLengthPlane& plane, int width, int height, int pixelSize,

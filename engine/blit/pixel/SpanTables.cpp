@@ -1,8 +1,8 @@
-#include "engine/blit/SpanTables.h"
+#include "engine/blit/pixel/SpanTables.h"
 
 #include <algorithm>
 
-#include "engine/blit/PaletteBlendTables.h"
+#include "engine/blit/pixel/AlphaTables.h"
 
 const int32_t* CurrentAlphaRow = AlphaScaleTable[255];
 const uint8_t* CurrentPaletteTable = nullptr;

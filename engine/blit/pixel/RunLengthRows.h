@@ -1,13 +1,11 @@
 // Run-length source rows: the row readers that hand each run of a run-length plane to a span
-// kernel, the layered drawing of 8-bit frames and the two-pass drawing of 16- and 24-bit frames,
-// and the check that a plane's rows are well formed.
+// kernel, and the check that a plane's rows are well formed.
 #pragma once
 
 #include <cstdint>
 
-#include "engine/blit/SpanKernels.h"
+#include "engine/blit/pixel/SpanKernels.h"
 
-class CFrameInterface;
 struct CRect;
 
 // A literal and a fill table of 64 kernels each, indexed by run length.
@@ -45,8 +43,6 @@ struct RunLengthTarget {
     int pixelSize;
 };
 
-RunLengthTarget MakeRunLengthTarget(CFrameInterface& destination);
-
 // Draws rows sourceRect.top .. bottom - 1 of the plane into the destination rectangle. Values are
 // sourcePixelSize bytes (1, 2 or 3); the destination pixel size is the target's (1 to 4). The
 // full-row reader serves blits that span the whole source width, the clipped reader all others.
@@ -58,17 +54,6 @@ void DrawRunLengthPlane(const RunLengthPlane& plane, int sourcePixelSize, int so
 void DrawRunLengthAlphaPlane(const RunLengthPlane& plane, const RunLengthPlane& alphaPlane, int sourcePixelSize,
                              int sourceWidth, const CRect& sourceRect, const RunLengthTarget& target,
                              const CRect& destinationRect, AlphaSpanPair spans);
-
-// An 8-bit banded frame: the plane of base level b (block 0 level 0, layer 4 level 1, layer 3
-// level 2, layer 2 level 3, layer 1 level 4) is drawn at level b + alphaStep with levels[b +
-// alphaStep] when that is 4 or less, lowest level first; absent planes are skipped.
-void DrawLayeredRunLength8(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
-                           const CRect& destinationRect, int alphaStep, const SpanPair (&levels)[5]);
-
-// A 16- or 24-bit layered frame: block 0 with the opaque pair, then layer 4 with its alpha plane
-// (layer 3) and the translucent pair.
-void DrawTwoPassRunLength(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
-                          const CRect& destinationRect, SpanPair opaque, AlphaSpanPair translucent);
 
 // Whether every row of the plane lies inside its block and its runs cover exactly width pixels
 // (and, with an alpha plane, whether each row's alpha bytes lie inside the alpha block). Readers of

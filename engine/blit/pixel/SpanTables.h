@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/blit/SpanKernels.h"
+#include "engine/blit/pixel/SpanKernels.h"
 
 // Tables for a destination of the source's own depth, in the order of their index (0 to 31),
 // each literal table followed by its fill table. Entry 0 draws nothing, entries 1 to 16 are

@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/blit/SpanKernels.h"
+#include "engine/blit/pixel/SpanKernels.h"
 
 static_assert(std::endian::native == std::endian::little, "pixels are stored little-endian");
 

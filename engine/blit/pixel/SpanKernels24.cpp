@@ -1,6 +1,6 @@
 // 24-bit destinations (blue, green, red bytes) and the conversion of 5-6-5 runs to 24 and 32 bits.
-#include "engine/blit/SpanKernelGenerator.h"
-#include "engine/blit/SpanTables.h"
+#include "engine/blit/pixel/SpanKernelGenerator.h"
+#include "engine/blit/pixel/SpanTables.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Rectangle intersection and union, blit rectangle clipping and line clipping.
-#include "engine/graphics/Rect.h"
+#include "engine/blit/pixel/Rect.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // Run-length row readers: what each reader hands to the span kernels (recorded), and whole blits
 // of random run-length frames through the real kernels compared with a model of the rows.
-#include "engine/blit/RunLengthRows.h"
+#include "engine/blit/RunLengthBlit.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 
 #include "engine/blit/DefaultBlit.h"
 #include "engine/blit/PaletteBlendTables.h"
-#include "engine/blit/SpanTables.h"
-#include "engine/graphics/Rect.h"
+#include "engine/blit/pixel/Rect.h"
+#include "engine/blit/pixel/SpanTables.h"
 #include "tests/engine/blit/BlitTestFrames.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/graphics/Rect.h"
+#include "engine/blit/pixel/Rect.h"
 
 #include <gtest/gtest.h>
 

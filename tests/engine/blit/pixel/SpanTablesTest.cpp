@@ -1,5 +1,5 @@
 // How the span tables are completed: the empty entry, the length entries, the shared general loop.
-#include "engine/blit/SpanTables.h"
+#include "engine/blit/pixel/SpanTables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // 16-bit 5-6-5 destinations: copy, the shift-rounded blends, the accelerated set that blends
 // four-pixel blocks rounded to nearest, and the conversion of 8-bit indexes.
-#include "engine/blit/PaletteBlendTables.h"
-#include "engine/blit/SpanKernelGenerator.h"
-#include "engine/blit/SpanTables.h"
+#include "engine/blit/pixel/PaletteIndexTables.h"
+#include "engine/blit/pixel/SpanKernelGenerator.h"
+#include "engine/blit/pixel/SpanTables.h"
 
 #ifdef __SSE2__
 // SSE2 leaves the x87 state alone, so no register-state reset is needed before returning.

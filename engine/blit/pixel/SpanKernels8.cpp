@@ -1,6 +1,6 @@
 // 8-bit destinations: a blend of two palette indexes is a lookup in a 256 x 256 table of indexes.
-#include "engine/blit/PaletteBlendTables.h"
-#include "engine/blit/SpanKernelGenerator.h"
+#include "engine/blit/pixel/PaletteIndexTables.h"
+#include "engine/blit/pixel/SpanKernelGenerator.h"
 
 namespace {
 
