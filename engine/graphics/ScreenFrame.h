@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "engine/graphics/Frame.h"
 #include "platform/Display.h"
@@ -78,7 +79,7 @@ public:
     // shown; when that fails the screen turns windowed at the desktop's depth for good.
     void EnterGDIMode();
     void LeaveGDIMode();
-    // Clears and presents the chain when the application's screen has surfaces, then releases the
+    // Clears and presents the chain when the main screen has surfaces, then releases the
     // palette, the surfaces and the display.
     void ReleaseSurfaces();
 
@@ -121,6 +122,18 @@ private:
     void ColorFill(const CRect& rect, uint32_t value);
     uint32_t FillValue(const CColor& color) const;
     bool FailVideoMode(uint32_t& width, uint32_t& height);
+    // The steps of SetVideoMode.
+    bool OpenDisplay();
+    // The mode table of the depth, sorted and without repeats.
+    void ListModes(int bitDepth);
+    // Full screen: the flip chain with two back buffers, else one. Windowed: the picture alone.
+    bool CreateSurfaceChain();
+    void SetGreyRamp();
+    // The back surface's row length in bytes, read under a lock.
+    bool ProbePitch(int& pitchBytes);
+    // The frame takes the mode's size and depth, the 16-bit layout and the surface's rows.
+    void AdoptSurfaceFormat(const platform::DisplayMode& mode, int pitchBytes);
+    bool HasSurfaces() const;
 
     uint32_t bufferCount = 0;
     uint32_t backBufferCount = 0;
@@ -135,6 +148,15 @@ private:
     float fadeTimeLeft = 0.0f;
     float darkTime = 0.0f;
     int32_t chosenBitDepth = 0;
+    // The display and what is kept beside it. The lock state of the screen is "locked or held";
+    // the two are kept apart so that the hold never leaves the back surface locked and a windowed
+    // present can copy while it is in force.
+    std::unique_ptr<platform::Display> display;
+    bool locked = false;
+    bool held = false;
+    CPalette black;
+    CPalette transitionStart;
+    CPalette transitionWork;
 };
 
 // The screen the application presents: set once it exists, cleared once it is gone; null without

@@ -13,6 +13,7 @@
 #include "engine/graphics/ScreenFrame.h"
 #include "engine/input/KeyboardState.h"
 #include "engine/input/Mouse.h"
+#include "engine/input/TypedCodes.h"
 #include "engine/sound/SoundManager.h"
 #include "platform/Clock.h"
 #include "platform/Keys.h"
@@ -20,6 +21,9 @@
 #include "platform/Process.h"
 
 namespace {
+
+// Key codes are scan codes with the extended-key bit: 0 to 511.
+constexpr uint32_t kKeyCodeMask = CKeyboardState::kKeyCount - 1;
 
 bool g_windowActive = false;
 bool g_windowMinimised = false;
@@ -42,14 +46,16 @@ void FeedInput(const platform::Message& message) {
     CKeyboardState& keyboard = CKeyboardState::Get();
     CMouse& mouse = CMouse::Get();
     switch (message.type) {
-        case platform::MessageType::ContextMenu: keyboard.PutTypedChar(18); break;
+        case platform::MessageType::ContextMenu:
+            keyboard.PutTypedChar(static_cast<uint32_t>(typedcode::kContextMenu));
+            break;
         case platform::MessageType::KeyDown:
         case platform::MessageType::SysKeyDown:
             keyboard.PutTypedChar(static_cast<uint32_t>(MapKeyToTypedCode(message.virtualKey)));
-            keyboard.OnKeyDown(message.keyCode & 0x1FF);
+            keyboard.OnKeyDown(message.keyCode & kKeyCodeMask);
             break;
         case platform::MessageType::KeyUp:
-        case platform::MessageType::SysKeyUp: keyboard.OnKeyUp(message.keyCode & 0x1FF); break;
+        case platform::MessageType::SysKeyUp: keyboard.OnKeyUp(message.keyCode & kKeyCodeMask); break;
         case platform::MessageType::Char:
         case platform::MessageType::SysChar: keyboard.PutTypedChar(message.character & 0xFF); break;
         case platform::MessageType::MouseMove:
@@ -79,33 +85,34 @@ int MapKeyToTypedCode(uint32_t virtualKey) {
     namespace vk = platform::vk;
     bool control = CKeyboardState::Get().IsControlDown();
     switch (virtualKey) {
-        case vk::Tab: return control ? 9 : 0;
-        case vk::Prior: return 7;
-        case vk::Next: return 15;
-        case vk::End: return 14;
-        case vk::Home: return 5;
-        case vk::Left: return 11;
-        case vk::Up: return 6;
-        case vk::Right: return 12;
-        case vk::Down: return 10;
-        case vk::Insert: return 16;
-        case vk::Delete: return 17;
-        case vk::F1: return 19;
-        case vk::F4: return 20;
-        case vk::F5: return 2;
-        case vk::F6: return 28;
-        case vk::F7: return 21;
-        case vk::F8: return 23;
-        case vk::F9: return 29;
-        case vk::F10: return 25;
-        case vk::F11: return 26;
-        case vk::F12: return 30;
+        case vk::Tab: return control ? typedcode::kControlTab : typedcode::kNone;
+        case vk::Prior: return typedcode::kPageUp;
+        case vk::Next: return typedcode::kPageDown;
+        case vk::End: return typedcode::kEnd;
+        case vk::Home: return typedcode::kHome;
+        case vk::Left: return typedcode::kLeft;
+        case vk::Up: return typedcode::kUp;
+        case vk::Right: return typedcode::kRight;
+        case vk::Down: return typedcode::kDown;
+        case vk::Insert: return typedcode::kInsert;
+        case vk::Delete: return typedcode::kDelete;
+        case vk::F1: return typedcode::kF1;
+        case vk::F4: return typedcode::kF4;
+        case vk::F5: return typedcode::kF5;
+        case vk::F6: return typedcode::kF6;
+        case vk::F7: return typedcode::kF7;
+        case vk::F8: return typedcode::kF8;
+        case vk::F9: return typedcode::kF9;
+        case vk::F10: return typedcode::kF10;
+        case vk::F11: return typedcode::kF11;
+        case vk::F12: return typedcode::kF12;
         default: break;
     }
+    // Ctrl with a digit key types the digit's own code.
     if (virtualKey >= vk::Digit0 && virtualKey <= vk::Digit0 + 9) {
-        return control ? static_cast<int>(virtualKey) : 0;
+        return control ? static_cast<int>(virtualKey) : typedcode::kNone;
     }
-    return 0;
+    return typedcode::kNone;
 }
 
 void PumpGameWindowMessages() {
