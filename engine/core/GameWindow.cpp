@@ -6,6 +6,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/ArchiveManager.h"
 #include "engine/core/FileStream.h"
+#include "engine/core/LogSection.h"
 #include "engine/core/SystemHelpers.h"
 #include "engine/graphics/ScreenFrame.h"
 #include "engine/input/KeyboardState.h"
@@ -210,18 +211,19 @@ int WinMain(const char* commandLine) {
 
     {
         CFileStream test;
-        if (!test.Open("TestDestinationReadibility.txt", 1 | 2 | 0x20)) {
+        if (!test.Open("TestDestinationReadibility.txt", kOpenCreate | kOpenWrite | kOpenLiteral)) {
             platform::ShowMessageBox("Error", kNotWritableText);
             return 0;
         }
         test.Close();
-        DeleteDataFile("TestDestinationReadibility.txt", 0x20);
+        DeleteDataFile("TestDestinationReadibility.txt", kOpenLiteral);
     }
 
-    BeginLogSection("Setup Game");
-    CreateGame();
-    g_gameBuilt = true;
-    EndLogSection();
+    {
+        const CLogSection setup("Setup Game");
+        CreateGame();
+        g_gameBuilt = true;
+    }
 
     if (TheApplication != nullptr && TheApplication->screen != nullptr && !IsScreenFullScreen()) {
         SizeWindowForWindowedMode();
