@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
+#include "engine/core/CommandLine.h"
 #include "engine/core/GameWindow.h"
-#include "engine/core/SystemHelpers.h"
 
 namespace {
 // One update step is 1/60 s; at most 1/12 s is owed after a stall.

@@ -2,9 +2,9 @@
 #include "shell/VideoOptions.h"
 
 #include "engine/core/Application.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/DisplayDefaults.h"
 #include "engine/core/Settings.h"
-#include "engine/core/SystemHelpers.h"
 #include "engine/graphics/ScreenFrame.h"
 #include "platform/MessageBox.h"
 

@@ -5,9 +5,10 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/ArchiveManager.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/FileStream.h"
 #include "engine/core/LogSection.h"
-#include "engine/core/SystemHelpers.h"
+#include "engine/core/ProgramFolders.h"
 #include "engine/graphics/ScreenFrame.h"
 #include "engine/input/KeyboardState.h"
 #include "engine/input/Mouse.h"

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "engine/core/Application.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/GameWindow.h"
 #include "engine/core/Settings.h"
-#include "engine/core/SystemHelpers.h"
 #include "engine/input/KeyboardState.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"

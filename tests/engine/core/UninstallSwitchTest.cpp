@@ -7,7 +7,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/ArchiveManager.h"
-#include "engine/core/SystemHelpers.h"
+#include "engine/core/CommandLine.h"
 #include "platform/TempFolder.h"
 #include "tests/engine/core/ZipTestBuilder.h"
 #include "tests/support/TestEnvironment.h"

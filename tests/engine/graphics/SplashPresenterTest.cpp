@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "engine/core/Application.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/GameWindow.h"
-#include "engine/core/SystemHelpers.h"
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/FrameOverlayOptions.h"
 #include "engine/graphics/ScreenFrame.h"
