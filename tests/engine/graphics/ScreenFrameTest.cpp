@@ -10,6 +10,7 @@
 
 #include "engine/blit/BlitType.h"
 #include "engine/blit/ScreenBrightnessBlit.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/Settings.h"
 #include "engine/core/SystemHelpers.h"
 #include "engine/core/app/Application.h"

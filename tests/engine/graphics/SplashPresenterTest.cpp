@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "engine/core/CommandLine.h"
 #include "engine/core/SystemHelpers.h"
 #include "engine/core/app/Application.h"
 #include "engine/core/app/GameWindow.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/ArchiveManager.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/FileStream.h"
 #include "engine/core/ResourceFolderTree.h"
 #include "engine/core/SystemHelpers.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/CommandLine.h"
 #include "engine/core/Settings.h"
 #include "engine/core/SystemHelpers.h"
 #include "engine/core/app/Application.h"
