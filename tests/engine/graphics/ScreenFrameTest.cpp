@@ -723,4 +723,18 @@ TEST_F(ScreenFrameTest, TheScreenIsARegisteredFrameClass) {
     EXPECT_EQ(Display::Current(), nullptr);
 }
 
+// The depth chosen at start-up is the main screen's to report; without a main screen it is 8.
+TEST_F(ScreenFrameTest, TheScreenDepthIsTheMainScreensChosenOne) {
+    ASSERT_EQ(GetMainScreen(), nullptr);
+    EXPECT_EQ(GetScreenBitDepth(), 8);
+    CScreenFrame& s = Open(640, 480, 16);
+    EXPECT_EQ(s.GetChosenBitDepth(), 0);
+    s.SetChosenBitDepth(24);
+    EXPECT_EQ(GetScreenBitDepth(), 8);
+    SetMainScreen(&s);
+    EXPECT_EQ(GetScreenBitDepth(), 24);
+    SetMainScreen(nullptr);
+    EXPECT_EQ(GetScreenBitDepth(), 8);
+}
+
 }  // namespace
