@@ -5,6 +5,8 @@
 
 #include "engine/core/GameWindow.h"
 #include "engine/core/SystemHelpers.h"
+#include "engine/graphics/FrameResourceList.h"
+#include "engine/graphics/SplashPresenter.h"
 
 namespace {
 // One update step is 1/60 s; at most 1/12 s is owed after a stall.
@@ -16,7 +18,20 @@ CGame::CGame(CSplashPresenter* splash) : CApplication(kStep, kStep, kMaxOwed, sp
 
 CGame::~CGame() = default;
 
-void CGame::Load(CSplashPresenter* splash) { CApplication::Load(splash); }
+void CGame::Load(CSplashPresenter* splash) {
+    CApplication::Load(splash);
+    if (splash == nullptr) {
+        return;
+    }
+    // The game's own lists and the splash overlays join this as they are built.
+    CFrameResourceList& frames = GetFrameList();
+    splash->ShowFrame(frames.GetFrame(frames.FindOrFail("Splash", -1)), nullptr, nullptr);
+    splash->Hide();
+    if (splash == TheSplashPresenter) {
+        TheSplashPresenter = nullptr;
+    }
+    delete splash;
+}
 
 void CGame::Update(float dt) {
     BeginUpdateTiming();
@@ -31,10 +46,13 @@ bool CGame::Draw() {
 
 bool CGame::SetActive(bool on) { return CApplication::SetActive(on); }
 
+CSplashPresenter* TheSplashPresenter = nullptr;
+
 void CreateGame() {
-    // The splash presenter arrives with the content; until then the game loads without one.
-    CGame* game = new CGame(nullptr);
-    game->Load(nullptr);
+    TheSplashPresenter = new CSplashPresenter();
+    CGame* game = new CGame(TheSplashPresenter);
+    // The load step lets the presenter finish and deletes it.
+    game->Load(TheSplashPresenter);
     if (HasCommandLineSwitch("/exit")) {
         std::exit(0);
     }

@@ -30,26 +30,6 @@ uint32_t GetU32(const uint8_t* p) {
            (static_cast<uint32_t>(p[3]) << 24);
 }
 
-uint8_t* BlockOf(CFrame& frame, int i) {
-    switch (i) {
-        case 0: return frame.GetPixels();
-        case 1: return frame.GetLayer1Pixels();
-        case 2: return frame.GetLayer2Pixels();
-        case 3: return frame.GetLayer3Pixels();
-        default: return frame.GetLayer4Pixels();
-    }
-}
-
-int32_t* RowsOf(CFrame& frame, int i) {
-    switch (i) {
-        case 0: return frame.GetRowOffsets();
-        case 1: return frame.GetLayer1RowOffsets();
-        case 2: return frame.GetLayer2RowOffsets();
-        case 3: return frame.GetLayer3RowOffsets();
-        default: return frame.GetLayer4RowOffsets();
-    }
-}
-
 // Every row must start inside its block: raw rows hold a whole row of pixels, run-length rows
 // begin after the block's length word.
 bool RowsFit(const int32_t* rows, int height, uint32_t blockSize, bool raw, int width, int bytesPerPixel) {
@@ -79,7 +59,7 @@ bool CFrame::WriteCacheRecord(CFileStream& stream) {
     uint32_t sizes[kBlockCount] = {};
     if ((GetFlags() & kFrameStorageBits) != 0) {
         for (int i = 0; i < kBlockCount; ++i) {
-            if (const uint8_t* block = BlockOf(*this, i))
+            if (const uint8_t* block = GetBlock(i))
                 sizes[i] = GetU32(block);
         }
     } else if (GetPixels() != nullptr) {
@@ -90,10 +70,10 @@ bool CFrame::WriteCacheRecord(CFileStream& stream) {
         PutU32(header + 16 + 4 * i, sizes[i]);
     stream.Write(header, kHeaderSize);
     for (int i = 0; i < kBlockCount; ++i) {
-        const int32_t* rows = RowsOf(*this, i);
-        if (sizes[i] == 0 || BlockOf(*this, i) == nullptr)
+        const int32_t* rows = GetBlockRowOffsets(i);
+        if (sizes[i] == 0 || GetBlock(i) == nullptr)
             continue;
-        stream.Write(BlockOf(*this, i), sizes[i]);
+        stream.Write(GetBlock(i), sizes[i]);
         for (int y = 0; y < GetHeight(); ++y)
             stream.WriteInt32(rows != nullptr ? rows[y] : 0);
     }
