@@ -311,6 +311,8 @@ bool CFrameLoadStep::AddStep(int32_t wanted) {
             break;
         default: return false;
     }
+    // A depth the chain was made for holds for its steps too.
+    step->targetDepth = targetDepth;
     Insert(std::move(step));
     // Dark pixels become translucent rather than cleared above 8 bits, and need unblending then.
     if (wanted == kStepDarkToTransparent && GetTargetDepth() != 8) {

@@ -36,26 +36,29 @@ void CStandAloneFrame::BuildPropertyList() {
     d->AddProperty(new CBitFlagProperty("Center Hot Spot", flags, kLoadCenterHotSpot, 0, 0, nullptr));
 }
 
-bool CStandAloneFrame::LoadFrame(const char* folder, const char* name, CFrameLoadStep* steps, bool inCacheFolder,
-                                 uint32_t openFlags) {
-    CFrameLoadStep chain(kStepHead);
+void CStandAloneFrame::MakeLoadSteps(const CFrameLoadStep* steps, CFrameLoadStep& chain) const {
     (steps != nullptr ? *steps : GetDefaultLoadSteps()).CopyInto(chain);
     chain.RemoveStep(kStepRunLengthEncode);
     chain.RemoveStep(kStepConvertDepth);
     chain.AddStep((loadFlags & kLoadDoDither) != 0 ? kStepConvertDepthDithered : kStepConvertDepth);
-    const bool runLength = (loadFlags & kLoadRunLengthEncode) != 0;
-    if (runLength) {
+    if ((loadFlags & kLoadRunLengthEncode) != 0) {
         chain.AddStep(kStepRunLengthEncode);
-    }
-    const int threshold = GetRunLengthFillThreshold();
-    if (runLength && (loadFlags & kLoadRleAllCopy) != 0) {
-        // Runs are at most 63 pixels, so no run is ever longer than 64: no fill runs.
-        SetRunLengthFillThreshold(64);
     }
     if ((loadFlags & kLoadCenterHotSpot) != 0) {
         chain.AddStep(kStepCenterHotSpot);
     } else {
         chain.RemoveStep(kStepCenterHotSpot);
+    }
+}
+
+bool CStandAloneFrame::LoadFrame(const char* folder, const char* name, CFrameLoadStep* steps, bool inCacheFolder,
+                                 uint32_t openFlags) {
+    CFrameLoadStep chain(kStepHead);
+    MakeLoadSteps(steps, chain);
+    const int threshold = GetRunLengthFillThreshold();
+    if ((loadFlags & kLoadRunLengthEncode) != 0 && (loadFlags & kLoadRleAllCopy) != 0) {
+        // Runs are at most 63 pixels, so no run is ever longer than 64: no fill runs.
+        SetRunLengthFillThreshold(64);
     }
     const bool loaded = CFrame::LoadFrame(folder, name, &chain, inCacheFolder, openFlags);
     SetRunLengthFillThreshold(threshold);

@@ -28,6 +28,10 @@ public:
     bool LoadFrame(const char* folder, const char* name, CFrameLoadStep* steps, bool inCacheFolder,
                    uint32_t openFlags) override;
 
+    // The chain a load runs: a copy of the given steps (or the default chain) with the frame's
+    // conversion, run-length and hotspot settings applied.
+    void MakeLoadSteps(const CFrameLoadStep* steps, CFrameLoadStep& chain) const;
+
     uint32_t GetLoadFlags() const { return loadFlags; }
     uint32_t GetQuality() const { return quality; }
 
