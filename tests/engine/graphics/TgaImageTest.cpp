@@ -10,6 +10,7 @@
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/core/FileStream.h"
 #include "engine/graphics/Frame.h"
+#include "engine/graphics/RunLengthEncoder.h"
 #include "platform/FileSystem.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -276,4 +277,17 @@ TEST(TgaImageTest, ProbesRefuseShortAndMissingFiles) {
     EXPECT_FALSE(IsTGARunLength("Tiny.tga"));
     EXPECT_EQ(GetTGABitsPerPixel("Missing.tga"), 0);
     EXPECT_FALSE(IsTGARunLength("Missing.tga"));
+}
+
+TEST(TgaImageTest, RunLengthFramesAreWrittenAsTheirPixels) {
+    CFrame frame;
+    frame.Create(12, 2, 8);
+    for (int i = 0; i < 24; ++i)
+        frame.GetPixels()[i] = static_cast<uint8_t>(i < 5 ? 0 : 3 + i % 2);
+    Bytes plain;
+    ASSERT_TRUE(EncodeTGA(&frame, &plain));
+    ASSERT_TRUE(RunLengthEncodeFrame(frame, 0, 8, false));
+    Bytes fromCodes;
+    ASSERT_TRUE(EncodeTGA(&frame, &fromCodes));
+    EXPECT_EQ(fromCodes, plain);
 }
