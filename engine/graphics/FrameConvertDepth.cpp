@@ -9,6 +9,7 @@
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/FrameLoadStep.h"
 #include "engine/graphics/Palette.h"
+#include "engine/graphics/RunLengthEncoder.h"
 
 namespace {
 
@@ -96,6 +97,13 @@ void ToIndex(const uint8_t* bgra, uint8_t* out) {
     out[0] = static_cast<uint8_t>(NearestGameIndex(bgra[2], bgra[1], bgra[0]));
 }
 
+// Diffuses the colour error of a raw 32-bit frame whose rows are packed (pitch = width).
+void DitherPacked32(CFrame& frame, void (*dither)(uint8_t*, int, int)) {
+    if (frame.GetPitch() == frame.GetWidth()) {
+        dither(frame.GetPixels(), frame.GetWidth(), frame.GetHeight());
+    }
+}
+
 }  // namespace
 
 int NearestGameIndex(int red, int green, int blue) {
@@ -155,6 +163,9 @@ void CFrameConvertDepthStep::ConvertTo8(CFrame& frame) {
                 });
                 break;
             case 32:
+                if (dither) {
+                    DitherPacked32(frame, DitherToGamePalette);
+                }
                 // A transparent pixel stays transparent: index 0.
                 RewriteRaw(frame, 1, [](const uint8_t* p, uint8_t* out) {
                     out[0] = p[3] == 0 ? 0 : static_cast<uint8_t>(NearestGameIndex(p[2], p[1], p[0]));
@@ -182,6 +193,9 @@ void CFrameConvertDepthStep::ConvertTo16(CFrame& frame) {
                 le::Put16(out, static_cast<uint16_t>(RgbTo565(p[2], p[1], p[0])));
             });
         } else if (bits == 32) {
+            if (dither) {
+                DitherPacked32(frame, DitherRowsTo565);
+            }
             RewriteRaw(frame, 2, [](const uint8_t* p, uint8_t* out) {
                 le::Put16(out, p[3] == 0 ? 0 : static_cast<uint16_t>(RgbTo565(p[2], p[1], p[0])));
             });

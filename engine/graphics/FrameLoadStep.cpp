@@ -10,6 +10,7 @@
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/core/DisplayDefaults.h"
 #include "engine/graphics/Frame.h"
+#include "engine/graphics/RunLengthEncoder.h"
 
 namespace {
 
@@ -337,7 +338,9 @@ void CFrameLoadStep::Clear() { std::unique_ptr<CFrameLoadStep> rest = std::move(
 void CFrameLoadStep::CopyInto(CFrameLoadStep& other) const {
     for (const CFrameLoadStep* step = next.get(); step != nullptr; step = step->next.get()) {
         if (!other.HasStep(step->type)) {
-            other.Insert(step->Clone());
+            std::unique_ptr<CFrameLoadStep> copy = step->Clone();
+            copy->targetDepth = step->targetDepth;
+            other.Insert(std::move(copy));
         }
     }
 }
@@ -361,14 +364,25 @@ CFrameLoadStep& GetDefaultLoadSteps() {
     return chain;
 }
 
-std::unique_ptr<CFrameLoadStep> MakeRunLengthStep(int32_t type, int) {
-    // The encoder is not built yet: the step keeps frames raw.
-    return std::make_unique<CFrameLoadStep>(type);
-}
-
 namespace {
-int g_fillThreshold = 8;
-}
 
-void SetRunLengthFillThreshold(int threshold) { g_fillThreshold = threshold; }
-int GetRunLengthFillThreshold() { return g_fillThreshold; }
+// Load steps 8 and 9: run-length encoding for the chain's target depth.
+class CFrameRunLengthStep : public CFrameLoadStep {
+public:
+    CFrameRunLengthStep(int32_t stepType, int encoderVariant) : CFrameLoadStep(stepType), variant(encoderVariant) {}
+    std::unique_ptr<CFrameLoadStep> Clone() const override {
+        return std::make_unique<CFrameRunLengthStep>(GetType(), variant);
+    }
+    bool Apply(CFrame& frame, const CRect&) override {
+        return RunLengthEncodeFrame(frame, variant, GetTargetDepth(), Dithers());
+    }
+
+private:
+    int variant;
+};
+
+}  // namespace
+
+std::unique_ptr<CFrameLoadStep> MakeRunLengthStep(int32_t type, int variant) {
+    return std::make_unique<CFrameRunLengthStep>(type, variant);
+}

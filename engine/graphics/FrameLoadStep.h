@@ -61,6 +61,7 @@ public:
     int32_t GetType() const { return type; }
     CFrameLoadStep* GetNext() const { return next.get(); }
     void SetTargetDepthField(int32_t depth) { targetDepth = depth; }
+    int32_t GetTargetDepthField() const { return targetDepth; }
     // Whether a convert step with the dither flag follows this one.
     bool Dithers() const;
 
@@ -105,7 +106,3 @@ CFrameLoadStep& GetDefaultLoadSteps();
 
 // The game-palette index (1 to 255) nearest to a colour, through the 15-bit inverse table.
 int NearestGameIndex(int red, int green, int blue);
-
-// A run of equal pixels longer than this becomes a fill run (8 at start; 64 makes none).
-void SetRunLengthFillThreshold(int threshold);
-int GetRunLengthFillThreshold();

@@ -2,6 +2,7 @@
 #include "engine/graphics/StandAloneFrame.h"
 
 #include "engine/graphics/FrameLoadStep.h"
+#include "engine/graphics/RunLengthEncoder.h"
 #include "engine/object/NamedValueProperties.h"
 #include "engine/object/ScalarProperties.h"
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "engine/blit/PaletteBlendTables.h"
@@ -180,6 +181,31 @@ TEST(FrameConvertDepthTest, BandedCodesBecomeIndexes) {
         const uint8_t expected[] = {0x81, 0x42, 2, 3, 0x03, 4};
         EXPECT_EQ(std::memcmp(block + 4, expected, sizeof expected), 0) << layer;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FrameConvertDepthTest, DitheredSixteenBitSpreadsTheErrorOverNeighbours) {
+    // A flat colour between two 5-6-5 steps: plain conversion gives one value, dithering mixes two.
+    std::vector<uint32_t> flat(64, 0xFF847C84);
+    CFrame plain;
+    Fill32(plain, 8, 8, flat);
+    Convert(plain, 16);
+    CFrame dithered;
+    Fill32(dithered, 8, 8, flat);
+    CFrameConvertDepthStep step(true, 16);
+    step.Apply(dithered, CRect(0, 0, 8, 8));
+    ASSERT_EQ(dithered.GetBitsPerPixel(), 16);
+    std::set<uint16_t> plainValues;
+    std::set<uint16_t> ditheredValues;
+    for (int i = 0; i < 64; ++i) {
+        plainValues.insert(le::Get16(plain.GetPixels() + 2 * i));
+        ditheredValues.insert(le::Get16(dithered.GetPixels() + 2 * i));
+    }
+    EXPECT_EQ(plainValues.size(), 1u);
+    EXPECT_GT(ditheredValues.size(), 1u);
 }
 
 }  // namespace

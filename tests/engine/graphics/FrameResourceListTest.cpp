@@ -12,6 +12,7 @@
 #include "engine/graphics/FrameCache.h"
 #include "engine/graphics/FrameLoadStep.h"
 #include "engine/graphics/FrameResourceList.h"
+#include "engine/graphics/RunLengthEncoder.h"
 #include "engine/graphics/ScreenFrame.h"
 #include "engine/graphics/StandAloneFrame.h"
 #include "engine/object/PropertyDescriptor.h"
