@@ -31,14 +31,16 @@ uint32_t GetU32(const uint8_t* p) {
 }
 
 // Every row must start inside its block: raw rows hold a whole row of pixels, run-length rows
-// begin after the block's length word.
-bool RowsFit(const int32_t* rows, int height, uint32_t blockSize, bool raw, int width, int bytesPerPixel) {
+// begin after the block's length word. A row of an alpha plane may be empty, even the last.
+bool RowsFit(const int32_t* rows, int height, uint32_t blockSize, bool raw, bool alphaPlane, int width,
+             int bytesPerPixel) {
+    const int64_t end = static_cast<int64_t>(blockSize) + (alphaPlane ? 1 : 0);
     for (int y = 0; y < height; ++y) {
         const int64_t at = rows[y];
         if (raw) {
             if (at < 0 || (at + width) * bytesPerPixel > static_cast<int64_t>(blockSize))
                 return false;
-        } else if (at < 4 || at >= static_cast<int64_t>(blockSize)) {
+        } else if (at < 4 || at >= end) {
             return false;
         }
     }
@@ -151,7 +153,10 @@ bool CFrame::ReadCacheRecord(CFileStream& stream) {
             return fail();
         if (!raw && (sizes[i] < 4 || GetU32(block) != sizes[i]))
             return fail();
-        if (!RowsFit(rows, height, sizes[i], raw, width, GetBytesPerPixel()))
+        // Block 3 of a converted layered frame holds alpha bytes only (no codes).
+        const bool alphaPlane =
+            (flags & kFrameStorageBits) == kFrameStorageLayered && i == 3 && GetBitsPerPixel() != 32;
+        if (!RowsFit(rows, height, sizes[i], raw, alphaPlane, width, GetBytesPerPixel()))
             return fail();
     }
     return true;

@@ -78,7 +78,7 @@ void DrawCompanyLogo(CFrame& frame) {
             Put(frame, x, y, red, green, blue, alpha);
         }
     }
-    frame.SetOffset(-kLogoHotSpotX, -kLogoHotSpotY);
+    frame.SetOffset(0, 0);
 }
 
 void DrawSplash(CFrame& frame) {
