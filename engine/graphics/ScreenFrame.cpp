@@ -4,6 +4,7 @@
 #include "engine/graphics/ScreenFrame.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -87,6 +88,8 @@ void CheckDesktopDepth(int requested, int desktop) {
 
 platform::DisplayRect ToDisplayRect(const CRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
+std::atomic<CScreenFrame*> g_processScreen{nullptr};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -103,12 +106,17 @@ CScreenFrame::CScreenFrame() {
     std::memset(GetPalette()->GetData(), 0, kPaletteBytes);
     m.locked = false;
     m.held = false;
+    g_processScreen.store(this);
 }
 
 CScreenFrame::~CScreenFrame() {
+    CScreenFrame* self = this;
+    g_processScreen.compare_exchange_strong(self, nullptr);
     ReleaseSurfaces();
     DestructOwnProperties();
 }
+
+CScreenFrame* GetProcessScreenFrame() { return g_processScreen.load(); }
 
 bool IsScreenFullScreen() { return Module().fullScreen; }
 
