@@ -215,6 +215,11 @@ public:
     // padded rows are drawn into a 24-bit copy first.
     [[nodiscard]] bool SaveJPEG(CFileStream& stream, int quality);
 
+    // The smallest rectangle (pixel coordinates) holding every visible pixel of a raw frame: alpha not
+    // 0 at 32 bits, a value not 0 otherwise; (0, 0, 0, 0) when there is none.
+    void GetVisibleBounds(CRect* bounds) const;
+    bool HasVisiblePixels() const;
+
     // Pixel (x, y) of a raw frame, in pixel coordinates; null outside.
     uint8_t* PixelAddress(int x, int y) const;
 
