@@ -231,6 +231,18 @@ public:
     // opened or holds no 8-bit colour table (the previous palette is dropped either way once opened).
     [[nodiscard]] bool LoadPaletteFromBMP(const char* fileName);
 
+    // Takes the JPEG picture from the rest of the stream as its 24-bit pixels, hotspot at the top-left
+    // pixel; false (frame unchanged) when it does not decode.
+    [[nodiscard]] bool LoadJPEG(CFileStream& stream);
+    // Writes the pixels as a colour JPEG of the quality (0..100). Other depths, run-length frames and
+    // padded rows are drawn into a 24-bit copy first.
+    [[nodiscard]] bool SaveJPEG(CFileStream& stream, int quality);
+
+    // The smallest rectangle (pixel coordinates) holding every visible pixel of a raw frame: alpha not
+    // 0 at 32 bits, a value not 0 otherwise; (0, 0, 0, 0) when there is none.
+    void GetVisibleBounds(CRect* bounds) const;
+    bool HasVisiblePixels() const;
+
     // Pixel (x, y) of a raw frame, in pixel coordinates; null outside.
     uint8_t* PixelAddress(int x, int y) const;
 
