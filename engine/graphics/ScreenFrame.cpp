@@ -4,6 +4,7 @@
 #include "engine/graphics/ScreenFrame.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -74,6 +75,8 @@ void CheckDesktopDepth(int requested, int desktop) {
 
 platform::DisplayRect ToDisplayRect(const CRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
+std::atomic<CScreenFrame*> g_processScreen{nullptr};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -87,14 +90,18 @@ CScreenFrame::CScreenFrame() {
     transitionWork.SetKind(kPaletteRgb);
     CreateOwnPalette();
     std::memset(GetPalette()->GetData(), 0, kPaletteBytes);
+    g_processScreen.store(this);
 }
 
 CScreenFrame::~CScreenFrame() {
+    CScreenFrame* self = this;
+    g_processScreen.compare_exchange_strong(self, nullptr);
     ReleaseSurfaces();
     DestructOwnProperties();
 }
 
 CScreenFrame* GetMainScreen() { return g_mainScreen; }
+CScreenFrame* GetProcessScreenFrame() { return g_processScreen.load(); }
 
 void SetMainScreen(CScreenFrame* screen) { g_mainScreen = screen; }
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "tests/support/TestEnvironment.h"
+#include "tools/content/ContentBuilder.h"
 
 extern char** environ;
 
@@ -72,12 +73,17 @@ bool LockIsHeld() {
     return false;
 }
 
+// The program shows its logo and splash from the sample content.
+void BuildSet() { ASSERT_TRUE(content::BuildContent(testenv::TestFolder()).errors.empty()); }
+
 TEST(GameProgramTest, ExitSwitchLoadsAndEndsWithZero) {
+    BuildSet();
     GameRun run = Start({"/exit"}, "stderr.txt");
     EXPECT_EQ(Wait(run), 0) << testenv::ReadFile(run.errorPath);
 }
 
 TEST(GameProgramTest, SecondCopyIsRefusedWhileTheFirstRuns) {
+    BuildSet();
     GameRun first = Start({}, "first.txt");
     bool held = false;
     for (int i = 0; i < 200 && !(held = LockIsHeld()); ++i) {
