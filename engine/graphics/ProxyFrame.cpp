@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "engine/blit/BlitType.h"
+
 CAROMBLE_REGISTER_CLASS(CProxyFrame, CFrameInterface, 1.0f)
 void CProxyFrame::BuildPropertyList() {}
 
@@ -149,7 +151,7 @@ bool CClippedProxyFrame::Blit(CFrameInterface* source, const CRect& sourceRect, 
                               CBlitType* type) {
     CRect from = sourceRect;
     CRect to = destRect;
-    if (target == nullptr || !ClipBlitRects(clip, from, to))
+    if (target == nullptr || !ClipBlitDestination(type, clip, from, to))
         return false;
     return target->Blit(source, from, to, type);
 }
@@ -244,7 +246,7 @@ bool COffsetClippedProxyFrame::Blit(CFrameInterface* source, const CRect& source
                                     CBlitType* type) {
     CRect from = sourceRect;
     CRect to = destRect.Moved(-offsetX, -offsetY);
-    if (target == nullptr || !ClipBlitRects(InnerBounds(), from, to))
+    if (target == nullptr || !ClipBlitDestination(type, InnerBounds(), from, to))
         return false;
     return target->Blit(source, from, to, type);
 }
