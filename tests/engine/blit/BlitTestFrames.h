@@ -160,4 +160,20 @@ inline Bytes Concat(std::initializer_list<Bytes> parts) {
     return all;
 }
 
+// The value of pixel (x, y) in a numbered frame, and a w x h 16-bit frame of such pixels.
+inline uint32_t Numbered(int x, int y) { return static_cast<uint32_t>(y * 256 + x + 1); }
+
+inline std::unique_ptr<CFrame> Numbered16(int w, int h) {
+    auto frame = MakeRawFrame(w, h, 16);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            Store16(frame->GetPixels() + 2 * (y * w + x), Numbered(x, y));
+        }
+    }
+    return frame;
+}
+
+// v mod n in 0 .. n - 1.
+inline int Mod(int v, int n) { return ((v % n) + n) % n; }
+
 }  // namespace blittest

@@ -23,21 +23,6 @@ protected:
     }
 };
 
-// A w x h 16-bit frame whose pixel (x, y) is y * 256 + x + 1.
-std::unique_ptr<CFrame> Numbered16(int w, int h) {
-    auto frame = MakeRawFrame(w, h, 16);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            Store16(frame->GetPixels() + 2 * (y * w + x), static_cast<uint32_t>(y * 256 + x + 1));
-        }
-    }
-    return frame;
-}
-
-uint32_t Numbered(int x, int y) { return static_cast<uint32_t>(y * 256 + x + 1); }
-
-int Mod(int v, int n) { return ((v % n) + n) % n; }
-
 TEST_F(TileTest, RegistrationTables) {
     CTileBlit tile;
     CTextureWrapBlit wrap;
