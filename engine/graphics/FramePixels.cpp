@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/graphics/AntiAliasedLine.h"
 #include "engine/graphics/Frame.h"
 
 namespace {
@@ -190,8 +191,9 @@ void CFrame::DrawLine(int x1, int y1, int x2, int y2, const CColor& color) {
     }
 }
 
-void CFrame::DrawAntiAliasedLine(float, float, float, float, const CColor&) {
-    // The anti-aliased line routine arrives with the pixel operations; until then nothing is drawn.
+void CFrame::DrawAntiAliasedLine(float x1, float y1, float x2, float y2, const CColor& color) {
+    if (GetPixels() != nullptr)
+        DrawAntiAliasedLineImpl(*this, x1, y1, x2, y2, color);
 }
 
 void CFrame::RemapRect(const CRect& rect, const uint8_t* table) {

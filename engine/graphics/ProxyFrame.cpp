@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/blit/BlitType.h"
+#include "engine/graphics/AntiAliasedLine.h"
 
 CAROMBLE_REGISTER_CLASS(CProxyFrame, CFrameInterface, 1.0f)
 void CProxyFrame::BuildPropertyList() {}
@@ -195,8 +196,10 @@ void CClippedProxyFrame::DrawLine(int x1, int y1, int x2, int y2, const CColor& 
 }
 
 void CClippedProxyFrame::DrawAntiAliasedLine(float x1, float y1, float x2, float y2, const CColor& color) {
-    if (target != nullptr && ClipLineF(clip, x1, y1, x2, y2))
+    if (target != nullptr && ClipLineF(clip, x1, y1, x2, y2)) {
+        const CAntiAliasedLineClip inside(clip);
         target->DrawAntiAliasedLine(x1, y1, x2, y2, color);
+    }
 }
 
 bool CClippedProxyFrame::GetPixelColor(int x, int y, CColor* color) {
@@ -299,6 +302,7 @@ void COffsetClippedProxyFrame::DrawAntiAliasedLine(float x1, float y1, float x2,
     y1 -= dy;
     y2 -= dy;
     if (target != nullptr && ClipLineF(InnerBounds(), x1, y1, x2, y2)) {
+        const CAntiAliasedLineClip inside(InnerBounds(), offsetX, offsetY);
         target->DrawAntiAliasedLine(x1, y1, x2, y2, color);
     }
 }
