@@ -151,7 +151,41 @@ TEST(AntiAliasedLineTest, ThirtyTwoBitAndRunLengthFramesGetNothing) {
     EXPECT_EQ(Bytes(*deep), std::vector<uint8_t>(400, 0));
 }
 
+// Keeps the process-wide palette tables the 8-bit test fills, and puts them back afterwards.
+class SavedPaletteTables {
+public:
+    SavedPaletteTables() {
+        saved.Copy(InvColorTable15);
+        std::memcpy(red, GamePaletteRed, sizeof red);
+        std::memcpy(green, GamePaletteGreen, sizeof green);
+        std::memcpy(blue, GamePaletteBlue, sizeof blue);
+        std::memcpy(c5, ChannelTable5, sizeof c5);
+        std::memcpy(g555, GreenTable555, sizeof g555);
+        std::memcpy(r555, RedTable555, sizeof r555);
+    }
+    ~SavedPaletteTables() {
+        if (saved.HasData()) {
+            InvColorTable15.Copy(saved);
+        } else {
+            InvColorTable15.Free();
+        }
+        std::memcpy(GamePaletteRed, red, sizeof red);
+        std::memcpy(GamePaletteGreen, green, sizeof green);
+        std::memcpy(GamePaletteBlue, blue, sizeof blue);
+        std::memcpy(ChannelTable5, c5, sizeof c5);
+        std::memcpy(GreenTable555, g555, sizeof g555);
+        std::memcpy(RedTable555, r555, sizeof r555);
+    }
+    SavedPaletteTables(const SavedPaletteTables&) = delete;
+    SavedPaletteTables& operator=(const SavedPaletteTables&) = delete;
+
+private:
+    CPalette saved;
+    uint32_t red[256], green[256], blue[256], c5[256], g555[256], r555[256];
+};
+
 TEST(AntiAliasedLineTest, EightBitLinesBlendThroughThePaletteAndStartAtWholePixels) {
+    const SavedPaletteTables keep;
     // A grey palette: entry i is (i, i, i); the inverse table maps a 15-bit grey back to its index.
     for (int i = 0; i < 256; ++i) {
         GamePaletteRed[i] = GamePaletteGreen[i] = GamePaletteBlue[i] = static_cast<uint32_t>(i);
