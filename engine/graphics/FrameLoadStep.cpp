@@ -8,9 +8,9 @@
 
 #include "engine/blit/BlitType.h"
 #include "engine/blit/PaletteBlendTables.h"
-#include "engine/graphics/ScreenFrame.h"
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/RunLengthEncoder.h"
+#include "engine/graphics/ScreenFrame.h"
 
 namespace {
 
@@ -80,6 +80,7 @@ public:
         return std::make_unique<CPixelStep>(GetType(), threshold);
     }
     bool Apply(CFrame& frame, const CRect& rect) override;
+    void SetThreshold(int32_t value) override { threshold = value; }
 
 private:
     bool CenterHotSpot(CFrame& frame, const CRect& rect);
