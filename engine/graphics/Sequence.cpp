@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/blit/BlitType.h"
+#include "engine/core/FileStream.h"
 #include "engine/core/String.h"
 #include "engine/core/SystemHelpers.h"
 #include "engine/core/ValueNameList.h"
@@ -37,6 +38,24 @@ void SetBlitIndex(void* object, int32_t i) {
     static_cast<CSequence*>(static_cast<CObject*>(object))->SetBlitTypeIndex(i);
 }
 
+// The blit type by name; an index that names no entry is stored as the empty name and reads back as none.
+class CBlitTypeNameProperty : public CListEnumProperty {
+public:
+    using CListEnumProperty::CListEnumProperty;
+    CPropertyDescriptor* Clone() const override { return new CBlitTypeNameProperty(*this); }
+    bool ReadBinary(void* object, CFileStream& stream) const override {
+        CString name;
+        if (!stream.ReadString(&name)) {
+            return false;
+        }
+        FieldIn<int32_t>(object) = name.IsEmpty() ? -1 : list->FindOrFail(name.GetText(), -1);
+        return true;
+    }
+
+private:
+    CBlitTypeNameProperty(const CBlitTypeNameProperty&) = default;
+};
+
 }  // namespace
 
 CAROMBLE_REGISTER_CLASS(CSequence, CObject, 119.0f)
@@ -46,8 +65,8 @@ void CSequence::BuildPropertyList() {
     d->AddProperty(new CUIntProperty("", FieldOf(&CSequence::frameCount), 0, 0, nullptr, 0, 0));
     d->AddProperty(new CFloatProperty("Image/Frames Per Second", FieldOf(&CSequence::framesPerSecond), 0, 15.0f,
                                       nullptr, 0.0f, 0.0f, 1.0f));
-    d->AddProperty(new CListEnumProperty("Render/Blit Type", FieldOf(&CSequence::blitTypeIndex), &GetBlitTypeList(), 0,
-                                         "Transparent Mask", &SetBlitIndex, 0));
+    d->AddProperty(new CBlitTypeNameProperty("Render/Blit Type", FieldOf(&CSequence::blitTypeIndex), &GetBlitTypeList(),
+                                             0, "Transparent Mask", &SetBlitIndex, 0));
     d->AddProperty(new CIntProperty("Render/X Offset", FieldOf(&CSequence::renderOffsetX), 0, 0, &SetRenderX, 0, 0));
     d->AddProperty(new CIntProperty("Render/Y Offset", FieldOf(&CSequence::renderOffsetY), 0, 0, &SetRenderY, 0, 0));
     const auto f = FieldOf(&CSequence::flags);
