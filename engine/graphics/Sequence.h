@@ -104,7 +104,6 @@ protected:
     // Writes the cache of the screen's depth after a source read.
     void WriteScreenCache(const char* folder, const char* name);
 
-private:
     struct FreeBlock {
         void operator()(uint8_t* block) const;
     };
