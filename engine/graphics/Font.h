@@ -56,7 +56,7 @@ public:
     // Loads the cache; with "Ignore TGA Font Data" set the glyphs are dropped for one null glyph.
     bool Load(const char* folder, const char* name) override;
     bool LoadSourceFile(const char* folder, const char* name) override;
-    bool SaveSourceFile(const char* folder, const char* name, int quality, bool lossless, bool wasRLE) override;
+    bool WriteSource(CFileStream& stream, int quality, bool lossless, bool wasRLE) override;
     // Cuts the glyphs from "<folder>/-<name>.tga" (else "<folder>/-<name>/<name>.tga").
     virtual bool BuildFromTGA(const char* folder, const char* name, CFrameLoadStep* steps);
     // Cuts the glyphs from a 32-bit sheet; false (nothing cut) for Last ASCII below First ASCII.

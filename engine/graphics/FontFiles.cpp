@@ -133,17 +133,9 @@ bool CFont::LoadSourceFile(const char* folder, const char* name) {
     return true;
 }
 
-bool CFont::SaveSourceFile(const char* folder, const char* name, int quality, bool lossless, bool wasRLE) {
-    CString path;
-    path.Format("%s/%s/%s.Sequence", GetCacheFolderName(), folder, name);
-    CFileStream memory;
-    (void)memory.Attach(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
-    memory.WriteInt32(firstCode).WriteInt32(lastCode).WriteInt32(lineHeight);
-    if (!WritePackedSource(memory, quality, lossless, wasRLE)) {
-        return false;
-    }
-    const uint8_t* bytes = static_cast<CMemoryFileBuf*>(memory.GetBuffer())->GetData();
-    return ReplaceDataFile(path.GetText(), bytes, static_cast<uint32_t>(memory.GetSize()), kOpenCreateFolders);
+bool CFont::WriteSource(CFileStream& stream, int quality, bool lossless, bool wasRLE) {
+    stream.WriteInt32(firstCode).WriteInt32(lastCode).WriteInt32(lineHeight);
+    return WritePackedSource(stream, quality, lossless, wasRLE);
 }
 
 bool CFont::BuildFromTGA(const char* folder, const char* name, CFrameLoadStep* steps) {

@@ -37,7 +37,9 @@ struct FreeDeleter {
 using HeapBytes = std::unique_ptr<uint8_t, FreeDeleter>;
 
 // A growable memory stream for one encoding.
-void OpenMemoryStream(CFileStream& stream) { stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead); }
+void OpenMemoryStream(CFileStream& stream) {
+    stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
+}
 
 // The colour of a lossy record (the JPEG coder is not built yet: no lossy records).
 bool WriteJpegColour(CFrame&, CFileStream&, int) { return false; }

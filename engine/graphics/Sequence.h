@@ -57,6 +57,9 @@ public:
     // the file does not open or does not read (then nothing is written).
     virtual bool LoadSourceFile(const char* folder, const char* name);
     virtual bool SaveSourceFile(const char* folder, const char* name, int quality, bool lossless, bool wasRLE);
+    // The bytes of the source file SaveSourceFile stores, into any stream (a font puts its three
+    // numbers first).
+    virtual bool WriteSource(CFileStream& stream, int quality, bool lossless, bool wasRLE);
 
     // The frame at the tick (milliseconds, low 24 bits): the clock-free form of GetFrameAtTime.
     CFrame* GetFrameAtTick(uint32_t tick) const;
@@ -184,6 +187,8 @@ public:
     // "<folder>/-<name>/Properties.txt".
     void GetEntryPath(int i, CString* path) const override;
     const char* GetFallbackExtension() const override { return GetSequenceCacheExtension(); }
+    // Deletes the entries and forgets the step chain, which the next fill takes anew.
+    void Clear() override;
 
 private:
     std::unique_ptr<CFrameLoadStep> steps;

@@ -315,11 +315,15 @@ bool CSequence::SaveSourceFile(const char* folder, const char* name, int quality
     path.Format("%s/%s/%s.Sequence", GetCacheFolderName(), folder, name);
     CFileStream memory;
     OpenMemory(memory);
-    if (!WritePackedSource(memory, quality, lossless, wasRLE)) {
+    if (!WriteSource(memory, quality, lossless, wasRLE)) {
         return false;
     }
     return ReplaceDataFile(path.GetText(), MemoryBytes(memory), static_cast<uint32_t>(memory.GetSize()),
                            kOpenCreateFolders);
+}
+
+bool CSequence::WriteSource(CFileStream& stream, int quality, bool lossless, bool wasRLE) {
+    return WritePackedSource(stream, quality, lossless, wasRLE);
 }
 
 void CSequence::ReadOrCreateProperties(const char* folder, const char* name) {
@@ -354,6 +358,11 @@ void CSequence::ReadOrCreateProperties(const char* folder, const char* name) {
 CSequenceResourceList::CSequenceResourceList() : CResourceList(nullptr, "SEQUENCE") {}
 
 CSequenceResourceList::~CSequenceResourceList() { Clear(); }
+
+void CSequenceResourceList::Clear() {
+    CResourceList::Clear();
+    steps.reset();
+}
 
 CClassDescriptor* CSequenceResourceList::GetItemClass() const { return CSequence::GetStaticClassDescriptor(); }
 
