@@ -5,9 +5,9 @@
 #include "engine/blit/DefaultBlit.h"
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/blit/RunLengthBlit.h"
+#include "engine/blit/SpanLoopTable.h"
 #include "engine/blit/pixel/RunLengthRows.h"
 #include "engine/blit/pixel/SpanKernelGenerator.h"
-#include "engine/blit/SpanLoopTable.h"
 #include "engine/core/Cpu.h"
 
 #ifdef __SSE2__

@@ -12,7 +12,6 @@
 #include "engine/blit/PixelRows.h"
 #include "engine/blit/pixel/SpanKernelGenerator.h"
 #include "engine/graphics/ScreenFrame.h"
-#include "engine/graphics/ScreenFrame.h"
 
 uint32_t NormalScaleStep(int sourceSize, int destinationSize) {
     auto step =

@@ -9,9 +9,9 @@
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/blit/PixelRows.h"
 #include "engine/blit/RunLengthBlit.h"
+#include "engine/blit/SpanLoopTable.h"
 #include "engine/blit/pixel/RunLengthRows.h"
 #include "engine/blit/pixel/SpanKernelGenerator.h"
-#include "engine/blit/SpanLoopTable.h"
 #include "engine/blit/pixel/SpanTables.h"
 #include "engine/graphics/Palette.h"
 

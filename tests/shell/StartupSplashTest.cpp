@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "engine/blit/PaletteBlendTables.h"
-#include "engine/core/app/Application.h"
-#include "engine/core/app/GameWindow.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/SystemHelpers.h"
+#include "engine/core/app/Application.h"
+#include "engine/core/app/GameWindow.h"
 #include "engine/graphics/FrameCache.h"
 #include "engine/graphics/FrameResourceList.h"
 #include "engine/graphics/ScreenFrame.h"

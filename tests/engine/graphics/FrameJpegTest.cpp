@@ -8,7 +8,9 @@
 
 namespace {
 
-void OpenMemory(CFileStream& stream) { ASSERT_TRUE(stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite)); }
+void OpenMemory(CFileStream& stream) {
+    ASSERT_TRUE(stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite));
+}
 
 }  // namespace
 
