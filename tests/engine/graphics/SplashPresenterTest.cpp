@@ -172,6 +172,10 @@ TEST_F(SplashPresenterTest, AHeldButtonCountsOnlyOncePressedAgain) {
     CMouse::Get().OnButtonDown(CMouse::kLeft);  // held when the wait begins
     std::thread mouse([shown] {
         RunningClock::PostAt(shown + 1800, Button(false));
+        // The press must arrive after the pump took the release, however loaded the machine is.
+        while (platform::HasPostedMessages()) {
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
         RunningClock::PostAt(shown + 2200, Button(true));
     });
     splash.Hide();
