@@ -308,7 +308,7 @@ int64_t CZipArchive::GetDataEnd(CZipEntryRecord* record, CFileStream& through) {
     return start < 0 ? -1 : start + record->GetCompressedSize();
 }
 
-CFileBuf* CZipArchive::OpenEntry(const char* fullName, uint32_t flags) {
+std::unique_ptr<CFileBuf> CZipArchive::OpenEntry(const char* fullName, uint32_t flags) {
     if (fullName == nullptr) {
         return nullptr;
     }
@@ -379,7 +379,7 @@ CFileBuf* CZipArchive::OpenEntry(const char* fullName, uint32_t flags) {
         return nullptr;
     }
 
-    auto* entry = new CZipEntryFileBuf;
+    std::unique_ptr<CZipEntryFileBuf> entry(new CZipEntryFileBuf);
     entry->archive = this;
     entry->record = record;
     entry->flags = flags;
@@ -392,7 +392,7 @@ CFileBuf* CZipArchive::OpenEntry(const char* fullName, uint32_t flags) {
         ++openEntries;
     }
     std::lock_guard<std::mutex> guard(liveLock);
-    liveEntries.push_back(entry);
+    liveEntries.push_back(entry.get());
     return entry;
 }
 
@@ -710,7 +710,7 @@ void CZipEntryFileBuf::Close() {
 
 // ---- Appender ----------------------------------------------------------------------------------
 
-CFileBuf* OpenZipAppender(const char* archiveFileName, const char* entryName) {
+std::unique_ptr<CFileBuf> OpenZipAppender(const char* archiveFileName, const char* entryName) {
     if (archiveFileName == nullptr || entryName == nullptr || std::strlen(entryName) > kMaxAppendedName) {
         return nullptr;
     }
@@ -753,7 +753,7 @@ CFileBuf* OpenZipAppender(const char* archiveFileName, const char* entryName) {
     // The old directory is in memory now: cut it off, so that the entry's size is what gets written.
     file.SetSize(appender->dataStart);
     appender->appending = true;
-    return appender.release();
+    return appender;
 }
 
 CZipAppendFileBuf::~CZipAppendFileBuf() { CZipAppendFileBuf::Close(); }

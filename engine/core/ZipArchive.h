@@ -73,9 +73,9 @@ public:
     // Binary search by full name, case-insensitive; lowerBound gets the index (in name order) of the
     // first name at or after the searched one.
     CZipEntryRecord* FindEntry(const char* fullName, int* lowerBound);
-    // A new entry buffer, or null. Flag 1 empties the entry and rewrites it at the end of the archive;
-    // 0x8000 admits only listed entries; 0x10 reads through a file handle of the buffer's own.
-    CFileBuf* OpenEntry(const char* fullName, uint32_t flags);
+    // A new entry buffer, or null. kOpenCreate empties the entry and rewrites it at the end of the archive;
+    // kOpenListedOnly admits only listed entries; kOpenOwnHandle reads through a file handle of the buffer's own.
+    std::unique_ptr<CFileBuf> OpenEntry(const char* fullName, uint32_t flags);
     bool GetEntryAttributes(const char* fullName, bool* writable);
     uint64_t GetEntryTime(const char* fullName);  // FILETIME
     void ListEntries(CFileSearchSink* sink, const CFileSearchSpec& spec);
@@ -183,7 +183,7 @@ public:
     bool ReadLine(char* buffer, uint32_t size) override { return ReadFileLine(buffer, size); }
 
 private:
-    friend CFileBuf* OpenZipAppender(const char* archiveFileName, const char* entryName);
+    friend std::unique_ptr<CFileBuf> OpenZipAppender(const char* archiveFileName, const char* entryName);
     CZipAppendFileBuf() = default;
 
     CFileStream stream;
@@ -196,4 +196,4 @@ private:
 };
 
 // A new buffer that appends the entry to the end of an existing archive, or null.
-CFileBuf* OpenZipAppender(const char* archiveFileName, const char* entryName);
+std::unique_ptr<CFileBuf> OpenZipAppender(const char* archiveFileName, const char* entryName);
