@@ -17,7 +17,7 @@
 #include "engine/core/SmallBlockPool.h"
 #include "engine/core/String.h"
 #include "engine/core/SystemHelpers.h"
-#include "engine/core/ZipArchive.h"
+#include "engine/core/ZipAppendFileBuf.h"
 
 namespace {
 

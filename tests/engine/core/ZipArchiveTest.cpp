@@ -1,6 +1,8 @@
 // Zip archives: reading the directory, entry buffers, in-place rewrites, appending, listings and
 // damaged archives.
+#include "engine/core/ZipAppendFileBuf.h"
 #include "engine/core/ZipArchive.h"
+#include "engine/core/ZipEntryFileBuf.h"
 
 #include <gtest/gtest.h>
 
