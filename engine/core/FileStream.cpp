@@ -16,7 +16,7 @@
 #include "engine/core/LittleEndian.h"
 #include "engine/core/SmallBlockPool.h"
 #include "engine/core/String.h"
-#include "engine/core/SystemHelpers.h"
+#include "engine/core/TextHelpers.h"
 #include "engine/core/ZipAppendFileBuf.h"
 
 namespace {

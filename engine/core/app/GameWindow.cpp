@@ -5,10 +5,11 @@
 #include <memory>
 
 #include "engine/core/ArchiveManager.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/FileStream.h"
 #include "engine/core/LogSection.h"
 #include "engine/core/MessagePump.h"
-#include "engine/core/SystemHelpers.h"
+#include "engine/core/ProgramFolders.h"
 #include "engine/core/app/Application.h"
 #include "engine/core/app/ShellHooks.h"
 #include "engine/graphics/ScreenFrame.h"
