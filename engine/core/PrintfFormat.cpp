@@ -144,24 +144,28 @@ void CPrintfDirective::SetWidthArgument(int value) {
 CPrintfDirective::Argument CPrintfDirective::GetArgument() const {
     const bool longForm = length[0] == 'l' && length[1] == 0;
     const bool longLong = (length[0] == 'l' && length[1] == 'l') || length[0] == 'q';
-    const bool sized = length[0] == 'z' || length[0] == 't';
+    // Integer sizes in the order of the tables below: int, long, long long, intmax_t, size_t.
+    int size = 0;
+    if (longLong) {
+        size = 2;
+    } else if (longForm) {
+        size = 1;
+    } else if (length[0] == 'j') {
+        size = 3;
+    } else if (length[0] == 'z' || length[0] == 't') {
+        size = 4;
+    }
+    static constexpr Argument kSigned[] = {Argument::Int, Argument::Long, Argument::LongLong, Argument::IntMax,
+                                           Argument::PtrDiff};
+    static constexpr Argument kUnsigned[] = {Argument::Unsigned, Argument::UnsignedLong, Argument::UnsignedLongLong,
+                                             Argument::UnsignedMax, Argument::Size};
     switch (conversion) {
         case 'd':
-        case 'i':
-            return longLong           ? Argument::LongLong
-                   : longForm         ? Argument::Long
-                   : length[0] == 'j' ? Argument::IntMax
-                   : sized            ? Argument::PtrDiff
-                                      : Argument::Int;
+        case 'i': return kSigned[size];
         case 'u':
         case 'o':
         case 'x':
-        case 'X':
-            return longLong           ? Argument::UnsignedLongLong
-                   : longForm         ? Argument::UnsignedLong
-                   : length[0] == 'j' ? Argument::UnsignedMax
-                   : sized            ? Argument::Size
-                                      : Argument::Unsigned;
+        case 'X': return kUnsigned[size];
         case 'e':
         case 'E':
         case 'f':
