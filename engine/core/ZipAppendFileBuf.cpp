@@ -1,13 +1,36 @@
 // Appending one stored entry behind an archive's data, the directory and end record moved behind it.
 #include "engine/core/ZipAppendFileBuf.h"
 
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/LittleEndian.h"
 
 namespace {
 
 constexpr size_t kMaxAppendedName = 255;
+constexpr uint32_t kNoDirectory = UINT32_MAX;
+
+// The size of the central directory at the start of bytes, measured by walking its headers as the
+// reader does (the size field of the end record is never read); kNoDirectory when they do not fit.
+uint32_t MeasureCentralDirectory(const std::vector<uint8_t>& bytes, uint32_t entries) {
+    size_t at = 0;
+    for (uint32_t i = 0; i < entries; ++i) {
+        if (bytes.size() - at < kZipCentralHeaderSize || le::Get32(bytes.data() + at) != kZipCentralHeaderSignature) {
+            return kNoDirectory;
+        }
+        const uint8_t* header = bytes.data() + at;
+        const size_t next = at + kZipCentralHeaderSize + le::Get16(header + zip_central::kNameLength) +
+                            le::Get16(header + zip_central::kExtraLength) +
+                            le::Get16(header + zip_central::kCommentLength);
+        if (next > bytes.size()) {
+            return kNoDirectory;
+        }
+        at = next;
+    }
+    return static_cast<uint32_t>(at);
+}
 
 }  // namespace
 
@@ -28,19 +51,25 @@ std::unique_ptr<CFileBuf> OpenZipAppender(const char* archiveFileName, const cha
     }
     const uint8_t* end = appender->endRecord;
     const uint32_t entries = le::Get16(end + zip_end::kEntries);
-    const uint32_t directorySize = le::Get32(end + zip_end::kDirectorySize);
     const uint32_t directoryOffset = le::Get32(end + zip_end::kDirectoryOffset);
     const auto directoryEnd = static_cast<uint32_t>(fileSize) - kZipEndRecordSize;
-    if (!IsZipEndSignature(le::Get32(end)) || directoryOffset > directoryEnd ||
-        directorySize > directoryEnd - directoryOffset || entries >= 0xFFFF ||
+    if (!IsZipEndSignature(le::Get32(end)) || directoryOffset > directoryEnd || entries >= 0xFFFF ||
         le::Get16(end + zip_end::kDiskEntries) >= 0xFFFF) {
         return nullptr;
     }
-    appender->centralDirectory.resize(directorySize);
+    std::vector<uint8_t>& directory = appender->centralDirectory;
+    directory.resize(directoryEnd - directoryOffset);
     if (!file.Seek(static_cast<int32_t>(directoryOffset)) ||
-        (directorySize > 0 && file.Read(appender->centralDirectory.data(), directorySize) != directorySize)) {
+        (!directory.empty() &&
+         file.Read(directory.data(), static_cast<uint32_t>(directory.size())) != directory.size())) {
         return nullptr;
     }
+    const uint32_t directorySize = MeasureCentralDirectory(directory, entries);
+    if (directorySize == kNoDirectory) {
+        return nullptr;
+    }
+    directory.resize(directorySize);
+    le::Put32(appender->endRecord + zip_end::kDirectorySize, directorySize);
     uint8_t local[kZipLocalHeaderSize] = {};
     le::Put32(local, kZipLocalHeaderSignature);
     le::Put16(local + zip_local::kVersionNeeded, kZipVersionNeeded);

@@ -108,6 +108,7 @@ void CZipArchive::Clear() {
     nameIndex.clear();
     loaded = false;
     modified = false;
+    damagedEntries = false;
     openEntries = 0;
 }
 
@@ -228,6 +229,7 @@ bool CZipArchive::ReadDirectory() {
         return refuse();
     }
     SortRecords();
+    damagedEntries = MarkDamagedEntries(file, centralOffset);
     loaded = true;
     if (!keepOpen) {
         CloseStream();
@@ -284,6 +286,9 @@ bool CZipArchive::CoversName(const char* fullName) const {
 }
 
 int64_t CZipArchive::GetDataStart(CZipEntryRecord* record, CFileStream& through) {
+    if (record->damaged) {
+        return -1;
+    }
     if (record->localDataOffset < 0) {
         // The local header may carry other name or extra lengths than the central one.
         uint8_t local[kZipLocalHeaderSize];
@@ -307,6 +312,40 @@ int64_t CZipArchive::GetDataEnd(CZipEntryRecord* record, CFileStream& through) {
     return start < 0 ? -1 : start + record->GetCompressedSize();
 }
 
+int64_t CZipArchive::GetEndOfData(CFileStream& through) {
+    int64_t end = 0;
+    for (const auto& record : records) {
+        const int64_t recordEnd = GetDataEnd(record.get(), through);
+        if (recordEnd < 0) {
+            return -1;
+        }
+        end = std::max(end, recordEnd);
+    }
+    return end;
+}
+
+bool CZipArchive::MarkDamagedEntries(CFileStream& through, uint32_t centralOffset) {
+    bool any = false;
+    int64_t furthest = 0;  // the end of the data (or header) reaching furthest so far
+    CZipEntryRecord* furthestRecord = nullptr;
+    for (const auto& record : records) {
+        const int64_t offset = record->GetLocalOffset();
+        const int64_t start = GetDataStart(record.get(), through);
+        const int64_t end = start < 0 ? offset + kZipLocalHeaderSize : start + record->GetCompressedSize();
+        record->damaged = start < 0 || end > centralOffset;
+        if (offset < furthest) {
+            record->damaged = true;
+            furthestRecord->damaged = true;
+        }
+        any = any || record->damaged;
+        if (end > furthest) {
+            furthest = end;
+            furthestRecord = record.get();
+        }
+    }
+    return any;
+}
+
 std::unique_ptr<CFileBuf> CZipArchive::OpenEntry(const char* fullName, uint32_t flags) {
     if (fullName == nullptr) {
         return nullptr;
@@ -327,7 +366,7 @@ std::unique_ptr<CFileBuf> CZipArchive::OpenEntry(const char* fullName, uint32_t 
             std::lock_guard<std::mutex> guard(liveLock);
             anyOpen = !liveEntries.empty();
         }
-        if (!writable || openEntries > 0 || anyOpen || !EnsureStream(kOpenRead | kOpenWrite)) {
+        if (!writable || damagedEntries || openEntries > 0 || anyOpen || !EnsureStream(kOpenRead | kOpenWrite)) {
             return nullptr;
         }
         auto release = [this]() {
@@ -408,7 +447,7 @@ CZipEntryRecord* CZipArchive::MoveEntryToEnd(CZipEntryRecord* record) {
     }
     const int64_t gap = record->GetLocalOffset();
     const int64_t next = (*(at + 1))->GetLocalOffset();
-    const int64_t end = GetDataEnd(records.back().get(), *stream);
+    const int64_t end = GetEndOfData(*stream);
     if (end < 0 || !(gap < next && next <= end) || end > INT32_MAX) {
         return nullptr;
     }
@@ -464,7 +503,7 @@ bool CZipArchive::WriteCentralDirectory() {
     if (records.empty() || stream == nullptr) {
         return false;
     }
-    const int64_t offset = GetDataEnd(records.back().get(), *stream);
+    const int64_t offset = GetEndOfData(*stream);
     if (offset < 0 || offset > INT32_MAX || !stream->Seek(static_cast<int32_t>(offset))) {
         return false;
     }

@@ -27,6 +27,9 @@ struct CZipEntryRecord {
     int32_t localDataOffset = -1;  // 30 + the local header's own name and extra lengths; -1 until read
     bool inUse = false;            // an entry buffer shares the archive stream for it
     bool listed = false;           // the last file listing reported it
+    // Its local header is unreadable, or its data, measured with the local header's lengths, runs into
+    // the central directory or another entry: it never opens.
+    bool damaged = false;
 
     // Fields by their offset in the central header (zip_central), which counts the signature.
     uint16_t Get16(uint32_t at) const { return le::Get16(header + at - kZipSignatureSize); }
@@ -104,6 +107,10 @@ private:
     // is damaged or the data would run past the end of the file.
     int64_t GetDataStart(CZipEntryRecord* record, CFileStream& through);
     int64_t GetDataEnd(CZipEntryRecord* record, CFileStream& through);
+    // The end of all entry data: the largest entry end; -1 when an entry's end is unknown.
+    int64_t GetEndOfData(CFileStream& through);
+    // Marks the damaged records (they must be in local header order); true when there are any.
+    bool MarkDamagedEntries(CFileStream& through, uint32_t centralOffset);
     // Whether the full name's folder part lies inside this archive's mount path.
     bool CoversName(const char* fullName) const;
     bool WriteCentralDirectory();
@@ -124,6 +131,7 @@ private:
     uint32_t fileFlags = 0;
     uint32_t endSignature = kZipEndRecordSignature;
     bool writable = false;
+    bool damagedEntries = false;  // rewrites could move damaged data over sound entries: refused
 
     // Every live entry buffer, shared or with a handle of its own, so that none outlives its record.
     std::mutex liveLock;
