@@ -5,8 +5,6 @@
 #include <memory>
 
 #include "engine/core/CommandLine.h"
-#include "engine/core/SystemHelpers.h"
-#include "engine/core/app/GameWindow.h"
 #include "engine/core/app/ShellHooks.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/FrameOverlayOptions.h"

@@ -3,7 +3,6 @@
 
 #include "engine/core/CommandLine.h"
 #include "engine/core/Settings.h"
-#include "engine/core/SystemHelpers.h"
 #include "engine/core/app/Application.h"
 #include "engine/core/app/DisplayDefaults.h"
 #include "engine/graphics/ScreenFrame.h"

@@ -239,7 +239,8 @@ void CString::Assign(const CString& other) {
     Buffer::Replace(buffer, other.buffer);
 }
 
-CString& CString::operator=(const CString& other) {
+// Assign returns at once when both share one buffer, as a self-assignment always does.
+CString& CString::operator=(const CString& other) {  // NOLINT(bugprone-unhandled-self-assignment)
     Assign(other);
     return *this;
 }

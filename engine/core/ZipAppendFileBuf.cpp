@@ -12,24 +12,25 @@ namespace {
 constexpr size_t kMaxAppendedName = 255;
 constexpr uint32_t kNoDirectory = UINT32_MAX;
 
-// The size of the central directory at the start of bytes, measured by walking its headers as the
-// reader does (the size field of the end record is never read); kNoDirectory when they do not fit.
-uint32_t MeasureCentralDirectory(const std::vector<uint8_t>& bytes, uint32_t entries) {
-    size_t at = 0;
+// The size of the central directory at offset, measured by walking its headers as the reader does
+// (the size field of the end record is never read); kNoDirectory when they do not fit before end.
+uint32_t MeasureCentralDirectory(CFileStream& file, uint32_t offset, uint32_t end, uint32_t entries) {
+    uint32_t at = offset;
     for (uint32_t i = 0; i < entries; ++i) {
-        if (bytes.size() - at < kZipCentralHeaderSize || le::Get32(bytes.data() + at) != kZipCentralHeaderSignature) {
+        uint8_t header[kZipCentralHeaderSize];
+        if (end - at < kZipCentralHeaderSize || !file.Seek(static_cast<int32_t>(at)) ||
+            file.Read(header, sizeof header) != sizeof header || le::Get32(header) != kZipCentralHeaderSignature) {
             return kNoDirectory;
         }
-        const uint8_t* header = bytes.data() + at;
-        const size_t next = at + kZipCentralHeaderSize + le::Get16(header + zip_central::kNameLength) +
-                            le::Get16(header + zip_central::kExtraLength) +
-                            le::Get16(header + zip_central::kCommentLength);
-        if (next > bytes.size()) {
+        const uint64_t next = uint64_t{at} + kZipCentralHeaderSize + le::Get16(header + zip_central::kNameLength) +
+                              le::Get16(header + zip_central::kExtraLength) +
+                              le::Get16(header + zip_central::kCommentLength);
+        if (next > end) {
             return kNoDirectory;
         }
-        at = next;
+        at = static_cast<uint32_t>(next);
     }
-    return static_cast<uint32_t>(at);
+    return at - offset;
 }
 
 }  // namespace
@@ -57,18 +58,16 @@ std::unique_ptr<CFileBuf> OpenZipAppender(const char* archiveFileName, const cha
         le::Get16(end + zip_end::kDiskEntries) >= 0xFFFF) {
         return nullptr;
     }
-    std::vector<uint8_t>& directory = appender->centralDirectory;
-    directory.resize(directoryEnd - directoryOffset);
-    if (!file.Seek(static_cast<int32_t>(directoryOffset)) ||
-        (!directory.empty() &&
-         file.Read(directory.data(), static_cast<uint32_t>(directory.size())) != directory.size())) {
-        return nullptr;
-    }
-    const uint32_t directorySize = MeasureCentralDirectory(directory, entries);
+    const uint32_t directorySize = MeasureCentralDirectory(file, directoryOffset, directoryEnd, entries);
     if (directorySize == kNoDirectory) {
         return nullptr;
     }
+    std::vector<uint8_t>& directory = appender->centralDirectory;
     directory.resize(directorySize);
+    if (!file.Seek(static_cast<int32_t>(directoryOffset)) ||
+        (directorySize > 0 && file.Read(directory.data(), directorySize) != directorySize)) {
+        return nullptr;
+    }
     le::Put32(appender->endRecord + zip_end::kDirectorySize, directorySize);
     uint8_t local[kZipLocalHeaderSize] = {};
     le::Put32(local, kZipLocalHeaderSignature);

@@ -19,7 +19,6 @@
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/core/String.h"
-#include "engine/core/SystemHelpers.h"
 #include "engine/core/app/DisplayDefaults.h"
 #include "engine/core/app/ShellHooks.h"
 #include "engine/graphics/FrameCache.h"

@@ -10,7 +10,6 @@
 #include "engine/core/LogSection.h"
 #include "engine/core/MessagePump.h"
 #include "engine/core/ProgramFolders.h"
-#include "engine/core/SystemHelpers.h"
 #include "engine/core/app/Application.h"
 #include "engine/core/app/ShellHooks.h"
 #include "engine/graphics/ScreenFrame.h"

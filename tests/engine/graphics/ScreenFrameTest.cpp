@@ -12,7 +12,6 @@
 #include "engine/blit/ScreenBrightnessBlit.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Settings.h"
-#include "engine/core/SystemHelpers.h"
 #include "engine/core/app/Application.h"
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/ScreenFrame.h"
