@@ -1,7 +1,9 @@
 // Bitmap fonts: glyph lookup, drawing and measuring, line breaking and wrapped layouts.
 #include "engine/graphics/Font.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/blit/BlitType.h"
@@ -15,6 +17,10 @@
 namespace {
 
 constexpr uint32_t kFirstDrawnCode = 20;
+constexpr int64_t kMaxLineHeight = 65535;
+
+// A 64-bit sum of lines held to the range of the int results.
+int Saturate(int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 // The whole text up to the first newline from start, and where the next line begins (length when none).
 uint32_t LineEnd(CTextView text, uint32_t start) {
@@ -111,11 +117,11 @@ int CFont::GetCharWidth(uint32_t code) const {
 
 int CFont::ViewWidth(CTextView text, int n) const {
     const uint32_t count = n < 0 ? text.length : std::min(text.length, static_cast<uint32_t>(n));
-    int width = 0;
+    int64_t width = 0;
     for (uint32_t i = 0; i < count; ++i) {
         width += GetCharWidth(text[i]);
     }
-    return width;
+    return Saturate(width);
 }
 
 int CFont::GetTextWidth(const char* text, int n) const { return ViewWidth(CTextView::Of(text), n); }
@@ -135,12 +141,15 @@ int CFont::GetMultiLineTextWidth(const char* text) const { return MultiLineWidth
 int CFont::GetMultiLineStringWidth(const CString& text) const { return MultiLineWidth(CTextView::Of(text)); }
 
 int CFont::GetLineHeight() const {
+    int64_t height = lineHeight;
     for (int i = 0; i < GetFrameCount(); ++i) {
         if (const CFrame* glyph = GetFrame(i)) {
-            return static_cast<int>(lineHeight) + glyph->GetOffsetY();
+            height += glyph->GetOffsetY();
+            break;
         }
     }
-    return static_cast<int>(lineHeight);
+    // Stored heights come from files: held to what a picture can be, so that sums of lines stay in range.
+    return static_cast<int>(std::clamp<int64_t>(height, -kMaxLineHeight, kMaxLineHeight));
 }
 
 int CFont::GetGlyphBoxHeight() const { return GetSequenceBounds().bottom - GetSequenceBounds().top; }
@@ -151,7 +160,7 @@ int CFont::GetTextHeight(const char* text, int gap) const {
     for (uint32_t i = 0; i < view.length; ++i) {
         lines += view[i] == '\n' ? 1 : 0;
     }
-    return lines * GetLineHeight() + (lines - 1) * gap;
+    return Saturate(int64_t{lines} * GetLineHeight() + int64_t{lines - 1} * gap);
 }
 
 int CFont::GetStringHeight(const CString& text, int gap) const {
@@ -160,7 +169,7 @@ int CFont::GetStringHeight(const CString& text, int gap) const {
     for (uint32_t i = 0; i < view.length; ++i) {
         lines += view[i] == '\n' ? 1 : 0;
     }
-    return lines * GetLineHeight() + (lines - 1) * gap;
+    return Saturate(int64_t{lines} * GetLineHeight() + int64_t{lines - 1} * gap);
 }
 
 // ---- Drawing ---------------------------------------------------------------------------------
@@ -171,7 +180,7 @@ void CFont::DrawView(CFrameInterface* dst, int x, int y, CTextView text, int jus
     }
     const bool fixedAdvance = referenceCode >= kFirstDrawnCode;
     const int advance = fixedAdvance ? GetCharWidth(referenceCode) : 0;
-    int lineWidth = 0;
+    int64_t lineWidth = 0;
     if (fixedAdvance) {
         for (uint32_t i = 0; i < text.length; ++i) {
             lineWidth += text[i] >= 32 ? advance : 0;
@@ -179,7 +188,7 @@ void CFont::DrawView(CFrameInterface* dst, int x, int y, CTextView text, int jus
     } else {
         lineWidth = ViewWidth(text, -1);
     }
-    int pen = x;
+    int64_t pen = x;
     if (justification == kJustifyCenter) {
         pen = x - lineWidth / 2;
     } else if (justification == kJustifyRight) {
@@ -198,7 +207,7 @@ void CFont::DrawView(CFrameInterface* dst, int x, int y, CTextView text, int jus
         CFrame* glyph = GetGlyph(code);
         const int width = glyph != nullptr ? glyph->GetWidth() : 0;
         if (glyph != nullptr) {
-            dst->BlitAt(glyph, fixedAdvance ? pen + (advance - width) / 2 : pen, y, glyphBlit);
+            dst->BlitAt(glyph, Saturate(fixedAdvance ? pen + (advance - width) / 2 : pen), y, glyphBlit);
         }
         pen += fixedAdvance ? advance : width;
     }
@@ -221,7 +230,7 @@ int CFont::DrawMultiLine(CFrameInterface* dst, int x, int y, CTextView text, int
     for (uint32_t start = 0; start <= text.length;) {
         const uint32_t end = LineEnd(text, start);
         DrawView(dst, x, y, text.Sub(start, end - start), justification, 0);
-        y += GetLineHeight() + gap;
+        y = Saturate(int64_t{y} + GetLineHeight() + gap);
         ++lines;
         start = end + 1;
     }
@@ -289,7 +298,7 @@ int CFont::FindLineBreak(CTextView text, int width, CString* line, bool forced) 
 }
 
 int CFont::DrawInBox(CFrameInterface* dst, int x, int y, CTextView text, int width, int gap, int justification) {
-    int height = 0;
+    int64_t height = 0;
     uint32_t position = 0;
     CString line;
     while (true) {
@@ -302,12 +311,12 @@ int CFont::DrawInBox(CFrameInterface* dst, int x, int y, CTextView text, int wid
         const CTextView rest = text.Sub(position, text.length - position);
         const int taken = FindLineBreak(rest, width, dst != nullptr ? &line : nullptr, true);
         if (dst != nullptr) {
-            DrawView(dst, x, y + height, CTextView::Of(line), justification, 0);
+            DrawView(dst, x, Saturate(y + height), CTextView::Of(line), justification, 0);
         }
-        height += GetLineHeight() + gap;
+        height += int64_t{GetLineHeight()} + gap;
         position += static_cast<uint32_t>(taken);
     }
-    return height;
+    return Saturate(height);
 }
 
 int CFont::DrawStringInBox(CFrameInterface* dst, int x, int y, const CString& text, int width, int gap,
@@ -373,7 +382,7 @@ int CFont::WrapParagraph(CFrameInterface* dst, int x, int y, CTextView text, con
                 extent = indent + a;
             }
             if (dst != nullptr) {
-                DrawView(dst, anchor, y + *height, CTextView::Of(line), justification, 0);
+                DrawView(dst, anchor, Saturate(int64_t{y} + *height), CTextView::Of(line), justification, 0);
             }
             *widest = std::max(*widest, static_cast<uint32_t>(extent));
         } else if (a >= b) {
@@ -381,7 +390,7 @@ int CFont::WrapParagraph(CFrameInterface* dst, int x, int y, CTextView text, con
         }
         ++lines;
         a = b;
-        *height += GetLineHeight() + layout.gap;
+        *height = Saturate(int64_t{*height} + GetLineHeight() + layout.gap);
         justification = layout.nextJustification;
         indent = layout.nextLeftIndent;
         if (position >= text.length && a >= b) {
@@ -398,7 +407,7 @@ int CFont::DrawWrapped(CFrameInterface* dst, int x, int* y, CTextView text, cons
         const uint32_t end = LineEnd(text, start);
         int height = 0;
         lines += WrapParagraph(dst, x, *y, text.Sub(start, end - start), layout, &height, &widest);
-        *y += height;
+        *y = Saturate(int64_t{*y} + height);
         start = end + 1;
     }
     return lines;
@@ -424,7 +433,7 @@ void CFont::UpdateWrappedLayout(CTextView text, const CWrapLayout& layout) {
     }
     layoutLines = lines;
     layoutWidest = static_cast<int32_t>(widest);
-    layoutHeight = lines * GetLineHeight() + (lines - 1) * layout.gap;
+    layoutHeight = Saturate(int64_t{lines} * GetLineHeight() + int64_t{lines - 1} * layout.gap);
     layoutKey = layout;
     layoutText = text.ToString();
     layoutValid = true;

@@ -18,6 +18,7 @@
 namespace {
 
 constexpr uint32_t kReadWhole = kOpenRead | kOpenWholeFile;
+constexpr uint64_t kMaxSheetPixels = uint64_t{1} << 24;
 
 bool IsMarker(const CFrame& sheet, int x, int y) {
     const uint8_t* p = sheet.PixelAddress(x, y);
@@ -152,6 +153,12 @@ bool CFont::BuildFromTGA(const char* folder, const char* name, CFrameLoadStep* s
     }
     CFrame sheet;
     const std::span<const uint8_t> bytes(file->GetData(), file->GetSize());
+    // A sheet is a strip of glyphs: a picture of more pixels than any font needs is refused before
+    // it is decoded, since run-length data can describe far more pixels than it holds bytes.
+    TGAHeader header;
+    if (!ReadTGAHeader(bytes, &header) || uint64_t{header.width} * header.height > kMaxSheetPixels) {
+        return false;
+    }
     if (DecodeTGA(&sheet, bytes, name, nullptr, 32) == 0) {
         return false;
     }
