@@ -20,7 +20,7 @@ constexpr int kGlyphWidth = 7;
 constexpr int kGlyphHeight = 12;
 constexpr char kLine[] = "The quick brown fox jumps over lazy dogs";  // 40 characters
 
-// Glyphs 32 to 126 with soft edges, converted to 16 bits and run-length encoded as the font list
+// Glyphs 32 to 126: vertical strokes with soft edges, converted to 16 bits and run-length encoded as the font list
 // loads them for a 16-bit screen.
 std::unique_ptr<CFont> MakeFont() {
     auto font = std::make_unique<CFont>();
@@ -36,7 +36,9 @@ std::unique_ptr<CFont> MakeFont() {
         for (int y = 0; y < kGlyphHeight; ++y) {
             for (int x = 0; x < kGlyphWidth; ++x) {
                 const float d = std::fabs(static_cast<float>(x) - 3.0f + 0.4f * std::sin(static_cast<float>(code + y)));
-                const int alpha = code == 32 ? 0 : static_cast<int>(std::fmax(0.0f, 255.0f - d * 90.0f));
+                // A stroke: opaque in its core, translucent at its edges, clear around it.
+                const int alpha =
+                    code == 32 ? 0 : static_cast<int>(std::fmin(255.0f, std::fmax(0.0f, (2.0f - d) * 255.0f)));
                 uint8_t* p = glyph->PixelAddress(x, y);
                 p[0] = 255;
                 p[1] = 200;
