@@ -2,16 +2,23 @@
 #include "shell/Game.h"
 
 #include <cstdlib>
+#include <memory>
 
-#include "engine/core/GameWindow.h"
 #include "engine/core/SystemHelpers.h"
+#include "engine/core/app/ShellHooks.h"
 #include "engine/graphics/FrameResourceList.h"
 #include "engine/graphics/SplashPresenter.h"
+#include "shell/SoundOptions.h"
+#include "shell/VideoOptions.h"
 
 namespace {
 // One update step is 1/60 s; at most 1/12 s is owed after a stall.
 constexpr float kStep = 1.0f / 60.0f;
 constexpr float kMaxOwed = 1.0f / 12.0f;
+
+// The entry and the application reach the shell through these from the start of the program.
+[[maybe_unused]] const bool g_shellHooksSet =
+    (SetShellHooks({&CreateGame, &SetStartupDisplayMode, &ApplySoundSettings}), true);
 }  // namespace
 
 CGame::CGame(CSplashPresenter* splash) : CApplication(kStep, kStep, kMaxOwed, splash, "Intro.wav", nullptr) {}
@@ -48,12 +55,13 @@ bool CGame::SetActive(bool on) { return CApplication::SetActive(on); }
 
 CSplashPresenter* TheSplashPresenter = nullptr;
 
-void CreateGame() {
+std::unique_ptr<CApplication> CreateGame() {
     TheSplashPresenter = new CSplashPresenter();
-    CGame* game = new CGame(TheSplashPresenter);
+    auto game = std::make_unique<CGame>(TheSplashPresenter);
     // The load step lets the presenter finish and deletes it.
     game->Load(TheSplashPresenter);
     if (HasCommandLineSwitch("/exit")) {
         std::exit(0);
     }
+    return game;
 }

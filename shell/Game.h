@@ -1,7 +1,9 @@
 // The main game object.
 #pragma once
 
-#include "engine/core/Application.h"
+#include <memory>
+
+#include "engine/core/app/Application.h"
 
 // The presenter CreateGame makes for start-up; the game's load step deletes it.
 extern CSplashPresenter* TheSplashPresenter;
@@ -18,3 +20,6 @@ public:
     bool SetActive(bool on) override;
     bool IsInMainMenu() override { return true; }
 };
+
+// Builds and loads the main game object; the entry owns it from here.
+std::unique_ptr<CApplication> CreateGame();

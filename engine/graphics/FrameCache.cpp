@@ -3,12 +3,12 @@
 #include "engine/graphics/FrameCache.h"
 
 #include "engine/core/ArchiveManager.h"
-#include "engine/core/DisplayDefaults.h"
 #include "engine/core/FileStream.h"
 #include "engine/core/FileUtilities.h"
 #include "engine/core/String.h"
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/FrameLoadStep.h"
+#include "engine/graphics/ScreenFrame.h"
 
 namespace {
 

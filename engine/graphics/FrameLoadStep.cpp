@@ -9,10 +9,10 @@
 
 #include "engine/blit/BlitType.h"
 #include "engine/blit/PaletteBlendTables.h"
-#include "engine/core/DisplayDefaults.h"
 #include "engine/graphics/ColorQuantizer.h"
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/RunLengthEncoder.h"
+#include "engine/graphics/ScreenFrame.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/graphics/Rect.h"
+#include "engine/blit/pixel/Rect.h"
 
 class CFrame;
 class CPalette;

@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "engine/blit/PaletteBlendTables.h"
-#include "engine/core/Application.h"
-#include "engine/core/GameWindow.h"
 #include "engine/core/SystemHelpers.h"
+#include "engine/core/app/Application.h"
+#include "engine/core/app/GameWindow.h"
 #include "engine/graphics/FrameCache.h"
 #include "engine/graphics/FrameResourceList.h"
 #include "engine/graphics/ScreenFrame.h"
@@ -95,8 +95,8 @@ protected:
         RunningClock clock;
         CSplashPresenter splash;
         StartupApplication app(&splash);
-        ASSERT_NE(app.screen, nullptr);
-        ASSERT_EQ(app.screen->GetBitsPerPixel(), GetParam());
+        ASSERT_NE(app.GetScreen(), nullptr);
+        ASSERT_EQ(app.GetScreen()->GetBitsPerPixel(), GetParam());
         const int left = (640 - content::kLogoWidth) / 2;
         const int top = (480 - content::kLogoHeight) / 2;
         EXPECT_EQ(splash.GetDestinationRect(),

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "engine/blit/PaletteBlendTables.h"
-#include "engine/core/Application.h"
 #include "engine/core/FileStream.h"
 #include "engine/core/SystemHelpers.h"
+#include "engine/core/app/Application.h"
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/FrameResourceList.h"
 #include "engine/graphics/ScreenFrame.h"
@@ -108,7 +108,7 @@ protected:
 TEST_P(ManifestTest, EveryEntryIsFoundAndLoadsAsTheProgramFillsItsLists) {
     // The application fills "Frames" during its start-up, as the program does.
     PlainApplication app;
-    ASSERT_EQ(app.screen->GetBitsPerPixel(), GetParam());
+    ASSERT_EQ(app.GetScreen()->GetBitsPerPixel(), GetParam());
     if (GetParam() == 8) {
         BuildPaletteBlendTables("Palettes", "GamePalette");
         EXPECT_TRUE(InvColorTable15.HasData());
