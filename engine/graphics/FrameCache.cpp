@@ -1,5 +1,7 @@
 // Frame cache files and the frame loader: a frame is read from its per-depth cache while that is
 // current, otherwise built from its ".Frame" source through the load steps and cached again.
+#include <memory>
+
 #include "engine/graphics/FrameCache.h"
 
 #include "engine/core/ArchiveManager.h"
@@ -25,7 +27,7 @@ int TargetDepthOf(const CFrameLoadStep* steps) {
 // so a cache is never left half written and is stamped only once it holds the frame.
 bool WriteCacheFile(CFrame& frame, const char* path, uint32_t openFlags) {
     CFileStream memory;
-    memory.Attach(new CMemoryFileBuf, kOpenCreate | kOpenWrite | kOpenRead);
+    memory.Attach(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
     frame.WriteCacheRecord(memory);
     const auto size = static_cast<uint32_t>(memory.GetSize());
     const uint8_t* bytes = static_cast<CMemoryFileBuf*>(memory.GetBuffer())->GetData();

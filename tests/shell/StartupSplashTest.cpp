@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "engine/blit/PaletteBlendTables.h"
-#include "engine/core/SystemHelpers.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/app/Application.h"
 #include "engine/core/app/GameWindow.h"
 #include "engine/graphics/FrameCache.h"

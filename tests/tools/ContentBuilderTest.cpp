@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/blit/PaletteBlendTables.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/FileStream.h"
-#include "engine/core/SystemHelpers.h"
 #include "engine/core/app/Application.h"
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/FrameResourceList.h"
@@ -68,7 +68,7 @@ TEST(ContentBuilderTest, LogoHasTranslucentEdgesAndSplashFillsTheScreen) {
     CFrame logo;
     std::vector<uint8_t> bytes = content::MakeFrameFile("CompanyLogo");
     CFileStream stream;
-    stream.Attach(new CMemoryFileBuf, kOpenCreate | kOpenWrite | kOpenRead);
+    stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
     stream.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
     stream.Seek(8);
     ASSERT_TRUE(logo.ReadImageRecord(stream));
@@ -84,7 +84,7 @@ TEST(ContentBuilderTest, LogoHasTranslucentEdgesAndSplashFillsTheScreen) {
 
     bytes = content::MakeFrameFile("Splash");
     CFileStream splashStream;
-    splashStream.Attach(new CMemoryFileBuf, kOpenCreate | kOpenWrite | kOpenRead);
+    splashStream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
     splashStream.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
     splashStream.Seek(8);
     CFrame splash;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "engine/core/FileStream.h"
 #include "engine/core/LittleEndian.h"
@@ -100,7 +101,7 @@ std::vector<uint8_t> MakeFrameFile(const char* entry) {
         CFrame frame;
         picture.draw(frame);
         CFileStream stream;
-        stream.Attach(new CMemoryFileBuf, kOpenCreate | kOpenWrite | kOpenRead);
+        stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
         stream.WriteInt32(frame.GetOffsetX());
         stream.WriteInt32(frame.GetOffsetY());
         if (!CFrame::WriteImageRecord(frame, stream, kLossyQuality, picture.lossless)) {

@@ -1,6 +1,7 @@
 // The frame loader: cache names per depth, building a cache from its ".Frame" source, reusing it
 // until the source's time changes, and rebuilding damaged caches.
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <cstring>
 #include <filesystem>
@@ -46,7 +47,7 @@ void WriteSource(const char* folder, const char* name, uint8_t shade) {
         p[3] = 255;
     }
     CFileStream stream;
-    stream.Attach(new CMemoryFileBuf, kOpenCreate | kOpenWrite | kOpenRead);
+    stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
     stream.WriteInt32(-2);
     stream.WriteInt32(-1);
     ASSERT_TRUE(CFrame::WriteImageRecord(picture, stream, 65, true));
@@ -188,7 +189,7 @@ TEST_F(FrameCacheTest, LayeredCacheWithEmptyAlphaRowsIsReadBackAsItIs) {
         p[3] = i < 5 ? 120 : 255;
     }
     CFileStream stream;
-    stream.Attach(new CMemoryFileBuf, kOpenCreate | kOpenWrite | kOpenRead);
+    stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
     stream.WriteInt32(0);
     stream.WriteInt32(0);
     ASSERT_TRUE(CFrame::WriteImageRecord(picture, stream, 65, true));

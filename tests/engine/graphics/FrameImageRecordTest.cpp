@@ -1,6 +1,7 @@
 // Image records and ".Frame" files: plane coding, the choice between the two forms, bounds on
 // what a record may claim, and the offsets of a source file.
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,7 +16,7 @@
 namespace {
 
 struct MemoryStream {
-    MemoryStream() { stream.Attach(new CMemoryFileBuf, kOpenCreate | kOpenWrite | kOpenRead); }
+    MemoryStream() { stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead); }
     std::vector<uint8_t> Bytes() {
         const auto* memory = static_cast<const CMemoryFileBuf*>(stream.GetBuffer());
         return {memory->GetData(), memory->GetData() + stream.GetSize()};

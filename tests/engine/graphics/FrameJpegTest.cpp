@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <cstdlib>
 
@@ -8,7 +9,9 @@
 
 namespace {
 
-void OpenMemory(CFileStream& stream) { ASSERT_TRUE(stream.Attach(new CMemoryFileBuf(), kOpenRead | kOpenWrite)); }
+void OpenMemory(CFileStream& stream) {
+    ASSERT_TRUE(stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite));
+}
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Frame lists: filling "Frames" from TGA files or the cache folder, loading entries through their
 // side object files, and the stand-alone frame's load settings.
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <cstring>
 #include <filesystem>
@@ -28,7 +29,7 @@ void WriteSource(const std::string& path) {
         picture.GetPixels()[4 * i + 3] = 255;
     }
     CFileStream stream;
-    stream.Attach(new CMemoryFileBuf, kOpenCreate | kOpenWrite | kOpenRead);
+    stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
     stream.WriteInt32(0);
     stream.WriteInt32(0);
     ASSERT_TRUE(CFrame::WriteImageRecord(picture, stream, 65, true));

@@ -1,5 +1,6 @@
 // ".Frame" sources: the offsets and one image record read as the frame loader reads them, the
 // picture run through the load steps for 16- and 8-bit screens, drawn, and written back.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ void FuzzFrameImage(const uint8_t* data, size_t size) {
         BuildForDepth(frame, depth);
     }
     CFileStream out;
-    (void)out.Attach(new CMemoryFileBuf(), kOpenRead | kOpenWrite);
+    (void)out.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite);
     frame.SetOffset(0, 0);
     if (CFrame::WriteImageRecord(frame, out, 65, false)) {
         (void)out.Seek(0);
@@ -49,7 +50,7 @@ void FuzzFrameImage(const uint8_t* data, size_t size) {
 
 std::string SourceOf(CFrame& picture, bool lossless) {
     CFileStream stream;
-    (void)stream.Attach(new CMemoryFileBuf(), kOpenRead | kOpenWrite);
+    (void)stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite);
     stream.WriteInt32(-picture.GetOffsetX());
     stream.WriteInt32(-picture.GetOffsetY());
     (void)CFrame::WriteImageRecord(picture, stream, 65, lossless);
