@@ -37,7 +37,9 @@ struct FreeDeleter {
 using HeapBytes = std::unique_ptr<uint8_t, FreeDeleter>;
 
 // A growable memory stream for one encoding.
-void OpenMemoryStream(CFileStream& stream) { stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead); }
+void OpenMemoryStream(CFileStream& stream) {
+    stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
+}
 
 // The pixels of a writer's frame: a raw 32-bit frame whose pitch is its width.
 bool IsPlainFrame32(const CFrame& frame) {
