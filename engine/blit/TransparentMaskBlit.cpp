@@ -2,7 +2,7 @@
 #include "engine/blit/TransparentMaskBlit.h"
 
 #include "engine/blit/DefaultBlit.h"
-#include "engine/blit/SpanTables.h"
+#include "engine/blit/pixel/SpanTables.h"
 
 CTransparentMaskBlit::CTransparentMaskBlit() {
     FillSpanTables();

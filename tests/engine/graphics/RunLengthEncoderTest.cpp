@@ -7,7 +7,7 @@
 
 #include "engine/blit/BlitType.h"
 #include "engine/blit/PaletteBlendTables.h"
-#include "engine/blit/RunLengthRows.h"
+#include "engine/blit/pixel/RunLengthRows.h"
 #include "engine/graphics/Frame.h"
 
 namespace {
