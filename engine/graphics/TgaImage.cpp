@@ -184,7 +184,11 @@ int DecodeTGA(CFrame* frame, std::span<const uint8_t> file, const char* name, CP
     if (static_cast<size_t>(end - data) < header.idLength)
         return 0;
     data += header.idLength;
-    if (!runLength && static_cast<uint64_t>(end - data) < static_cast<uint64_t>(rowBytes) * height)
+    // Packets carry at most 128 pixels, so a row needs at least that many packets' bytes.
+    const uint64_t packetsPerRow = (static_cast<uint64_t>(width) + kMaxPacketPixels - 1) / kMaxPacketPixels;
+    const uint64_t needed =
+        runLength ? packetsPerRow * (1 + sourceBytes) * height : static_cast<uint64_t>(rowBytes) * height;
+    if (static_cast<uint64_t>(end - data) < needed)
         return 0;
 
     int pitch = frame->SetLayout(width, height, depth);

@@ -148,6 +148,14 @@ TEST(TgaImageTest, ShortFilesFailCleanly) {
             EXPECT_EQ(DecodeTGA(&frame, part, "pic.tga", nullptr, 32), 0) << int{type} << " cut at " << cut;
         }
     }
+    // A run-length header claiming more rows than its bytes could carry is refused before any storage.
+    Bytes huge = MakeTGA(1, 1, 32, 10, false, {1, 2, 3, 4});
+    huge[12] = huge[13] = huge[14] = huge[15] = 0xFF;
+    CFrame kept;
+    kept.Create(2, 2, 8);
+    EXPECT_EQ(DecodeTGA(&kept, huge, "pic.tga", nullptr, 32), 0);
+    EXPECT_EQ(kept.GetWidth(), 2);
+
     // An image ID longer than the file.
     Bytes id = MakeTGA(1, 1, 24, 2, false, {1, 2, 3});
     id[0] = 200;
