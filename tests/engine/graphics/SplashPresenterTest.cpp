@@ -9,7 +9,7 @@
 #include <memory>
 #include <thread>
 
-#include "engine/core/SystemHelpers.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/app/Application.h"
 #include "engine/core/app/GameWindow.h"
 #include "engine/graphics/Frame.h"
@@ -172,6 +172,10 @@ TEST_F(SplashPresenterTest, AHeldButtonCountsOnlyOncePressedAgain) {
     CMouse::Get().OnButtonDown(CMouse::kLeft);  // held when the wait begins
     std::thread mouse([shown] {
         RunningClock::PostAt(shown + 1800, Button(false));
+        // The press must arrive after the pump took the release, however loaded the machine is.
+        while (platform::HasPostedMessages()) {
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
         RunningClock::PostAt(shown + 2200, Button(true));
     });
     splash.Hide();

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "engine/core/SystemHelpers.h"
+#include "engine/core/TextHelpers.h"
 #include "engine/object/ObjectFile.h"
 #include "tests/engine/object/TestClasses.h"
 
