@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "engine/core/FileBuf.h"
 #include "engine/core/FileStream.h"
@@ -8,7 +9,9 @@
 
 namespace {
 
-void OpenMemory(CFileStream& stream) { ASSERT_TRUE(stream.Attach(new CMemoryFileBuf(), kOpenRead | kOpenWrite)); }
+void OpenMemory(CFileStream& stream) {
+    ASSERT_TRUE(stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite));
+}
 
 }  // namespace
 

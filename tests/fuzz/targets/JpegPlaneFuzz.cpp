@@ -1,5 +1,6 @@
 // JPEG planes: decoded from memory and from a stream into a frame, drawn and read back, saved again
 // and decoded once more.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ void FuzzJpegPlane(const uint8_t* data, size_t size) {
     (void)DecodeJPEGMemory(data, size, &width, &height);
 
     CFileStream stream;
-    if (!stream.Attach(new CMemoryFileBuf(), kOpenRead | kOpenWrite))
+    if (!stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite))
         return;
     if (size > 0)
         stream.Write(data, static_cast<uint32_t>(size));
@@ -28,7 +29,8 @@ void FuzzJpegPlane(const uint8_t* data, size_t size) {
         return;
     fuzz::ExerciseFrame(frame);
     CFileStream out;
-    if (!out.Attach(new CMemoryFileBuf(), kOpenRead | kOpenWrite) || !frame.SaveJPEG(out, 75) || !out.Seek(0))
+    if (!out.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite) || !frame.SaveJPEG(out, 75) ||
+        !out.Seek(0))
         return;
     CFrame again;
     (void)again.LoadJPEG(out);
@@ -44,7 +46,7 @@ std::string Encoded(int width, int height, bool color, int quality) {
         }
     }
     CFileStream stream;
-    if (!stream.Attach(new CMemoryFileBuf(), kOpenRead | kOpenWrite) ||
+    if (!stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite) ||
         !EncodeJPEG(stream, rgb.data(), width, height, color, quality) || !stream.Seek(0))
         return {};
     std::string bytes(static_cast<size_t>(stream.GetSize()), '\0');

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ Bytes Gradient(int width, int height, bool noisy = false) {
 
 Bytes Encoded(const Bytes& rgb, int width, int height, bool color, int quality = 90) {
     CFileStream stream;
-    EXPECT_TRUE(stream.Attach(new CMemoryFileBuf(), kOpenRead | kOpenWrite));
+    EXPECT_TRUE(stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite));
     EXPECT_TRUE(EncodeJPEG(stream, rgb.data(), width, height, color, quality));
     Bytes bytes(static_cast<size_t>(stream.GetSize()));
     (void)stream.Seek(0);
@@ -78,7 +79,7 @@ TEST(JpegCodecTest, ColourRoundTripStaysClose) {
     EXPECT_EQ(file[1], 0xD8);
 
     CFileStream stream;
-    ASSERT_TRUE(stream.Attach(new CMemoryFileBuf(), kOpenRead | kOpenWrite));
+    ASSERT_TRUE(stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite));
     stream.Write("xx", 2);
     stream.Write(file.data(), static_cast<uint32_t>(file.size()));
     ASSERT_TRUE(stream.Seek(2));
@@ -157,11 +158,11 @@ TEST(JpegCodecTest, EncoderFailures) {
     ASSERT_GT(size, 8192u);
     for (uint32_t limit : {0u, 4096u, 8192u, static_cast<uint32_t>(size)}) {
         CFileStream stream;
-        ASSERT_TRUE(stream.Attach(new LimitedBuf(limit), kOpenRead | kOpenWrite));
+        ASSERT_TRUE(stream.Attach(std::make_unique<LimitedBuf>(limit), kOpenRead | kOpenWrite));
         EXPECT_EQ(EncodeJPEG(stream, rgb.data(), 128, 128, true, 100), limit == size) << limit;
     }
     CFileStream stream;
-    ASSERT_TRUE(stream.Attach(new CMemoryFileBuf(), kOpenRead | kOpenWrite));
+    ASSERT_TRUE(stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite));
     EXPECT_FALSE(EncodeJPEG(stream, nullptr, 4, 4, true, 80));
     EXPECT_FALSE(EncodeJPEG(stream, rgb.data(), 0, 4, true, 80));
     EXPECT_EQ(stream.GetSize(), 0);
