@@ -39,8 +39,9 @@ void BM_TranslucentFill16(benchmark::State& state, bool accelerated) {
     CFrame frame;
     frame.Create(kWidth, kHeight, 16);
     std::mt19937 random(3);
-    for (size_t i = 0; i < kBytes; ++i)
+    for (size_t i = 0; i < kBytes; ++i) {
         frame.GetPixels()[i] = static_cast<uint8_t>(random());
+    }
     const CColor color(200, 120, 40, 100);
     const CRect all(0, 0, kWidth, kHeight);
     const auto start = std::chrono::steady_clock::now();

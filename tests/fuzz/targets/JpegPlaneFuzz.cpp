@@ -19,19 +19,23 @@ void FuzzJpegPlane(const uint8_t* data, size_t size) {
     (void)DecodeJPEGMemory(data, size, &width, &height);
 
     CFileStream stream;
-    if (!stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite))
+    if (!stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite)) {
         return;
-    if (size > 0)
+    }
+    if (size > 0) {
         stream.Write(data, static_cast<uint32_t>(size));
+    }
     (void)stream.Seek(0);
     CFrame frame;
-    if (!frame.LoadJPEG(stream))
+    if (!frame.LoadJPEG(stream)) {
         return;
+    }
     fuzz::ExerciseFrame(frame);
     CFileStream out;
     if (!out.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite) || !frame.SaveJPEG(out, 75) ||
-        !out.Seek(0))
+        !out.Seek(0)) {
         return;
+    }
     CFrame again;
     (void)again.LoadJPEG(out);
 }
@@ -47,8 +51,9 @@ std::string Encoded(int width, int height, bool color, int quality) {
     }
     CFileStream stream;
     if (!stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite) ||
-        !EncodeJPEG(stream, rgb.data(), width, height, color, quality) || !stream.Seek(0))
+        !EncodeJPEG(stream, rgb.data(), width, height, color, quality) || !stream.Seek(0)) {
         return {};
+    }
     std::string bytes(static_cast<size_t>(stream.GetSize()), '\0');
     stream.Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
     return bytes;

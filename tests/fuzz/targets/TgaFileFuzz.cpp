@@ -14,8 +14,9 @@ namespace {
 
 void EncodeAndExercise(const std::vector<uint8_t>& bytes, int depth, CPalette* palette) {
     CFrame frame;
-    if (DecodeTGA(&frame, bytes, "fuzz.tga", palette, depth) == 0)
+    if (DecodeTGA(&frame, bytes, "fuzz.tga", palette, depth) == 0) {
         return;
+    }
     fuzz::ExerciseFrame(frame);
     std::vector<uint8_t> written;
     if (EncodeTGA(&frame, &written)) {
@@ -25,8 +26,9 @@ void EncodeAndExercise(const std::vector<uint8_t>& bytes, int depth, CPalette* p
     for (int target : {8, 16, 32}) {
         CFrame coded;
         coded.CopyFrom(&frame);
-        if (RunLengthEncodeFrame(coded, target == 8 ? 0 : 1, target, false))
+        if (RunLengthEncodeFrame(coded, target == 8 ? 0 : 1, target, false)) {
             fuzz::ExerciseFrame(coded);
+        }
     }
 }
 
@@ -34,10 +36,12 @@ void FuzzTgaFile(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> bytes(data, data + size);
     CPalette palette;
     palette.SetKind(kPaletteRgb);
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 256; ++i) {
         palette.SetEntry(i, i, 255 - i, (i * 7) & 255);
-    for (int depth : {8, 16, 24, 32})
+    }
+    for (int depth : {8, 16, 24, 32}) {
         EncodeAndExercise(bytes, depth, &palette);
+    }
     const std::string path = fuzz::WriteFile("fuzz.tga", data, size);
     (void)IsTGARunLength(path.c_str());
     (void)GetTGABitsPerPixel(path.c_str());
@@ -61,8 +65,9 @@ std::string MakeTga(int width, int height, int depth, uint8_t type, bool topDown
                 x += 2;
                 continue;
             }
-            if (type == 10)
+            if (type == 10) {
                 file += '\0';
+            }
             file += pixel.substr(0, static_cast<size_t>(bytes));
             ++x;
         }
@@ -75,11 +80,13 @@ std::vector<std::string> TgaFileSeeds() {
                                       MakeTga(6, 3, 24, 10, true), MakeTga(5, 4, 32, 10, false)};
     CFrame frame;
     frame.Create(7, 3, 32);
-    for (int i = 0; i < 7 * 3 * 4; ++i)
+    for (int i = 0; i < 7 * 3 * 4; ++i) {
         frame.GetPixels()[i] = static_cast<uint8_t>(i / 12 * 50);
+    }
     std::vector<uint8_t> written;
-    if (EncodeTGA(&frame, &written))
+    if (EncodeTGA(&frame, &written)) {
         seeds.emplace_back(written.begin(), written.end());
+    }
     return seeds;
 }
 
