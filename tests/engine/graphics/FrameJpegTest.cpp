@@ -2,6 +2,7 @@
 #include <memory>
 
 #include <cstdlib>
+#include <memory>
 
 #include "engine/core/FileBuf.h"
 #include "engine/core/FileStream.h"
