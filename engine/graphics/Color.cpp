@@ -78,7 +78,7 @@ uint8_t CColor::GetPaletteIndex() {
         };
         CPalette* palette = &GetGamePalette();
         if (!holdsColours(palette)) {
-            CScreenFrame* screen = GetProcessScreenFrame();
+            CScreenFrame* screen = GetMainScreen();
             palette = screen != nullptr ? screen->GetPalette() : nullptr;
         }
         if (holdsColours(palette)) {

@@ -23,24 +23,28 @@ struct Moments {
     void Add(const Moments& other) {
         count += other.count;
         squares += other.squares;
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             sum[i] += other.sum[i];
+        }
     }
     Moments Minus(const Moments& other) const {
         Moments out;
         out.count = count - other.count;
         out.squares = squares - other.squares;
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             out.sum[i] = sum[i] - other.sum[i];
+        }
         return out;
     }
     // Sum of squared distances to the mean, truncated.
     uint64_t Error() const {
-        if (count == 0)
+        if (count == 0) {
             return 0;
+        }
         double means = 0.0;
-        for (uint64_t s : sum)
+        for (uint64_t s : sum) {
             means += static_cast<double>(s) * static_cast<double>(s);
+        }
         const double error = static_cast<double>(squares) - means / static_cast<double>(count);
         return error > 0.0 ? static_cast<uint64_t>(error) : 0;
     }
@@ -65,8 +69,9 @@ void ForEachCell(const uint32_t* histogram, const Box& box, Visit visit) {
     for (int a = box.low[0]; a <= box.high[0]; ++a) {
         for (int b = box.low[1]; b <= box.high[1]; ++b) {
             for (int c = box.low[2]; c <= box.high[2]; ++c) {
-                if (const uint32_t n = Cell(histogram, a, b, c))
+                if (const uint32_t n = Cell(histogram, a, b, c)) {
                     visit(a, b, c, n);
+                }
             }
         }
     }
@@ -93,8 +98,9 @@ bool QuantizerShrinkBox(const uint32_t* histogram, Box& box) {
             high[i] = std::max(high[i], at[i]);
         }
     });
-    if (high[0] < 0)
+    if (high[0] < 0) {
         return false;
+    }
     box.low = low;
     box.high = high;
     return true;
@@ -121,8 +127,9 @@ public:
     }
     void PopTop() {
         items[1] = items[size--];
-        if (size > 0)
+        if (size > 0) {
             Sink(1);
+        }
     }
     void SinkTop() { Sink(1); }
 
@@ -131,12 +138,15 @@ private:
     void Sink(int position) {
         for (;;) {
             int child = 2 * position;
-            if (child > size)
+            if (child > size) {
                 return;
-            if (child + 1 <= size && Key(child + 1) > Key(child))
+            }
+            if (child + 1 <= size && Key(child + 1) > Key(child)) {
                 ++child;
-            if (Key(child) <= Key(position))
+            }
+            if (Key(child) <= Key(position)) {
                 return;
+            }
             std::swap(items[child], items[position]);
             position = child;
         }
@@ -174,8 +184,9 @@ Cut BestCut(const uint32_t* histogram, const Box& box) {
         for (int k = box.low[static_cast<size_t>(axis)]; k < box.high[static_cast<size_t>(axis)]; ++k) {
             lower.Add(planes[static_cast<size_t>(axis)][static_cast<size_t>(k)]);
             const uint64_t cost = lower.Error() + box.moments.Minus(lower).Error();
-            if (cost < best.cost)
+            if (cost < best.cost) {
                 best = {cost, axis, k};
+            }
         }
     }
     return best;
@@ -207,51 +218,60 @@ void QuantizerSplitBoxes(const uint32_t* histogram, Box* boxes, int& boxCount, H
         heap.ReplaceTop(made);
     } else {
         heap.SinkTop();
-        if (upperSplits)
+        if (upperSplits) {
             heap.Push(made);
+        }
     }
 }
 
 }  // namespace
 
 void ClearColorHistogram(uint32_t* histogram) {
-    if (histogram != nullptr)
+    if (histogram != nullptr) {
         std::memset(histogram, 0, kColorHistogramSize * sizeof(uint32_t));
+    }
 }
 
 void AddFrameToHistogram(uint32_t* histogram, const CFrame& frame) {
-    if (histogram == nullptr || frame.GetBitsPerPixel() != 24 || (frame.GetFlags() & kFrameStorageBits) != 0)
+    if (histogram == nullptr || frame.GetBitsPerPixel() != 24 || (frame.GetFlags() & kFrameStorageBits) != 0) {
         return;
+    }
     for (int y = 0; y < frame.GetHeight(); ++y) {
         const uint8_t* p = frame.PixelAddress(0, y);
-        for (int x = 0; p != nullptr && x < frame.GetWidth(); ++x, p += 3)
+        for (int x = 0; p != nullptr && x < frame.GetWidth(); ++x, p += 3) {
             ++histogram[static_cast<size_t>(p[0] >> 2) * 4096 + static_cast<size_t>(p[1] >> 2) * 64 + (p[2] >> 2)];
+        }
     }
 }
 
 int QuantizeColors(const uint32_t* histogram, int wanted, uint8_t* output, int* count) {
-    if (histogram == nullptr || output == nullptr || count == nullptr)
+    if (histogram == nullptr || output == nullptr || count == nullptr) {
         return 0;
+    }
     const int n = std::max(wanted, 0);
     std::unique_ptr<int[]> slots(new (std::nothrow) int[static_cast<size_t>(n) + 1]);
     std::unique_ptr<Box[]> boxes(new (std::nothrow) Box[static_cast<size_t>(std::max(n, 1))]);
-    if (slots == nullptr || boxes == nullptr)
+    if (slots == nullptr || boxes == nullptr) {
         return 1;
+    }
     int boxCount = 0;
     Heap heap(boxes.get(), slots.get());
     if (n > 0 && QuantizerShrinkBox(histogram, boxes[0])) {
         boxes[0].moments = QuantizerBoxMoments(histogram, boxes[0]);
         boxes[0].key = 1;
         boxCount = 1;
-        if (boxes[0].IsSplittable())
+        if (boxes[0].IsSplittable()) {
             heap.Push(0);
+        }
     }
-    while (boxCount < n && !heap.Empty())
+    while (boxCount < n && !heap.Empty()) {
         QuantizerSplitBoxes(histogram, boxes.get(), boxCount, heap);
+    }
     for (int i = 0; i < boxCount; ++i) {
         const Moments& m = boxes[i].moments;
-        for (int axis = 0; axis < 3; ++axis)
+        for (int axis = 0; axis < 3; ++axis) {
             output[3 * i + axis] = static_cast<uint8_t>((m.count / 2 + m.sum[axis] * 4) / m.count);
+        }
     }
     *count = boxCount;
     return 0;

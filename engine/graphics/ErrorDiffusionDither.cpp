@@ -12,8 +12,9 @@ void CErrorDiffusionDither::Init(int rowWidth, float limit, CPalette* outputPale
     position = 0;
     column = 0;
     currentColumn = 0;
-    for (std::vector<float>& ring : errors)
+    for (std::vector<float>& ring : errors) {
         ring.assign(static_cast<size_t>(ringSize), 0.0f);
+    }
     threshold = limit;
     thresholdSquared = limit * limit;
     retried = false;
@@ -22,8 +23,9 @@ void CErrorDiffusionDither::Init(int rowWidth, float limit, CPalette* outputPale
 }
 
 void CErrorDiffusionDither::PrepareColor(float* red, float* green, float* blue) {
-    if (errors[0].empty())
+    if (errors[0].empty()) {
         Init(width, threshold, palette, lookup);
+    }
     float* channels[3] = {red, green, blue};
     for (int c = 0; c < 3; ++c) {
         incoming[c] = *channels[c];
@@ -44,8 +46,9 @@ bool CErrorDiffusionDither::DiffuseError(float* red, float* green, float* blue) 
     float* channels[3] = {red, green, blue};
     if (!retried) {
         float distance = 0.0f;
-        for (int c = 0; c < 3; ++c)
+        for (int c = 0; c < 3; ++c) {
             distance += (incoming[c] - *channels[c]) * (incoming[c] - *channels[c]);
+        }
         if (distance > thresholdSquared) {
             retried = true;
             for (int c = 0; c < 3; ++c) {
@@ -60,11 +63,13 @@ bool CErrorDiffusionDither::DiffuseError(float* red, float* green, float* blue) 
         const float error = *channels[c] - adjusted[c];
         std::vector<float>& ring = errors[c];
         ring[slot(0)] += error * (7.0f / 16.0f);
-        if (currentColumn != 0)
+        if (currentColumn != 0) {
             ring[slot(width - 2 + ringSize)] += error * (3.0f / 16.0f);
+        }
         ring[slot(width - 1)] += error * (5.0f / 16.0f);
-        if (currentColumn != width - 1)
+        if (currentColumn != width - 1) {
             ring[slot(width)] += error * (1.0f / 16.0f);
+        }
     }
     return false;
 }
@@ -78,13 +83,15 @@ int CErrorDiffusionDither::DitherToPalette(float red, float green, float blue) {
         int r = 0;
         int g = 0;
         int b = 0;
-        if (palette != nullptr)
+        if (palette != nullptr) {
             palette->GetEntry(index, &r, &g, &b);
+        }
         float chosenRed = static_cast<float>(r) / 255.0f;
         float chosenGreen = static_cast<float>(g) / 255.0f;
         float chosenBlue = static_cast<float>(b) / 255.0f;
-        if (!DiffuseError(&chosenRed, &chosenGreen, &chosenBlue))
+        if (!DiffuseError(&chosenRed, &chosenGreen, &chosenBlue)) {
             return index;
+        }
         red = chosenRed;
         green = chosenGreen;
         blue = chosenBlue;

@@ -227,6 +227,11 @@ public:
     static bool GetCachePath(CString* path, const char* folder, const char* name, const CFrameLoadStep* steps,
                              bool inCacheFolder);
 
+    // Writes the frame as a run-length TGA file (a 16-bit frame through a 24-bit copy).
+    [[nodiscard]] bool SaveTGA(const char* fileName, uint32_t openFlags);
+    // Capacity of the read buffer the TGA loader shares between loads (it only grows).
+    static uint32_t GetTGABufferCapacity();
+
     // Takes the palette of an 8-bit BMP file as this frame's own; false when the file cannot be
     // opened or holds no 8-bit colour table (the previous palette is dropped either way once opened).
     [[nodiscard]] bool LoadPaletteFromBMP(const char* fileName);

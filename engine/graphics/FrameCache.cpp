@@ -1,5 +1,7 @@
 // Frame cache files and the frame loader: a frame is read from its per-depth cache while that is
 // current, otherwise built from its ".Frame" source through the load steps and cached again.
+#include <memory>
+
 #include "engine/graphics/FrameCache.h"
 
 #include "engine/core/ArchiveManager.h"
@@ -21,23 +23,19 @@ int TargetDepthOf(const CFrameLoadStep* steps) {
     return steps != nullptr ? steps->GetTargetDepth() : GetScreenBitDepth();
 }
 
-// Writes the record to memory first, so that the cache file is stamped only once it holds it whole.
+// The record goes to memory first, then replaces the cache file whole (written beside and renamed),
+// so a cache is never left half written and is stamped only once it holds the frame.
 bool WriteCacheFile(CFrame& frame, const char* path, uint32_t openFlags) {
     CFileStream memory;
     memory.Attach(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
     frame.WriteCacheRecord(memory);
     const auto size = static_cast<uint32_t>(memory.GetSize());
     const uint8_t* bytes = static_cast<CMemoryFileBuf*>(memory.GetBuffer())->GetData();
-    CFileStream file;
-    if (!file.Open(path, openFlags | kOpenCreate | kOpenWrite | kOpenCreateFolders)) {
+    if (!ReplaceDataFile(path, bytes, size, openFlags | kOpenCreateFolders)) {
         return false;
     }
-    const bool whole = file.Write(bytes, size) == size;
-    file.Close();
-    if (whole) {
-        ++g_cacheWrites;
-    }
-    return whole;
+    ++g_cacheWrites;
+    return true;
 }
 
 }  // namespace

@@ -41,10 +41,6 @@ void OpenMemoryStream(CFileStream& stream) {
     stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
 }
 
-// The colour of a lossy record (the JPEG coder is not built yet: no lossy records).
-bool WriteJpegColour(CFrame&, CFileStream&, int) { return false; }
-bool ReadJpegColour(CFrame&, CFileStream&) { return false; }
-
 // The pixels of a writer's frame: a raw 32-bit frame whose pitch is its width.
 bool IsPlainFrame32(const CFrame& frame) {
     return frame.GetBitsPerPixel() == 32 && (frame.GetFlags() & kFrameStorageBits) == 0 &&
@@ -80,7 +76,7 @@ bool CFrame::EncodeImageRecord(CFrame& frame, CFileStream& stream, int quality, 
     }
     const int32_t start = stream.Tell();
     stream.WriteInt32(0u);
-    const bool colour = WriteJpegColour(frame, stream, quality);
+    const bool colour = frame.SaveJPEG(stream, quality);
     const int32_t end = stream.Tell();
     stream.Seek(start);
     stream.WriteInt32(static_cast<uint32_t>(end - start));
@@ -176,7 +172,7 @@ bool CFrame::ReadImageRecord(CFileStream& stream) {
     jpegStream.Write(jpeg.data(), static_cast<uint32_t>(jpeg.size()));
     jpegStream.Seek(0);
     CFrame colour;
-    if (!ReadJpegColour(colour, jpegStream)) {
+    if (!colour.LoadJPEG(jpegStream)) {
         return false;
     }
     stream.Seek(start + static_cast<int32_t>(length));

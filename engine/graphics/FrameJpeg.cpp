@@ -9,8 +9,9 @@ bool CFrame::LoadJPEG(CFileStream& stream) {
     int w = 0;
     int h = 0;
     JpegPixels pixels = DecodeJPEG(stream, &w, &h);
-    if (pixels == nullptr)
+    if (pixels == nullptr) {
         return false;
+    }
     FreeStorage();
     SetSize(w, h);
     SetBlock(0, pixels.release(), nullptr);
@@ -22,14 +23,16 @@ bool CFrame::LoadJPEG(CFileStream& stream) {
 bool CFrame::SaveJPEG(CFileStream& stream, int quality) {
     const int w = GetWidth();
     const int h = GetHeight();
-    if (GetPixels() == nullptr || w == 0 || h == 0)
+    if (GetPixels() == nullptr || w == 0 || h == 0) {
         return false;
+    }
     CFrame copy;
     const CFrame* source = this;
     if (GetBitsPerPixel() != 24 || (GetFlags() & kFrameStorageBits) != 0 || GetPitch() != w) {
         copy.Create(w, h, 24);
-        if (copy.GetPixels() == nullptr)
+        if (copy.GetPixels() == nullptr) {
             return false;
+        }
         copy.DoBlit(this, CRect(0, 0, w, h), CRect(0, 0, w, h), &GetDefaultBlit());
         source = &copy;
     }

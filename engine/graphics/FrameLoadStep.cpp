@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/blit/BlitType.h"
 #include "engine/blit/PaletteBlendTables.h"
+#include "engine/graphics/ColorQuantizer.h"
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/RunLengthEncoder.h"
 #include "engine/graphics/ScreenFrame.h"
@@ -46,28 +48,6 @@ void WidenTo32(CFrame& frame) {
     wide.DoBlit(&frame, all, all, &GetDefaultBlit());
     wide.SetOffset(frame.GetOffsetX(), frame.GetOffsetY());
     frame.CopyFrom(&wide);
-}
-
-// Visible pixels of a raw frame: a non-zero alpha byte at 32 bits, a non-zero value otherwise.
-CRect VisibleBounds(CFrame& frame) {
-    int left = frame.GetWidth();
-    int top = frame.GetHeight();
-    int right = 0;
-    int bottom = 0;
-    const int bytes = frame.GetBytesPerPixel();
-    for (int y = 0; y < frame.GetHeight(); ++y) {
-        const uint8_t* p = frame.PixelAddress(0, y);
-        for (int x = 0; p != nullptr && x < frame.GetWidth(); ++x, p += bytes) {
-            const bool visible = bytes == 4 ? p[3] != 0 : std::any_of(p, p + bytes, [](uint8_t b) { return b != 0; });
-            if (visible) {
-                left = std::min(left, x);
-                right = std::max(right, x + 1);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y + 1);
-            }
-        }
-    }
-    return right == 0 ? CRect(0, 0, 0, 0) : CRect(left, top, right, bottom);
 }
 
 int LargestChannel(const uint8_t* bgr) { return std::max({bgr[0], bgr[1], bgr[2]}); }
@@ -188,7 +168,8 @@ bool CPixelStep::CropToVisible(CFrame& frame) {
     const int offsetX = frame.GetOffsetX();
     const int offsetY = frame.GetOffsetY();
     frame.SetOffset(0, 0);
-    const CRect visible = VisibleBounds(frame);
+    CRect visible;
+    frame.GetVisibleBounds(&visible);
     if (visible.IsEmpty()) {
         frame.FreeStorage();
         return true;
@@ -227,10 +208,23 @@ bool CPixelStep::UnblendFromBlack(CFrame& frame) {
 }
 
 bool CPixelStep::BuildPalette(CFrame& frame) {
-    // The histogram reads raw pixels; run-length codes would count as colours.
-    if (frame.GetPixels() == nullptr || (frame.GetFlags() & kFrameStorageBits) != 0) {
+    // The histogram reads raw true-colour pixels; run-length codes or indexes would count as colours.
+    const int bits = frame.GetBitsPerPixel();
+    if (frame.GetPixels() == nullptr || (frame.GetFlags() & kFrameStorageBits) != 0 || (bits != 24 && bits != 32)) {
         return false;
     }
+    CFrame packed;
+    const CFrame* source = &frame;
+    if (bits != 24 || frame.GetPitch() != frame.GetWidth()) {
+        packed.Create(frame.GetWidth(), frame.GetHeight(), 24);
+        const CRect all(0, 0, frame.GetWidth(), frame.GetHeight());
+        packed.DoBlit(&frame, all, all, &GetDefaultBlit());
+        source = &packed;
+    }
+    std::vector<uint32_t> histogram(kColorHistogramSize);
+    ClearColorHistogram(histogram.data());
+    AddFrameToHistogram(histogram.data(), *source);
+    frame.GetPalette()->BuildFromHistogram(histogram.data(), 1, 254);
     return true;
 }
 

@@ -40,8 +40,9 @@ bool ToPixelRect(const CFrame& frame, const CRect& rect, CRect* out) {
     CRect bounds;
     frame.GetBounds(&bounds);
     CRect r = rect;
-    if (!RectIntersect(bounds, r))
+    if (!RectIntersect(bounds, r)) {
         return false;
+    }
     r.Offset(-frame.GetOffsetX(), -frame.GetOffsetY());
     *out = r;
     return true;
@@ -61,8 +62,9 @@ inline uint16_t Blend565(uint16_t d, int s, int alpha) {
 }
 
 void BlendRow565Plain(uint8_t* row, int count, int s, int alpha) {
-    for (int i = 0; i < count; ++i, row += 2)
+    for (int i = 0; i < count; ++i, row += 2) {
         le::Put16(row, Blend565(le::Get16(row), s, alpha));
+    }
 }
 
 #ifdef __SSE2__
@@ -110,15 +112,18 @@ void FillRow(uint8_t* row, int count, int bits, CColor& color) {
             const uint16_t v = color.Get565();
             const uint32_t pair = v | static_cast<uint32_t>(v) << 16;
             int i = 0;
-            for (; i + 2 <= count; i += 2)
+            for (; i + 2 <= count; i += 2) {
                 std::memcpy(row + 2 * i, &pair, 4);
-            if (i < count)
+            }
+            if (i < count) {
                 le::Put16(row + 2 * i, v);
+            }
             break;
         }
         case 24:
-            for (int i = 0; i < count; ++i)
+            for (int i = 0; i < count; ++i) {
                 std::memcpy(row + 3 * i, color.GetBytes24(), 3);
+            }
             break;
         default: break;
     }
@@ -136,8 +141,9 @@ struct CoveringRun {
 // False when the plane is absent, the column falls in a skip or the codes end first.
 bool FindCoveringRun(const uint8_t* block, const int32_t* rows, int y, int x, int width, int valueSize,
                      CoveringRun* found) {
-    if (block == nullptr || rows == nullptr)
+    if (block == nullptr || rows == nullptr) {
         return false;
+    }
     const int64_t length = le::Get32(block);
     int64_t at = rows[y];
     int alphaAt = 0;
@@ -146,16 +152,18 @@ bool FindCoveringRun(const uint8_t* block, const int32_t* rows, int y, int x, in
         const uint8_t c = block[at++];
         if ((c & 0x80) != 0) {
             const int n = c & 0x7F;
-            if (x < g + n)
+            if (x < g + n) {
                 return false;
+            }
             g += n;
             continue;
         }
         const int n = c & 0x3F;
         const bool literal = (c & 0x40) != 0;
         const int64_t carried = literal ? static_cast<int64_t>(n) * valueSize : valueSize;
-        if (at + carried > length)
+        if (at + carried > length) {
             return false;
+        }
         if (x < g + n) {
             found->value = block + at + (literal ? static_cast<int64_t>(x - g) * valueSize : 0);
             found->alphaIndex = alphaAt + (literal ? x - g : 0);
@@ -201,11 +209,13 @@ void SetColorFromValue(CColor* color, uint32_t v, int bits) {
 }
 
 bool IsVisibleAt(const uint8_t* p, int bytes) {
-    if (bytes == 4)
+    if (bytes == 4) {
         return p[3] != 0;
+    }
     for (int i = 0; i < bytes; ++i) {
-        if (p[i] != 0)
+        if (p[i] != 0) {
             return true;
+        }
     }
     return false;
 }
@@ -216,8 +226,9 @@ bool IsVisibleAt(const uint8_t* p, int bytes) {
 // its own. Zero when the game palette is absent (displays above 8 bits) or the grey is black.
 float RemapGain(const uint8_t* table) {
     CPalette& palette = GetGamePalette();
-    if (!palette.HasData() || palette.GetKind() != kPaletteRgb)
+    if (!palette.HasData() || palette.GetKind() != kPaletteRgb) {
         return 0.0f;
+    }
     const int grey = palette.FindNearestColor(128, 128, 128, 0, 256);
     const uint8_t* entries = palette.GetData();
     const int from = entries[3 * grey];
@@ -230,48 +241,56 @@ float RemapGain(const uint8_t* table) {
 // ---- Clears and fills -----------------------------------------------------------------------
 
 void CFrame::Clear() {
-    if (!IsRaw(*this))
+    if (!IsRaw(*this)) {
         return;
+    }
     std::memset(GetPixels(), 0, static_cast<size_t>(GetPitch()) * GetHeight() * GetBytesPerPixel());
 }
 
 void CFrame::FillWithByte(uint8_t value) {
-    if (!IsRaw(*this))
+    if (!IsRaw(*this)) {
         return;
+    }
     std::memset(GetPixels(), value, static_cast<size_t>(GetBytesPerPixel()) * GetHeight() * GetWidth());
 }
 
 void CFrame::Fill(const CColor& color) {
-    if (!IsRaw(*this) || GetBitsPerPixel() == 32)
+    if (!IsRaw(*this) || GetBitsPerPixel() == 32) {
         return;
+    }
     // Every pixel takes the colour; alpha plays no part.
     CColor c = color;
-    for (int y = 0; y < GetHeight(); ++y)
+    for (int y = 0; y < GetHeight(); ++y) {
         FillRow(PixelAddress(0, y), GetWidth(), GetBitsPerPixel(), c);
+    }
 }
 
 void CFrame::ClearRect(const CRect& rect) {
     CRect r;
-    if (!IsRaw(*this) || GetBitsPerPixel() == 32 || !ToPixelRect(*this, rect, &r))
+    if (!IsRaw(*this) || GetBitsPerPixel() == 32 || !ToPixelRect(*this, rect, &r)) {
         return;
+    }
     const size_t bytes = static_cast<size_t>(r.Width()) * GetBytesPerPixel();
-    for (int y = r.top; y < r.bottom; ++y)
+    for (int y = r.top; y < r.bottom; ++y) {
         std::memset(PixelAddress(r.left, y), 0, bytes);
+    }
 }
 
 void CFrame::FillRect(const CRect& rect, const CColor& color) {
     CRect r;
-    if (!IsRaw(*this) || GetBitsPerPixel() == 32 || !ToPixelRect(*this, rect, &r))
+    if (!IsRaw(*this) || GetBitsPerPixel() == 32 || !ToPixelRect(*this, rect, &r)) {
         return;
+    }
     CColor c = color;
     const int bits = GetBitsPerPixel();
     const int alpha = c.GetAlpha();
     for (int y = r.top; y < r.bottom; ++y) {
         uint8_t* row = PixelAddress(r.left, y);
-        if (bits == 16 && alpha < 255)
+        if (bits == 16 && alpha < 255) {
             BlendRow565(row, r.Width(), c.Get565(), alpha);
-        else
+        } else {
             FillRow(row, r.Width(), bits, c);
+        }
     }
 }
 
@@ -279,8 +298,9 @@ void CFrame::FillRect(const CRect& rect, const CColor& color) {
 
 void CFrame::SetPixelColor(int x, int y, const CColor& color) {
     uint8_t* p = PixelAddress(x - GetOffsetX(), y - GetOffsetY());
-    if (p == nullptr)
+    if (p == nullptr) {
         return;
+    }
     CColor c = color;
     PutColor(p, GetBitsPerPixel(), c);
 }
@@ -288,42 +308,49 @@ void CFrame::SetPixelColor(int x, int y, const CColor& color) {
 uint32_t CFrame::GetPixelValue(int x, int y) {
     x -= GetOffsetX();
     y -= GetOffsetY();
-    if (GetPixels() == nullptr || x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight())
+    if (GetPixels() == nullptr || x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight()) {
         return 0;
+    }
     const uint32_t storage = GetFlags() & kFrameStorageBits;
     if (storage == kFrameStorageRaw) {
         const uint8_t* p = PixelAddress(x, y);
         return p != nullptr ? ValueAt(p, GetBytesPerPixel()) : 0;
     }
-    if (storage == kFrameStorageLayered && GetBitsPerPixel() != 16)
+    if (storage == kFrameStorageLayered && GetBitsPerPixel() != 16) {
         return 0;
+    }
     Plane planes[5];
     const int count = PlanesOf(*this, planes);
     CoveringRun run;
     for (int i = 0; i < count; ++i) {
-        if (FindCoveringRun(planes[i].block, planes[i].rows, y, x, GetWidth(), GetBytesPerPixel(), &run))
+        if (FindCoveringRun(planes[i].block, planes[i].rows, y, x, GetWidth(), GetBytesPerPixel(), &run)) {
             return 0xFFFFFFFFu;
+        }
     }
     return 0;
 }
 
 bool CFrame::HitTest(int x, int y) {
     const uint32_t storage = GetFlags() & kFrameStorageBits;
-    if (storage == kFrameStorageRaw)
+    if (storage == kFrameStorageRaw) {
         return GetPixelValue(x, y) != 0;
+    }
     x -= GetOffsetX();
     y -= GetOffsetY();
     const int bits = GetBitsPerPixel();
-    if (GetPixels() == nullptr || x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight())
+    if (GetPixels() == nullptr || x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight()) {
         return false;
-    if ((storage == kFrameStorageBanded && bits != 8) || (storage == kFrameStorageLayered && bits == 32))
+    }
+    if ((storage == kFrameStorageBanded && bits != 8) || (storage == kFrameStorageLayered && bits == 32)) {
         return false;
+    }
     Plane planes[5];
     const int count = PlanesOf(*this, planes);
     CoveringRun run;
     for (int i = 0; i < count; ++i) {
-        if (FindCoveringRun(planes[i].block, planes[i].rows, y, x, GetWidth(), GetBytesPerPixel(), &run))
+        if (FindCoveringRun(planes[i].block, planes[i].rows, y, x, GetWidth(), GetBytesPerPixel(), &run)) {
             return true;
+        }
     }
     return false;
 }
@@ -385,15 +412,17 @@ bool CFrame::GetPixelColor(int x, int y, CColor* color) {
 // ---- Lines ----------------------------------------------------------------------------------
 
 void CFrame::DrawLine(int x1, int y1, int x2, int y2, const CColor& color) {
-    if (!IsRaw(*this) || GetBitsPerPixel() == 32)
+    if (!IsRaw(*this) || GetBitsPerPixel() == 32) {
         return;
+    }
     // Clipped to the pixel area, so writes stay inside whatever the offsets are.
     x1 -= GetOffsetX();
     x2 -= GetOffsetX();
     y1 -= GetOffsetY();
     y2 -= GetOffsetY();
-    if (!ClipLine(CRect(0, 0, GetWidth(), GetHeight()), x1, y1, x2, y2))
+    if (!ClipLine(CRect(0, 0, GetWidth(), GetHeight()), x1, y1, x2, y2)) {
         return;
+    }
     CColor c = color;
     const int bits = GetBitsPerPixel();
     const int dx = std::abs(x2 - x1);
@@ -403,8 +432,9 @@ void CFrame::DrawLine(int x1, int y1, int x2, int y2, const CColor& color) {
     int x = x1;
     int y = y1;
     auto plot = [&] {
-        if (uint8_t* p = PixelAddress(x, y))
+        if (uint8_t* p = PixelAddress(x, y)) {
             PutColor(p, bits, c);
+        }
     };
     plot();
     if (dx < dy) {
@@ -441,22 +471,26 @@ void CFrame::DrawAntiAliasedLine(float x1, float y1, float x2, float y2, const C
 
 void CFrame::RemapRect(const CRect& rect, const uint8_t* table) {
     CRect r;
-    if (table == nullptr || !IsRaw(*this) || !ToPixelRect(*this, rect, &r))
+    if (table == nullptr || !IsRaw(*this) || !ToPixelRect(*this, rect, &r)) {
         return;
+    }
     const int bits = GetBitsPerPixel();
     if (bits == 8) {
         for (int y = r.top; y < r.bottom; ++y) {
             uint8_t* p = PixelAddress(r.left, y);
-            for (int x = 0; x < r.Width(); ++x)
+            for (int x = 0; x < r.Width(); ++x) {
                 p[x] = table[p[x]];
+            }
         }
         return;
     }
-    if (bits != 16 && bits != 24)
+    if (bits != 16 && bits != 24) {
         return;
+    }
     const float gain = RemapGain(table);
-    if (gain <= 0.0f)
+    if (gain <= 0.0f) {
         return;
+    }
     if (bits == 16) {
         CRect hotspotRect = r.Moved(GetOffsetX(), GetOffsetY());
         if (gain > 1.0f) {
@@ -472,25 +506,29 @@ void CFrame::RemapRect(const CRect& rect, const uint8_t* table) {
     static float tableGain = -1.0f;
     static uint8_t scale[256];
     if (gain != tableGain) {
-        for (int i = 0; i < 256; ++i)
+        for (int i = 0; i < 256; ++i) {
             scale[i] = static_cast<uint8_t>(std::min(std::lround(gain * static_cast<float>(i)), 255L));
+        }
         tableGain = gain;
     }
     for (int y = r.top; y < r.bottom; ++y) {
         uint8_t* p = PixelAddress(r.left, y);
-        for (int i = 0; i < r.Width() * 3; ++i)
+        for (int i = 0; i < r.Width() * 3; ++i) {
             p[i] = scale[p[i]];
+        }
     }
 }
 
 // ---- Visible area ---------------------------------------------------------------------------
 
 void CFrame::GetVisibleBounds(CRect* bounds) const {
-    if (bounds == nullptr)
+    if (bounds == nullptr) {
         return;
+    }
     *bounds = CRect(0, 0, 0, 0);
-    if (!IsRaw(*this) || GetBitsPerPixel() == 0)
+    if (!IsRaw(*this) || GetBitsPerPixel() == 0) {
         return;
+    }
     const int bytes = GetBytesPerPixel();
     int left = GetWidth();
     int right = -1;
@@ -499,28 +537,33 @@ void CFrame::GetVisibleBounds(CRect* bounds) const {
     for (int y = 0; y < GetHeight(); ++y) {
         const uint8_t* row = PixelAddress(0, y);
         for (int x = 0; x < GetWidth(); ++x) {
-            if (!IsVisibleAt(row + x * bytes, bytes))
+            if (!IsVisibleAt(row + x * bytes, bytes)) {
                 continue;
-            if (top < 0)
+            }
+            if (top < 0) {
                 top = y;
+            }
             bottom = y;
             left = std::min(left, x);
             right = std::max(right, x);
         }
     }
-    if (top >= 0)
+    if (top >= 0) {
         *bounds = CRect(left, top, right + 1, bottom + 1);
+    }
 }
 
 bool CFrame::HasVisiblePixels() const {
-    if (!IsRaw(*this) || GetBitsPerPixel() == 0)
+    if (!IsRaw(*this) || GetBitsPerPixel() == 0) {
         return false;
+    }
     const int bytes = GetBytesPerPixel();
     for (int y = 0; y < GetHeight(); ++y) {
         const uint8_t* row = PixelAddress(0, y);
         for (int x = 0; x < GetWidth(); ++x) {
-            if (IsVisibleAt(row + x * bytes, bytes))
+            if (IsVisibleAt(row + x * bytes, bytes)) {
                 return true;
+            }
         }
     }
     return false;

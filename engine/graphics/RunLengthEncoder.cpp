@@ -47,8 +47,9 @@ uint32_t EqualityKey(const uint8_t* value, int valueSize, RunLengthEquality equa
 // Equal keys from x on, at most cap of them.
 int EqualRun(const std::vector<uint32_t>& keys, int x, int cap) {
     int n = 1;
-    while (n < cap && keys[static_cast<size_t>(x + n)] == keys[static_cast<size_t>(x)])
+    while (n < cap && keys[static_cast<size_t>(x) + static_cast<size_t>(n)] == keys[static_cast<size_t>(x)]) {
         ++n;
+    }
     return n;
 }
 
@@ -90,8 +91,9 @@ void InstallBlock0(CFrame& frame, const EncodedBlock& encoded, uint32_t storageF
 std::vector<uint8_t> PackedPixels(const CFrame& frame) {
     const size_t rowBytes = static_cast<size_t>(frame.GetWidth()) * 4;
     std::vector<uint8_t> pixels(rowBytes * frame.GetHeight());
-    for (int y = 0; y < frame.GetHeight(); ++y)
+    for (int y = 0; y < frame.GetHeight(); ++y) {
         std::memcpy(pixels.data() + y * rowBytes, frame.PixelAddress(0, y), rowBytes);
+    }
     return pixels;
 }
 
@@ -100,16 +102,18 @@ std::vector<uint8_t> ExtractAlphaBand(const std::vector<uint8_t>& pixels, int lo
     std::vector<uint8_t> band(pixels.size(), 0);
     for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
         const int alpha = pixels[i + 3];
-        if (alpha > low && alpha <= std::min(high, 255))
+        if (alpha > low && alpha <= std::min(high, 255)) {
             std::memcpy(&band[i], &pixels[i], 4);
+        }
     }
     return band;
 }
 
 bool HasVisible32(const std::vector<uint8_t>& pixels) {
     for (size_t i = 3; i < pixels.size(); i += 4) {
-        if (pixels[i] != 0)
+        if (pixels[i] != 0) {
             return true;
+        }
     }
     return false;
 }
@@ -120,14 +124,16 @@ void MakeThirtyTwoBits(CFrame& frame) {
     const int height = frame.GetHeight();
     uint8_t* pixels = CFrame::AllocateBlock(static_cast<size_t>(width) * height * 4);
     int32_t* rows = CFrame::AllocateRowTable(static_cast<size_t>(std::max(height, 2)));
-    for (int y = 0; y < std::max(height, 2); ++y)
+    for (int y = 0; y < std::max(height, 2); ++y) {
         rows[y] = y * width;
+    }
     for (int y = 0; y < height; ++y) {
         const uint8_t* from = frame.PixelAddress(0, y);
         uint8_t* to = pixels + static_cast<size_t>(y) * width * 4;
         for (int x = 0; x < width; ++x, from += 3, to += 4) {
-            if ((from[0] | from[1] | from[2]) == 0)
+            if ((from[0] | from[1] | from[2]) == 0) {
                 continue;
+            }
             std::memcpy(to, from, 3);
             to[3] = 255;
         }
@@ -151,23 +157,26 @@ size_t MaxRunLengthRowBytes(int width, int valueSize) {
 void EncodeRunLengthRow(const uint8_t* row, int width, int valueSize, RunLengthEquality equality,
                         std::vector<uint8_t>& out) {
     std::vector<uint32_t> keys(static_cast<size_t>(std::max(width, 0)));
-    for (int x = 0; x < width; ++x)
+    for (int x = 0; x < width; ++x) {
         keys[static_cast<size_t>(x)] = EqualityKey(row + x * valueSize, valueSize, equality, x);
+    }
     const int threshold = g_fillThreshold;
     const auto transparent = [&](int x) { return IsTransparent(row + x * valueSize, valueSize); };
     int x = 0;
     while (x < width) {
         int skip = 0;
-        while (x + skip < width && skip < kMaxSkip && transparent(x + skip))
+        while (x + skip < width && skip < kMaxSkip && transparent(x + skip)) {
             ++skip;
+        }
         if (skip > 0) {
             out.push_back(static_cast<uint8_t>(kSkip | skip));
             x += skip;
             continue;
         }
         int end = x;
-        while (end < width && !transparent(end))
+        while (end < width && !transparent(end)) {
             ++end;
+        }
         while (x < end) {
             const int fill = EqualRun(keys, x, std::min(end - x, kMaxRun));
             if (fill > threshold) {
@@ -180,8 +189,9 @@ void EncodeRunLengthRow(const uint8_t* row, int width, int valueSize, RunLengthE
             int length = 1;
             while (length < kMaxRun && x + length < end) {
                 const int p = x + length;
-                if (EqualRun(keys, p, std::min(threshold, end - p)) >= threshold)
+                if (EqualRun(keys, p, std::min(threshold, end - p)) >= threshold) {
                     break;
+                }
                 ++length;
             }
             out.push_back(static_cast<uint8_t>(kLiteral | length));
@@ -235,8 +245,9 @@ void EncodeBanded(CFrame& frame, bool dither) {
     const size_t pitch = static_cast<size_t>(width) * 4;
     const std::vector<uint8_t> pixels = PackedPixels(frame);
     std::vector<uint8_t> opaque = ExtractAlphaBand(pixels, 229, 280);
-    if (dither)
+    if (dither) {
         DitherToGamePalette(opaque.data(), width, height);
+    }
     InstallBlock0(frame, EncodeRows(opaque.data(), pitch, width, height, 4, RunLengthEquality::kSameIndex15),
                   kBandedFlags);
     // Fainter bands go to blocks 4 (most opaque) down to 1.
@@ -247,8 +258,9 @@ void EncodeBanded(CFrame& frame, bool dither) {
     } kBands[] = {{178, 229, 4}, {127, 178, 3}, {76, 127, 2}, {25, 76, 1}};
     for (const auto& band : kBands) {
         const std::vector<uint8_t> layer = ExtractAlphaBand(pixels, band.low, band.high);
-        if (!HasVisible32(layer))
+        if (!HasVisible32(layer)) {
             continue;
+        }
         const EncodedBlock encoded = EncodeRows(layer.data(), pitch, width, height, 4, RunLengthEquality::kSameIndex15);
         frame.SetBlock(band.layer, encoded.block, encoded.rows);
     }
@@ -256,8 +268,9 @@ void EncodeBanded(CFrame& frame, bool dither) {
 
 void EncodeOpaqueAndTranslucent(CFrame& frame, int targetDepth, bool dither) {
     // Other screens draw raw 32-bit frames, translucency and all.
-    if (targetDepth != 8 && targetDepth != 16)
+    if (targetDepth != 8 && targetDepth != 16) {
         return;
+    }
     const int width = frame.GetWidth();
     const int height = frame.GetHeight();
     const size_t pitch = static_cast<size_t>(width) * 4;
@@ -266,15 +279,17 @@ void EncodeOpaqueAndTranslucent(CFrame& frame, int targetDepth, bool dither) {
     const std::vector<uint8_t> translucent = ExtractAlphaBand(pixels, 5, 250);
     const bool eight = targetDepth == 8;
     if (dither) {
-        if (eight)
+        if (eight) {
             DitherToGamePalette(opaque.data(), width, height);
-        else
+        } else {
             DitherRowsTo565(opaque.data(), width, height);
+        }
     }
     const RunLengthEquality opaqueRule = eight ? RunLengthEquality::kSameIndex15 : RunLengthEquality::kSame565;
     InstallBlock0(frame, EncodeRows(opaque.data(), pitch, width, height, 4, opaqueRule), kLayeredFlags);
-    if (!HasVisible32(translucent))
+    if (!HasVisible32(translucent)) {
         return;
+    }
     // Block 3 starts as a second copy of the translucent rows; conversion turns it into their alpha plane.
     const RunLengthEquality rule = eight ? RunLengthEquality::kNever : RunLengthEquality::kSame565AndAlpha;
     const EncodedBlock layer = EncodeRows(translucent.data(), pitch, width, height, 4, rule);
@@ -284,10 +299,12 @@ void EncodeOpaqueAndTranslucent(CFrame& frame, int targetDepth, bool dither) {
 }
 
 bool RunLengthEncodeFrame(CFrame& frame, int variant, int targetDepth, bool dither) {
-    if (frame.GetPixels() == nullptr)
+    if (frame.GetPixels() == nullptr) {
         return true;
-    if ((frame.GetFlags() & kFrameStorageBits) != 0)
+    }
+    if ((frame.GetFlags() & kFrameStorageBits) != 0) {
         return false;
+    }
     const int offsetX = frame.GetOffsetX();
     const int offsetY = frame.GetOffsetY();
     const size_t pitchBytes = static_cast<size_t>(frame.GetPitch()) * frame.GetBytesPerPixel();
@@ -303,16 +320,18 @@ bool RunLengthEncodeFrame(CFrame& frame, int variant, int targetDepth, bool dith
         }
         case 24:
             MakeThirtyTwoBits(frame);
-            if (targetDepth == 8 && variant == 0)
+            if (targetDepth == 8 && variant == 0) {
                 EncodeBanded(frame, dither);
-            else
+            } else {
                 EncodeOpaqueAndTranslucent(frame, targetDepth, dither);
+            }
             break;
         case 32:
-            if (variant == 0)
+            if (variant == 0) {
                 EncodeBanded(frame, dither);
-            else
+            } else {
                 EncodeOpaqueAndTranslucent(frame, targetDepth, dither);
+            }
             break;
         default: break;
     }

@@ -4,7 +4,6 @@
 #include "engine/graphics/ScreenFrame.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -75,8 +74,6 @@ void CheckDesktopDepth(int requested, int desktop) {
 
 platform::DisplayRect ToDisplayRect(const CRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
-std::atomic<CScreenFrame*> g_processScreen{nullptr};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -90,18 +87,14 @@ CScreenFrame::CScreenFrame() {
     transitionWork.SetKind(kPaletteRgb);
     CreateOwnPalette();
     std::memset(GetPalette()->GetData(), 0, kPaletteBytes);
-    g_processScreen.store(this);
 }
 
 CScreenFrame::~CScreenFrame() {
-    CScreenFrame* self = this;
-    g_processScreen.compare_exchange_strong(self, nullptr);
     ReleaseSurfaces();
     DestructOwnProperties();
 }
 
 CScreenFrame* GetMainScreen() { return g_mainScreen; }
-CScreenFrame* GetProcessScreenFrame() { return g_processScreen.load(); }
 
 void SetMainScreen(CScreenFrame* screen) { g_mainScreen = screen; }
 

@@ -173,10 +173,6 @@ int GetScreenBitDepth();
 using WindowedModeHook = void (*)();
 void SetWindowedModeHook(WindowedModeHook hook);
 
-// The process's screen (there is one per process): the screen frame constructed last and not yet
-// destroyed, or null. Exact colours find their palette index in its palette when no game palette is loaded.
-CScreenFrame* GetProcessScreenFrame();
-
 // Whether the screen is full screen: true from start until the hold has to turn it windowed.
 bool IsScreenFullScreen();
 // Tests choose full screen or windowed play directly.

@@ -55,8 +55,9 @@ void ConvertRow(const uint8_t* from, int sourceBytes, uint8_t* to, int width, in
 // Length of the run of equal pixels (of size bytes) starting at pos, not past width.
 int EqualRun(const uint8_t* row, int pos, int width, int bytes) {
     int n = 1;
-    while (pos + n < width && std::memcmp(row + (pos + n) * bytes, row + pos * bytes, bytes) == 0)
+    while (pos + n < width && std::memcmp(row + (pos + n) * bytes, row + pos * bytes, bytes) == 0) {
         ++n;
+    }
     return n;
 }
 
@@ -77,8 +78,9 @@ void EncodeRow(const uint8_t* row, int width, int bytes, std::vector<uint8_t>& o
                 n = std::max(limit, 1);
             } else {
                 n = 1;
-                while (n < limit && std::memcmp(row + (pos + n) * bytes, row + (pos + n + 1) * bytes, bytes) != 0)
+                while (n < limit && std::memcmp(row + (pos + n) * bytes, row + (pos + n + 1) * bytes, bytes) != 0) {
                     ++n;
+                }
             }
             out.push_back(static_cast<uint8_t>(n - 1));
             out.insert(out.end(), row + pos * bytes, row + (pos + n) * bytes);
@@ -106,14 +108,16 @@ void AppendColorMap(CFrame& frame, std::vector<uint8_t>& out) {
         out.insert(out.end(), palette->GetData(), palette->GetData() + 768);
         return;
     }
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 256; ++i) {
         out.insert(out.end(), 3, static_cast<uint8_t>(i));
+    }
 }
 
 bool ProbeHeader(const char* path, TGAHeader* header) {
     CFileStream stream;
-    if (path == nullptr || !stream.Open(path, kOpenRead))
+    if (path == nullptr || !stream.Open(path, kOpenRead)) {
         return false;
+    }
     uint8_t bytes[kProbeSize];
     const bool whole = stream.Read(bytes, kProbeSize) == kProbeSize;
     stream.Close();
@@ -123,8 +127,9 @@ bool ProbeHeader(const char* path, TGAHeader* header) {
 }  // namespace
 
 bool ReadTGAHeader(std::span<const uint8_t> file, TGAHeader* header) {
-    if (file.size() < kTGAHeaderSize || header == nullptr)
+    if (file.size() < kTGAHeaderSize || header == nullptr) {
         return false;
+    }
     const uint8_t* p = file.data();
     header->idLength = p[0];
     header->colorMapType = p[1];
@@ -148,18 +153,22 @@ const uint8_t* DecodeTGARow(uint8_t* row, const uint8_t* packets, const uint8_t*
     const int bytes = pixelDepth / 8;
     int filled = 0;
     while (filled < width) {
-        if (packets >= end)
+        if (packets >= end) {
             return nullptr;
+        }
         const uint8_t packet = *packets++;
         const int count = (packet & 0x7F) + 1;
-        if (filled + count > width)
+        if (filled + count > width) {
             ReportCorruptRow(name, line);
+        }
         const size_t carried = (packet & kPacketRun) != 0 ? bytes : static_cast<size_t>(count) * bytes;
-        if (static_cast<size_t>(end - packets) < carried)
+        if (static_cast<size_t>(end - packets) < carried) {
             return nullptr;
+        }
         if ((packet & kPacketRun) != 0) {
-            for (int i = 0; i < count; ++i)
+            for (int i = 0; i < count; ++i) {
                 std::memcpy(row + (filled + i) * bytes, packets, bytes);
+            }
         } else {
             std::memcpy(row + filled * bytes, packets, carried);
         }
@@ -171,8 +180,9 @@ const uint8_t* DecodeTGARow(uint8_t* row, const uint8_t* packets, const uint8_t*
 
 int DecodeTGA(CFrame* frame, std::span<const uint8_t> file, const char* name, CPalette* palette, int depth) {
     TGAHeader header;
-    if (frame == nullptr || !ReadTGAHeader(file, &header))
+    if (frame == nullptr || !ReadTGAHeader(file, &header)) {
         return 0;
+    }
     const int width = header.width;
     const int height = header.height;
     const int sourceBytes = header.pixelDepth / 8;
@@ -181,23 +191,32 @@ int DecodeTGA(CFrame* frame, std::span<const uint8_t> file, const char* name, CP
     const uint8_t* end = file.data() + file.size();
     const bool runLength = header.imageType == kTypeTrueColorRunLength;
     // Uncompressed data is checked whole before anything changes; packets as they are read.
-    if (static_cast<size_t>(end - data) < header.idLength)
+    if (static_cast<size_t>(end - data) < header.idLength) {
         return 0;
+    }
     data += header.idLength;
-    if (!runLength && static_cast<uint64_t>(end - data) < static_cast<uint64_t>(rowBytes) * height)
+    // Packets carry at most 128 pixels, so a row needs at least that many packets' bytes.
+    const uint64_t packetsPerRow = (static_cast<uint64_t>(width) + kMaxPacketPixels - 1) / kMaxPacketPixels;
+    const uint64_t needed =
+        runLength ? packetsPerRow * (1 + sourceBytes) * height : static_cast<uint64_t>(rowBytes) * height;
+    if (static_cast<uint64_t>(end - data) < needed) {
         return 0;
+    }
 
     int pitch = frame->SetLayout(width, height, depth);
     if (pitch != width) {
         frame->FreeStorage();
         pitch = frame->SetLayout(width, height, depth);
     }
-    if (depth != 8 && depth != 16 && depth != 24 && depth != 32)
+    if (depth != 8 && depth != 16 && depth != 24 && depth != 32) {
         return 0;
-    if (width == 0)
+    }
+    if (width == 0) {
         return 0;
-    if (height != 0 && frame->GetPixels() == nullptr)
+    }
+    if (height != 0 && frame->GetPixels() == nullptr) {
         return 0;
+    }
     CPalette& matchPalette = palette != nullptr ? *palette : GetGamePalette();
     std::vector<uint8_t> rowBuffer(runLength ? rowBytes : 0);
     const size_t destRowBytes = static_cast<size_t>(pitch) * (depth / 8);
@@ -223,35 +242,41 @@ int DecodeTGA(CFrame* frame, std::span<const uint8_t> file, const char* name, CP
 
 bool EncodeTGA(CFrame* frame, std::vector<uint8_t>* file) {
     if (frame == nullptr || file == nullptr || frame->GetPixels() == nullptr || frame->GetWidth() == 0 ||
-        frame->GetHeight() == 0)
+        frame->GetHeight() == 0) {
         return false;
+    }
     const int bits = frame->GetBitsPerPixel();
-    if (bits != 8 && bits != 24 && bits != 32)
+    if (bits != 8 && bits != 24 && bits != 32) {
         return false;
+    }
     const int width = frame->GetWidth();
     const int height = frame->GetHeight();
     CFrame plain;
     CFrame* rows = frame;
     if ((frame->GetFlags() & kFrameStorageBits) != 0 || frame->GetRowOffsets() == nullptr) {
         plain.Create(width, height, bits);
-        if (plain.GetPixels() == nullptr)
+        if (plain.GetPixels() == nullptr) {
             return false;
+        }
         plain.DoBlit(frame, CRect(0, 0, width, height), CRect(0, 0, width, height), &GetDefaultBlit());
         rows = &plain;
     }
     file->clear();
     AppendHeader(*frame, *file);
-    if (bits == 8)
+    if (bits == 8) {
         AppendColorMap(*frame, *file);
-    for (int y = height - 1; y >= 0; --y)
+    }
+    for (int y = height - 1; y >= 0; --y) {
         EncodeRow(rows->PixelAddress(0, y), width, bits / 8, *file);
+    }
     return true;
 }
 
 bool WriteTGA(CFrame* frame, const char* path, uint32_t openFlags) {
     std::vector<uint8_t> file;
-    if (path == nullptr || !EncodeTGA(frame, &file))
+    if (path == nullptr || !EncodeTGA(frame, &file)) {
         return false;
+    }
     return ReplaceDataFile(path, file.data(), static_cast<uint32_t>(file.size()), openFlags | kOpenCreate | kOpenWrite);
 }
 

@@ -110,6 +110,9 @@ TEST(ContentBuilderTest, LogoHasTranslucentEdgesAndSplashFillsTheScreen) {
     ASSERT_TRUE(splash.ReadImageRecord(splashStream));
     EXPECT_EQ(splash.GetWidth(), 640);
     EXPECT_EQ(splash.GetHeight(), 480);
+    // The splash is stored lossy (mode 0 after the two offsets), the logo lossless.
+    EXPECT_EQ(bytes[8], 0);
+    EXPECT_EQ(content::MakeFrameFile("CompanyLogo")[8], 1);
 }
 
 class ManifestTest : public ::testing::TestWithParam<int> {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "engine/core/FileStream.h"
 #include "engine/core/LittleEndian.h"

@@ -65,8 +65,9 @@ boolean FillInputBuffer(j_decompress_ptr info) {
     auto* source = reinterpret_cast<MemorySource*>(info->src);
     const size_t n = std::min(kBufferSize, source->size - source->position);
     if (n == 0) {
-        if (source->startOfFile)
+        if (source->startOfFile) {
             ERREXIT(info, JERR_INPUT_EMPTY);
+        }
         WARNMS(info, JWRN_JPEG_EOF);
         // A fake end-of-image marker lets the library finish what it has.
         source->buffer[0] = 0xFF;
@@ -84,8 +85,9 @@ boolean FillInputBuffer(j_decompress_ptr info) {
 }
 
 void SkipInputData(j_decompress_ptr info, long count) {
-    if (count <= 0)
+    if (count <= 0) {
         return;
+    }
     jpeg_source_mgr* source = info->src;
     auto n = static_cast<size_t>(count);
     while (n > source->bytes_in_buffer) {
@@ -114,8 +116,9 @@ void InitDestination(j_compress_ptr info) {
 
 boolean EmptyOutputBuffer(j_compress_ptr info) {
     auto* destination = reinterpret_cast<StreamDestination*>(info->dest);
-    if (WriteStreamBytes(destination->stream, destination->buffer, kBufferSize) != kBufferSize)
+    if (WriteStreamBytes(destination->stream, destination->buffer, kBufferSize) != kBufferSize) {
         ERREXIT(info, JERR_FILE_WRITE);
+    }
     destination->library.next_output_byte = destination->buffer;
     destination->library.free_in_buffer = kBufferSize;
     return TRUE;
@@ -124,8 +127,9 @@ boolean EmptyOutputBuffer(j_compress_ptr info) {
 void TermDestination(j_compress_ptr info) {
     auto* destination = reinterpret_cast<StreamDestination*>(info->dest);
     const auto used = static_cast<uint32_t>(kBufferSize - destination->library.free_in_buffer);
-    if (used != 0 && WriteStreamBytes(destination->stream, destination->buffer, used) != used)
+    if (used != 0 && WriteStreamBytes(destination->stream, destination->buffer, used) != used) {
         ERREXIT(info, JERR_FILE_WRITE);
+    }
 }
 
 // The decode proper. No object with a destructor lives here: the jump back may leave from any call.
@@ -186,8 +190,9 @@ bool EncodeWithLibrary(CFileStream* stream, const uint8_t* pixels, int width, in
     const size_t count = static_cast<size_t>(width) * height;
     if (!color) {
         error.grey = static_cast<uint8_t*>(std::malloc(count));
-        if (error.grey == nullptr)
+        if (error.grey == nullptr) {
             return false;
+        }
         for (size_t i = 0; i < count; ++i) {
             const uint8_t* p = pixels + 3 * i;
             error.grey[i] = static_cast<uint8_t>(0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]);
@@ -264,10 +269,12 @@ JpegPixels DecodeJPEGMemory(const uint8_t* data, size_t size, int* width, int* h
     int h = 0;
     JpegPixels pixels(DecodeWithLibrary(data, size, &w, &h));
     if (pixels != nullptr) {
-        if (width != nullptr)
+        if (width != nullptr) {
             *width = w;
-        if (height != nullptr)
+        }
+        if (height != nullptr) {
             *height = h;
+        }
     }
     return pixels;
 }
@@ -282,7 +289,8 @@ JpegPixels DecodeJPEG(CFileStream& stream, int* width, int* height) {
 }
 
 bool EncodeJPEG(CFileStream& stream, const uint8_t* pixels, int width, int height, bool color, int quality) {
-    if (pixels == nullptr || width <= 0 || height <= 0)
+    if (pixels == nullptr || width <= 0 || height <= 0) {
         return false;
+    }
     return EncodeWithLibrary(&stream, pixels, width, height, color, std::clamp(quality, 0, 100));
 }

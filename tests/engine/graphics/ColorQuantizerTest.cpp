@@ -90,8 +90,9 @@ namespace {
 // Black at 1, white at 2, mid grey at 3; entry 0 is never chosen.
 void GreyPalette(CPalette& palette, bool withGrey) {
     palette.SetKind(kPaletteRgb);
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 256; ++i) {
         palette.SetEntry(i, 0, 0, 0);
+    }
     palette.SetEntry(0, 128, 128, 128);
     palette.SetEntry(2, 255, 255, 255);
     palette.SetEntry(3, withGrey ? 128 : 0, withGrey ? 128 : 0, withGrey ? 128 : 0);
@@ -104,8 +105,9 @@ TEST(ErrorDiffusionDitherTest, ExactColoursCarryNoError) {
     GreyPalette(palette, true);
     CErrorDiffusionDither dither;
     dither.Init(4, 0.5f, &palette, nullptr);
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 12; ++i) {
         EXPECT_EQ(dither.DitherToPalette(128 / 255.0f, 128 / 255.0f, 128 / 255.0f), 3) << i;
+    }
 }
 
 TEST(ErrorDiffusionDitherTest, ChoicesTooFarFromTheIncomingColourAreMadeAgain) {
@@ -115,8 +117,9 @@ TEST(ErrorDiffusionDitherTest, ChoicesTooFarFromTheIncomingColourAreMadeAgain) {
     GreyPalette(palette, false);
     CErrorDiffusionDither dither;
     dither.Init(4, 0.5f, &palette, nullptr);
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(dither.DitherToPalette(0.5f, 0.5f, 0.5f), 2) << i;
+    }
 }
 
 TEST(ErrorDiffusionDitherTest, ErrorSpreadsToTheRightAndBelow) {

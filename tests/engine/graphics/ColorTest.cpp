@@ -100,6 +100,9 @@ TEST(ColorTest, ExactIndexesFallBackToTheScreensPaletteWithoutAGamePalette) {
         colours.SetEntry(i, 255 - i, i, i / 3);
     screen.SetPalette(colours);
     c.SetExact(255 - 77, 77, 77 / 3, 255);
+    EXPECT_EQ(c.GetIndex(), 0);  // a screen, but not the application's
+    SetMainScreen(&screen);
+    c.SetExact(255 - 77, 77, 77 / 3, 255);
     EXPECT_EQ(c.GetIndex(), 77);
 
     // A game palette, once loaded, is searched instead.
@@ -107,4 +110,5 @@ TEST(ColorTest, ExactIndexesFallBackToTheScreensPaletteWithoutAGamePalette) {
     c.SetExact(40, 215, 20, 255);
     EXPECT_EQ(c.GetIndex(), 40);
     GetGamePalette().Free();
+    SetMainScreen(nullptr);
 }

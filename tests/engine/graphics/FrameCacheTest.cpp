@@ -1,6 +1,7 @@
 // The frame loader: cache names per depth, building a cache from its ".Frame" source, reusing it
 // until the source's time changes, and rebuilding damaged caches.
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <cstring>
 #include <filesystem>
@@ -172,6 +173,41 @@ TEST_F(FrameCacheTest, MissingSourceLeavesAStaleCacheAlone) {
     EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / cache), before);
     CFrame nothing;
     EXPECT_FALSE(nothing.LoadFrame("Resources", "Nothing", &chain.head, true, 0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameCacheTest, LayeredCacheWithEmptyAlphaRowsIsReadBackAsItIs) {
+    // Translucent pixels in the first row only: the alpha plane's later rows hold no bytes.
+    CFrame picture;
+    picture.Create(5, 3, 32);
+    for (int i = 0; i < 15; ++i) {
+        uint8_t* p = picture.GetPixels() + 4 * i;
+        p[2] = 180;
+        p[3] = i < 5 ? 120 : 255;
+    }
+    CFileStream stream;
+    stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
+    stream.WriteInt32(0);
+    stream.WriteInt32(0);
+    ASSERT_TRUE(CFrame::WriteImageRecord(picture, stream, 65, true));
+    const auto* memory = static_cast<const CMemoryFileBuf*>(stream.GetBuffer());
+    testenv::WriteFile("Cache/Resources/Glass.Frame",
+                       std::string(memory->GetData(), memory->GetData() + stream.GetSize()));
+
+    Chain chain(16);
+    chain.head.AddStep(kStepRunLengthEncode);
+    CFrame built;
+    ASSERT_TRUE(built.LoadFrame("Resources", "Glass", &chain.head, true, 0));
+    ASSERT_EQ(built.GetFlags() & kFrameStorageBits, static_cast<uint32_t>(kFrameStorageLayered));
+    ASSERT_NE(built.GetLayer3Pixels(), nullptr);
+    const uint32_t writes = GetFrameCacheWriteCount();
+    CFrame cached;
+    ASSERT_TRUE(cached.LoadFrame("Resources", "Glass", &chain.head, true, 0));
+    EXPECT_EQ(GetFrameCacheWriteCount(), writes);
+    EXPECT_EQ(cached.GetLayer3RowOffsets()[2], built.GetLayer3RowOffsets()[2]);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Image records and ".Frame" files: plane coding, the choice between the two forms, bounds on
 // what a record may claim, and the offsets of a source file.
 #include <gtest/gtest.h>
+#include <memory>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -160,6 +162,66 @@ TEST(FrameImageRecordTest, SourceFileOffsetsBecomeTheFramesOffsets) {
     frame.GetBounds(&bounds);
     EXPECT_EQ(bounds, CRect(-16, -32, 24, 18));
     EXPECT_FALSE(frame.LoadSourceFrame("Sprites", "Missing"));
+}
+
+}  // namespace
+
+namespace {
+
+// A textured picture: it packs far smaller as a JPEG than as lossless planes.
+void MakeTexture(CFrame& frame, int width, int height) {
+    frame.Create(width, height, 32);
+    uint32_t seed = 12345;
+    for (int i = 0; i < width * height; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const int grain = static_cast<int>((seed >> 16) % 31u) - 15;
+        uint8_t* p = frame.GetPixels() + 4 * i;
+        p[0] = static_cast<uint8_t>(std::clamp(100 + (i % width) / 2 + grain, 0, 255));
+        p[1] = static_cast<uint8_t>(std::clamp(80 + (i / width) / 2 + grain, 0, 255));
+        p[2] = static_cast<uint8_t>(std::clamp(150 + grain, 0, 255));
+        p[3] = static_cast<uint8_t>(i % width < 4 ? 0 : 255);
+    }
+}
+
+TEST(FrameImageRecordTest, LossyRecordIsChosenWhenClearlySmallerAndReadsBackClose) {
+    CFrame picture;
+    MakeTexture(picture, 96, 64);
+    MemoryStream m;
+    ASSERT_TRUE(CFrame::WriteImageRecord(picture, m.stream, 90, false));
+    const std::vector<uint8_t> bytes = m.Bytes();
+    ASSERT_EQ(bytes[0], 0);
+    // The length covers itself and the JPEG stream, which starts with its SOI marker.
+    const uint32_t length = le::Get32(bytes.data() + 1);
+    EXPECT_EQ(bytes[5], 0xFF);
+    EXPECT_EQ(bytes[6], 0xD8);
+    EXPECT_LT(length, bytes.size());
+
+    CFrame read;
+    ASSERT_TRUE(ReadRecord(read, bytes));
+    ASSERT_EQ(read.GetWidth(), 96);
+    int worst = 0;
+    for (int i = 0; i < 96 * 64; ++i) {
+        // Transparent pixels keep no colour: the JPEG holds the picture as drawn.
+        for (int c = 0; c < 3 && picture.GetPixels()[4 * i + 3] != 0; ++c) {
+            worst = std::max(worst, std::abs(read.GetPixels()[4 * i + c] - picture.GetPixels()[4 * i + c]));
+        }
+        EXPECT_EQ(read.GetPixels()[4 * i + 3], picture.GetPixels()[4 * i + 3]);  // alpha is exact
+    }
+    EXPECT_LT(worst, 64);
+
+    MemoryStream exact;
+    ASSERT_TRUE(CFrame::WriteImageRecord(picture, exact.stream, 90, true));
+    EXPECT_EQ(exact.Bytes()[0], 1);
+}
+
+TEST(FrameImageRecordTest, FailedJpegKeepsTheLosslessRecord) {
+    CFrame empty;
+    empty.Create(0, 0, 32);
+    MemoryStream lossy;
+    EXPECT_FALSE(CFrame::EncodeImageRecord(empty, lossy.stream, 65, 0));
+    MemoryStream chosen;
+    EXPECT_TRUE(CFrame::WriteImageRecord(empty, chosen.stream, 65, false));
+    EXPECT_EQ(chosen.Bytes()[0], 1);
 }
 
 }  // namespace

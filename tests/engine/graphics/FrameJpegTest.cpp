@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <cstdlib>
+#include <memory>
 
 #include "engine/core/FileBuf.h"
 #include "engine/core/FileStream.h"

@@ -219,3 +219,31 @@ TEST(FrameLoadStepTest, ApplyAllRunsEveryStepAfterAFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FrameLoadStepTest, OwnPaletteStepBuildsEntriesFromTheFramesColours) {
+    CFrame frame;
+    Make32(frame, 2, 2, {{0, 0, 255, 255}, {0, 0, 255, 255}, {255, 0, 0, 255}, {0, 255, 0, 255}});
+    EXPECT_TRUE(ApplyOne(kStepBuildPalette, frame));
+    CPalette* palette = frame.GetPalette();
+    ASSERT_TRUE(palette->HasData());
+    EXPECT_FALSE(frame.HasOwnPalette());  // the flag is not the step's
+    int r = 0;
+    int g = 0;
+    int b = 0;
+    palette->GetEntry(255, &r, &g, &b);
+    EXPECT_EQ(r + g + b, 3 * 255);
+    bool red = false;
+    for (int i = 1; i < 255; ++i) {
+        palette->GetEntry(i, &r, &g, &b);
+        red = red || (r > 200 && g < 50 && b < 50);
+    }
+    EXPECT_TRUE(red);
+
+    CFrame eight;
+    eight.Create(2, 2, 8);
+    EXPECT_FALSE(ApplyOne(kStepBuildPalette, eight));
+}
+
+}  // namespace

@@ -37,8 +37,9 @@ public:
     GamePaletteScope() {
         CPalette& palette = GetGamePalette();
         palette.SetKind(kPaletteRgb);
-        for (int i = 0; i < 256; ++i)
+        for (int i = 0; i < 256; ++i) {
             palette.SetEntry(i, i, i, i);
+        }
     }
     ~GamePaletteScope() { GetGamePalette().Free(); }
 };
@@ -95,8 +96,9 @@ TEST(FramePixelsTest, TranslucentFillsMatchInBothVariants) {
         for (int width : {1, 3, 7, 8, 9, 17, 33}) {
             CFrame frame;
             frame.Create(width, 3, 16);
-            for (int i = 0; i < width * 3 * 2; ++i)
+            for (int i = 0; i < width * 3 * 2; ++i) {
                 frame.GetPixels()[i] = static_cast<uint8_t>(random());
+            }
             const Bytes start = PixelBytes(frame);
             const CColor color(static_cast<int>(random() & 255), static_cast<int>(random() & 255),
                                static_cast<int>(random() & 255), alpha);
@@ -209,8 +211,9 @@ TEST(FramePixelsTest, LayeredRunLengthColoursTakeTheirAlphaPlane) {
     EXPECT_EQ(color, CColor(0, 0, 0, 0));
     ASSERT_TRUE(frame.GetPixelColor(3, 0, &color));
     EXPECT_EQ(color, CColor(248, 0, 0, 64));
-    for (int x = 0; x < 4; ++x)
+    for (int x = 0; x < 4; ++x) {
         EXPECT_TRUE(frame.HitTest(x, 0)) << x;
+    }
     EXPECT_EQ(frame.GetPixelValue(2, 0), 0xFFFFFFFFu);
 }
 
@@ -279,8 +282,9 @@ TEST(FramePixelsTest, RemapsAndTints) {
     // Without a game palette (displays above 8 bits) there is nothing to tint by.
     CFrame frame24;
     frame24.Create(2, 1, 24);
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         frame24.GetPixels()[i] = static_cast<uint8_t>(40 * i);
+    }
     const Bytes start = PixelBytes(frame24);
     frame24.RemapRect(CRect(0, 0, 2, 1), brighter);
     EXPECT_EQ(PixelBytes(frame24), start);

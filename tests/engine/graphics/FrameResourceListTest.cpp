@@ -1,6 +1,7 @@
 // Frame lists: filling "Frames" from TGA files or the cache folder, loading entries through their
 // side object files, and the stand-alone frame's load settings.
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <cstring>
 #include <filesystem>

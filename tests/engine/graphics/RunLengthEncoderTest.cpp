@@ -46,8 +46,9 @@ class InverseTableScope {
 public:
     InverseTableScope() {
         palette.SetKind(kPaletteRgb);
-        for (int i = 0; i < 256; ++i)
+        for (int i = 0; i < 256; ++i) {
             palette.SetEntry(i, i, (i * 7) & 255, (i * 13) & 255);
+        }
         InvColorTable15.BuildInverseTable(&palette, kPaletteInverse15, 1, 256);
     }
     ~InverseTableScope() { InvColorTable15.Free(); }
@@ -72,8 +73,9 @@ TEST(RunLengthEncoderTest, RowExamples) {
     EXPECT_EQ(Row8(mixed), (Bytes{0x42, 1, 2, 10, 3, 0x81, 0x41, 4}));
     // 70 distinct values: literals are capped at 63.
     Bytes distinct(70);
-    for (int i = 0; i < 70; ++i)
+    for (int i = 0; i < 70; ++i) {
         distinct[static_cast<size_t>(i)] = static_cast<uint8_t>(i + 1);
+    }
     const Bytes codes = Row8(distinct);
     ASSERT_EQ(codes.size(), 72u);
     EXPECT_EQ(codes[0], 0x40 | 63);
@@ -102,8 +104,9 @@ TEST(RunLengthEncoderTest, EightAndSixteenBitFramesBecomeOneBlock) {
     for (int bits : {8, 16}) {
         CFrame frame;
         frame.Create(20, 3, bits);
-        for (int i = 0; i < 20 * 3 * (bits / 8); ++i)
+        for (int i = 0; i < 20 * 3 * (bits / 8); ++i) {
             frame.GetPixels()[i] = static_cast<uint8_t>(i % 11 < 4 ? 0 : (i % 9 < 5 ? 6 : i));
+        }
         frame.SetOffset(-4, -2);
         const Bytes raw(frame.GetPixels(), frame.GetPixels() + 20 * 3 * (bits / 8));
         ASSERT_TRUE(RunLengthEncodeFrame(frame, 1, 16, false));
@@ -128,8 +131,9 @@ TEST(RunLengthEncoderTest, NarrowFramesFitTheirWorstCase) {
     // Width 1, every pixel visible and different: two bytes a pixel plus the length word.
     CFrame frame;
     frame.Create(1, 700, 8);
-    for (int y = 0; y < 700; ++y)
+    for (int y = 0; y < 700; ++y) {
         frame.GetPixels()[y] = static_cast<uint8_t>(1 + y % 255);
+    }
     ASSERT_TRUE(RunLengthEncodeFrame(frame, 0, 8, false));
     EXPECT_EQ(BlockBytes(frame.GetPixels()).size(), 4u + 2 * 700);
     EXPECT_EQ(MaxRunLengthRowBytes(1, 1), 2u);
@@ -137,8 +141,9 @@ TEST(RunLengthEncoderTest, NarrowFramesFitTheirWorstCase) {
 
     CFrame frame16;
     frame16.Create(1, 600, 16);
-    for (int y = 0; y < 600; ++y)
+    for (int y = 0; y < 600; ++y) {
         reinterpret_cast<uint16_t*>(frame16.GetPixels())[y] = static_cast<uint16_t>(y + 1);
+    }
     ASSERT_TRUE(RunLengthEncodeFrame(frame16, 1, 16, false));
     EXPECT_EQ(BlockBytes(frame16.GetPixels()).size(), 4u + 3 * 600);
 }
@@ -148,8 +153,9 @@ TEST(RunLengthEncoderTest, BandedFramesSplitByAlpha) {
     CFrame frame;
     frame.Create(6, 1, 32);
     const uint8_t alphas[] = {255, 200, 150, 100, 50, 20};
-    for (int x = 0; x < 6; ++x)
+    for (int x = 0; x < 6; ++x) {
         Fill32(frame, x, 0, static_cast<uint8_t>(10 * x + 5), 100, 200, alphas[x]);
+    }
     ASSERT_TRUE(RunLengthEncodeFrame(frame, 0, 8, false));
     EXPECT_EQ(frame.GetFlags(), 0x2102u);
     EXPECT_EQ(BlockBytes(frame.GetPixels()), (Bytes{10, 0, 0, 0, 0x41, 5, 100, 200, 255, 0x85}));
@@ -167,8 +173,9 @@ TEST(RunLengthEncoderTest, BandedFramesSplitByAlpha) {
 
     CFrame faint;
     faint.Create(3, 2, 32);
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         Fill32(faint, i % 3, i / 3, 50, 50, 50, 20);
+    }
     ASSERT_TRUE(RunLengthEncodeFrame(faint, 0, 8, false));
     EXPECT_EQ(BlockBytes(faint.GetPixels()), (Bytes{6, 0, 0, 0, 0x83, 0x83}));
     EXPECT_EQ(faint.GetLayer1Pixels(), nullptr);
@@ -179,8 +186,9 @@ TEST(RunLengthEncoderTest, TwoLayerFramesForSixteenBitScreens) {
     CFrame frame;
     frame.Create(12, 1, 32);
     // Ten opaque pixels of one 5-6-5 colour (bytes differ below its precision), two translucent.
-    for (int x = 0; x < 10; ++x)
+    for (int x = 0; x < 10; ++x) {
         Fill32(frame, x, 0, static_cast<uint8_t>(64 + (x & 1)), 128, 255, 255);
+    }
     Fill32(frame, 10, 0, 0, 0, 255, 100);
     Fill32(frame, 11, 0, 0, 0, 255, 101);
     ASSERT_TRUE(RunLengthEncodeFrame(frame, 1, 16, false));

@@ -35,8 +35,9 @@ Bytes MakeTGA(int width, int height, int depth, uint8_t type, bool topDown, cons
     for (int i = 0; i < height; ++i) {
         const int y = topDown ? i : height - 1 - i;
         for (int x = 0; x < width; ++x) {
-            if (type == 10)
+            if (type == 10) {
                 file.push_back(0);
+            }
             const auto at = pixels.begin() + (y * width + x) * bytes;
             file.insert(file.end(), at, at + bytes);
         }
@@ -107,8 +108,9 @@ TEST(TgaImageTest, DecodesToSixteenAndEightBits) {
     // Black is index 0; other colours are matched among entries 1 to 255, never 0.
     CPalette palette;
     palette.SetKind(kPaletteRgb);
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 256; ++i) {
         palette.SetEntry(i, 0, 0, 0);
+    }
     palette.SetEntry(0, 255, 0, 0);
     palette.SetEntry(7, 250, 0, 0);
     palette.SetEntry(9, 255, 255, 255);
@@ -148,6 +150,14 @@ TEST(TgaImageTest, ShortFilesFailCleanly) {
             EXPECT_EQ(DecodeTGA(&frame, part, "pic.tga", nullptr, 32), 0) << int{type} << " cut at " << cut;
         }
     }
+    // A run-length header claiming more rows than its bytes could carry is refused before any storage.
+    Bytes huge = MakeTGA(1, 1, 32, 10, false, {1, 2, 3, 4});
+    huge[12] = huge[13] = huge[14] = huge[15] = 0xFF;
+    CFrame kept;
+    kept.Create(2, 2, 8);
+    EXPECT_EQ(DecodeTGA(&kept, huge, "pic.tga", nullptr, 32), 0);
+    EXPECT_EQ(kept.GetWidth(), 2);
+
     // An image ID longer than the file.
     Bytes id = MakeTGA(1, 1, 24, 2, false, {1, 2, 3});
     id[0] = 200;
@@ -218,8 +228,9 @@ TEST(TgaImageTest, WrittenFilesReadBack) {
         CFrame frame;
         frame.Create(130, 3, depth);
         Bytes pixels(130 * 3 * (depth / 8));
-        for (size_t i = 0; i < pixels.size(); ++i)
+        for (size_t i = 0; i < pixels.size(); ++i) {
             pixels[i] = static_cast<uint8_t>(i % 7 == 0 ? 9 : (i / 40) % 5);
+        }
         FillFrame(frame, pixels);
         ASSERT_TRUE(WriteTGA(&frame, "Out.tga", 0));
         EXPECT_TRUE(IsTGARunLength("Out.tga"));
@@ -253,8 +264,9 @@ TEST(TgaImageTest, RewritingReplacesTheFileWhole) {
     EXPECT_TRUE(IsTGARunLength("Pics/Flat.tga"));
     // Nothing is left beside it.
     int files = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(testenv::TestFolder() / "Pics"))
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(testenv::TestFolder() / "Pics")) {
         ++files;
+    }
     EXPECT_EQ(files, 1);
 
     // A write-protected file stays as it was; new folders are made only when asked.
@@ -282,8 +294,9 @@ TEST(TgaImageTest, ProbesRefuseShortAndMissingFiles) {
 TEST(TgaImageTest, RunLengthFramesAreWrittenAsTheirPixels) {
     CFrame frame;
     frame.Create(12, 2, 8);
-    for (int i = 0; i < 24; ++i)
+    for (int i = 0; i < 24; ++i) {
         frame.GetPixels()[i] = static_cast<uint8_t>(i < 5 ? 0 : 3 + i % 2);
+    }
     Bytes plain;
     ASSERT_TRUE(EncodeTGA(&frame, &plain));
     ASSERT_TRUE(RunLengthEncodeFrame(frame, 0, 8, false));

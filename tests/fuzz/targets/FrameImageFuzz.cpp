@@ -1,5 +1,6 @@
 // ".Frame" sources: the offsets and one image record read as the frame loader reads them, the
 // picture run through the load steps for 16- and 8-bit screens, drawn, and written back.
+#include <memory>
 #include <string>
 #include <vector>
 

@@ -1,6 +1,7 @@
 // Frame cache records: read (copied and lent from the stream's memory), drawn at every depth,
 // copied and written back.
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 

@@ -1,8 +1,10 @@
 #include "engine/graphics/jpeg/JpegCodec.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,8 +44,9 @@ class LimitedBuf : public CMemoryFileBuf {
 public:
     explicit LimitedBuf(uint32_t limitBytes) : limit(limitBytes) {}
     uint32_t Write(const void* data, uint32_t n) override {
-        if (written + n > limit)
+        if (written + n > limit) {
             return 0;
+        }
         written += n;
         return CMemoryFileBuf::Write(data, n);
     }
