@@ -12,9 +12,9 @@
 #include "engine/blit/BlitType.h"
 #include "engine/blit/DefaultBlit.h"
 #include "engine/blit/PaletteBlendTables.h"
-#include "engine/blit/SpanTables.h"
+#include "engine/blit/pixel/Rect.h"
+#include "engine/blit/pixel/SpanTables.h"
 #include "engine/graphics/Frame.h"
-#include "engine/graphics/Rect.h"
 
 namespace {
 

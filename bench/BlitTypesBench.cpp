@@ -16,12 +16,12 @@
 #include "engine/blit/BlitType.h"
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/blit/ScaleBlit.h"
-#include "engine/blit/SpanTables.h"
 #include "engine/blit/TileBlit.h"
 #include "engine/blit/TransparentMaskBlit.h"
+#include "engine/blit/pixel/Rect.h"
+#include "engine/blit/pixel/SpanTables.h"
 #include "engine/graphics/Color.h"
 #include "engine/graphics/Frame.h"
-#include "engine/graphics/Rect.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/blit/PaletteBlendTables.h"
-#include "engine/blit/SpanTables.h"
+#include "engine/blit/pixel/SpanTables.h"
 
 namespace {
 

@@ -333,6 +333,11 @@ void PostMessage(const Message& message) {
     g_queue.push_back(message);
 }
 
+bool HasPostedMessages() {
+    std::lock_guard guard(g_queueMutex);
+    return !g_queue.empty();
+}
+
 bool IsWindowMinimised() { return WindowFlagMinimised(); }
 
 void SetWindowTitle(const char* title) {

@@ -51,6 +51,8 @@ bool IsHeadless();  // running on the dummy video driver
 bool PeekMessage(Message& message);
 // Adds a message to the end of the queue (tests inject input this way; the quit request too).
 void PostMessage(const Message& message);
+// True while posted messages wait to be taken (tests wait for the pump to catch up).
+bool HasPostedMessages();
 
 bool IsWindowMinimised();
 void SetWindowTitle(const char* title);

@@ -1,7 +1,9 @@
 // The main game object.
 #pragma once
 
-#include "engine/core/Application.h"
+#include <memory>
+
+#include "engine/core/app/Application.h"
 
 class CGame : public CApplication {
 public:
@@ -14,3 +16,6 @@ public:
     bool SetActive(bool on) override;
     bool IsInMainMenu() override { return true; }
 };
+
+// Builds and loads the main game object; the entry owns it from here.
+std::unique_ptr<CApplication> CreateGame();

@@ -1,8 +1,8 @@
 // Sound options.
 #include "shell/SoundOptions.h"
 
-#include "engine/core/Application.h"
 #include "engine/core/Settings.h"
+#include "engine/core/app/Application.h"
 
 void ApplySoundSettings() {
     if (TheApplication == nullptr) {

@@ -1,16 +1,16 @@
 // Video options and the start-up display mode.
 #include "shell/VideoOptions.h"
 
-#include "engine/core/Application.h"
-#include "engine/core/DisplayDefaults.h"
 #include "engine/core/Settings.h"
 #include "engine/core/SystemHelpers.h"
+#include "engine/core/app/Application.h"
+#include "engine/core/app/DisplayDefaults.h"
 #include "engine/graphics/ScreenFrame.h"
 #include "platform/MessageBox.h"
 
 void SetStartupDisplayMode(int bits, int width, int height) {
-    CApplication* app = TheApplication;
-    if (app == nullptr || app->screen == nullptr) {
+    CScreenFrame* screen = TheApplication != nullptr ? TheApplication->GetScreen() : nullptr;
+    if (screen == nullptr) {
         return;
     }
     bool fromSettings = width == 0 || height == 0;
@@ -27,19 +27,19 @@ void SetStartupDisplayMode(int bits, int width, int height) {
     int chosen = bits;
     uint32_t modeWidth = static_cast<uint32_t>(width);
     uint32_t modeHeight = static_cast<uint32_t>(height);
-    bool set = app->screen->SetVideoMode(modeWidth, modeHeight, bits, bits);
+    bool set = screen->SetVideoMode(modeWidth, modeHeight, bits, bits);
     if (!set && bits == 24) {
         chosen = 32;
         modeWidth = static_cast<uint32_t>(width);
         modeHeight = static_cast<uint32_t>(height);
-        set = app->screen->SetVideoMode(modeWidth, modeHeight, 32, 24);
+        set = screen->SetVideoMode(modeWidth, modeHeight, 32, 24);
     }
     if (!set) {
         platform::FatalExit("FATAL ERROR", "Couldn't set resolution");
     }
     if (fromSettings) {
-        app->screenBitDepth = chosen;
+        screen->SetChosenBitDepth(chosen);
     }
-    app->screen->SetBrightness(static_cast<float>(
+    screen->SetBrightness(static_cast<float>(
         ReadIniFloat(SettingsLocation.fileName, SettingsLocation.section, "Screen Brightness", 1.0f)));
 }

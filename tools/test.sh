@@ -8,6 +8,7 @@ jobs="$(nproc)"
 
 "$root/tools/install-deps.sh"
 "$root/tools/check-format.sh"
+"$root/tools/check-layers.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCAROMBLE_SANITIZE=ON -DCAROMBLE_WERROR=ON -DCAROMBLE_BENCH=ON
 cmake --build "$build" -j "$jobs"

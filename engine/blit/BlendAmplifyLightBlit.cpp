@@ -8,9 +8,9 @@
 #include "engine/blit/DefaultBlit.h"
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/blit/PixelRows.h"
-#include "engine/blit/SpanKernelGenerator.h"
 #include "engine/blit/SpanLoopTable.h"
-#include "engine/blit/SpanTables.h"
+#include "engine/blit/pixel/SpanKernelGenerator.h"
+#include "engine/blit/pixel/SpanTables.h"
 #include "engine/core/Cpu.h"
 #include "engine/graphics/Palette.h"
 

@@ -4,9 +4,9 @@
 
 #include "engine/blit/DefaultBlit.h"
 #include "engine/blit/PaletteBlendTables.h"
-#include "engine/blit/RunLengthRows.h"
-#include "engine/blit/SpanKernelGenerator.h"
+#include "engine/blit/RunLengthBlit.h"
 #include "engine/blit/SpanLoopTable.h"
+#include "engine/blit/pixel/SpanKernelGenerator.h"
 #include "engine/core/Cpu.h"
 
 #ifdef __SSE2__

@@ -14,11 +14,11 @@
 #include "engine/blit/ScreenBrightnessBlit.h"
 #include "engine/blit/TileBlit.h"
 #include "engine/blit/TransparentMaskBlit.h"
+#include "engine/blit/pixel/Rect.h"
 #include "engine/core/FileBuf.h"
 #include "engine/core/ValueNameList.h"
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/Palette.h"
-#include "engine/graphics/Rect.h"
 
 CBlitterEntryArray::~CBlitterEntryArray() = default;
 

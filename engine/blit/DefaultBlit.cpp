@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "engine/blit/PaletteBlendTables.h"
-#include "engine/blit/RunLengthRows.h"
-#include "engine/blit/SpanKernelGenerator.h"
-#include "engine/blit/SpanTables.h"
+#include "engine/blit/RunLengthBlit.h"
+#include "engine/blit/pixel/Rect.h"
+#include "engine/blit/pixel/SpanKernelGenerator.h"
+#include "engine/blit/pixel/SpanTables.h"
 #include "engine/core/Cpu.h"
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/Palette.h"
-#include "engine/graphics/Rect.h"
 
 namespace {
 

@@ -11,48 +11,18 @@
 #include "engine/blit/BlitType.h"
 #include "engine/blit/PaletteBlendBlit.h"
 #include "engine/core/ArchiveManager.h"
-#include "engine/core/DisplayDefaults.h"
 #include "engine/core/FileStream.h"
 #include "engine/core/LocalizedString.h"
 #include "engine/core/String.h"
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/Palette.h"
+#include "engine/graphics/ScreenFrame.h"
 #include "platform/MessageBox.h"
-
-int32_t AlphaScaleTable[256][256];
-int32_t AlphaStepTable[256];
 
 CPalette InvColorTable15;
 CPalette InvColorTable16;
 
-uint8_t FadeTable[kFadeTableSize];
-uint32_t ChannelTable5[256];
-uint32_t GreenTable555[256];
-uint32_t RedTable555[256];
-uint32_t RedTable565[256];
-uint32_t GreenTable565[256];
-uint32_t DimmedIndexTable80[256];
-uint32_t DimmedIndexTable60[256];
-uint32_t DimmedIndexTable40[256];
-uint32_t DimmedIndexTable20[256];
-uint32_t GamePaletteRed[256];
-uint32_t GamePaletteGreen[256];
-uint32_t GamePaletteBlue[256];
-uint32_t GamePalette555[256];
-uint32_t GamePalette565[256];
-
 namespace {
-
-// What a fresh 256 x 256 table holds: [i][j] = j. Blends read it until the real tables exist.
-constexpr std::array<uint8_t, 65536> MakeColumnTable() {
-    std::array<uint8_t, 65536> table{};
-    for (size_t i = 0; i < table.size(); ++i) {
-        table[i] = static_cast<uint8_t>(i);
-    }
-    return table;
-}
-
-constexpr std::array<uint8_t, 65536> kColumnTable = MakeColumnTable();
 
 CPalette gamePalette;
 CPalette alpha20_80;
@@ -125,18 +95,6 @@ void LoadOrBuildFadeTable(const CString& cacheFolder) {
     CFileStream stream;
     if (stream.Open(path, kOpenCreate | kOpenWrite | kOpenCreateFolders)) {
         stream.Write(FadeTable, kFadeTableSize);
-    }
-}
-
-void BuildChannelTables() {
-    for (int i = 0; i < 256; ++i) {
-        const auto c5 = static_cast<uint32_t>(std::floor(static_cast<float>(i) * 0.12156863f + 0.5f));
-        const auto c6 = static_cast<uint32_t>(std::floor(static_cast<float>(i) * 0.24705882f + 0.5f));
-        ChannelTable5[i] = c5;
-        GreenTable555[i] = c5 << 5;
-        RedTable555[i] = c5 << 10;
-        RedTable565[i] = c5 << 11;
-        GreenTable565[i] = c6 << 5;
     }
 }
 
@@ -229,40 +187,9 @@ bool Build8BitTables(const char* folder, const char* name) {
     return changed;
 }
 
-int ClampChannel(int c) { return std::clamp(c, 0, 255); }
-
 }  // namespace
 
-const uint8_t* Alpha20_80Table = kColumnTable.data();
-const uint8_t* Alpha40_60Table = kColumnTable.data();
-
 CPalette& GetGamePalette() { return gamePalette; }
-
-uint32_t RgbTo555(int red, int green, int blue) {
-    red = ClampChannel(red);
-    green = ClampChannel(green);
-    blue = ClampChannel(blue);
-    if (ChannelTable5[128] != 0) {
-        return RedTable555[red] + GreenTable555[green] + ChannelTable5[blue];
-    }
-    const int r = std::min((red + 4) >> 3, 31);
-    const int g = std::min((green + 4) >> 3, 31);
-    const int b = std::min((blue + 4) >> 3, 31);
-    return static_cast<uint32_t>((r << 10) | (g << 5) | b);
-}
-
-uint32_t RgbTo565(int red, int green, int blue) {
-    red = ClampChannel(red);
-    green = ClampChannel(green);
-    blue = ClampChannel(blue);
-    if (ChannelTable5[128] != 0) {
-        return RedTable565[red] + GreenTable565[green] + ChannelTable5[blue];
-    }
-    const int r = std::min((red + 4) >> 3, 31);
-    const int g = std::min((green + 2) >> 2, 63);
-    const int b = std::min((blue + 4) >> 3, 31);
-    return static_cast<uint32_t>((r << 11) | (g << 5) | b);
-}
 
 void BuildPaletteColorArrays16(const CPalette& palette) {
     GamePalette555[0] = 0;
@@ -299,18 +226,5 @@ void InvalidatePaletteBlendCaches(const char* folder) {
     const CString cacheFolder = CacheFolder(folder);
     for (const char* file : kDerivedFiles) {
         DeleteDataFile(CachePath(cacheFolder, file), 0);
-    }
-}
-
-void BuildAlphaTables() {
-    for (int a = 0; a < 256; ++a) {
-        for (int k = 0; k < 256; ++k) {
-            AlphaScaleTable[a][k] = a * k / 255;
-        }
-    }
-    if (AlphaStepTable[128] == 0) {
-        for (int i = 0; i < 256; ++i) {
-            AlphaStepTable[i] = 5 - 6 * i / 256;
-        }
     }
 }

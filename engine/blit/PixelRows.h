@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/blit/pixel/Rect.h"
 #include "engine/graphics/Frame.h"
-#include "engine/graphics/Rect.h"
 
 // The frame's pixel (x, y) through its row table; null when the frame has no pixels or rows.
 inline uint8_t* PixelAt(const CFrameInterface& frame, int x, int y) {

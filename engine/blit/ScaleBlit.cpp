@@ -10,8 +10,7 @@
 #include "engine/blit/DefaultBlit.h"
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/blit/PixelRows.h"
-#include "engine/blit/SpanKernelGenerator.h"
-#include "engine/core/Application.h"
+#include "engine/blit/pixel/SpanKernelGenerator.h"
 #include "engine/graphics/ScreenFrame.h"
 
 uint32_t NormalScaleStep(int sourceSize, int destinationSize) {
@@ -227,11 +226,11 @@ CScaleResampler& GetScaleResampler() {
 
 namespace {
 
-// The application's screen has its brightness at 0 for the life of the holder, so an 8-bit
+// The main screen has its brightness at 0 for the life of the holder, so an 8-bit
 // screen's colour arrays hold the palette's own colours.
 class CUnbrightenedScreen {
 public:
-    CUnbrightenedScreen() : screen(TheApplication != nullptr ? TheApplication->screen : nullptr) {
+    CUnbrightenedScreen() : screen(GetMainScreen()) {
         if (screen != nullptr) {
             saved = screen->GetBrightness();
             screen->SetBrightness(0.0f);

@@ -6,10 +6,10 @@
 
 #include "engine/blit/DefaultBlit.h"
 #include "engine/blit/PaletteBlendTables.h"
-#include "engine/blit/SpanKernelGenerator.h"
+#include "engine/blit/pixel/Rect.h"
+#include "engine/blit/pixel/SpanKernelGenerator.h"
 #include "engine/core/Cpu.h"
 #include "engine/graphics/Frame.h"
-#include "engine/graphics/Rect.h"
 
 #ifdef __SSE2__
 // SSE2 leaves the x87 state alone, so nothing needs resetting before the routines return.

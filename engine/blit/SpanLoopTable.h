@@ -1,7 +1,7 @@
 // Span tables whose 64 entries all hold one general loop, for the effect types' own kernels.
 #pragma once
 
-#include "engine/blit/SpanKernels.h"
+#include "engine/blit/pixel/SpanKernels.h"
 
 template <typename Kernel>
 constexpr SpanTable<Kernel> LoopTable(Kernel loop) {

@@ -7,7 +7,7 @@
 
 #include "engine/blit/DefaultBlit.h"
 #include "engine/blit/PixelRows.h"
-#include "engine/blit/SpanKernelGenerator.h"
+#include "engine/blit/pixel/SpanKernelGenerator.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/graphics/Rect.h"
+#include "engine/blit/pixel/Rect.h"
 
 class CColor;
 class CFrameInterface;

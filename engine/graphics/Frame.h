@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/blit/pixel/Rect.h"
 #include "engine/graphics/Color.h"
 #include "engine/graphics/Palette.h"
-#include "engine/graphics/Rect.h"
 #include "engine/object/Object.h"
 
 class CBlitType;

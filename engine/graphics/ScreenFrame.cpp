@@ -10,9 +10,6 @@
 #include "engine/blit/BlitType.h"
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/blit/ScreenBrightnessBlit.h"
-#include "engine/core/Application.h"
-#include "engine/core/DisplayDefaults.h"
-#include "engine/core/GameWindow.h"
 #include "engine/core/Settings.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -27,27 +24,17 @@ using platform::SurfaceId;
 
 constexpr size_t kPaletteBytes = 768;
 
-// One screen per process: the display and what is kept beside it.
-struct ScreenModule {
-    std::unique_ptr<platform::Display> display;
-    bool fullScreen = true;
-    // The lock state of the screen is "locked or held"; the two are kept apart so that the hold
-    // never leaves the back surface locked and a windowed present can copy while it is in force.
-    bool locked = false;
-    bool held = false;
-    CPalette black;
-    CPalette transitionStart;
-    CPalette transitionWork;
-};
+// Full screen from the start of the process until the hold has to turn it windowed; that lasts for
+// the rest of the run, whichever screen object holds the display.
+bool g_fullScreen = true;
 
-ScreenModule& Module() {
-    static ScreenModule module;
-    return module;
-}
+CScreenFrame* g_mainScreen = nullptr;
+WindowedModeHook g_windowedModeHook = nullptr;
 
-bool HasSurfaces() {
-    const ScreenModule& m = Module();
-    return m.display != nullptr && m.display->HasSurfaces();
+void ReadyWindowForWindowedPlay() {
+    if (g_windowedModeHook != nullptr) {
+        g_windowedModeHook();
+    }
 }
 
 // Standard 4:3 modes of the asked depth only, at most ten.
@@ -94,15 +81,12 @@ platform::DisplayRect ToDisplayRect(const CRect& r) { return {r.left, r.top, r.r
 
 CScreenFrame::CScreenFrame() {
     ConstructOwnProperties();
-    ScreenModule& m = Module();
-    m.black.SetKind(kPaletteRgb);
-    std::memset(m.black.GetData(), 0, kPaletteBytes);
-    m.transitionStart.SetKind(kPaletteRgb);
-    m.transitionWork.SetKind(kPaletteRgb);
+    black.SetKind(kPaletteRgb);
+    std::memset(black.GetData(), 0, kPaletteBytes);
+    transitionStart.SetKind(kPaletteRgb);
+    transitionWork.SetKind(kPaletteRgb);
     CreateOwnPalette();
     std::memset(GetPalette()->GetData(), 0, kPaletteBytes);
-    m.locked = false;
-    m.held = false;
 }
 
 CScreenFrame::~CScreenFrame() {
@@ -110,18 +94,28 @@ CScreenFrame::~CScreenFrame() {
     DestructOwnProperties();
 }
 
-bool IsScreenFullScreen() { return Module().fullScreen; }
+CScreenFrame* GetMainScreen() { return g_mainScreen; }
 
-void SetScreenFullScreenForTesting(bool fullScreen) { Module().fullScreen = fullScreen; }
+void SetMainScreen(CScreenFrame* screen) { g_mainScreen = screen; }
 
-bool CScreenFrame::IsLockState() const { return Module().locked || Module().held; }
+int GetScreenBitDepth() { return g_mainScreen != nullptr ? g_mainScreen->GetChosenBitDepth() : 8; }
 
-bool CScreenFrame::IsHeld() const { return Module().held; }
+void SetWindowedModeHook(WindowedModeHook hook) { g_windowedModeHook = hook; }
+
+bool IsScreenFullScreen() { return g_fullScreen; }
+
+void SetScreenFullScreenForTesting(bool fullScreen) { g_fullScreen = fullScreen; }
+
+bool CScreenFrame::IsLockState() const { return locked || held; }
+
+bool CScreenFrame::IsHeld() const { return held; }
+
+bool CScreenFrame::HasSurfaces() const { return display != nullptr && display->HasSurfaces(); }
 
 void CScreenFrame::Set565(bool on) {
     is565 = on;
-    if (Module().display != nullptr) {
-        Module().display->SetLayout16(on ? platform::Layout16::Rgb565 : platform::Layout16::Rgb555);
+    if (display != nullptr) {
+        display->SetLayout16(on ? platform::Layout16::Rgb565 : platform::Layout16::Rgb555);
     }
 }
 
@@ -136,85 +130,109 @@ bool CScreenFrame::FailVideoMode(uint32_t& width, uint32_t& height) {
 }
 
 bool CScreenFrame::SetVideoMode(uint32_t& width, uint32_t& height, int bitDepth, int requestedBitDepth) {
-    ScreenModule& m = Module();
     inVideoMemory = false;
     if (GetBitsPerPixel() == bitDepth && static_cast<uint32_t>(GetWidth()) == width &&
         static_cast<uint32_t>(GetHeight()) == height && HasSurfaces()) {
         return true;
     }
     ReleaseSurfaces();
-    if (!m.fullScreen) {
+    if (!g_fullScreen) {
         bitDepth = platform::Display::GetDesktopBitDepth();
         CheckDesktopDepth(requestedBitDepth, bitDepth);
     }
-    if (m.display == nullptr) {
-        m.display = platform::Display::Create();
-        if (m.display == nullptr) {
-            return FailVideoMode(width, height);
-        }
+    if (!OpenDisplay()) {
+        return FailVideoMode(width, height);
     }
-    platform::Display& display = *m.display;
-
-    modeCount = 0;
-    for (const platform::DisplayMode& mode : display.GetModes()) {
-        EnumDisplayModeCallback(mode, bitDepth, modes, modeCount);
-    }
-    std::stable_sort(modes.begin(), modes.begin() + modeCount, [](const Mode& a, const Mode& b) {
-        return a.width != b.width ? a.width < b.width : a.height < b.height;
-    });
-    RemoveDuplicateModes();
+    ListModes(bitDepth);
     PickMode(width, height);
     if (width == 0 || height == 0) {
         return FailVideoMode(width, height);
     }
     const platform::DisplayMode mode{static_cast<int>(width), static_cast<int>(height), bitDepth};
     // A window has no display mode of its own, but the display needs the picture's size and depth.
-    if (!display.SetMode(mode, m.fullScreen)) {
+    if (!display->SetMode(mode, g_fullScreen) || !CreateSurfaceChain()) {
         return FailVideoMode(width, height);
     }
-
-    if (m.fullScreen) {
-        // Two back buffers, else one; the last try stands for the chain outside video memory.
-        if (display.CreateSurfaces(2)) {
-            backBufferCount = 2;
-            inVideoMemory = true;
-        } else if (display.CreateSurfaces(1)) {
-            backBufferCount = 1;
-            inVideoMemory = true;
-        } else if (display.CreateSurfaces(1)) {
-            backBufferCount = 1;
-            inVideoMemory = false;
-        } else {
-            return FailVideoMode(width, height);
-        }
-    } else {
-        backBufferCount = 0;
-        if (!display.CreateSurfaces(0)) {
-            return FailVideoMode(width, height);
-        }
+    SetGreyRamp();
+    int pitchBytes = 0;
+    if (!ProbePitch(pitchBytes)) {
+        return FailVideoMode(width, height);
     }
+    AdoptSurfaceFormat(mode, pitchBytes);
+    GetPalette()->SetKind(kPaletteRgb);
+    SetPalette(*GetPalette());
 
+    bufferCount = backBufferCount + 2;
+    ClearBackBuffers();
+    return true;
+}
+
+bool CScreenFrame::OpenDisplay() {
+    if (display == nullptr) {
+        display = platform::Display::Create();
+    }
+    return display != nullptr;
+}
+
+void CScreenFrame::ListModes(int bitDepth) {
+    modeCount = 0;
+    for (const platform::DisplayMode& mode : display->GetModes()) {
+        EnumDisplayModeCallback(mode, bitDepth, modes, modeCount);
+    }
+    std::stable_sort(modes.begin(), modes.begin() + modeCount, [](const Mode& a, const Mode& b) {
+        return a.width != b.width ? a.width < b.width : a.height < b.height;
+    });
+    RemoveDuplicateModes();
+}
+
+bool CScreenFrame::CreateSurfaceChain() {
+    if (!g_fullScreen) {
+        backBufferCount = 0;
+        return display->CreateSurfaces(0);
+    }
+    // Two back buffers, else one; the last try stands for the chain outside video memory.
+    if (display->CreateSurfaces(2)) {
+        backBufferCount = 2;
+        inVideoMemory = true;
+    } else if (display->CreateSurfaces(1)) {
+        backBufferCount = 1;
+        inVideoMemory = true;
+    } else if (display->CreateSurfaces(1)) {
+        backBufferCount = 1;
+        inVideoMemory = false;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void CScreenFrame::SetGreyRamp() {
     // A grey ramp until the frame's palette is applied; no palette is not an error.
     std::array<platform::PaletteEntry, 256> ramp{};
     for (int i = 0; i < 256; ++i) {
         const auto v = static_cast<uint8_t>(i);
         ramp[static_cast<size_t>(i)] = {v, v, v, 1};
     }
-    (void)display.CreatePalette(ramp);
+    (void)display->CreatePalette(ramp);
+}
 
+bool CScreenFrame::ProbePitch(int& pitchBytes) {
     platform::LockedPixels probe;
-    if (display.Lock(SurfaceId::Back, probe) != DisplayResult::Ok) {
-        return FailVideoMode(width, height);
+    if (display->Lock(SurfaceId::Back, probe) != DisplayResult::Ok) {
+        return false;
     }
-    const int pitchBytes = probe.pitch;
-    (void)display.Unlock(SurfaceId::Back);
+    pitchBytes = probe.pitch;
+    (void)display->Unlock(SurfaceId::Back);
+    return true;
+}
 
-    SetSize(static_cast<int>(width), static_cast<int>(height));
-    SetPixelFormat(bitDepth);
-    const int bytesPerPixel = bitDepth / 8;
+void CScreenFrame::AdoptSurfaceFormat(const platform::DisplayMode& mode, int pitchBytes) {
+    SetSize(mode.width, mode.height);
+    SetPixelFormat(mode.bitDepth);
+    const int bytesPerPixel = mode.bitDepth / 8;
     const int pitch = bytesPerPixel > 0 ? pitchBytes / bytesPerPixel : pitchBytes;
-    if (bitDepth == 16) {
-        bool fiveSixFive = display.GetPixelFormat().greenMask == 0x7E0;
+    if (mode.bitDepth == 16) {
+        bool fiveSixFive = display->GetPixelFormat().greenMask == 0x7E0;
         const int legacy =
             ReadIniInt(SettingsLocation.fileName, SettingsLocation.section, "Use Legacy Color Mode2", 0) != 0 ? 1 : 0;
         WriteIniInt(SettingsLocation.fileName, SettingsLocation.section, "Use Legacy Color Mode2", legacy);
@@ -224,13 +242,6 @@ bool CScreenFrame::SetVideoMode(uint32_t& width, uint32_t& height, int bitDepth,
         Set565(fiveSixFive);
     }
     BuildRowOffsets(pitch, 1);
-
-    GetPalette()->SetKind(kPaletteRgb);
-    SetPalette(*GetPalette());
-
-    bufferCount = backBufferCount + 2;
-    ClearBackBuffers();
-    return true;
 }
 
 bool CScreenFrame::PickMode(uint32_t& width, uint32_t& height) const {
@@ -263,9 +274,8 @@ void CScreenFrame::RemoveDuplicateModes() {
 }
 
 void CScreenFrame::ReleaseSurfaces() {
-    ScreenModule& m = Module();
-    if (HasSurfaces() && TheApplication != nullptr && TheApplication->screen != nullptr) {
-        CScreenFrame* screen = TheApplication->screen;
+    if (HasSurfaces() && g_mainScreen != nullptr) {
+        CScreenFrame* screen = g_mainScreen;
         for (uint32_t i = 0; i < backBufferCount + 1; ++i) {
             screen->Clear();
             screen->Present();
@@ -273,10 +283,10 @@ void CScreenFrame::ReleaseSurfaces() {
     }
     // The frame must not keep pointing into surfaces that go away.
     EndLock();
-    if (m.display != nullptr) {
-        m.display->ReleasePalette();
-        m.display->ReleaseSurfaces();
-        m.display.reset();
+    if (display != nullptr) {
+        display->ReleasePalette();
+        display->ReleaseSurfaces();
+        display.reset();
     }
 }
 
@@ -284,21 +294,19 @@ void CScreenFrame::ReleaseSurfaces() {
 // Locking
 
 void CScreenFrame::Lock() {
-    ScreenModule& m = Module();
     if (GetPixels() != nullptr || !HasSurfaces()) {
         return;
     }
-    platform::Display& display = *m.display;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        if (display.IsLost(SurfaceId::Primary) && display.Restore(SurfaceId::Primary) != DisplayResult::Ok) {
+        if (display->IsLost(SurfaceId::Primary) && display->Restore(SurfaceId::Primary) != DisplayResult::Ok) {
             continue;
         }
-        if (display.IsLost(SurfaceId::Back) && display.Restore(SurfaceId::Back) != DisplayResult::Ok) {
+        if (display->IsLost(SurfaceId::Back) && display->Restore(SurfaceId::Back) != DisplayResult::Ok) {
             continue;
         }
         platform::LockedPixels pixels;
-        if (display.Lock(SurfaceId::Back, pixels) == DisplayResult::Ok) {
-            m.locked = true;
+        if (display->Lock(SurfaceId::Back, pixels) == DisplayResult::Ok) {
+            locked = true;
             SetBlock(0, pixels.pixels, GetRowOffsets(), true);
             return;
         }
@@ -306,25 +314,23 @@ void CScreenFrame::Lock() {
 }
 
 void CScreenFrame::EndLock() {
-    ScreenModule& m = Module();
-    if (!m.locked) {
+    if (!locked) {
         return;
     }
-    if (m.display != nullptr) {
-        (void)m.display->Unlock(SurfaceId::Back);
+    if (display != nullptr) {
+        (void)display->Unlock(SurfaceId::Back);
     }
     SetBlock(0, nullptr, GetRowOffsets());
-    m.locked = false;
+    locked = false;
 }
 
 DisplayResult CScreenFrame::Unlock() {
-    ScreenModule& m = Module();
-    if (!m.locked) {
+    if (!locked) {
         return DisplayResult::Ok;
     }
-    const DisplayResult result = m.display != nullptr ? m.display->Unlock(SurfaceId::Back) : DisplayResult::NoSurface;
+    const DisplayResult result = display != nullptr ? display->Unlock(SurfaceId::Back) : DisplayResult::NoSurface;
     SetBlock(0, nullptr, GetRowOffsets());
-    m.locked = false;
+    locked = false;
     return result;
 }
 
@@ -413,7 +419,6 @@ uint32_t CScreenFrame::FillValue(const CColor& color) const {
 }
 
 void CScreenFrame::ColorFill(const CRect& rect, uint32_t value) {
-    ScreenModule& m = Module();
     CRect r = rect;
     CRect bounds;
     GetBounds(&bounds);
@@ -422,10 +427,10 @@ void CScreenFrame::ColorFill(const CRect& rect, uint32_t value) {
     }
     r.Offset(-GetOffsetX(), -GetOffsetY());
     // The display cannot fill a locked surface: the lock is given up for the fill and taken again.
-    const bool relock = m.locked;
+    const bool relock = locked;
     EndLock();
     const platform::DisplayRect area = ToDisplayRect(r);
-    (void)m.display->ColorFill(SurfaceId::Back, &area, value);
+    (void)display->ColorFill(SurfaceId::Back, &area, value);
     if (relock) {
         Lock();
     }
@@ -483,20 +488,19 @@ void CScreenFrame::DrawBevel(const CRect& rect, const CColor& topLeft, const CCo
 // Presenting
 
 bool CScreenFrame::Present() {
-    ScreenModule& m = Module();
-    if (m.fullScreen) {
-        if (m.locked || m.held || m.display == nullptr) {
+    if (g_fullScreen) {
+        if (locked || held || display == nullptr) {
             return false;
         }
-        return m.display->Flip() == DisplayResult::Ok;
+        return display->Flip() == DisplayResult::Ok;
     }
     if (!HasSurfaces()) {
         return false;
     }
     // The window's picture is the primary surface, which the display fits to the client area.
-    const platform::DisplayMode mode = m.display->GetMode();
+    const platform::DisplayMode mode = display->GetMode();
     const platform::DisplayRect whole{0, 0, mode.width, mode.height};
-    (void)m.display->Blt(SurfaceId::Primary, &whole, SurfaceId::Back, &whole);
+    (void)display->Blt(SurfaceId::Primary, &whole, SurfaceId::Back, &whole);
     return true;
 }
 
@@ -531,9 +535,8 @@ void CScreenFrame::SetPalette(const CPalette& palette) {
         const auto channel = [lift](uint8_t v) { return static_cast<uint8_t>(std::clamp(v + lift, 0, 255)); };
         entries[i] = {channel(bgr[3 * i + 2]), channel(bgr[3 * i + 1]), channel(bgr[3 * i]), 1};
     }
-    ScreenModule& m = Module();
-    if (m.display != nullptr && m.display->HasPalette()) {
-        (void)m.display->SetPaletteEntries(0, entries);
+    if (display != nullptr && display->HasPalette()) {
+        (void)display->SetPaletteEntries(0, entries);
     }
     BuildPaletteColorArrays16(own);
 }
@@ -580,7 +583,6 @@ void CScreenFrame::UpdateFade(float seconds) {
 
 void CScreenFrame::PaletteTransition(CFrameInterface* image, const CRect* sourceRect, const CRect* destRect,
                                      CBlitType* type, const CPalette& target, uint32_t milliseconds) {
-    ScreenModule& m = Module();
     const auto drawImage = [&] {
         if (image == nullptr || GetBitsPerPixel() == 8) {
             return;
@@ -593,12 +595,12 @@ void CScreenFrame::PaletteTransition(CFrameInterface* image, const CRect* source
         Present();
     };
     const bool rgbTarget = target.HasData() && target.GetKind() == kPaletteRgb;
-    if (m.fullScreen && rgbTarget) {
-        m.transitionStart.Copy(*GetPalette());
-        m.transitionWork.SetKind(kPaletteRgb);
-        const uint8_t* start = m.transitionStart.GetData();
+    if (g_fullScreen && rgbTarget) {
+        transitionStart.Copy(*GetPalette());
+        transitionWork.SetKind(kPaletteRgb);
+        const uint8_t* start = transitionStart.GetData();
         const uint8_t* goal = target.GetData();
-        uint8_t* work = m.transitionWork.GetData();
+        uint8_t* work = transitionWork.GetData();
         const uint32_t t0 = platform::TickCount();
         const uint32_t end = t0 + milliseconds;
         do {
@@ -609,7 +611,7 @@ void CScreenFrame::PaletteTransition(CFrameInterface* image, const CRect* source
             for (size_t i = 0; i < kPaletteBytes; ++i) {
                 work[i] = static_cast<uint8_t>(static_cast<int>(start[i] + (goal[i] - start[i]) * f));
             }
-            SetPalette(m.transitionWork);
+            SetPalette(transitionWork);
             drawImage();
         } while (static_cast<int32_t>(platform::TickCount() - end) < 0);
     }
@@ -622,38 +624,36 @@ void CScreenFrame::PaletteTransition(CFrameInterface* image, const CRect* source
 
 void CScreenFrame::TransitionToBlack(CFrameInterface* image, const CRect* sourceRect, const CRect* destRect,
                                      CBlitType* type, uint32_t milliseconds) {
-    PaletteTransition(image, sourceRect, destRect, type, Module().black, milliseconds);
+    PaletteTransition(image, sourceRect, destRect, type, black, milliseconds);
 }
 
 // ---------------------------------------------------------------------------------------------
 // The hold
 
 void CScreenFrame::EnterGDIMode() {
-    ScreenModule& m = Module();
-    if (m.display == nullptr || m.locked || m.held) {
+    if (display == nullptr || locked || held) {
         return;
     }
-    m.held = true;
-    if (!m.fullScreen || m.display->FlipToDesktop()) {
+    held = true;
+    if (!g_fullScreen || display->FlipToDesktop()) {
         return;
     }
-    SizeWindowForWindowedMode();
-    if (TheApplication != nullptr && TheApplication->screen != nullptr) {
+    ReadyWindowForWindowedPlay();
+    if (g_mainScreen != nullptr) {
         ReleaseSurfaces();
-        m.fullScreen = false;
+        g_fullScreen = false;
         uint32_t width = static_cast<uint32_t>(GetWidth());
         uint32_t height = static_cast<uint32_t>(GetHeight());
         if (!SetVideoMode(width, height, 8, GetScreenBitDepth())) {
             platform::FatalExit("FATAL ERROR", "Couldn't set the screen full screen.");
         }
         // Leaving full screen may bring back the window's earlier size; it gets the picture's.
-        SizeWindowForWindowedMode();
+        ReadyWindowForWindowedPlay();
     }
 }
 
 void CScreenFrame::LeaveGDIMode() {
-    ScreenModule& m = Module();
-    if (m.display != nullptr && m.held) {
-        m.held = false;
+    if (display != nullptr && held) {
+        held = false;
     }
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "engine/graphics/Frame.h"
 #include "platform/Display.h"
@@ -78,7 +79,7 @@ public:
     // shown; when that fails the screen turns windowed at the desktop's depth for good.
     void EnterGDIMode();
     void LeaveGDIMode();
-    // Clears and presents the chain when the application's screen has surfaces, then releases the
+    // Clears and presents the chain when the main screen has surfaces, then releases the
     // palette, the surfaces and the display.
     void ReleaseSurfaces();
 
@@ -101,6 +102,10 @@ public:
     float GetFadeDuration() const { return fadeDuration; }
     float GetFadeTimeLeft() const { return fadeTimeLeft; }
     float GetDarkTime() const { return darkTime; }
+    // The bit depth the game chose at start-up, 0 until it has chosen; GetScreenBitDepth reports
+    // it for the main screen.
+    int32_t GetChosenBitDepth() const { return chosenBitDepth; }
+    void SetChosenBitDepth(int32_t bits) { chosenBitDepth = bits; }
     // Locked or held.
     bool IsLockState() const;
     bool IsHeld() const;
@@ -117,6 +122,18 @@ private:
     void ColorFill(const CRect& rect, uint32_t value);
     uint32_t FillValue(const CColor& color) const;
     bool FailVideoMode(uint32_t& width, uint32_t& height);
+    // The steps of SetVideoMode.
+    bool OpenDisplay();
+    // The mode table of the depth, sorted and without repeats.
+    void ListModes(int bitDepth);
+    // Full screen: the flip chain with two back buffers, else one. Windowed: the picture alone.
+    bool CreateSurfaceChain();
+    void SetGreyRamp();
+    // The back surface's row length in bytes, read under a lock.
+    bool ProbePitch(int& pitchBytes);
+    // The frame takes the mode's size and depth, the 16-bit layout and the surface's rows.
+    void AdoptSurfaceFormat(const platform::DisplayMode& mode, int pitchBytes);
+    bool HasSurfaces() const;
 
     uint32_t bufferCount = 0;
     uint32_t backBufferCount = 0;
@@ -130,7 +147,31 @@ private:
     float fadeDuration = 0.0f;
     float fadeTimeLeft = 0.0f;
     float darkTime = 0.0f;
+    int32_t chosenBitDepth = 0;
+    // The display and what is kept beside it. The lock state of the screen is "locked or held";
+    // the two are kept apart so that the hold never leaves the back surface locked and a windowed
+    // present can copy while it is in force.
+    std::unique_ptr<platform::Display> display;
+    bool locked = false;
+    bool held = false;
+    CPalette black;
+    CPalette transitionStart;
+    CPalette transitionWork;
 };
+
+// The screen the application presents: set once it exists, cleared once it is gone; null without
+// an application.
+CScreenFrame* GetMainScreen();
+void SetMainScreen(CScreenFrame* screen);
+
+// The bit depth chosen at start-up for the main screen, or 8 (a palette display) without one. It
+// chooses the per-depth image caches and the palette blend tables.
+int GetScreenBitDepth();
+
+// Readies the game window for windowed play (caption, client size of the screen). The window
+// belongs to the application, which sets the hook; the hold calls it when full screen fails.
+using WindowedModeHook = void (*)();
+void SetWindowedModeHook(WindowedModeHook hook);
 
 // Whether the screen is full screen: true from start until the hold has to turn it windowed.
 bool IsScreenFullScreen();

@@ -5,23 +5,21 @@
 #include <algorithm>
 
 #include "engine/blit/BlitType.h"
-#include "engine/core/Application.h"
 #include "engine/core/MessagePump.h"
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/FrameOverlayOptions.h"
 #include "engine/graphics/ScreenFrame.h"
-#include "engine/input/KeyboardState.h"
-#include "engine/input/Mouse.h"
 #include "platform/Clock.h"
 
 namespace {
 
-CScreenFrame* ApplicationScreen() { return TheApplication != nullptr ? TheApplication->screen : nullptr; }
+CSplashHost* g_host = nullptr;
 
 // The presenter's draws count as the application's.
 void CountDraw() {
-    if (TheApplication != nullptr)
-        ++TheApplication->drawCount;
+    if (g_host != nullptr) {
+        g_host->CountDraw();
+    }
 }
 
 bool HasPaletteData(CFrame* frame) { return frame->HasPaletteValue() && frame->GetPalette()->HasData(); }
@@ -42,6 +40,8 @@ CFrame* CopyAtDepth(CFrame* frame, int bitsPerPixel) {
 }
 
 }  // namespace
+
+void SetSplashHost(CSplashHost* host) { g_host = host; }
 
 CFrameHolder::~CFrameHolder() {
     if (owned)
@@ -65,7 +65,7 @@ void CSplashPresenter::Show(std::unique_ptr<CFrameHolder> holder, CFrameOverlayO
     }
     Hide();
     image = std::move(holder);
-    CScreenFrame* screen = ApplicationScreen();
+    CScreenFrame* screen = GetMainScreen();
     if (overlays != nullptr) {
         CFrame* frame = image->GetFrame();
         const int depth = screen != nullptr ? screen->GetBitsPerPixel() : frame->GetBitsPerPixel();
@@ -99,7 +99,7 @@ void CSplashPresenter::Show(std::unique_ptr<CFrameHolder> holder, CFrameOverlayO
 
 void CSplashPresenter::Hide() {
     WaitMinimumTime();
-    CScreenFrame* screen = ApplicationScreen();
+    CScreenFrame* screen = GetMainScreen();
     CFrame* frame = GetImage();
     if (screen != nullptr) {
         if (frame == nullptr) {
@@ -122,25 +122,33 @@ void CSplashPresenter::Hide() {
 }
 
 void CSplashPresenter::WaitMinimumTime() {
-    CKeyboardState& keyboard = CKeyboardState::Get();
-    keyboard.ClearAll(false);
+    if (g_host != nullptr) {
+        g_host->ClearKeys();
+    }
     uint32_t now = platform::TickCount();
-    uint32_t held = CMouse::Get().GetButtons();
+    uint32_t held = g_host != nullptr ? g_host->GetMouseButtons() : 0;
     const auto minimum = static_cast<uint32_t>(std::clamp(minimumTime, 0.0f, 4.0e6f) * 1000.0f);
     if (lastShowTime != 0 && now - lastShowTime < minimum) {
         do {
             PumpMessages();
             now = platform::TickCount();
-            if (keyboard.TakePressedKey() != 0)
+            if (g_host == nullptr) {
+                continue;
+            }
+            if (g_host->TakePressedKey() != 0) {
                 break;
-            const uint32_t buttons = CMouse::Get().GetButtons();
+            }
+            const uint32_t buttons = g_host->GetMouseButtons();
             // A button held when the wait began counts once it has been released and pressed again.
-            if ((buttons & ~held) != 0)
+            if ((buttons & ~held) != 0) {
                 break;
+            }
             held &= buttons;
         } while (now - lastShowTime < minimum);
     }
-    keyboard.ClearAll(false);
+    if (g_host != nullptr) {
+        g_host->ClearKeys();
+    }
     lastShowTime = now;
 }
 

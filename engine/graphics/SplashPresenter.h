@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/graphics/Rect.h"
+#include "engine/blit/pixel/Rect.h"
 
 class CBlitType;
 class CFrame;
@@ -29,7 +29,24 @@ private:
     bool owned;
 };
 
-// Draws straight to the application's screen, outside the frame driver, and blocks its caller
+// What the presenter needs of the layers above it: the user's keys and mouse buttons while it
+// waits, and the program's count of drawn frames. The application sets it at start; without one a
+// wait runs its full time and nothing is counted.
+class CSplashHost {
+public:
+    virtual ~CSplashHost() = default;
+    // Pumps messages and forgets every key pressed or typed so far.
+    virtual void ClearKeys() = 0;
+    // Takes a key pressed since the keys were last cleared or taken; 0 for none.
+    virtual uint32_t TakePressedKey() = 0;
+    virtual uint32_t GetMouseButtons() = 0;
+    // The presenter drew the screen for one frame of the program.
+    virtual void CountDraw() = 0;
+};
+
+void SetSplashHost(CSplashHost* host);
+
+// Draws straight to the main screen (GetMainScreen), outside the frame driver, and blocks its caller
 // while fading and waiting (pumping window messages meanwhile).
 class CSplashPresenter {
 public:

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "engine/blit/PaletteBlendTables.h"
-#include "engine/blit/SpanTables.h"
+#include "engine/blit/pixel/SpanTables.h"
 #include "engine/core/Cpu.h"
 #include "tests/engine/blit/BlitTestFrames.h"
 

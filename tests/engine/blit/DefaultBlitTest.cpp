@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/blit/PaletteBlendTables.h"
-#include "engine/blit/SpanTables.h"
+#include "engine/blit/pixel/SpanTables.h"
 #include "engine/core/Cpu.h"
 #include "engine/graphics/Palette.h"
 #include "tests/engine/blit/BlitTestFrames.h"

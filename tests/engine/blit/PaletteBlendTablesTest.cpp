@@ -13,9 +13,9 @@
 #include "engine/blit/BlendAmplifyLightBlit.h"
 #include "engine/blit/BlitType.h"
 #include "engine/blit/PaletteBlendBlit.h"
-#include "engine/core/DisplayDefaults.h"
 #include "engine/core/Settings.h"
 #include "engine/graphics/Palette.h"
+#include "engine/graphics/ScreenFrame.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {

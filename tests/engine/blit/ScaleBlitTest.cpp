@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "engine/blit/PaletteBlendTables.h"
-#include "engine/blit/SpanTables.h"
+#include "engine/blit/pixel/SpanTables.h"
 #include "engine/graphics/Palette.h"
 #include "engine/graphics/ProxyFrame.h"
 #include "tests/engine/blit/BlitTestFrames.h"

@@ -10,9 +10,9 @@
 
 #include "engine/blit/BlitType.h"
 #include "engine/blit/ScreenBrightnessBlit.h"
-#include "engine/core/Application.h"
 #include "engine/core/Settings.h"
 #include "engine/core/SystemHelpers.h"
+#include "engine/core/app/Application.h"
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/ScreenFrame.h"
 #include "platform/Clock.h"
@@ -601,9 +601,9 @@ protected:
         ScreenFrameTest::SetUp();
         SetCommandLine("");
         app = std::make_unique<HoldApplication>();
-        ASSERT_NE(app->screen, nullptr);
-        ASSERT_EQ(app->screen->GetBitsPerPixel(), 16);
-        ASSERT_EQ(app->screenBitDepth, 16);
+        ASSERT_NE(app->GetScreen(), nullptr);
+        ASSERT_EQ(app->GetScreen()->GetBitsPerPixel(), 16);
+        ASSERT_EQ(app->GetScreen()->GetChosenBitDepth(), 16);
     }
     void TearDown() override {
         app.reset();
@@ -613,7 +613,7 @@ protected:
 };
 
 TEST_F(ScreenHoldTest, TheHoldStopsPresentingAndLocking) {
-    CScreenFrame& s = *app->screen;
+    CScreenFrame& s = *app->GetScreen();
     s.EnterGDIMode();
     EXPECT_TRUE(s.IsHeld());
     EXPECT_TRUE(s.IsLockState());
@@ -636,7 +636,7 @@ TEST_F(ScreenHoldTest, TheHoldStopsPresentingAndLocking) {
 TEST_F(ScreenHoldTest, AFailedFlipToTheDesktopTurnsTheScreenWindowedForGood) {
     Display::FailForTesting(DisplayOperation::FlipToDesktop, 1);
     Display::SetDesktopBitDepthForTesting(16);
-    CScreenFrame& s = *app->screen;
+    CScreenFrame& s = *app->GetScreen();
     s.EnterGDIMode();
     EXPECT_FALSE(IsScreenFullScreen());
     ASSERT_NE(Display::Current(), nullptr);
@@ -669,7 +669,7 @@ TEST_F(ScreenHoldDeathTest, AWindowedFallbackWithoutAModeEndsTheProcess) {
             Display::FailForTesting(DisplayOperation::FlipToDesktop, 1);
             Display::FailForTesting(DisplayOperation::CreateSurfaces, -1);
             Display::SetDesktopBitDepthForTesting(16);
-            app->screen->EnterGDIMode();
+            app->GetScreen()->EnterGDIMode();
         },
         ::testing::ExitedWithCode(255), "FATAL ERROR.*Couldn't set the screen full screen\\.");
 }
@@ -720,6 +720,20 @@ TEST_F(ScreenFrameTest, TheScreenIsARegisteredFrameClass) {
     EXPECT_NE(Display::Current(), nullptr);
     screen.reset();
     EXPECT_EQ(Display::Current(), nullptr);
+}
+
+// The depth chosen at start-up is the main screen's to report; without a main screen it is 8.
+TEST_F(ScreenFrameTest, TheScreenDepthIsTheMainScreensChosenOne) {
+    ASSERT_EQ(GetMainScreen(), nullptr);
+    EXPECT_EQ(GetScreenBitDepth(), 8);
+    CScreenFrame& s = Open(640, 480, 16);
+    EXPECT_EQ(s.GetChosenBitDepth(), 0);
+    s.SetChosenBitDepth(24);
+    EXPECT_EQ(GetScreenBitDepth(), 8);
+    SetMainScreen(&s);
+    EXPECT_EQ(GetScreenBitDepth(), 24);
+    SetMainScreen(nullptr);
+    EXPECT_EQ(GetScreenBitDepth(), 8);
 }
 
 }  // namespace

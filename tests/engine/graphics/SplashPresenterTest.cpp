@@ -9,9 +9,9 @@
 #include <memory>
 #include <thread>
 
-#include "engine/core/Application.h"
-#include "engine/core/GameWindow.h"
 #include "engine/core/SystemHelpers.h"
+#include "engine/core/app/Application.h"
+#include "engine/core/app/GameWindow.h"
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/FrameOverlayOptions.h"
 #include "engine/graphics/ScreenFrame.h"
@@ -97,8 +97,8 @@ protected:
         SetScreenFullScreenForTesting(true);
         SetCommandLine("");
         app = std::make_unique<SplashApplication>();
-        ASSERT_NE(app->screen, nullptr);
-        ASSERT_EQ(app->screen->GetBitsPerPixel(), 16);
+        ASSERT_NE(app->GetScreen(), nullptr);
+        ASSERT_EQ(app->GetScreen()->GetBitsPerPixel(), 16);
         // The pump does not sleep for an inactive window.
         SetGameWindowState(true, false);
         CMouse::Get().OnButtonUp(CMouse::kLeft | CMouse::kRight | CMouse::kMiddle);
@@ -120,8 +120,8 @@ TEST_F(SplashPresenterTest, ASixteenBitImageFadesInCentredAndIsCounted) {
     splash.ShowFrame(image.get(), nullptr, nullptr);
     EXPECT_EQ(splash.GetDestinationRect(), CRect(170, 140, 470, 340));
     EXPECT_EQ(splash.GetSourceRect(), CRect(0, 0, 300, 200));
-    EXPECT_EQ(app->screen->GetFadeLevel(), 1.0f);
-    EXPECT_EQ(app->screen->GetFadeState(), CScreenFrame::kFadeIdle);
+    EXPECT_EQ(app->GetScreen()->GetFadeLevel(), 1.0f);
+    EXPECT_EQ(app->GetScreen()->GetFadeState(), CScreenFrame::kFadeIdle);
     // At least one step of the fade and the final picture.
     EXPECT_GE(app->drawCount - draws, 2u);
     EXPECT_EQ(PresentedAt(170, 140), 0xFFFFFFFFu);
@@ -133,7 +133,7 @@ TEST_F(SplashPresenterTest, ASixteenBitImageFadesInCentredAndIsCounted) {
     splash.SetMinimumTime(0.0f);
     splash.Hide();
     EXPECT_EQ(splash.GetImage(), nullptr);
-    EXPECT_EQ(app->screen->GetFadeLevel(), 0.0f);
+    EXPECT_EQ(app->GetScreen()->GetFadeLevel(), 0.0f);
 }
 
 TEST_F(SplashPresenterTest, HideWaitsOutTheMinimumTimeSinceTheShowBegan) {
@@ -172,6 +172,10 @@ TEST_F(SplashPresenterTest, AHeldButtonCountsOnlyOncePressedAgain) {
     CMouse::Get().OnButtonDown(CMouse::kLeft);  // held when the wait begins
     std::thread mouse([shown] {
         RunningClock::PostAt(shown + 1800, Button(false));
+        // The press must arrive after the pump took the release, however loaded the machine is.
+        while (platform::HasPostedMessages()) {
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
         RunningClock::PostAt(shown + 2200, Button(true));
     });
     splash.Hide();
@@ -204,13 +208,13 @@ TEST_F(SplashPresenterTest, AnEightBitImageArrivesThroughAPaletteTransition) {
     int r = 0;
     int g = 0;
     int b = 0;
-    app->screen->GetPalette()->GetEntry(5, &r, &g, &b);
+    app->GetScreen()->GetPalette()->GetEntry(5, &r, &g, &b);
     EXPECT_EQ(r, 10);
     EXPECT_EQ(g, 20);
     EXPECT_EQ(b, 30);
     splash.SetMinimumTime(0.0f);
     splash.Hide();
-    app->screen->GetPalette()->GetEntry(5, &r, &g, &b);
+    app->GetScreen()->GetPalette()->GetEntry(5, &r, &g, &b);
     EXPECT_EQ(r + g + b, 0);
 }
 

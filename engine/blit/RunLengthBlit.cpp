@@ -1,0 +1,40 @@
+// Run-length frames drawn through the row readers: the target of a raw frame, the layered 8-bit
+// drawing and the two-pass drawing of 16- and 24-bit frames.
+#include "engine/blit/RunLengthBlit.h"
+
+#include <algorithm>
+
+#include "engine/graphics/Frame.h"
+
+RunLengthTarget MakeRunLengthTarget(CFrameInterface& destination) {
+    return {destination.GetPixels(), destination.GetRowOffsets(), destination.GetPitch(),
+            destination.GetBytesPerPixel()};
+}
+
+void DrawLayeredRunLength8(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
+                           const CRect& destinationRect, int alphaStep, const SpanPair (&levels)[5]) {
+    const RunLengthPlane planes[5] = {
+        {source.GetPixels(), source.GetRowOffsets()},
+        {source.GetLayer4Pixels(), source.GetLayer4RowOffsets()},
+        {source.GetLayer3Pixels(), source.GetLayer3RowOffsets()},
+        {source.GetLayer2Pixels(), source.GetLayer2RowOffsets()},
+        {source.GetLayer1Pixels(), source.GetLayer1RowOffsets()},
+    };
+    const int step = std::clamp(alphaStep, 0, 5);
+    const RunLengthTarget target = MakeRunLengthTarget(destination);
+    for (int base = 0; base + step <= 4; ++base) {
+        DrawRunLengthPlane(planes[base], 1, source.GetWidth(), sourceRect, target, destinationRect,
+                           levels[base + step]);
+    }
+}
+
+void DrawTwoPassRunLength(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
+                          const CRect& destinationRect, SpanPair opaque, AlphaSpanPair translucent) {
+    const int pixelSize = source.GetBytesPerPixel();
+    const RunLengthTarget target = MakeRunLengthTarget(destination);
+    DrawRunLengthPlane({source.GetPixels(), source.GetRowOffsets()}, pixelSize, source.GetWidth(), sourceRect, target,
+                       destinationRect, opaque);
+    DrawRunLengthAlphaPlane({source.GetLayer4Pixels(), source.GetLayer4RowOffsets()},
+                            {source.GetLayer3Pixels(), source.GetLayer3RowOffsets()}, pixelSize, source.GetWidth(),
+                            sourceRect, target, destinationRect, translucent);
+}

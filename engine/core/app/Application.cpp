@@ -1,0 +1,406 @@
+// Application object: start-up, shutdown and the fixed-step frame driver.
+#include "engine/core/app/Application.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/blit/PaletteBlendTables.h"
+#include "engine/core/ArchiveManager.h"
+#include "engine/core/Cpu.h"
+#include "engine/core/FastMath.h"
+#include "engine/core/FileStream.h"
+#include "engine/core/FileUtilities.h"
+#include "engine/core/LocalizationTable.h"
+#include "engine/core/MessagePump.h"
+#include "engine/core/Random.h"
+#include "engine/core/Settings.h"
+#include "engine/core/String.h"
+#include "engine/core/SystemHelpers.h"
+#include "engine/core/app/DisplayDefaults.h"
+#include "engine/core/app/ShellHooks.h"
+#include "engine/graphics/FrameCache.h"
+#include "engine/graphics/ScreenFrame.h"
+#include "engine/input/ForceFeedback.h"
+#include "engine/input/KeyboardState.h"
+#include "engine/input/Mouse.h"
+#include "engine/object/ClassRegistry.h"
+#include "engine/object/ResourceListRegistry.h"
+#include "engine/sound/MusicPlayer.h"
+#include "engine/sound/SoundList.h"
+#include "engine/sound/SoundManager.h"
+#include "platform/MessageBox.h"
+
+CApplication* TheApplication = nullptr;
+
+namespace {
+
+CFrameRateMeter& UpdateMeter() {
+    static CFrameRateMeter meter;
+    return meter;
+}
+CFrameRateMeter& DrawMeter() {
+    static CFrameRateMeter meter;
+    return meter;
+}
+CFrameRateMeter& ProcessingMeter() {
+    static CFrameRateMeter meter;
+    return meter;
+}
+CFrameRateMeter& AllMeter() {
+    static CFrameRateMeter meter;
+    return meter;
+}
+
+uint32_t g_frameCounter = 0;
+bool g_flashToggle = false;
+
+bool TestFolderWritable() {
+    CFileStream stream;
+    if (!stream.Open("TestSave.dat", 1 | 2 | 0x20)) {
+        return false;
+    }
+    stream.Close();
+    DeleteDataFile("TestSave.dat", 0x20);
+    return true;
+}
+
+}  // namespace
+
+int GetDefaultScreenWidth() {
+    GetCpuClass();
+    return 640;
+}
+
+int GetDefaultScreenHeight() {
+    GetCpuClass();
+    return 480;
+}
+
+int GetDefaultBitDepth() { return 16; }
+
+CApplication::CApplication(float minimumStep, float updateStep, float maximumOwed, CSplashPresenter* splash,
+                           const char* firstTrack, const char** movies)
+    : minStep(minimumStep), step(updateStep), maxOwed(maximumOwed) {
+    CClassRegistry::Get().SortByName();
+
+    if (std::strstr(GetCommandLine(), "REMOVE") != nullptr) {
+        RunUninstallSwitch();
+    }
+
+    TheApplication = this;
+    BeginLogSection("Game Startup");
+    CMouse::Get().HidePointer();
+
+    bool writable = TestFolderWritable();
+    SetSettingsFileName(ChooseSettingsFile(kProductName, writable));
+
+    screen.reset(CreateScreenFrame());
+    SetMainScreen(screen.get());
+    MountArchives("Data");
+
+    if (HasCommandLineSwitch("/NoCompression")) {
+        SetFrameCompression(false);
+    }
+
+    int bits = 0;
+    int width = 0;
+    int height = 0;
+    if (!HasCommandLineSwitch("/SkipMovies") && movies != nullptr) {
+        for (const char** movie = movies; *movie != nullptr; ++movie) {
+            CString path;
+            path.Format("Movies/%s.bik", *movie);
+            if (DataFileExists(path, 0)) {
+                bits = 16;
+                width = 640;
+                height = 480;
+                break;
+            }
+        }
+    }
+    if (GetShellHooks().setStartupDisplayMode != nullptr) {
+        GetShellHooks().setStartupDisplayMode(bits, width, height);
+    }
+    CMouse::Get().HidePointer();
+
+    // The "Frames" list and the company logo on the splash come with the resource lists.
+    (void)splash;
+
+    GetSoundManager().Initialize();
+    if (GetShellHooks().applySoundSettings != nullptr) {
+        GetShellHooks().applySoundSettings();
+    }
+
+    musicPlayer = std::make_unique<CMusicPlayer>();
+    if (firstTrack != nullptr && CMusicTrackList::Get().Find(firstTrack, 0) >= 0) {
+        QueueTrack(firstTrack);
+        musicStarted = true;
+        UpdateMusic();
+    }
+    if (writable) {
+        UpdateMusic();
+    }
+
+    RuntimeRandom().Seed(34695);
+    BuildFastMathTables();
+
+    CLocalizationTable::Load("Local.txt", true);
+
+    frameRateLine = 0;
+    updateCount = 0;
+    drawCount = 0;
+    showFrameRate = ReadIniInt(SettingsLocation.fileName, SettingsLocation.section, "Show Frame Rate", 0) != 0;
+    showOverlaysInEditor =
+        ReadIniInt(SettingsLocation.fileName, SettingsLocation.section, "Show Overlays In Editor", 1) != 0;
+    EndLogSection();
+}
+
+void CApplication::RunUninstallSwitch() {
+    // The uninstaller cannot delete the folder it runs from: its programs go to the temporary folder
+    // first, and the copy of DeleteMe.exe removes the game once this process has ended.
+    MountArchives("Data");
+    char temp[256];
+    if (GetTempFolder(temp, sizeof temp) && temp[0] != 0) {
+        CString removeProgram = temp;
+        AppendPathBackslash(&removeProgram, "RemoveSw.exe");
+        if (CopyDataFile("RemoveSw.exe", 0, removeProgram, kOpenLiteral)) {
+            CopyDataFile("Remove.txt", 0, "Remove.txt", kOpenLiteral);
+            CString deleteProgram = temp;
+            AppendPathBackslash(&deleteProgram, "DeleteMe.exe");
+            CopyDataFile("DeleteMe.exe", 0, deleteProgram, kOpenLiteral);
+            // The process ends with 0 whether or not the program could be started.
+            (void)StartProgram(deleteProgram, removeProgram, 1, nullptr, nullptr);
+        }
+    }
+    platform::ExitProcess(0);
+}
+
+CApplication::~CApplication() {
+    // The music player reads archive entries: it goes before the archives are unmounted.
+    musicPlayer.reset();
+    UnmountArchives();
+    rootWindow = nullptr;  // the window toolkit owns and deletes the root window once it exists
+    // The screen stays the main one while it goes: releasing its surfaces clears and presents it.
+    screen.reset();
+    SetMainScreen(nullptr);
+    CResourceListRegistry::Get().UnloadAll();
+    GetSoundManager().Shutdown();
+    TheApplication = nullptr;
+}
+
+float CApplication::RunFrame() {
+    double now = static_cast<double>(ReadHighResolutionClock());
+    float owed = static_cast<float>((now - lastClock) / static_cast<double>(ReadHighResolutionFrequency())) + owedTime;
+    if (owed > maxOwed) {
+        owed = maxOwed;
+    }
+    lastClock = now;
+    if (owed < minStep) {
+        owedTime = owed;
+        return minStep - owedTime;
+    }
+    do {
+        if (owed > step) {
+            Update(step);
+            gameTime += step;
+            owed -= step;
+        } else {
+            Update(owed);
+            gameTime += owed;
+            owed = 0.0f;
+        }
+    } while (drawDivisor == 1 && owed >= minStep);
+
+    if (++g_frameCounter >= static_cast<uint32_t>(drawDivisor)) {
+        g_frameCounter = 0;
+        Draw();
+    }
+    owedTime = owed;
+    return minStep - owedTime;
+}
+
+void CApplication::BeginUpdateTiming() {
+    if (updateTimingStart < updateCount) {
+        updateTimingStart = updateCount;
+        UpdateMeter().MarkStart();
+        ProcessingMeter().MarkStart();
+    }
+}
+
+void CApplication::BeginDrawTiming() {
+    if (drawTimingStart < updateCount) {
+        drawTimingStart = updateCount;
+        DrawMeter().MarkStart();
+    }
+}
+
+void CApplication::Update(float dt) {
+    BeginUpdateTiming();
+    ++updateCount;
+    GetSoundManager().AdvanceFrame();
+    UpdateMusic();
+    if (screen != nullptr) {
+        screen->UpdateFade(dt);
+    }
+    // The root window's update (input dispatch to the window tree) arrives with the window toolkit.
+    UpdateMeter().Tick();
+}
+
+void CApplication::FrameRateBackground(float processingRate, uint8_t& red, uint8_t& green) {
+    red = 0;
+    green = 0;
+    if (processingRate >= 30.0f) {
+        return;
+    }
+    if (processingRate < 20.0f) {
+        g_flashToggle = !g_flashToggle;
+        red = 255;
+        green = g_flashToggle ? 255 : 0;
+        return;
+    }
+    red = static_cast<uint8_t>(static_cast<int>((30.0f - processingRate) / (30.0f - 20.0f) * 255.0f));
+}
+
+bool CApplication::Draw() {
+    BeginDrawTiming();
+    ++drawCount;
+    if (appFont != nullptr) {
+        float processing = ProcessingMeter().Tick();
+        DrawMeter().Tick();
+        float all = AllMeter().Tick();
+        if (showFrameRate && all != 0.0f) {
+            uint8_t red = 0;
+            uint8_t green = 0;
+            FrameRateBackground(processing, red, green);
+            // The line itself is drawn once fonts exist.
+            ++frameRateLine;
+        }
+    }
+    frameRateLine = 0;
+    if (windowActive && screen != nullptr) {
+        return screen->Present();
+    }
+    return false;
+}
+
+void CApplication::ServiceMusic() { UpdateMusic(); }
+
+void CApplication::ApplyMusicVolume() {
+    if (musicPlayer != nullptr) {
+        musicPlayer->SetVolume(musicVolume);
+    }
+    UpdateMusic();
+}
+
+void CApplication::QueueTrack(const char* name) {
+    if (name == nullptr) {
+        queuedTrack[0] = '\0';
+        return;
+    }
+    std::strncpy(queuedTrack, name, kQueuedTrackSize - 1);
+    queuedTrack[kQueuedTrackSize - 1] = '\0';
+}
+
+void CApplication::UpdateMusic() {
+    if (musicPlayer != nullptr) {
+        musicPlayer->Service();
+        int32_t volume = musicVolume;
+        if (musicStarted && volume > kSilentVolume) {
+            if (!musicPlayer->IsPlaying()) {
+                musicPlayer->SetVolume(volume);
+                if (queuedTrack[0] != '\0') {
+                    musicPlayer->PlayTrack(queuedTrack);
+                    queuedTrack[0] = '\0';
+                } else {
+                    musicPlayer->PlayTrack(nullptr);
+                }
+                if (!musicPlayer->IsPlaying()) {
+                    musicVolume = kSilentVolume;
+                }
+            } else if (queuedTrack[0] != '\0') {
+                musicPlayer->PlayTrack(queuedTrack);
+                queuedTrack[0] = '\0';
+            }
+            if (musicPlayer->GetVolume() != volume) {
+                musicPlayer->SetVolume(volume);
+            }
+        } else if (musicPlayer->IsPlaying()) {
+            musicPlayer->StopAndWait();
+        }
+    }
+    PumpMessages();
+}
+
+bool CApplication::SetActive(bool on) {
+    if (on == activeState) {
+        return false;
+    }
+    CKeyboardState::Get().ClearAll(true);
+    if (on) {
+        GetSoundManager().SavePrimaryVolume();
+        GetSoundManager().ApplyVolume();
+        CMouse::Get().AllowDrawnPointer();
+    } else {
+        GetSoundManager().RestorePrimaryVolume();
+        CMouse::Get().ForceSystemCursor();
+    }
+    activeState = on;
+    return true;
+}
+
+void CApplication::Load(CSplashPresenter*) {
+    BuildPaletteBlendTables("Palettes", "GamePalette");
+    CSoundList::Load("Sounds", "Sounds", ".wav", ".ogg");
+    if (ReadIniInt(SettingsLocation.fileName, SettingsLocation.section, "Pre-load all sounds", 0) != 0) {
+        CSoundList::ReloadAll();
+    }
+    GetForceFeedback();
+}
+
+void CApplication::OnContentChanged() {}
+
+void CApplication::OnScreenResized() {}
+
+bool CApplication::OnKey(int) { return false; }
+
+void CApplication::SetupUserInterface(CScreenFrame* frame, CResourceList*, CResourceList*, CFont* windowFont,
+                                      CFont* font) {
+    appFont = font != nullptr ? font : windowFont;
+    if (frame != nullptr) {
+        rootWindow = CreateScreenWindow(frame, windowFont);
+    }
+}
+
+bool CApplication::OnMessage(intptr_t) { return false; }
+
+void CApplication::ReportProgrammingError(const char*) {}
+
+void CApplication::DrawUserInterface() {}
+
+CScreenFrame* CApplication::CreateScreenFrame() {
+    return static_cast<CScreenFrame*>(CScreenFrame::GetStaticClassDescriptor()->CreateInstance(0, 0));
+}
+
+// The root window arrives with the window toolkit.
+CScreenWindow* CApplication::CreateScreenWindow(CScreenFrame*, CFont*) { return nullptr; }
+
+void CApplication::OpenPopup(CJWindow*, bool) {}
+
+bool CApplication::RootWindowHasChildren() const { return false; }
+
+void CApplication::InvalidateMenu(intptr_t) {}
+
+void CApplication::ClearResourceUsedMarks(intptr_t, intptr_t) { CResourceListRegistry::Get().ClearUsedMarks(); }
+
+CPlayerControls* CApplication::GetPlayerControls(int) { return nullptr; }
+
+void CApplication::ResetFrameRateMeters() {
+    ProcessingMeter().Reset();
+    DrawMeter().Reset();
+    AllMeter().Reset();
+    UpdateMeter().Reset();
+}
+
+void CApplication::SetShowFrameRate(bool on) {
+    showFrameRate = on;
+    WriteIniInt(SettingsLocation.fileName, SettingsLocation.section, "Show Frame Rate", on ? 1 : 0);
+}

@@ -1,0 +1,114 @@
+// The application object: the engine's start-up and shutdown, and the fixed-step frame driver that
+// runs the virtual Update in fixed steps and Draw once per frame. The main game object derives from it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/FrameRateMeter.h"
+
+class CScreenFrame;
+class CScreenWindow;
+class CSplashPresenter;
+class CFont;
+class CJWindow;
+class CMusicPlayer;
+class CPlayerControls;
+class CResourceList;
+
+class CApplication {
+public:
+    static constexpr int32_t kSilentVolume = -3333;
+    static constexpr uint32_t kQueuedTrackSize = 255;
+
+    CApplication(float minStep, float step, float maxOwed, CSplashPresenter* splash, const char* firstTrack,
+                 const char** movies);
+    CApplication(const CApplication&) = delete;
+    CApplication& operator=(const CApplication&) = delete;
+    virtual ~CApplication();
+
+    virtual void Load(CSplashPresenter* splash);
+    virtual void Update(float dt);
+    virtual bool Draw();
+    virtual void ServiceMusic();
+    virtual void ApplyMusicVolume();
+    virtual void OnContentChanged();
+    virtual void OnScreenResized();
+    virtual bool SetActive(bool on);
+    virtual bool OnKey(int code);
+    virtual void SetupUserInterface(CScreenFrame* frame, CResourceList* list1, CResourceList* list2, CFont* windowFont,
+                                    CFont* font);
+    virtual bool OnMessage(intptr_t message);
+    virtual void ReportProgrammingError(const char* text);
+    virtual void DrawUserInterface();
+    virtual CScreenFrame* CreateScreenFrame();
+    virtual CScreenWindow* CreateScreenWindow(CScreenFrame* frame, CFont* font);
+    virtual void OpenPopup(CJWindow* window, bool centred);
+    virtual bool IsInMainMenu() = 0;
+    virtual void InvalidateMenu(intptr_t argument);
+    virtual void ClearResourceUsedMarks(intptr_t a, intptr_t b);
+    virtual void BeginBusy() { ++busyCount; }
+    virtual void EndBusy() { --busyCount; }
+    virtual bool IsBusy() { return busyCount > 0; }
+    virtual CPlayerControls* GetPlayerControls(int index);
+
+    // The frame driver; returns minStep - owedTime (callers ignore it).
+    float RunFrame();
+    bool GetRunInBackground() const { return runInBackground; }
+    void SetRunInBackground(bool on) { runInBackground = on; }
+    void SetWindowActive(bool on) { windowActive = on; }
+    CScreenWindow* GetRootWindow() const { return rootWindow; }
+    bool RootWindowHasChildren() const;
+    void ResetFrameRateMeters();
+    void SetShowFrameRate(bool on);
+    void BeginUpdateTiming();
+    void BeginDrawTiming();
+    void UpdateMusic();
+
+    // Queues the track to start at the next music service (the name is cut to fit).
+    void QueueTrack(const char* name);
+    const char* GetQueuedTrack() const { return queuedTrack; }
+
+    // The screen and the music player are the application's from start-up to its end.
+    CScreenFrame* GetScreen() const { return screen.get(); }
+    CMusicPlayer* GetMusicPlayer() const { return musicPlayer.get(); }
+
+    bool showFrameRate = false;
+    bool showOverlaysInEditor = true;
+    int32_t drawDivisor = 1;
+    int32_t frameRateLine = 0;
+    bool runInBackground = false;
+    bool windowActive = false;
+    int32_t busyCount = 0;
+    CFont* appFont = nullptr;
+    CScreenWindow* rootWindow = nullptr;
+    uint32_t updateCount = 0;
+    uint32_t drawCount = 0;
+    double gameTime = 0.0;
+    double lastClock = 0.0;
+    float owedTime = 0.0f;
+    float minStep;
+    float step;
+    float maxOwed;
+    bool activeState = true;
+    int32_t musicVolume = 0;
+    char queuedTrack[kQueuedTrackSize] = {};
+    bool musicStarted = false;
+
+private:
+    void RunUninstallSwitch();
+    // The frame-rate line's background: red shades below 30 updates a second, flashing below 20.
+    static void FrameRateBackground(float processingRate, uint8_t& red, uint8_t& green);
+
+    std::unique_ptr<CScreenFrame> screen;
+    std::unique_ptr<CMusicPlayer> musicPlayer;
+    uint32_t updateTimingStart = 0;
+    uint32_t drawTimingStart = 0;
+};
+
+// The process-wide application; null before its constructor and after its destructor. The entry
+// owns it (CreateGame hands it over).
+extern CApplication* TheApplication;
+
+// The product name used for the settings file, the window title and the version texts.
+constexpr const char* kProductName = "Caromble";

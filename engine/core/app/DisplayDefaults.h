@@ -1,0 +1,6 @@
+// The default display mode.
+#pragma once
+
+int GetDefaultScreenWidth();
+int GetDefaultScreenHeight();
+int GetDefaultBitDepth();

@@ -1,0 +1,252 @@
+// Entry, window procedure and message pump.
+#include "engine/core/app/GameWindow.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "engine/core/ArchiveManager.h"
+#include "engine/core/FileStream.h"
+#include "engine/core/MessagePump.h"
+#include "engine/core/SystemHelpers.h"
+#include "engine/core/app/Application.h"
+#include "engine/core/app/ShellHooks.h"
+#include "engine/graphics/ScreenFrame.h"
+#include "engine/input/KeyboardState.h"
+#include "engine/input/Mouse.h"
+#include "engine/input/TypedCodes.h"
+#include "engine/sound/SoundManager.h"
+#include "platform/Clock.h"
+#include "platform/Keys.h"
+#include "platform/MessageBox.h"
+#include "platform/Process.h"
+
+namespace {
+
+// Key codes are scan codes with the extended-key bit: 0 to 511.
+constexpr uint32_t kKeyCodeMask = CKeyboardState::kKeyCount - 1;
+
+bool g_windowActive = false;
+bool g_windowMinimised = false;
+bool g_inPump = false;
+// The game object's one owner is the entry's; it holds the object once CreateGame has returned. A
+// close that arrives while the object is still being built (its start-up pumps messages) must not
+// delete half an object.
+std::unique_ptr<CApplication>* g_gameOwner = nullptr;
+
+constexpr const char* kMutexName = "VantorCurrentlyRunningMutex";
+constexpr const char* kAlreadyRunningText =
+    "This program is already running.  Click on the button on the Windows task bar to activate it.";
+constexpr const char* kNotWritableText =
+    "Executable path is not writable.  If you launched the application directly from the CD, please run the "
+    "installer to install the application.";
+
+bool IsRunning() { return g_windowActive && !g_windowMinimised; }
+
+void FeedInput(const platform::Message& message) {
+    CKeyboardState& keyboard = CKeyboardState::Get();
+    CMouse& mouse = CMouse::Get();
+    switch (message.type) {
+        case platform::MessageType::ContextMenu:
+            keyboard.PutTypedChar(static_cast<uint32_t>(typedcode::kContextMenu));
+            break;
+        case platform::MessageType::KeyDown:
+        case platform::MessageType::SysKeyDown:
+            keyboard.PutTypedChar(static_cast<uint32_t>(MapKeyToTypedCode(message.virtualKey)));
+            keyboard.OnKeyDown(message.keyCode & kKeyCodeMask);
+            break;
+        case platform::MessageType::KeyUp:
+        case platform::MessageType::SysKeyUp: keyboard.OnKeyUp(message.keyCode & kKeyCodeMask); break;
+        case platform::MessageType::Char:
+        case platform::MessageType::SysChar: keyboard.PutTypedChar(message.character & 0xFF); break;
+        case platform::MessageType::MouseMove:
+            // As the window message carries them: x unsigned 16 bits, y signed 16 bits.
+            mouse.OnMove(static_cast<int32_t>(static_cast<uint16_t>(message.x)),
+                         static_cast<int32_t>(static_cast<int16_t>(message.y)));
+            break;
+        case platform::MessageType::ButtonDown: mouse.OnButtonDown(message.button); break;
+        case platform::MessageType::ButtonUp: mouse.OnButtonUp(message.button); break;
+        case platform::MessageType::ButtonDoubleClick: mouse.OnDoubleClick(message.button); break;
+        case platform::MessageType::MouseWheel: mouse.OnWheel(static_cast<int16_t>(message.wheelDelta)); break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+bool IsGameWindowActive() { return g_windowActive; }
+bool IsGameWindowMinimised() { return g_windowMinimised; }
+
+void SetGameWindowState(bool active, bool minimised) {
+    g_windowActive = active;
+    g_windowMinimised = minimised;
+}
+
+int MapKeyToTypedCode(uint32_t virtualKey) {
+    namespace vk = platform::vk;
+    bool control = CKeyboardState::Get().IsControlDown();
+    switch (virtualKey) {
+        case vk::Tab: return control ? typedcode::kControlTab : typedcode::kNone;
+        case vk::Prior: return typedcode::kPageUp;
+        case vk::Next: return typedcode::kPageDown;
+        case vk::End: return typedcode::kEnd;
+        case vk::Home: return typedcode::kHome;
+        case vk::Left: return typedcode::kLeft;
+        case vk::Up: return typedcode::kUp;
+        case vk::Right: return typedcode::kRight;
+        case vk::Down: return typedcode::kDown;
+        case vk::Insert: return typedcode::kInsert;
+        case vk::Delete: return typedcode::kDelete;
+        case vk::F1: return typedcode::kF1;
+        case vk::F4: return typedcode::kF4;
+        case vk::F5: return typedcode::kF5;
+        case vk::F6: return typedcode::kF6;
+        case vk::F7: return typedcode::kF7;
+        case vk::F8: return typedcode::kF8;
+        case vk::F9: return typedcode::kF9;
+        case vk::F10: return typedcode::kF10;
+        case vk::F11: return typedcode::kF11;
+        case vk::F12: return typedcode::kF12;
+        default: break;
+    }
+    // Ctrl with a digit key types the digit's own code.
+    if (virtualKey >= vk::Digit0 && virtualKey <= vk::Digit0 + 9) {
+        return control ? static_cast<int>(virtualKey) : typedcode::kNone;
+    }
+    return typedcode::kNone;
+}
+
+void PumpGameWindowMessages() {
+    if (g_inPump) {
+        return;
+    }
+    g_inPump = true;
+    for (;;) {
+        platform::Message message;
+        bool got = false;
+        if (IsRunning()) {
+            got = platform::PeekMessage(message);
+        } else if (TheApplication != nullptr && TheApplication->GetRunInBackground()) {
+            platform::SleepMilliseconds(1);
+            got = platform::PeekMessage(message);
+        } else {
+            platform::SleepMilliseconds(100);
+            got = platform::PeekMessage(message);
+            g_windowMinimised = platform::IsWindowMinimised();
+        }
+        if (!got) {
+            break;
+        }
+        FeedInput(message);
+        GameWindowProc(message);
+    }
+    g_inPump = false;
+}
+
+void ShutdownGame() {
+    GetSoundManager().StopAllVoices();
+    GetSoundManager().RestorePrimaryVolume();
+    if (g_gameOwner == nullptr || *g_gameOwner == nullptr) {
+        platform::ExitProcess(0);
+    }
+    g_gameOwner->reset();
+    platform::DestroyGameWindow();
+    std::exit(0);
+}
+
+bool GameWindowProc(const platform::Message& message) {
+    using platform::MessageType;
+    switch (message.type) {
+        case MessageType::Close:
+        case MessageType::Quit: ShutdownGame();
+        case MessageType::Move:
+        case MessageType::Size:
+            g_windowMinimised = message.type == MessageType::Size ? message.minimised : platform::IsWindowMinimised();
+            if (TheApplication != nullptr) {
+                TheApplication->SetActive(IsRunning());
+            }
+            return false;
+        case MessageType::Activate:
+            g_windowActive = message.active;
+            g_windowMinimised = message.minimised;
+            if (TheApplication != nullptr) {
+                TheApplication->SetActive(IsRunning());
+                CKeyboardState& keyboard = CKeyboardState::Get();
+                keyboard.ClearAll(true);
+                keyboard.ClearPressed(true);
+                keyboard.ClearDown(true);
+                TheApplication->ResetFrameRateMeters();
+            }
+            return false;
+        case MessageType::Paint:
+            if (TheApplication != nullptr && TheApplication->GetScreen() != nullptr && !IsScreenFullScreen()) {
+                TheApplication->GetScreen()->Present();
+            }
+            return true;
+        case MessageType::SysKeyDown: {
+            namespace vk = platform::vk;
+            uint32_t key = message.virtualKey & 0xFF;
+            // Alt, Alt+Space, F10 and the Windows keys never open a system menu.
+            return key == vk::Menu || key == vk::Space || key == vk::LWin || key == vk::RWin || key == vk::Apps ||
+                   key == vk::F10;
+        }
+        default: return false;
+    }
+}
+
+void SizeWindowForWindowedMode() {
+    int width = 640;
+    int height = 480;
+    if (TheApplication != nullptr && TheApplication->GetScreen() != nullptr) {
+        width = TheApplication->GetScreen()->GetWidth();
+        height = TheApplication->GetScreen()->GetHeight();
+    }
+    platform::SetClientSize(width, height);
+}
+
+int WinMain(const char* commandLine) {
+    if (!platform::AcquireInstanceLock(kMutexName)) {
+        platform::ShowMessageBox("Program Already Running", kAlreadyRunningText);
+        return -1;
+    }
+    SetCommandLine(commandLine);
+
+    if (!platform::CreateGameWindow(kProductName)) {
+        platform::FatalExit("FATAL ERROR", "Can't allocate my window");
+    }
+
+    SetCurrentFolderToProgram();
+
+    {
+        CFileStream test;
+        if (!test.Open("TestDestinationReadibility.txt", 1 | 2 | 0x20)) {
+            platform::ShowMessageBox("Error", kNotWritableText);
+            return 0;
+        }
+        test.Close();
+        DeleteDataFile("TestDestinationReadibility.txt", 0x20);
+    }
+
+    BeginLogSection("Setup Game");
+    // The process ends by exit, never by returning: the owner lives until the window closes.
+    std::unique_ptr<CApplication> game;
+    if (GetShellHooks().createGame != nullptr) {
+        game = GetShellHooks().createGame();
+    }
+    g_gameOwner = &game;
+    EndLogSection();
+
+    if (TheApplication != nullptr && TheApplication->GetScreen() != nullptr && !IsScreenFullScreen()) {
+        SizeWindowForWindowedMode();
+    }
+
+    for (;;) {
+        PumpMessages();
+        bool run = IsRunning();
+        if (TheApplication != nullptr) {
+            TheApplication->SetWindowActive(run);
+        }
+        if (run || (TheApplication != nullptr && TheApplication->GetRunInBackground())) {
+            TheApplication->RunFrame();
+        }
+    }
+}

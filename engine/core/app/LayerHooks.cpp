@@ -1,0 +1,36 @@
+// Connects the hooks the engine's layers declare to what only the application has: the game
+// window's pump and size, the keyboard and mouse, the count of drawn frames. They are set when the
+// program starts, before any layer can wait, present or hold the screen.
+#include "engine/core/MessagePump.h"
+#include "engine/core/app/Application.h"
+#include "engine/core/app/GameWindow.h"
+#include "engine/graphics/ScreenFrame.h"
+#include "engine/graphics/SplashPresenter.h"
+#include "engine/input/KeyboardState.h"
+#include "engine/input/Mouse.h"
+
+namespace {
+
+class CApplicationSplashHost : public CSplashHost {
+public:
+    void ClearKeys() override { CKeyboardState::Get().ClearAll(false); }
+    uint32_t TakePressedKey() override { return CKeyboardState::Get().TakePressedKey(); }
+    uint32_t GetMouseButtons() override { return CMouse::Get().GetButtons(); }
+    void CountDraw() override {
+        if (TheApplication != nullptr) {
+            ++TheApplication->drawCount;
+        }
+    }
+};
+
+bool ConnectLayerHooks() {
+    static CApplicationSplashHost splashHost;
+    SetMessagePump(&PumpGameWindowMessages);
+    SetWindowedModeHook(&SizeWindowForWindowedMode);
+    SetSplashHost(&splashHost);
+    return true;
+}
+
+[[maybe_unused]] const bool g_layerHooksConnected = ConnectLayerHooks();
+
+}  // namespace

@@ -1,0 +1,19 @@
+// The game shell's part in the entry and in the application's start-up. The shell sits above the
+// application: it sets these when the program starts, and the entry and the application call them.
+#pragma once
+
+#include <memory>
+
+class CApplication;
+
+struct ShellHooks {
+    // Builds and loads the main game object and hands it to the entry.
+    std::unique_ptr<CApplication> (*createGame)() = nullptr;
+    // Sets the screen's mode from the settings and switches, or from the given mode.
+    void (*setStartupDisplayMode)(int bits, int width, int height) = nullptr;
+    // Applies the sound settings to the application.
+    void (*applySoundSettings)() = nullptr;
+};
+
+void SetShellHooks(const ShellHooks& hooks);
+const ShellHooks& GetShellHooks();
