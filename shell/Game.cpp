@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/core/SystemHelpers.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/app/ShellHooks.h"
 #include "shell/SoundOptions.h"
 #include "shell/VideoOptions.h"

@@ -1,8 +1,8 @@
 // Video options and the start-up display mode.
 #include "shell/VideoOptions.h"
 
+#include "engine/core/CommandLine.h"
 #include "engine/core/Settings.h"
-#include "engine/core/SystemHelpers.h"
 #include "engine/core/app/Application.h"
 #include "engine/core/app/DisplayDefaults.h"
 #include "engine/graphics/ScreenFrame.h"

@@ -224,13 +224,13 @@ bool CArchiveManager::Mount(const char* zipFileName, bool newTree, bool writable
     return true;
 }
 
-CFileBuf* CArchiveManager::OpenFile(const char* name, uint32_t flags) {
+std::unique_ptr<CFileBuf> CArchiveManager::OpenFile(const char* name, uint32_t flags) {
     if (name == nullptr || *name == 0) {
         return nullptr;
     }
     for (auto tree = trees.rbegin(); tree != trees.rend(); ++tree) {
         if (CZipArchive* archive = FindArchiveForName(tree->get(), name)) {
-            if (CFileBuf* entry = archive->OpenEntry(name, flags)) {
+            if (auto entry = archive->OpenEntry(name, flags)) {
                 return entry;
             }
         }

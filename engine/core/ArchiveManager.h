@@ -42,8 +42,8 @@ public:
                              uint32_t fileFlags);
 
     // A new buffer on the entry of that name in the newest archive that serves it, or null.
-    // Flag 1 rewrites the entry in place; flag 0x8000 admits only entries a file listing reported.
-    CFileBuf* OpenFile(const char* name, uint32_t flags);
+    // kOpenCreate rewrites the entry in place; kOpenListedOnly admits only entries a file listing reported.
+    std::unique_ptr<CFileBuf> OpenFile(const char* name, uint32_t flags);
     // Whether the archives hold the file; writable tells whether it may be rewritten.
     bool GetAttributes(const char* name, bool* writable);
     // Adds the archives' names that match the search to a file listing.
@@ -78,17 +78,17 @@ const char* GetCacheFolderName();
 void SetProgramFileForTests(const char* path);
 
 // Data-file helpers. A relative name lies under the data folder; a literal name, or any name with
-// flag 0x20, is used unchanged.
+// kOpenLiteral, is used unchanged.
 // True only when the file is exactly n bytes long and all were read.
 bool ReadWholeFile(const char* name, void* buffer, uint32_t n);
 // Creates or replaces the file; true when it was opened and every byte written.
 bool WriteWholeFile(const char* name, const void* data, uint32_t n);
 
-// Whether a stream opens the name for reading (archives included); flag 0x20 takes it literally.
+// Whether a stream opens the name for reading (archives included); kOpenLiteral takes it literally.
 bool DataFileExists(const char* name, uint32_t flags);
 
 // Deletes the disk file (the archives take no part): the name under the data folder, or the name
-// itself when it is literal or flag 0x20 is given. True on success.
+// itself when it is literal or kOpenLiteral is given. True on success.
 bool DeleteDataFile(const char* name, uint32_t flags);
 
 // An archive entry answers for itself; otherwise whether the disk path may be written.

@@ -265,15 +265,15 @@ void CFileBuf::MakeName(CFileBuf* buffer, CString* name, const char* fileName) {
 
 CFileBuf* CFileBuf::FromName(const char* name) { return FindNamed(ParseNameId(name), false); }
 
-CFileBuf* CFileBuf::TakeNamed(const char* name) {
-    CFileBuf* buffer = FindNamed(ParseNameId(name), true);
+std::unique_ptr<CFileBuf> CFileBuf::TakeNamed(const char* name) {
+    std::unique_ptr<CFileBuf> buffer(FindNamed(ParseNameId(name), true));
     if (buffer != nullptr) {
         buffer->named = false;
     }
     return buffer;
 }
 
-void CFileBuf::DeleteNamed(const char* name) { delete TakeNamed(name); }
+void CFileBuf::DeleteNamed(const char* name) { TakeNamed(name).reset(); }
 
 // ---- Memory buffer -----------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "platform/FileSystem.h"
 
@@ -47,9 +48,9 @@ public:
     // encode an id from a table of live named buffers (never an address), so a forged or stale name
     // finds nothing. A buffer taken by name leaves the table: its name works once.
     static void MakeName(CFileBuf* buffer, CString* name, const char* fileName);
-    static CFileBuf* FromName(const char* name);   // the named buffer, still in the table, or null
-    static CFileBuf* TakeNamed(const char* name);  // the named buffer, taken out of the table, or null
-    static void DeleteNamed(const char* name);     // deletes the named buffer; ignores other names
+    static CFileBuf* FromName(const char* name);                   // the named buffer, still in the table, or null
+    static std::unique_ptr<CFileBuf> TakeNamed(const char* name);  // the named buffer, out of the table, or null
+    static void DeleteNamed(const char* name);                     // deletes the named buffer; ignores other names
     static constexpr const char* kNamePrefix = "~CFileBuf 0x";
 
     static void* operator new(size_t n);

@@ -10,6 +10,7 @@
 #include "engine/core/FileUtilities.h"
 #include "engine/core/Random.h"
 #include "engine/core/ResourceFolderTree.h"
+#include "engine/core/WideText.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "engine/core/LittleEndian.h"
 #include "engine/core/SmallBlockPool.h"
 #include "engine/core/String.h"
-#include "engine/core/SystemHelpers.h"
-#include "engine/core/ZipArchive.h"
+#include "engine/core/TextHelpers.h"
+#include "engine/core/ZipAppendFileBuf.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ void SetDataFolder(const char* folder) {
     g_dataFolder[n] = 0;
 }
 
-CFileBuf* OpenFileBuf(const char* name, uint32_t flags) {
+std::unique_ptr<CFileBuf> OpenFileBuf(const char* name, uint32_t flags) {
     if (name == nullptr || *name == 0) {
         return nullptr;
     }
@@ -84,12 +84,11 @@ CFileBuf* OpenFileBuf(const char* name, uint32_t flags) {
     }
     const bool archives = AreArchivesMounted() && (flags & kOpenLiteral) == 0;
     const bool disk = (flags & kOpenArchivesOnly) == 0;
-    auto openDisk = [&]() -> CFileBuf* {
-        auto* file = new CFileBuf;
+    auto openDisk = [&]() -> std::unique_ptr<CFileBuf> {
+        auto file = std::make_unique<CFileBuf>();
         if (file->Open(name, flags)) {
             return file;
         }
-        delete file;
         return nullptr;
     };
 
@@ -103,7 +102,7 @@ CFileBuf* OpenFileBuf(const char* name, uint32_t flags) {
                 return OpenZipAppender(archive.c_str(), split + 1);
             }
             if (archives) {
-                if (CFileBuf* entry = CArchiveManager::Get()->OpenFile(name, flags)) {
+                if (auto entry = CArchiveManager::Get()->OpenFile(name, flags)) {
                     return entry;
                 }
             }
@@ -112,12 +111,12 @@ CFileBuf* OpenFileBuf(const char* name, uint32_t flags) {
     }
     if ((flags & kOpenRead) != 0) {
         if (archives) {
-            if (CFileBuf* entry = CArchiveManager::Get()->OpenFile(name, flags | kOpenListedOnly)) {
+            if (auto entry = CArchiveManager::Get()->OpenFile(name, flags | kOpenListedOnly)) {
                 return entry;
             }
         }
         if (disk) {
-            if (CFileBuf* file = openDisk()) {
+            if (auto file = openDisk()) {
                 return file;
             }
         }
@@ -126,7 +125,7 @@ CFileBuf* OpenFileBuf(const char* name, uint32_t flags) {
     return nullptr;
 }
 
-CMemoryFileBuf* LoadFileToMemory(const char* name, uint32_t flags) {
+std::unique_ptr<CMemoryFileBuf> LoadFileToMemory(const char* name, uint32_t flags) {
     CFileStream stream;
     if (!stream.Open(name, flags | kOpenRead)) {
         return nullptr;
@@ -138,7 +137,7 @@ CMemoryFileBuf* LoadFileToMemory(const char* name, uint32_t flags) {
         return nullptr;
     }
     const uint32_t got = size > 0 ? stream.Read(bytes, static_cast<uint32_t>(size)) : 0;
-    return new CMemoryFileBuf(bytes, got);
+    return std::make_unique<CMemoryFileBuf>(bytes, got);
 }
 
 bool CopyDataFile(const char* source, uint32_t sourceFlags, const char* target, uint32_t targetFlags,
@@ -232,8 +231,7 @@ void CFileStream::operator delete(void* block, size_t n) {
 void CFileStream::ReleaseBuffer() {
     if (buffer != nullptr) {
         buffer->Close();
-        delete buffer;
-        buffer = nullptr;
+        buffer.reset();
     }
 }
 
@@ -244,7 +242,7 @@ void CFileStream::Close() {
     if ((openFlags & kOpenCompressed) != 0 && (openFlags & kOpenWrite) != 0) {
         // The collected writes become one compressed block under the target name; when the target
         // cannot be opened they are dropped.
-        auto* image = dynamic_cast<CMemoryFileBuf*>(buffer);
+        auto* image = dynamic_cast<CMemoryFileBuf*>(buffer.get());
         CFileStream target;
         if (image != nullptr && target.Open(targetName, openFlags & ~(kOpenCompressed | kOpenWholeFile))) {
             WriteCompressedBlock(target, image->GetData(), static_cast<uint32_t>(image->GetSize()), 6);
@@ -261,14 +259,14 @@ bool CFileStream::Open(const char* name, uint32_t flags) {
     Close();
     readInPlace = false;
 
-    if (CFileBuf* named = CFileBuf::TakeNamed(name)) {
-        buffer = named;
+    if (auto named = CFileBuf::TakeNamed(name)) {
+        buffer = std::move(named);
         openFlags = flags;
         return true;
     }
     if ((flags & kOpenCompressed) != 0 && (flags & kOpenWrite) != 0) {
         targetName = name;
-        buffer = new CMemoryFileBuf;
+        buffer = std::make_unique<CMemoryFileBuf>();
         openFlags = flags;
         return true;
     }
@@ -283,7 +281,7 @@ bool CFileStream::Open(const char* name, uint32_t flags) {
             return true;
         }
         ReleaseBuffer();
-        buffer = new CMemoryFileBuf(raw, rawSize);
+        buffer = std::make_unique<CMemoryFileBuf>(raw, rawSize);
         openFlags = flags;
         return true;
     }
@@ -300,13 +298,15 @@ bool CFileStream::Open(const char* name, uint32_t flags) {
     return buffer != nullptr;
 }
 
-bool CFileStream::Attach(CFileBuf* newBuffer, uint32_t flags) {
+bool CFileStream::Attach(std::unique_ptr<CFileBuf> newBuffer, uint32_t flags) {
     if (newBuffer == nullptr) {
         return false;
     }
-    if (newBuffer != buffer) {
+    if (newBuffer == buffer) {
+        (void)newBuffer.release();  // already ours: one owner, never two
+    } else {
         Close();
-        buffer = newBuffer;
+        buffer = std::move(newBuffer);
     }
     readInPlace = false;
     openFlags = flags;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/core/FileBuf.h"
@@ -38,14 +39,14 @@ public:
     static void operator delete(void* block, size_t n);
 
     [[nodiscard]] bool Open(const char* name, uint32_t flags);
-    // Takes the buffer object over (the stream deletes it); false for null.
-    bool Attach(CFileBuf* newBuffer, uint32_t flags);
+    // Takes the buffer object over; false for null. Attaching the buffer the stream already holds keeps it.
+    bool Attach(std::unique_ptr<CFileBuf> newBuffer, uint32_t flags);
     // Finishes a compressed write, then closes and deletes the buffer. A closed stream ignores it.
     virtual void Close();
 
     bool IsOpen() const { return buffer != nullptr; }
     uint32_t GetFlags() const { return openFlags; }
-    CFileBuf* GetBuffer() const { return buffer; }
+    CFileBuf* GetBuffer() const { return buffer.get(); }  // not owned
 
     uint32_t Read(void* data, uint32_t n);
     uint32_t Write(const void* data, uint32_t n);
@@ -105,7 +106,7 @@ public:
 private:
     void ReleaseBuffer();
 
-    CFileBuf* buffer = nullptr;
+    std::unique_ptr<CFileBuf> buffer;
     uint32_t indentLevel = 0;
     uint32_t openFlags = 0;
     bool readInPlace = false;
@@ -126,9 +127,9 @@ void SetDataFolder(const char* folder);  // up to 255 characters are kept
 
 // A new buffer for the name by the lookup rules: listed archive entries, the data folder on disk, the
 // name itself on disk, then any archive entry (reads); archive rewrite or disk creation (writes).
-CFileBuf* OpenFileBuf(const char* name, uint32_t flags);
+std::unique_ptr<CFileBuf> OpenFileBuf(const char* name, uint32_t flags);
 // A new memory buffer holding the whole file at position 0, or null.
-CMemoryFileBuf* LoadFileToMemory(const char* name, uint32_t flags);
+std::unique_ptr<CMemoryFileBuf> LoadFileToMemory(const char* name, uint32_t flags);
 bool CopyDataFile(const char* source, uint32_t sourceFlags, const char* target, uint32_t targetFlags,
                   CopyProgressRoutine progress = nullptr);
 

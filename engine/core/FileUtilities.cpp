@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/ProgramFolders.h"
 #include "engine/core/String.h"
-#include "engine/core/SystemHelpers.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
 

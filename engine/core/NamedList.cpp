@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/FileUtilities.h"
+#include "engine/core/WideText.h"
 #include "platform/MessageBox.h"
 
 CString& LastFileOpened() {

@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-#include "engine/core/SystemHelpers.h"
+#include "engine/core/TextHelpers.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
 

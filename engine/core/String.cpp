@@ -1,5 +1,6 @@
 // CString: reference-counted buffers on the small-block pool, copied before every change.
 #include "engine/core/String.h"
+#include "engine/core/WideText.h"
 
 #include <algorithm>
 #include <climits>
@@ -7,12 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <type_traits>
 
 #include "engine/core/FileUtilities.h"
 #include "engine/core/LocalizedString.h"
+#include "engine/core/PrintfFormat.h"
 #include "engine/core/SmallBlockPool.h"
 
 namespace {
@@ -238,7 +239,8 @@ void CString::Assign(const CString& other) {
     Buffer::Replace(buffer, other.buffer);
 }
 
-CString& CString::operator=(const CString& other) {
+// Assign returns at once when both share one buffer, as a self-assignment always does.
+CString& CString::operator=(const CString& other) {  // NOLINT(bugprone-unhandled-self-assignment)
     Assign(other);
     return *this;
 }
@@ -639,369 +641,6 @@ void CString::MakeUpper() {
 // ---------------------------------------------------------------------------------------------
 // Formatting
 
-namespace {
-
-// Growable output of the formatter; short results never touch the heap.
-class FormatSink {
-public:
-    char* Tail() { return Data() + size; }
-    size_t Room() const { return capacity - size; }
-    void Advance(size_t n) { size += n; }
-    const char* Data() const { return heap ? heap.get() : local; }
-    char* Data() { return heap ? heap.get() : local; }
-    size_t Size() const { return size; }
-
-    void Append(const char* text, size_t n) {
-        Ensure(n);
-        std::memcpy(Tail(), text, n);
-        size += n;
-    }
-
-    void Ensure(size_t n) {
-        if (Room() > n)
-            return;
-        const size_t grown = std::max(capacity * 2, size + n + 1);
-        auto bigger = std::make_unique<char[]>(grown);
-        std::memcpy(bigger.get(), Data(), size);
-        heap = std::move(bigger);
-        capacity = grown;
-    }
-
-private:
-    char local[256];
-    std::unique_ptr<char[]> heap;
-    size_t size = 0;
-    size_t capacity = sizeof local;
-};
-
-// One directive through the C library, straight into the sink.
-template <typename T>
-void PrintDirective(FormatSink& sink, const char* spec, T value) {
-    int n = std::snprintf(sink.Tail(), sink.Room(), spec, value);
-    if (n <= 0)
-        return;
-    if (static_cast<size_t>(n) >= sink.Room()) {
-        sink.Ensure(static_cast<size_t>(n));
-        n = std::snprintf(sink.Tail(), sink.Room(), spec, value);
-    }
-    sink.Advance(static_cast<size_t>(n));
-}
-
-char WideToByte(uint32_t code) { return code > 255 ? '?' : static_cast<char>(code); }
-
-// Walks the format; every directive is printed by snprintf, except that 16-bit text ("%S", "%ls")
-// and 16-bit codes ("%C", "%lc") are turned into bytes here first.
-void FormatInto(FormatSink& sink, const char* format, va_list args) {
-    const char* p = format;
-    while (*p) {
-        if (*p != '%') {
-            const char* next = std::strchr(p, '%');
-            const size_t n = next ? static_cast<size_t>(next - p) : std::strlen(p);
-            sink.Append(p, n);
-            p += n;
-            continue;
-        }
-        const char* start = p++;
-        char flags[8];
-        size_t flagCount = 0;
-        bool leftAlign = false;
-        for (; *p && std::strchr("-+ #0", *p); ++p) {
-            if (*p == '-')
-                leftAlign = true;
-            if (flagCount < sizeof flags - 2 && !std::memchr(flags, *p, flagCount))
-                flags[flagCount++] = *p;
-        }
-        int width = -1;
-        if (*p == '*') {
-            ++p;
-            const int value = va_arg(args, int);
-            if (value < 0) {
-                if (!leftAlign && flagCount < sizeof flags - 1)
-                    flags[flagCount++] = '-';
-                width = value == INT_MIN ? INT_MAX : -value;
-            } else {
-                width = value;
-            }
-        } else if (*p >= '1' && *p <= '9') {
-            width = 0;
-            for (; *p >= '0' && *p <= '9'; ++p)
-                width = std::min(width * 10 + (*p - '0'), 99999999);
-        }
-        int precision = -1;
-        if (*p == '.') {
-            ++p;
-            precision = 0;
-            if (*p == '*') {
-                ++p;
-                precision = va_arg(args, int);
-                if (precision < 0)
-                    precision = -1;
-            } else {
-                for (; *p >= '0' && *p <= '9'; ++p)
-                    precision = std::min(precision * 10 + (*p - '0'), 99999999);
-            }
-        }
-        char length[3] = {0, 0, 0};
-        size_t lengthCount = 0;
-        for (; *p && std::strchr("hlLqjzt", *p); ++p) {
-            if (lengthCount < 2)
-                length[lengthCount++] = *p;
-        }
-        const char conversion = *p;
-        if (!conversion) {  // unfinished directive at the end: shown as written
-            sink.Append(start, std::strlen(start));
-            break;
-        }
-        ++p;
-
-        const bool longForm = length[0] == 'l' && length[1] == 0;
-        const bool wideText = conversion == 'S' || (conversion == 's' && longForm);
-        const bool wideCode = conversion == 'C' || (conversion == 'c' && longForm);
-        char spec[48];
-        size_t k = 0;
-        spec[k++] = '%';
-        std::memcpy(spec + k, flags, flagCount);
-        k += flagCount;
-        if (width >= 0)
-            k += static_cast<size_t>(std::snprintf(spec + k, sizeof spec - k, "%d", width));
-        if (precision >= 0)
-            k += static_cast<size_t>(std::snprintf(spec + k, sizeof spec - k, ".%d", precision));
-        if (!wideText && !wideCode) {
-            std::memcpy(spec + k, length, lengthCount);
-            k += lengthCount;
-        }
-        spec[k++] = wideText ? 's' : (wideCode ? 'c' : conversion);
-        spec[k] = 0;
-
-        const bool isLong = longForm;
-        const bool isLongLong = (length[0] == 'l' && length[1] == 'l') || length[0] == 'q';
-        switch (conversion) {
-            case '%': sink.Append("%", 1); break;
-            case 'd':
-            case 'i':
-                if (isLongLong) {
-                    PrintDirective(sink, spec, va_arg(args, long long));
-                } else if (isLong) {
-                    PrintDirective(sink, spec, va_arg(args, long));
-                } else if (length[0] == 'j') {
-                    PrintDirective(sink, spec, va_arg(args, intmax_t));
-                } else if (length[0] == 'z' || length[0] == 't') {
-                    PrintDirective(sink, spec, va_arg(args, ptrdiff_t));
-                } else {
-                    PrintDirective(sink, spec, va_arg(args, int));
-                }
-                break;
-            case 'u':
-            case 'o':
-            case 'x':
-            case 'X':
-                if (isLongLong) {
-                    PrintDirective(sink, spec, va_arg(args, unsigned long long));
-                } else if (isLong) {
-                    PrintDirective(sink, spec, va_arg(args, unsigned long));
-                } else if (length[0] == 'j') {
-                    PrintDirective(sink, spec, va_arg(args, uintmax_t));
-                } else if (length[0] == 'z' || length[0] == 't') {
-                    PrintDirective(sink, spec, va_arg(args, size_t));
-                } else {
-                    PrintDirective(sink, spec, va_arg(args, unsigned));
-                }
-                break;
-            case 'e':
-            case 'E':
-            case 'f':
-            case 'F':
-            case 'g':
-            case 'G':
-            case 'a':
-            case 'A':
-                if (length[0] == 'L') {
-                    PrintDirective(sink, spec, va_arg(args, long double));
-                } else {
-                    PrintDirective(sink, spec, va_arg(args, double));
-                }
-                break;
-            case 'c':
-            case 'C':
-                if (wideCode) {
-                    PrintDirective(sink, spec, static_cast<int>(WideToByte(va_arg(args, unsigned))));
-                } else {
-                    PrintDirective(sink, spec, va_arg(args, int));
-                }
-                break;
-            case 's':
-            case 'S':
-                if (wideText) {
-                    const auto* text = va_arg(args, const WideChar*);
-                    std::string bytes;
-                    if (!text) {
-                        bytes = "(null)";
-                    } else {
-                        for (; *text; ++text)
-                            bytes.push_back(WideToByte(*text));
-                    }
-                    PrintDirective(sink, spec, bytes.c_str());
-                } else {
-                    PrintDirective(sink, spec, va_arg(args, const char*));
-                }
-                break;
-            case 'p': PrintDirective(sink, spec, va_arg(args, void*)); break;
-            case 'n':
-                // Writing the count back through a pointer is never needed; the argument is skipped.
-                (void)va_arg(args, void*);
-                break;
-            default:  // unknown conversion: shown as written, no argument taken
-                sink.Append(start, static_cast<size_t>(p - start));
-                break;
-        }
-    }
-}
-
-}  // namespace
-
-uint32_t EstimateFormattedLength(const char* format, va_list argsIn) {
-    if (!format)
-        return 0;
-    va_list args;
-    va_copy(args, argsIn);
-    uint64_t total = 0;
-    const char* p = format;
-    while (*p) {
-        if (*p != '%') {
-            ++total;
-            ++p;
-            continue;
-        }
-        ++p;
-        uint64_t estimate = 0;
-        int64_t width = -1;
-        int64_t precision = -1;
-        bool inPrecision = false;
-        bool longForm = false;
-        bool longDouble = false;
-        bool ended = false;
-        while (*p && !ended) {
-            const char c = *p++;
-            switch (c) {
-                case ' ':
-                case '+':
-                case '-':
-                case '0': break;
-                case '#': estimate += 2; break;
-                case '.':
-                    inPrecision = true;
-                    precision = 0;
-                    break;
-                case '*': {
-                    int value = va_arg(args, int);
-                    if (inPrecision) {
-                        precision = value < 0 ? -1 : value;
-                    } else {
-                        width = value < 0 ? -static_cast<int64_t>(value) : value;
-                    }
-                    break;
-                }
-                case '1':
-                case '2':
-                case '3':
-                case '4':
-                case '5':
-                case '6':
-                case '7':
-                case '8':
-                case '9': {
-                    int64_t value = c - '0';
-                    for (; *p >= '0' && *p <= '9'; ++p)
-                        value = std::min<int64_t>(value * 10 + (*p - '0'), INT32_MAX);
-                    if (inPrecision) {
-                        precision = value;
-                    } else {
-                        width = value;
-                    }
-                    break;
-                }
-                case '%':
-                    estimate += 1;
-                    ended = true;
-                    break;
-                case 'c':
-                case 'C':
-                    (void)va_arg(args, int);
-                    estimate += 1;
-                    ended = true;
-                    break;
-                case 'd':
-                case 'i':
-                case 'u':
-                case 'x':
-                case 'X':
-                case 'o':
-                    if (longForm) {
-                        (void)va_arg(args, long long);
-                    } else {
-                        (void)va_arg(args, int);
-                    }
-                    estimate += 32;
-                    ended = true;
-                    break;
-                case 'e':
-                case 'E':
-                case 'f':
-                case 'F':
-                case 'g':
-                case 'G':
-                case 'a':
-                case 'A':
-                    if (longDouble) {
-                        (void)va_arg(args, long double);
-                    } else {
-                        (void)va_arg(args, double);
-                    }
-                    estimate += 64;
-                    ended = true;
-                    break;
-                case 'p':
-                    (void)va_arg(args, void*);
-                    estimate += 10;
-                    ended = true;
-                    break;
-                case 'S':
-                case 'n':
-                    (void)va_arg(args, void*);
-                    ended = true;
-                    break;
-                case 's': {
-                    const char* text = va_arg(args, const char*);
-                    if (longForm) {  // 16-bit text: counted like "%S"
-                        ended = true;
-                        break;
-                    }
-                    if (!text)
-                        text = "(null)";
-                    const size_t n =
-                        precision >= 0 ? BoundedLength(text, static_cast<size_t>(precision)) : std::strlen(text);
-                    estimate += n;
-                    ended = true;
-                    break;
-                }
-                case 'l':
-                case 'q':
-                case 'j':
-                case 'z':
-                case 't': longForm = true; break;
-                case 'L': longDouble = true; break;
-                default:  // other size prefixes: the directive goes on
-                    break;
-            }
-        }
-        if (width >= 0 && estimate < static_cast<uint64_t>(width))
-            estimate = static_cast<uint64_t>(width);
-        total += estimate;
-    }
-    va_end(args);
-    return static_cast<uint32_t>(std::min<uint64_t>(total, UINT32_MAX));
-}
-
 int CString::Format(const char* format, ...) {
     va_list args;
     va_start(args, format);
@@ -1012,9 +651,9 @@ int CString::Format(const char* format, ...) {
 
 int CString::FormatV(const char* format, va_list args) {
     // Printed into a side buffer first: arguments may point into this string's own buffer.
-    FormatSink sink;
+    CFormatSink sink;
     if (format)
-        FormatInto(sink, format, args);
+        FormatPrintf(sink, format, args);
     const auto n = static_cast<uint32_t>(sink.Size());
     if (n == 0) {
         Empty();
@@ -1037,9 +676,9 @@ int CString::AppendFormat(const char* format, ...) {
 }
 
 int CString::AppendFormatV(const char* format, va_list args) {
-    FormatSink sink;
+    CFormatSink sink;
     if (format)
-        FormatInto(sink, format, args);
+        FormatPrintf(sink, format, args);
     AppendText(sink.Data(), static_cast<uint32_t>(sink.Size()));
     return static_cast<int>(sink.Size());
 }
@@ -1197,7 +836,7 @@ void CString::Widen() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Case-insensitive compares and 16-bit helpers
+// Case-insensitive compares
 
 int CompareNoCase(const char* a, const char* b) {
     if (!a || !b)
@@ -1226,70 +865,4 @@ int CompareNoCaseN(const char* a, const char* b, uint32_t n) {
             return 0;
     }
     return 0;
-}
-
-void CopyWide(WideChar* dst, const WideChar* src) {
-    while ((*dst++ = *src++) != 0) {
-    }
-}
-
-void CopyWideN(WideChar* dst, const WideChar* src, uint32_t n) {
-    uint32_t i = 0;
-    for (; i < n && src[i]; ++i)
-        dst[i] = src[i];
-    for (; i < n; ++i)
-        dst[i] = 0;
-}
-
-uint32_t WideLength(const WideChar* text) {
-    uint32_t n = 0;
-    while (text[n])
-        ++n;
-    return n;
-}
-
-namespace {
-
-template <typename Needle>
-const WideChar* FindCodes(const WideChar* text, const Needle* needle) {
-    using Unsigned = std::make_unsigned_t<Needle>;
-    if (!*needle)
-        return text;
-    for (; *text; ++text) {
-        size_t k = 0;
-        while (needle[k] && text[k] == static_cast<Unsigned>(needle[k]))
-            ++k;
-        if (!needle[k])
-            return text;
-    }
-    return nullptr;
-}
-
-template <typename Other, typename Fold>
-int CompareCodes(const WideChar* a, const Other* b, Fold fold) {
-    using Unsigned = std::make_unsigned_t<Other>;
-    for (;; ++a, ++b) {
-        const uint32_t ca = fold(*a);
-        const uint32_t cb = fold(static_cast<Unsigned>(*b));
-        if (ca != cb)
-            return static_cast<int>(ca) - static_cast<int>(cb);
-        if (!ca)
-            return 0;
-    }
-}
-
-uint32_t SameCode(uint32_t code) { return code; }
-
-}  // namespace
-
-const WideChar* FindWide(const WideChar* text, const WideChar* needle) { return FindCodes(text, needle); }
-const WideChar* FindNarrowInWide(const WideChar* text, const char* needle) { return FindCodes(text, needle); }
-int CompareWide(const WideChar* a, const WideChar* b) { return CompareCodes(a, b, SameCode); }
-int CompareWideNarrow(const WideChar* a, const char* b) { return CompareCodes(a, b, SameCode); }
-int CompareWideNoCase(const WideChar* a, const WideChar* b) { return CompareCodes(a, b, FoldCase); }
-int CompareWideNarrowNoCase(const WideChar* a, const char* b) { return CompareCodes(a, b, FoldCase); }
-
-void WideToNarrowN(char* dst, const WideChar* src, uint32_t n) {
-    for (uint32_t i = 0; i < n && src[i]; ++i)
-        dst[i] = static_cast<char>(src[i] & 0xFF);
 }

@@ -5,7 +5,7 @@
 #include <cstdarg>
 #include <cstdint>
 
-using WideChar = char16_t;
+#include "engine/core/WideText.h"
 
 class CString {
 public:
@@ -130,15 +130,3 @@ void SplitPath(const char* path, CString* directory, CString* name);
 inline uint32_t FoldCase(uint32_t code) { return (code >= 'A' && code <= 'Z') ? code + ('a' - 'A') : code; }
 int CompareNoCase(const char* a, const char* b);  // strcmpi with the ASCII fold; null sorts first
 int CompareNoCaseN(const char* a, const char* b, uint32_t n);
-
-// 16-bit text helpers over zero-terminated texts.
-void CopyWide(WideChar* dst, const WideChar* src);
-void CopyWideN(WideChar* dst, const WideChar* src, uint32_t n);
-uint32_t WideLength(const WideChar* text);
-const WideChar* FindWide(const WideChar* text, const WideChar* needle);
-const WideChar* FindNarrowInWide(const WideChar* text, const char* needle);
-int CompareWide(const WideChar* a, const WideChar* b);
-int CompareWideNarrow(const WideChar* a, const char* b);
-int CompareWideNoCase(const WideChar* a, const WideChar* b);
-int CompareWideNarrowNoCase(const WideChar* a, const char* b);
-void WideToNarrowN(char* dst, const WideChar* src, uint32_t n);

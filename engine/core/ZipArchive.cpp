@@ -1,4 +1,4 @@
-// Zip archive reading, in-place rewriting and appending.
+// Zip archive directories, lookup, listing and in-place rewriting.
 #include "engine/core/ZipArchive.h"
 
 #include <algorithm>
@@ -10,32 +10,15 @@
 #include "engine/core/FileUtilities.h"
 #include "engine/core/LittleEndian.h"
 #include "engine/core/String.h"
+#include "engine/core/ZipEntryFileBuf.h"
 #include "platform/MessageBox.h"
 
 namespace {
 
-constexpr uint16_t kVersionNeeded = 10;
-constexpr uint16_t kVersionMadeBy = 0x2A;
-constexpr size_t kMaxAppendedName = 255;
-
-bool IsEndSignature(uint32_t signature) {
-    return signature == kZipEndRecordSignature || signature == kZipOwnEndRecordSignature;
-}
-
-bool WriteSignature(CFileStream& stream, uint32_t signature) {
-    uint8_t bytes[4];
-    le::Put32(bytes, signature);
-    return stream.Write(bytes, 4) == 4;
-}
-
-bool ReadSignature(CFileStream& stream, uint32_t* signature) {
-    uint8_t bytes[4];
-    if (stream.Read(bytes, 4) != 4) {
-        return false;
-    }
-    *signature = le::Get32(bytes);
-    return true;
-}
+// A local header's fields from the version to the extra length are the central header's from the
+// version needed on, so the record's copy supplies them.
+constexpr uint32_t kLocalFieldsInRecord = zip_central::kVersionNeeded - kZipSignatureSize;
+constexpr uint32_t kLocalFieldsSize = kZipLocalHeaderSize - zip_local::kVersionNeeded;
 
 // Entry names compare with the ASCII case fold, and "\" counts as "/" as everywhere in the file layer.
 uint32_t FoldNameChar(char c) {
@@ -88,6 +71,21 @@ size_t FolderPartLength(const char* name) {
 
 }  // namespace
 
+bool WriteZipSignature(CFileStream& stream, uint32_t signature) {
+    uint8_t bytes[kZipSignatureSize];
+    le::Put32(bytes, signature);
+    return stream.Write(bytes, kZipSignatureSize) == kZipSignatureSize;
+}
+
+bool ReadZipSignature(CFileStream& stream, uint32_t* signature) {
+    uint8_t bytes[kZipSignatureSize];
+    if (stream.Read(bytes, kZipSignatureSize) != kZipSignatureSize) {
+        return false;
+    }
+    *signature = le::Get32(bytes);
+    return true;
+}
+
 // ---- Archive -----------------------------------------------------------------------------------
 
 CZipArchive::CZipArchive() = default;
@@ -110,6 +108,7 @@ void CZipArchive::Clear() {
     nameIndex.clear();
     loaded = false;
     modified = false;
+    damagedEntries = false;
     openEntries = 0;
 }
 
@@ -174,11 +173,11 @@ bool CZipArchive::ReadDirectory() {
         return refuse();
     }
     const uint32_t signature = le::Get32(end);
-    const uint32_t count = le::Get16(end + 10);
-    const uint32_t centralOffset = le::Get32(end + 16);
+    const uint32_t count = le::Get16(end + zip_end::kEntries);
+    const uint32_t centralOffset = le::Get32(end + zip_end::kDirectoryOffset);
     const uint32_t directoryEnd = static_cast<uint32_t>(fileSize) - kZipEndRecordSize;
     // Every central header takes at least 46 bytes, so the count cannot exceed what the file holds.
-    if (!IsEndSignature(signature) || centralOffset == 0xFFFFFFFFu || centralOffset > directoryEnd ||
+    if (!IsZipEndSignature(signature) || centralOffset == 0xFFFFFFFFu || centralOffset > directoryEnd ||
         count > (directoryEnd - centralOffset) / kZipCentralHeaderSize) {
         return refuse();
     }
@@ -191,11 +190,12 @@ bool CZipArchive::ReadDirectory() {
     std::vector<char> name;
     while (records.size() < count) {
         uint32_t headerSignature = 0;
-        if (!ReadSignature(file, &headerSignature) || IsEndSignature(headerSignature)) {
+        if (!ReadZipSignature(file, &headerSignature) || IsZipEndSignature(headerSignature)) {
             break;
         }
         auto record = std::make_unique<CZipEntryRecord>();
-        if (headerSignature != kZipCentralHeaderSignature || file.Read(record->header, 42) != 42) {
+        if (headerSignature != kZipCentralHeaderSignature ||
+            file.Read(record->header, sizeof record->header) != sizeof record->header) {
             return refuse();
         }
         name.resize(record->GetNameLength());
@@ -206,7 +206,7 @@ bool CZipArchive::ReadDirectory() {
             CompressedArchive(fileName.c_str());
         }
         record->centralExtra.resize(record->GetExtraLength());
-        record->centralComment.resize(record->Get16(28));
+        record->centralComment.resize(record->GetCommentLength());
         if ((!record->centralExtra.empty() &&
              file.Read(record->centralExtra.data(), static_cast<uint32_t>(record->centralExtra.size())) !=
                  record->centralExtra.size()) ||
@@ -229,6 +229,7 @@ bool CZipArchive::ReadDirectory() {
         return refuse();
     }
     SortRecords();
+    damagedEntries = MarkDamagedEntries(file, centralOffset);
     loaded = true;
     if (!keepOpen) {
         CloseStream();
@@ -285,6 +286,9 @@ bool CZipArchive::CoversName(const char* fullName) const {
 }
 
 int64_t CZipArchive::GetDataStart(CZipEntryRecord* record, CFileStream& through) {
+    if (record->damaged) {
+        return -1;
+    }
     if (record->localDataOffset < 0) {
         // The local header may carry other name or extra lengths than the central one.
         uint8_t local[kZipLocalHeaderSize];
@@ -293,8 +297,8 @@ int64_t CZipArchive::GetDataStart(CZipEntryRecord* record, CFileStream& through)
             le::Get32(local) != kZipLocalHeaderSignature) {
             return -1;
         }
-        record->localDataOffset =
-            static_cast<int32_t>(kZipLocalHeaderSize + le::Get16(local + 26) + le::Get16(local + 28));
+        record->localDataOffset = static_cast<int32_t>(kZipLocalHeaderSize + le::Get16(local + zip_local::kNameLength) +
+                                                       le::Get16(local + zip_local::kExtraLength));
     }
     const int64_t start = int64_t{record->GetLocalOffset()} + record->localDataOffset;
     if (start + record->GetSize() > through.GetSize()) {
@@ -308,7 +312,41 @@ int64_t CZipArchive::GetDataEnd(CZipEntryRecord* record, CFileStream& through) {
     return start < 0 ? -1 : start + record->GetCompressedSize();
 }
 
-CFileBuf* CZipArchive::OpenEntry(const char* fullName, uint32_t flags) {
+int64_t CZipArchive::GetEndOfData(CFileStream& through) {
+    int64_t end = 0;
+    for (const auto& record : records) {
+        const int64_t recordEnd = GetDataEnd(record.get(), through);
+        if (recordEnd < 0) {
+            return -1;
+        }
+        end = std::max(end, recordEnd);
+    }
+    return end;
+}
+
+bool CZipArchive::MarkDamagedEntries(CFileStream& through, uint32_t centralOffset) {
+    bool any = false;
+    int64_t furthest = 0;  // the end of the data (or header) reaching furthest so far
+    CZipEntryRecord* furthestRecord = nullptr;
+    for (const auto& record : records) {
+        const int64_t offset = record->GetLocalOffset();
+        const int64_t start = GetDataStart(record.get(), through);
+        const int64_t end = start < 0 ? offset + kZipLocalHeaderSize : start + record->GetCompressedSize();
+        record->damaged = start < 0 || end > centralOffset;
+        if (offset < furthest) {
+            record->damaged = true;
+            furthestRecord->damaged = true;
+        }
+        any = any || record->damaged;
+        if (end > furthest) {
+            furthest = end;
+            furthestRecord = record.get();
+        }
+    }
+    return any;
+}
+
+std::unique_ptr<CFileBuf> CZipArchive::OpenEntry(const char* fullName, uint32_t flags) {
     if (fullName == nullptr) {
         return nullptr;
     }
@@ -328,7 +366,7 @@ CFileBuf* CZipArchive::OpenEntry(const char* fullName, uint32_t flags) {
             std::lock_guard<std::mutex> guard(liveLock);
             anyOpen = !liveEntries.empty();
         }
-        if (!writable || openEntries > 0 || anyOpen || !EnsureStream(kOpenRead | kOpenWrite)) {
+        if (!writable || damagedEntries || openEntries > 0 || anyOpen || !EnsureStream(kOpenRead | kOpenWrite)) {
             return nullptr;
         }
         auto release = [this]() {
@@ -344,12 +382,12 @@ CFileBuf* CZipArchive::OpenEntry(const char* fullName, uint32_t flags) {
         uint16_t time = 0;
         GetDosDateTimeNow(&date, &time);
         record->SetSizes(0);
-        record->Set32(12, 0);
-        record->Set16(6, 0);
-        record->Set16(26, 0);
+        record->Set32(zip_central::kCrc, 0);
+        record->Set16(zip_central::kVersionNeeded, 0);
+        record->Set16(zip_central::kExtraLength, 0);
         record->centralExtra.clear();
-        record->Set16(8, time);
-        record->Set16(10, date);
+        record->Set16(zip_central::kTime, time);
+        record->Set16(zip_central::kDate, date);
         if (!WriteLocalHeader(record)) {
             return release();
         }
@@ -379,7 +417,7 @@ CFileBuf* CZipArchive::OpenEntry(const char* fullName, uint32_t flags) {
         return nullptr;
     }
 
-    auto* entry = new CZipEntryFileBuf;
+    std::unique_ptr<CZipEntryFileBuf> entry(new CZipEntryFileBuf);
     entry->archive = this;
     entry->record = record;
     entry->flags = flags;
@@ -392,7 +430,7 @@ CFileBuf* CZipArchive::OpenEntry(const char* fullName, uint32_t flags) {
         ++openEntries;
     }
     std::lock_guard<std::mutex> guard(liveLock);
-    liveEntries.push_back(entry);
+    liveEntries.push_back(entry.get());
     return entry;
 }
 
@@ -409,7 +447,7 @@ CZipEntryRecord* CZipArchive::MoveEntryToEnd(CZipEntryRecord* record) {
     }
     const int64_t gap = record->GetLocalOffset();
     const int64_t next = (*(at + 1))->GetLocalOffset();
-    const int64_t end = GetDataEnd(records.back().get(), *stream);
+    const int64_t end = GetEndOfData(*stream);
     if (end < 0 || !(gap < next && next <= end) || end > INT32_MAX) {
         return nullptr;
     }
@@ -418,9 +456,9 @@ CZipEntryRecord* CZipArchive::MoveEntryToEnd(CZipEntryRecord* record) {
     }
     const int64_t shift = next - gap;
     for (auto later = at + 1; later != records.end(); ++later) {
-        (*later)->Set32(38, static_cast<uint32_t>((*later)->GetLocalOffset() - shift));
+        (*later)->Set32(zip_central::kLocalOffset, static_cast<uint32_t>((*later)->GetLocalOffset() - shift));
     }
-    record->Set32(38, static_cast<uint32_t>(end - shift));
+    record->Set32(zip_central::kLocalOffset, static_cast<uint32_t>(end - shift));
     record->localDataOffset = -1;
     SortRecords();
     return record;
@@ -433,8 +471,8 @@ bool CZipArchive::WriteLocalHeader(CZipEntryRecord* record) {
     const size_t prefix = std::min(namePrefix.size(), record->fullName.size());
     const char* storedName = record->fullName.c_str() + prefix;
     const bool written = stream->Seek(static_cast<int32_t>(record->GetLocalOffset())) &&
-                         WriteSignature(*stream, kZipLocalHeaderSignature) &&
-                         stream->Write(record->header + 2, 26) == 26 &&
+                         WriteZipSignature(*stream, kZipLocalHeaderSignature) &&
+                         stream->Write(record->header + kLocalFieldsInRecord, kLocalFieldsSize) == kLocalFieldsSize &&
                          stream->Write(storedName, record->GetNameLength()) == record->GetNameLength();
     if (written) {
         record->localDataOffset =
@@ -450,10 +488,10 @@ bool CZipArchive::WriteEndRecord(int32_t centralOffset) {
     const int32_t position = stream->Tell();
     uint8_t end[kZipEndRecordSize] = {};
     le::Put32(end, endSignature);
-    le::Put16(end + 8, static_cast<uint32_t>(records.size()));
-    le::Put16(end + 10, static_cast<uint32_t>(records.size()));
-    le::Put32(end + 12, static_cast<uint32_t>(position - centralOffset));
-    le::Put32(end + 16, static_cast<uint32_t>(centralOffset));
+    le::Put16(end + zip_end::kDiskEntries, static_cast<uint32_t>(records.size()));
+    le::Put16(end + zip_end::kEntries, static_cast<uint32_t>(records.size()));
+    le::Put32(end + zip_end::kDirectorySize, static_cast<uint32_t>(position - centralOffset));
+    le::Put32(end + zip_end::kDirectoryOffset, static_cast<uint32_t>(centralOffset));
     if (stream->Write(end, kZipEndRecordSize) != kZipEndRecordSize) {
         return false;
     }
@@ -465,7 +503,7 @@ bool CZipArchive::WriteCentralDirectory() {
     if (records.empty() || stream == nullptr) {
         return false;
     }
-    const int64_t offset = GetDataEnd(records.back().get(), *stream);
+    const int64_t offset = GetEndOfData(*stream);
     if (offset < 0 || offset > INT32_MAX || !stream->Seek(static_cast<int32_t>(offset))) {
         return false;
     }
@@ -474,7 +512,8 @@ bool CZipArchive::WriteCentralDirectory() {
         const uint32_t nameLength = record->GetNameLength();
         const auto extraLength = static_cast<uint32_t>(record->centralExtra.size());
         const auto commentLength = static_cast<uint32_t>(record->centralComment.size());
-        if (!WriteSignature(*stream, kZipCentralHeaderSignature) || stream->Write(record->header, 42) != 42 ||
+        if (!WriteZipSignature(*stream, kZipCentralHeaderSignature) ||
+            stream->Write(record->header, sizeof record->header) != sizeof record->header ||
             stream->Write(record->fullName.c_str() + prefix, nameLength) != nameLength ||
             stream->Write(record->centralExtra.data(), extraLength) != extraLength ||
             stream->Write(record->centralComment.data(), commentLength) != commentLength) {
@@ -612,223 +651,4 @@ void CZipArchive::ListEntries(CFileSearchSink* sink, const CFileSearchSpec& spec
             }
         }
     }
-}
-
-// ---- Entry buffer ------------------------------------------------------------------------------
-
-CZipEntryFileBuf::~CZipEntryFileBuf() { CZipEntryFileBuf::Close(); }
-
-uint32_t CZipEntryFileBuf::Read(void* data, uint32_t n) {
-    if (record == nullptr || data == nullptr) {
-        return 0;
-    }
-    const uint32_t size = record->GetSize();
-    if (position >= size) {
-        return 0;
-    }
-    n = std::min(n, size - position);
-    if (!stream->Seek(static_cast<int32_t>(dataStart + position))) {
-        return 0;
-    }
-    const uint32_t got = stream->Read(data, n);
-    position += got;
-    return got;
-}
-
-uint32_t CZipEntryFileBuf::Write(const void* data, uint32_t n) {
-    if (record == nullptr || data == nullptr || !writer) {
-        return 0;
-    }
-    const int64_t room = int64_t{INT32_MAX} - dataStart - position;
-    n = static_cast<uint32_t>(std::min<int64_t>(n, std::max<int64_t>(room, 0)));
-    if (n == 0 || !stream->Seek(static_cast<int32_t>(dataStart + position))) {
-        return 0;
-    }
-    const uint32_t written = stream->Write(data, n);
-    position += written;
-    if (position > record->GetSize()) {
-        record->SetSizes(position);
-    }
-    return written;
-}
-
-bool CZipEntryFileBuf::SeekRelative(int32_t offset) {
-    if (record == nullptr) {
-        return false;
-    }
-    const int64_t target = int64_t{position} + offset;
-    if (target < 0 || target >= record->GetSize()) {
-        return false;
-    }
-    position = static_cast<uint32_t>(target);
-    return true;
-}
-
-bool CZipEntryFileBuf::Seek(int32_t target) {
-    if (record == nullptr || target < 0 || static_cast<uint32_t>(target) > record->GetSize()) {
-        return false;
-    }
-    position = static_cast<uint32_t>(target);
-    return true;
-}
-
-int32_t CZipEntryFileBuf::Tell() { return record != nullptr ? static_cast<int32_t>(position) : -1; }
-
-int32_t CZipEntryFileBuf::GetSize() { return record != nullptr ? static_cast<int32_t>(record->GetSize()) : -1; }
-
-void CZipEntryFileBuf::SetSize(int32_t n) {
-    if (record == nullptr || !writer || n < 0) {
-        return;
-    }
-    record->SetSizes(static_cast<uint32_t>(n));
-    position = std::min(position, static_cast<uint32_t>(n));
-}
-
-void CZipEntryFileBuf::Close() {
-    if (record == nullptr) {
-        ownStream.reset();
-        stream = nullptr;
-        archive = nullptr;
-        return;
-    }
-    CZipArchive* owner = archive;
-    if (writer) {
-        record->Set32(12, ComputeCrc32());
-        owner->WriteLocalHeader(record);
-    }
-    if (ownStream != nullptr) {
-        ownStream.reset();
-    } else {
-        owner->EntryClosed(this, writer);
-        record->inUse = false;
-    }
-    owner->Forget(this);
-    record = nullptr;
-    stream = nullptr;
-    archive = nullptr;
-}
-
-// ---- Appender ----------------------------------------------------------------------------------
-
-CFileBuf* OpenZipAppender(const char* archiveFileName, const char* entryName) {
-    if (archiveFileName == nullptr || entryName == nullptr || std::strlen(entryName) > kMaxAppendedName) {
-        return nullptr;
-    }
-    std::unique_ptr<CZipAppendFileBuf> appender(new CZipAppendFileBuf);
-    appender->entryName = entryName;
-    CFileStream& file = appender->stream;
-    if (!file.Open(archiveFileName, kOpenRead | kOpenWrite | kOpenLiteral)) {
-        return nullptr;
-    }
-    const int32_t fileSize = file.GetSize();
-    uint32_t signature = 0;
-    if (fileSize < static_cast<int32_t>(kZipEndRecordSize) || !file.Seek(fileSize - kZipEndRecordSize) ||
-        !ReadSignature(file, &signature) || !IsEndSignature(signature) || file.Read(appender->endRecord, 18) != 18) {
-        return nullptr;
-    }
-    const uint32_t entries = le::Get16(appender->endRecord + 6);
-    const uint32_t directorySize = le::Get32(appender->endRecord + 8);
-    const uint32_t directoryOffset = le::Get32(appender->endRecord + 12);
-    const auto directoryEnd = static_cast<uint32_t>(fileSize) - kZipEndRecordSize;
-    if (directoryOffset > directoryEnd || directorySize > directoryEnd - directoryOffset || entries >= 0xFFFF ||
-        le::Get16(appender->endRecord + 4) >= 0xFFFF) {
-        return nullptr;
-    }
-    appender->centralDirectory.resize(directorySize);
-    if (!file.Seek(static_cast<int32_t>(directoryOffset)) ||
-        (directorySize > 0 && file.Read(appender->centralDirectory.data(), directorySize) != directorySize)) {
-        return nullptr;
-    }
-    uint8_t local[kZipLocalHeaderSize] = {};
-    le::Put32(local, kZipLocalHeaderSignature);
-    le::Put16(local + 4, kVersionNeeded);
-    le::Put16(local + 26, static_cast<uint32_t>(appender->entryName.size()));
-    const auto nameLength = static_cast<uint32_t>(appender->entryName.size());
-    if (!file.Seek(static_cast<int32_t>(directoryOffset)) || file.Write(local, sizeof local) != sizeof local ||
-        file.Write(appender->entryName.data(), nameLength) != nameLength) {
-        return nullptr;
-    }
-    appender->headerOffset = static_cast<int32_t>(directoryOffset);
-    appender->dataStart = file.Tell();
-    // The old directory is in memory now: cut it off, so that the entry's size is what gets written.
-    file.SetSize(appender->dataStart);
-    appender->appending = true;
-    return appender.release();
-}
-
-CZipAppendFileBuf::~CZipAppendFileBuf() { CZipAppendFileBuf::Close(); }
-
-uint32_t CZipAppendFileBuf::Write(const void* data, uint32_t n) { return stream.Write(data, n); }
-
-uint32_t CZipAppendFileBuf::Read(void* data, uint32_t n) { return stream.Read(data, n); }
-
-bool CZipAppendFileBuf::SeekRelative(int32_t offset) {
-    const int32_t position = stream.Tell();
-    if (position < 0 || int64_t{position} + offset < dataStart) {
-        return false;  // never back into the entry's header
-    }
-    return stream.SeekRelative(offset);
-}
-
-bool CZipAppendFileBuf::Seek(int32_t position) {
-    if (position < 0 || int64_t{position} + dataStart > INT32_MAX) {
-        return false;
-    }
-    return stream.Seek(dataStart + position);
-}
-
-int32_t CZipAppendFileBuf::Tell() {
-    const int32_t position = stream.Tell();
-    return position < 0 ? -1 : position - dataStart;
-}
-
-int32_t CZipAppendFileBuf::GetSize() { return stream.IsOpen() ? stream.GetSize() - dataStart : 0; }
-
-void CZipAppendFileBuf::SetSize(int32_t n) {
-    if (n >= 0 && int64_t{n} + dataStart <= INT32_MAX) {
-        stream.SetSize(dataStart + n);
-    }
-}
-
-void CZipAppendFileBuf::Close() {
-    if (!appending) {
-        stream.Close();
-        return;
-    }
-    appending = false;
-    const auto nameLength = static_cast<uint32_t>(entryName.size());
-    const int32_t fileSize = stream.GetSize();
-    const auto size = static_cast<uint32_t>(fileSize - dataStart);
-
-    uint8_t local[kZipLocalHeaderSize] = {};
-    le::Put32(local, kZipLocalHeaderSignature);
-    le::Put16(local + 4, kVersionNeeded);
-    le::Put32(local + 18, size);
-    le::Put32(local + 22, size);
-    le::Put16(local + 26, nameLength);
-    stream.Seek(headerOffset);
-    stream.Write(local, sizeof local);
-
-    uint8_t central[kZipCentralHeaderSize] = {};
-    le::Put32(central, kZipCentralHeaderSignature);
-    le::Put16(central + 4, kVersionMadeBy);
-    le::Put16(central + 6, kVersionNeeded);
-    le::Put32(central + 20, size);
-    le::Put32(central + 24, size);
-    le::Put16(central + 28, nameLength);
-    le::Put32(central + 42, static_cast<uint32_t>(headerOffset));
-    stream.Seek(fileSize);
-    stream.Write(centralDirectory.data(), static_cast<uint32_t>(centralDirectory.size()));
-    stream.Write(central, sizeof central);
-    stream.Write(entryName.data(), nameLength);
-
-    le::Put16(endRecord + 4, le::Get16(endRecord + 4) + 1u);
-    le::Put16(endRecord + 6, le::Get16(endRecord + 6) + 1u);
-    le::Put32(endRecord + 8, le::Get32(endRecord + 8) + kZipCentralHeaderSize + nameLength);
-    le::Put32(endRecord + 12, static_cast<uint32_t>(fileSize));
-    le::Put16(endRecord + 16, 0);  // the end record must stay the last 22 bytes: no comment
-    WriteSignature(stream, kZipOwnEndRecordSignature);
-    stream.Write(endRecord, sizeof endRecord);
-    stream.SetSize(stream.Tell());
-    stream.Close();
 }

@@ -1,4 +1,5 @@
-// Zip archives of stored entries and the buffers that read, rewrite and append their entries.
+// Zip archives of stored entries: the central directory in memory, entry lookup, listing and in-place
+// rewriting. The entry buffer and the appender have files of their own.
 #pragma once
 
 #include <cstdint>
@@ -10,48 +11,45 @@
 #include "engine/core/FileBuf.h"
 #include "engine/core/FileStream.h"
 #include "engine/core/LittleEndian.h"
+#include "engine/core/ZipFormat.h"
 
 class CFileSearchSink;
 class CFileSearchSpec;
 class CZipEntryFileBuf;
 
-// Zip structure signatures and sizes (little-endian on disk).
-constexpr uint32_t kZipLocalHeaderSignature = 0x04034B50;    // P K 3 4
-constexpr uint32_t kZipCentralHeaderSignature = 0x02014B50;  // P K 1 2
-constexpr uint32_t kZipEndRecordSignature = 0x06054B50;      // P K 5 6
-constexpr uint32_t kZipOwnEndRecordSignature = 0x06055651;   // Q V 5 6: our own end-record variant
-constexpr uint32_t kZipLocalHeaderSize = 30;
-constexpr uint32_t kZipCentralHeaderSize = 46;
-constexpr uint32_t kZipEndRecordSize = 22;
-
 // One entry of the central directory: the 42 header bytes after the signature kept verbatim (the
 // sizes, times, CRC and local header offset are read from and written to this copy).
 struct CZipEntryRecord {
     std::string fullName;  // the archive's name prefix followed by the stored name
-    uint8_t header[42] = {};
+    uint8_t header[kZipCentralHeaderSize - kZipSignatureSize] = {};
     std::string centralExtra;  // the central header's extra field and comment, written back with it
     std::string centralComment;
     int32_t localDataOffset = -1;  // 30 + the local header's own name and extra lengths; -1 until read
     bool inUse = false;            // an entry buffer shares the archive stream for it
     bool listed = false;           // the last file listing reported it
+    // Its local header is unreadable, or its data, measured with the local header's lengths, runs into
+    // the central directory or another entry: it never opens.
+    bool damaged = false;
 
-    uint16_t Get16(int at) const { return le::Get16(header + at); }
-    uint32_t Get32(int at) const { return le::Get32(header + at); }
-    void Set16(int at, uint16_t value) { le::Put16(header + at, value); }
-    void Set32(int at, uint32_t value) { le::Put32(header + at, value); }
+    // Fields by their offset in the central header (zip_central), which counts the signature.
+    uint16_t Get16(uint32_t at) const { return le::Get16(header + at - kZipSignatureSize); }
+    uint32_t Get32(uint32_t at) const { return le::Get32(header + at - kZipSignatureSize); }
+    void Set16(uint32_t at, uint16_t value) { le::Put16(header + at - kZipSignatureSize, value); }
+    void Set32(uint32_t at, uint32_t value) { le::Put32(header + at - kZipSignatureSize, value); }
 
-    uint16_t GetMethod() const { return Get16(6); }
-    uint16_t GetTime() const { return Get16(8); }
-    uint16_t GetDate() const { return Get16(10); }
-    uint32_t GetCrc() const { return Get32(12); }
-    uint32_t GetCompressedSize() const { return Get32(16); }
-    uint32_t GetSize() const { return Get32(20); }
-    uint16_t GetNameLength() const { return Get16(24); }
-    uint16_t GetExtraLength() const { return Get16(26); }
-    uint32_t GetLocalOffset() const { return Get32(38); }
+    uint16_t GetMethod() const { return Get16(zip_central::kMethod); }
+    uint16_t GetTime() const { return Get16(zip_central::kTime); }
+    uint16_t GetDate() const { return Get16(zip_central::kDate); }
+    uint32_t GetCrc() const { return Get32(zip_central::kCrc); }
+    uint32_t GetCompressedSize() const { return Get32(zip_central::kCompressedSize); }
+    uint32_t GetSize() const { return Get32(zip_central::kSize); }
+    uint16_t GetNameLength() const { return Get16(zip_central::kNameLength); }
+    uint16_t GetExtraLength() const { return Get16(zip_central::kExtraLength); }
+    uint16_t GetCommentLength() const { return Get16(zip_central::kCommentLength); }
+    uint32_t GetLocalOffset() const { return Get32(zip_central::kLocalOffset); }
     void SetSizes(uint32_t n) {
-        Set32(16, n);
-        Set32(20, n);
+        Set32(zip_central::kCompressedSize, n);
+        Set32(zip_central::kSize, n);
     }
 };
 
@@ -73,9 +71,9 @@ public:
     // Binary search by full name, case-insensitive; lowerBound gets the index (in name order) of the
     // first name at or after the searched one.
     CZipEntryRecord* FindEntry(const char* fullName, int* lowerBound);
-    // A new entry buffer, or null. Flag 1 empties the entry and rewrites it at the end of the archive;
-    // 0x8000 admits only listed entries; 0x10 reads through a file handle of the buffer's own.
-    CFileBuf* OpenEntry(const char* fullName, uint32_t flags);
+    // A new entry buffer, or null. kOpenCreate empties the entry and rewrites it at the end of the archive;
+    // kOpenListedOnly admits only listed entries; kOpenOwnHandle reads through a file handle of the buffer's own.
+    std::unique_ptr<CFileBuf> OpenEntry(const char* fullName, uint32_t flags);
     bool GetEntryAttributes(const char* fullName, bool* writable);
     uint64_t GetEntryTime(const char* fullName);  // FILETIME
     void ListEntries(CFileSearchSink* sink, const CFileSearchSpec& spec);
@@ -109,6 +107,10 @@ private:
     // is damaged or the data would run past the end of the file.
     int64_t GetDataStart(CZipEntryRecord* record, CFileStream& through);
     int64_t GetDataEnd(CZipEntryRecord* record, CFileStream& through);
+    // The end of all entry data: the largest entry end; -1 when an entry's end is unknown.
+    int64_t GetEndOfData(CFileStream& through);
+    // Marks the damaged records (they must be in local header order); true when there are any.
+    bool MarkDamagedEntries(CFileStream& through, uint32_t centralOffset);
     // Whether the full name's folder part lies inside this archive's mount path.
     bool CoversName(const char* fullName) const;
     bool WriteCentralDirectory();
@@ -129,71 +131,13 @@ private:
     uint32_t fileFlags = 0;
     uint32_t endSignature = kZipEndRecordSignature;
     bool writable = false;
+    bool damagedEntries = false;  // rewrites could move damaged data over sound entries: refused
 
     // Every live entry buffer, shared or with a handle of its own, so that none outlives its record.
     std::mutex liveLock;
     std::vector<CZipEntryFileBuf*> liveEntries;
 };
 
-// The data of one archive entry; positions and sizes are relative to the entry's data.
-class CZipEntryFileBuf : public CFileBuf {
-public:
-    ~CZipEntryFileBuf() override;
-
-    uint32_t Write(const void* data, uint32_t n) override;
-    uint32_t Read(void* data, uint32_t n) override;
-    bool SeekRelative(int32_t offset) override;
-    bool Seek(int32_t position) override;
-    int32_t Tell() override;
-    int32_t GetSize() override;
-    void SetSize(int32_t n) override;
-    void Close() override;
-    bool ReadLine(char* buffer, uint32_t size) override { return ReadFileLine(buffer, size); }
-
-    bool HasOwnStream() const { return ownStream != nullptr; }
-
-private:
-    friend class CZipArchive;
-    CZipEntryFileBuf() = default;
-
-    CZipArchive* archive = nullptr;
-    CZipEntryRecord* record = nullptr;
-    CFileStream* stream = nullptr;  // the archive's shared stream or ownStream
-    std::unique_ptr<CFileStream> ownStream;
-    int64_t dataStart = 0;
-    uint32_t position = 0;
-    uint32_t flags = 0;
-    bool writer = false;
-};
-
-// Appends one stored entry to the end of an existing archive; closing writes the directory back
-// behind it with our own end-record variant.
-class CZipAppendFileBuf : public CFileBuf {
-public:
-    ~CZipAppendFileBuf() override;
-
-    uint32_t Write(const void* data, uint32_t n) override;
-    uint32_t Read(void* data, uint32_t n) override;
-    bool SeekRelative(int32_t offset) override;
-    bool Seek(int32_t position) override;
-    int32_t Tell() override;
-    int32_t GetSize() override;
-    void SetSize(int32_t n) override;
-    void Close() override;
-    bool ReadLine(char* buffer, uint32_t size) override { return ReadFileLine(buffer, size); }
-
-private:
-    friend CFileBuf* OpenZipAppender(const char* archiveFileName, const char* entryName);
-    CZipAppendFileBuf() = default;
-
-    CFileStream stream;
-    std::string entryName;
-    std::vector<uint8_t> centralDirectory;
-    uint8_t endRecord[18] = {};
-    int32_t headerOffset = 0;
-    int32_t dataStart = 0;
-    bool appending = false;  // the new header is written: closing finishes the archive
-};
-
-// A new buffer that appends the entry to the end of an existing archive, or null.
-CFileBuf* OpenZipAppender(const char* archiveFileName, const char* entryName);
+// Signatures in the archive stream.
+bool ReadZipSignature(CFileStream& stream, uint32_t* signature);
+bool WriteZipSignature(CFileStream& stream, uint32_t signature);

@@ -9,7 +9,6 @@
 #include "engine/core/FileStream.h"
 #include "engine/core/GrowArray.h"
 #include "engine/core/SmallBlockPool.h"
-#include "engine/core/SystemHelpers.h"
 #include "engine/object/Object.h"
 #include "engine/object/PropertyList.h"
 #include "engine/object/TextLines.h"

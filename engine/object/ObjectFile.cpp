@@ -23,8 +23,8 @@ bool CObjectFileStream::Open(const char* path, uint32_t flags, bool referencesOf
     return true;
 }
 
-bool CObjectFileStream::AttachMemoryStream(CMemoryFileBuf* memory, uint32_t flags, bool referencesOff) {
-    if (!Attach(memory, flags))
+bool CObjectFileStream::AttachMemoryStream(std::unique_ptr<CMemoryFileBuf> memory, uint32_t flags, bool referencesOff) {
+    if (!Attach(std::move(memory), flags))
         return false;
     closed = false;
     referenceTable->Begin(this, flags, referencesOff);
@@ -120,7 +120,7 @@ bool SaveObjectToFile(CObject* object, const char* path, uint32_t flags) {
     }
 
     CObjectFileStream memory;
-    memory.AttachMemoryStream(new CMemoryFileBuf, flags | kOpenCreate | kOpenWrite);
+    memory.AttachMemoryStream(std::make_unique<CMemoryFileBuf>(), flags | kOpenCreate | kOpenWrite);
     object->WriteText(memory);
 
     bool equal = false;

@@ -19,7 +19,7 @@ public:
     // Every stream of the program is opened with references off.
     [[nodiscard]] bool Open(const char* path, uint32_t flags, bool referencesOff = true);
     // Takes the memory buffer over.
-    bool AttachMemoryStream(CMemoryFileBuf* buffer, uint32_t flags, bool referencesOff = true);
+    bool AttachMemoryStream(std::unique_ptr<CMemoryFileBuf> buffer, uint32_t flags, bool referencesOff = true);
     // Finishes the table and closes the file; closing twice is harmless.
     void Close() override;
 

@@ -9,6 +9,7 @@
 #include "engine/core/FileSearch.h"
 #include "engine/core/FileUtilities.h"
 #include "engine/core/ResourceFolderTree.h"
+#include "engine/core/WideText.h"
 #include "engine/object/Object.h"
 #include "engine/object/ObjectFile.h"
 #include "engine/object/ResourceListRegistry.h"

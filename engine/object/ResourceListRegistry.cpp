@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/core/WideText.h"
 #include "engine/object/ResourceList.h"
 
 namespace {

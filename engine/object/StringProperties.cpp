@@ -7,7 +7,7 @@
 
 #include "engine/core/FileStream.h"
 #include "engine/core/LocalizedString.h"
-#include "engine/core/SystemHelpers.h"
+#include "engine/core/TextHelpers.h"
 
 // ---------------------------------------------------------------------------------------------
 // CStringProperty

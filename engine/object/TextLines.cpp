@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/core/FileStream.h"
-#include "engine/core/SystemHelpers.h"
+#include "engine/core/TextHelpers.h"
 
 const char* ReadTrimmedLine(CFileStream& stream, char* buffer, uint32_t size) {
     if (!stream.ReadNonBlankLine(buffer, size))

@@ -8,17 +8,14 @@
 #include <system_error>
 
 #include "engine/core/LittleEndian.h"
+#include "engine/core/ZipFormat.h"
 
 namespace appendzip {
 namespace {
 
-constexpr uint32_t kLocalSignature = 0x04034B50;
-constexpr uint32_t kCentralSignature = 0x02014B50;
-constexpr uint32_t kEndSignature = 0x06054B50;
-constexpr uint32_t kOwnEndSignature = 0x06055651;
-constexpr size_t kEndSize = 22;
-constexpr size_t kCentralSize = 46;
-constexpr size_t kLocalSize = 30;
+constexpr size_t kEndSize = kZipEndRecordSize;
+constexpr size_t kCentralSize = kZipCentralHeaderSize;
+constexpr size_t kLocalSize = kZipLocalHeaderSize;
 constexpr size_t kMaxComment = 0xFFFF;
 constexpr uint64_t kMaxResult = 0x7FFFFFFF;  // the game's file positions are signed 32-bit
 
@@ -53,8 +50,7 @@ size_t FindEndRecord(const std::string& zip) {
     }
     for (size_t at = zip.size() - kEndSize;; --at) {
         const uint32_t signature = Get32(zip, at);
-        if ((signature == kEndSignature || signature == kOwnEndSignature) &&
-            at + kEndSize + Get16(zip, at + 20) == zip.size()) {
+        if (IsZipEndSignature(signature) && at + kEndSize + Get16(zip, at + zip_end::kCommentLength) == zip.size()) {
             return at;
         }
         if (at == 0 || zip.size() - kEndSize - at >= kMaxComment) {
@@ -74,9 +70,9 @@ bool AppendZip(const std::string& program, const std::string& archive, const std
     if (end == std::string::npos) {
         return Fail(error, archive + " is no zip archive (no end record)");
     }
-    const uint32_t count = Get16(zip, end + 10);
-    const uint32_t directorySize = Get32(zip, end + 12);
-    const uint32_t directoryOffset = Get32(zip, end + 16);
+    const uint32_t count = Get16(zip, end + zip_end::kEntries);
+    const uint32_t directorySize = Get32(zip, end + zip_end::kDirectorySize);
+    const uint32_t directoryOffset = Get32(zip, end + zip_end::kDirectoryOffset);
     if (directorySize > end) {
         return Fail(error, archive + " has a damaged end record");
     }
@@ -96,34 +92,36 @@ bool AppendZip(const std::string& program, const std::string& archive, const std
 
     size_t at = directoryStart;
     for (uint32_t i = 0; i < count; ++i) {
-        if (at + kCentralSize > end || Get32(zip, at) != kCentralSignature) {
+        if (at + kCentralSize > end || Get32(zip, at) != kZipCentralHeaderSignature) {
             return Fail(error, archive + " has a damaged central directory");
         }
-        const size_t nameLength = Get16(zip, at + 28);
-        const size_t next = at + kCentralSize + nameLength + Get16(zip, at + 30) + Get16(zip, at + 32);
+        const size_t nameLength = Get16(zip, at + zip_central::kNameLength);
+        const size_t next = at + kCentralSize + nameLength + Get16(zip, at + zip_central::kExtraLength) +
+                            Get16(zip, at + zip_central::kCommentLength);
         if (next > end) {
             return Fail(error, archive + " has a damaged central directory");
         }
         const std::string name = zip.substr(at + kCentralSize, nameLength);
-        if (Get16(zip, at + 10) != 0) {
+        if (Get16(zip, at + zip_central::kMethod) != 0) {
             return Fail(error, "entry " + name + " is compressed; the game reads stored entries only (zip -0)");
         }
-        const int64_t local = int64_t{Get32(zip, at + 42)} + shift;
+        const int64_t local = int64_t{Get32(zip, at + zip_central::kLocalOffset)} + shift;
         if (local < 0 || static_cast<uint64_t>(local) + kLocalSize > directoryStart ||
-            Get32(zip, static_cast<size_t>(local)) != kLocalSignature) {
+            Get32(zip, static_cast<size_t>(local)) != kZipLocalHeaderSignature) {
             return Fail(error, archive + " has a damaged local header for " + name);
         }
         const uint64_t dataEnd = static_cast<uint64_t>(local) + kLocalSize +
-                                 Get16(zip, static_cast<size_t>(local) + 26) +
-                                 Get16(zip, static_cast<size_t>(local) + 28) + Get32(zip, at + 20);
+                                 Get16(zip, static_cast<size_t>(local) + zip_local::kNameLength) +
+                                 Get16(zip, static_cast<size_t>(local) + zip_local::kExtraLength) +
+                                 Get32(zip, at + zip_central::kCompressedSize);
         if (dataEnd > directoryStart) {
             return Fail(error, archive + " has damaged data for " + name);
         }
-        Put32(out, at + 42, static_cast<uint32_t>(base + static_cast<uint64_t>(local)));
+        Put32(out, at + zip_central::kLocalOffset, static_cast<uint32_t>(base + static_cast<uint64_t>(local)));
         at = next;
     }
-    Put32(out, end + 16, static_cast<uint32_t>(base + directoryStart));
-    Put16(out, end + 20, 0);  // the game finds only an end record that ends the file
+    Put32(out, end + zip_end::kDirectoryOffset, static_cast<uint32_t>(base + directoryStart));
+    Put16(out, end + zip_end::kCommentLength, 0);  // the game finds only an end record that ends the file
 
     if (target != program) {
         std::filesystem::copy_file(program, target, std::filesystem::copy_options::overwrite_existing, failure);

@@ -6,16 +6,19 @@
 
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/core/ArchiveManager.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/Cpu.h"
 #include "engine/core/FastMath.h"
 #include "engine/core/FileStream.h"
 #include "engine/core/FileUtilities.h"
 #include "engine/core/LocalizationTable.h"
+#include "engine/core/LogSection.h"
 #include "engine/core/MessagePump.h"
+#include "engine/core/Processes.h"
+#include "engine/core/ProgramFolders.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/core/String.h"
-#include "engine/core/SystemHelpers.h"
 #include "engine/core/app/DisplayDefaults.h"
 #include "engine/core/app/ShellHooks.h"
 #include "engine/graphics/FrameCache.h"
@@ -56,11 +59,11 @@ bool g_flashToggle = false;
 
 bool TestFolderWritable() {
     CFileStream stream;
-    if (!stream.Open("TestSave.dat", 1 | 2 | 0x20)) {
+    if (!stream.Open("TestSave.dat", kOpenCreate | kOpenWrite | kOpenLiteral)) {
         return false;
     }
     stream.Close();
-    DeleteDataFile("TestSave.dat", 0x20);
+    DeleteDataFile("TestSave.dat", kOpenLiteral);
     return true;
 }
 
@@ -88,7 +91,7 @@ CApplication::CApplication(float minimumStep, float updateStep, float maximumOwe
     }
 
     TheApplication = this;
-    BeginLogSection("Game Startup");
+    const CLogSection startup("Game Startup");
     CMouse::Get().HidePointer();
 
     bool writable = TestFolderWritable();
@@ -151,7 +154,6 @@ CApplication::CApplication(float minimumStep, float updateStep, float maximumOwe
     showFrameRate = ReadIniInt(SettingsLocation.fileName, SettingsLocation.section, "Show Frame Rate", 0) != 0;
     showOverlaysInEditor =
         ReadIniInt(SettingsLocation.fileName, SettingsLocation.section, "Show Overlays In Editor", 1) != 0;
-    EndLogSection();
 }
 
 void CApplication::RunUninstallSwitch() {

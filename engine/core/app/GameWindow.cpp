@@ -5,9 +5,11 @@
 #include <memory>
 
 #include "engine/core/ArchiveManager.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/FileStream.h"
+#include "engine/core/LogSection.h"
 #include "engine/core/MessagePump.h"
-#include "engine/core/SystemHelpers.h"
+#include "engine/core/ProgramFolders.h"
 #include "engine/core/app/Application.h"
 #include "engine/core/app/ShellHooks.h"
 #include "engine/graphics/ScreenFrame.h"
@@ -218,22 +220,23 @@ int WinMain(const char* commandLine) {
 
     {
         CFileStream test;
-        if (!test.Open("TestDestinationReadibility.txt", 1 | 2 | 0x20)) {
+        if (!test.Open("TestDestinationReadibility.txt", kOpenCreate | kOpenWrite | kOpenLiteral)) {
             platform::ShowMessageBox("Error", kNotWritableText);
             return 0;
         }
         test.Close();
-        DeleteDataFile("TestDestinationReadibility.txt", 0x20);
+        DeleteDataFile("TestDestinationReadibility.txt", kOpenLiteral);
     }
 
-    BeginLogSection("Setup Game");
     // The process ends by exit, never by returning: the owner lives until the window closes.
     std::unique_ptr<CApplication> game;
-    if (GetShellHooks().createGame != nullptr) {
-        game = GetShellHooks().createGame();
+    {
+        const CLogSection setup("Setup Game");
+        if (GetShellHooks().createGame != nullptr) {
+            game = GetShellHooks().createGame();
+        }
+        g_gameOwner = &game;
     }
-    g_gameOwner = &game;
-    EndLogSection();
 
     if (TheApplication != nullptr && TheApplication->GetScreen() != nullptr && !IsScreenFullScreen()) {
         SizeWindowForWindowedMode();

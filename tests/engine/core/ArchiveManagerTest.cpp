@@ -276,7 +276,6 @@ TEST_F(ArchiveManagerTest, MountRulesForOtherCallers) {
     EXPECT_FALSE(manager->Mount("m.zip", false, false, "A/", false, kOpenLiteral));
     ASSERT_TRUE(manager->Mount("m.zip", true, false, "A/B", false, kOpenLiteral));  // taken as "A/B/"
     EXPECT_NE(manager->OpenFile("a/b/x.txt", kOpenRead), nullptr);
-    delete manager->OpenFile("a/b/x.txt", kOpenRead);
     // A failed mount leaves no folder behind.
     EXPECT_FALSE(manager->Mount("missing.zip", false, false, "C/D/", false, kOpenLiteral));
     EXPECT_EQ(manager->GetTree(0)->children.size(), 1u);

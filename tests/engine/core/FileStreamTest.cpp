@@ -369,7 +369,7 @@ TEST_F(FileStreamTest, CompressedReadOfAnythingElseReadsTheFileUnchanged) {
 TEST_F(FileStreamTest, CompressedBlockFunctionsOnMemoryStreams) {
     for (int level : {6, 9}) {
         CFileStream stream;
-        ASSERT_TRUE(stream.Attach(new CMemoryFileBuf, kOpenRead | kOpenWrite));
+        ASSERT_TRUE(stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite));
         const std::string content = Pattern(70000);
         ASSERT_TRUE(WriteCompressedBlock(stream, content.data(), static_cast<uint32_t>(content.size()), level));
         stream.WriteText("after");
@@ -384,7 +384,7 @@ TEST_F(FileStreamTest, CompressedBlockFunctionsOnMemoryStreams) {
         EXPECT_EQ(std::string(after, 5), "after");
     }
     CFileStream stream;
-    ASSERT_TRUE(stream.Attach(new CMemoryFileBuf, kOpenRead | kOpenWrite));
+    ASSERT_TRUE(stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite));
     EXPECT_FALSE(WriteCompressedBlock(stream, "x", 1, 42));  // a level zlib refuses: an empty block
     EXPECT_EQ(Bytes(stream), Block(1, 0, 1, ""));
     stream.Seek(0);
@@ -395,7 +395,7 @@ TEST_F(FileStreamTest, CompressedBlockFunctionsOnMemoryStreams) {
 
 TEST_F(FileStreamTest, TextWriterUsesCrLfAndTabs) {
     CFileStream stream;
-    ASSERT_TRUE(stream.Attach(new CMemoryFileBuf, kOpenWrite));
+    ASSERT_TRUE(stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenWrite));
     stream.Unindent();  // level 0: nothing written, nothing moved
     EXPECT_EQ(stream.Tell(), 0);
     stream.Indent();
@@ -404,7 +404,7 @@ TEST_F(FileStreamTest, TextWriterUsesCrLfAndTabs) {
     stream.WriteLine("b");
     EXPECT_EQ(Bytes(stream), "\ta\r\nb\r\n");
 
-    ASSERT_TRUE(stream.Attach(new CMemoryFileBuf, kOpenWrite));
+    ASSERT_TRUE(stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenWrite));
     stream.WriteText("Object {");
     stream.Indent();
     stream.WriteLine(nullptr);
@@ -421,16 +421,16 @@ TEST_F(FileStreamTest, TextWriterUsesCrLfAndTabs) {
 
 TEST_F(FileStreamTest, IndentLevelIsKeptAcrossOpens) {
     CFileStream stream;
-    ASSERT_TRUE(stream.Attach(new CMemoryFileBuf, kOpenWrite));
+    ASSERT_TRUE(stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenWrite));
     stream.Indent();
-    ASSERT_TRUE(stream.Attach(new CMemoryFileBuf, kOpenWrite));
+    ASSERT_TRUE(stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenWrite));
     stream.WriteLine("x");
     EXPECT_EQ(Bytes(stream), "x\r\n\t");
 }
 
 TEST_F(FileStreamTest, TypedHelpersAreLittleEndian) {
     CFileStream stream;
-    ASSERT_TRUE(stream.Attach(new CMemoryFileBuf, kOpenRead | kOpenWrite));
+    ASSERT_TRUE(stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite));
     stream.WriteInt32(0x12345678).WriteInt32(-2).WriteInt8(0x1AB).WriteInt64(0x0102030405060708LL);
     stream.WriteDouble(1.0).WriteInt32(0xFFFFFFFFu);
     stream.WriteByte(0x80);
@@ -464,7 +464,7 @@ TEST_F(FileStreamTest, TypedHelpersAreLittleEndian) {
 
 TEST_F(FileStreamTest, LengthPrefixedStrings) {
     CFileStream stream;
-    ASSERT_TRUE(stream.Attach(new CMemoryFileBuf, kOpenRead | kOpenWrite));
+    ASSERT_TRUE(stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite));
     stream.WriteString("hello");
     stream.WriteString(nullptr);
     stream.WriteString("");
@@ -502,7 +502,7 @@ TEST_F(FileStreamTest, LengthPrefixedStrings) {
 TEST_F(FileStreamTest, AbsurdStringCountsAreRefused) {
     for (int32_t count : {6, 1000000, 0x7FFFFFFF, -1, static_cast<int32_t>(0x80000000u)}) {
         CFileStream stream;
-        ASSERT_TRUE(stream.Attach(new CMemoryFileBuf, kOpenRead | kOpenWrite));
+        ASSERT_TRUE(stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite));
         stream.WriteInt32(count);
         stream.WriteText("abcde");
         stream.Seek(0);
@@ -526,7 +526,7 @@ TEST_F(FileStreamTest, AbsurdStringCountsAreRefused) {
         std::free(alloc);
     }
     CFileStream stream;
-    ASSERT_TRUE(stream.Attach(new CMemoryFileBuf, kOpenRead | kOpenWrite));
+    ASSERT_TRUE(stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite));
     stream.WriteText("ab");  // not even a whole count
     stream.Seek(0);
     char text[4] = "old";
@@ -558,7 +558,7 @@ TEST_F(FileStreamTest, CopyToAndContentEquals) {
     fs::create_directories(testenv::TestFolder() / "Data");
     const std::string content = Pattern(1200000);
     CFileStream source;
-    ASSERT_TRUE(source.Attach(new CMemoryFileBuf, kOpenRead | kOpenWrite));
+    ASSERT_TRUE(source.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite));
     source.Write(content.data(), static_cast<uint32_t>(content.size()));
     CFileStream target;
     ASSERT_TRUE(target.Open("copy.bin", kOpenCreate | kOpenWrite | kOpenRead));
@@ -579,8 +579,8 @@ TEST_F(FileStreamTest, CopyToAndContentEquals) {
 
     CFileStream empty1;
     CFileStream empty2;
-    ASSERT_TRUE(empty1.Attach(new CMemoryFileBuf, kOpenRead));
-    ASSERT_TRUE(empty2.Attach(new CMemoryFileBuf, kOpenRead));
+    ASSERT_TRUE(empty1.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead));
+    ASSERT_TRUE(empty2.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead));
     EXPECT_TRUE(empty1.ContentEquals(empty2));
     g_progress.clear();
     EXPECT_TRUE(empty1.CopyTo(empty2, RecordProgress));
@@ -641,11 +641,14 @@ TEST_F(FileStreamTest, BufferOpenedByItsNameBelongsToTheStream) {
 TEST_F(FileStreamTest, AttachTakesOverTheBuffer) {
     CFileStream stream;
     stream.SetReadInPlace(true);
-    auto* memory = new CMemoryFileBuf;
-    ASSERT_TRUE(stream.Attach(memory, kOpenRead | kOpenWrite));
+    auto owned = std::make_unique<CMemoryFileBuf>();
+    CMemoryFileBuf* memory = owned.get();
+    ASSERT_TRUE(stream.Attach(std::move(owned), kOpenRead | kOpenWrite));
     EXPECT_FALSE(stream.IsReadInPlace());
     EXPECT_EQ(stream.GetFlags(), kOpenRead | kOpenWrite);
-    ASSERT_TRUE(stream.Attach(memory, kOpenRead));  // the same buffer again is kept, not deleted
+    // The same buffer again is kept, not deleted.
+    ASSERT_TRUE(stream.Attach(std::unique_ptr<CFileBuf>(memory), kOpenRead));
+    EXPECT_EQ(stream.GetBuffer(), memory);
     stream.WriteText("ok");
     EXPECT_EQ(Bytes(stream), "ok");
     EXPECT_FALSE(stream.Attach(nullptr, kOpenRead));
@@ -654,12 +657,11 @@ TEST_F(FileStreamTest, AttachTakesOverTheBuffer) {
 
 TEST_F(FileStreamTest, LoadFileToMemoryHoldsTheWholeFile) {
     testenv::WriteFile("Data/load.bin", "loaded");
-    CMemoryFileBuf* memory = LoadFileToMemory("load.bin", kOpenRead);
+    const std::unique_ptr<CMemoryFileBuf> memory = LoadFileToMemory("load.bin", kOpenRead);
     ASSERT_NE(memory, nullptr);
     EXPECT_EQ(memory->Tell(), 0);
     EXPECT_EQ(memory->GetSize(), 6);
     EXPECT_EQ(std::memcmp(memory->GetData(), "loaded", 6), 0);
-    delete memory;
     EXPECT_EQ(LoadFileToMemory("missing.bin", kOpenRead), nullptr);
 }
 

@@ -1,6 +1,8 @@
 // Zip archives: reading the directory, entry buffers, in-place rewrites, appending, listings and
 // damaged archives.
+#include "engine/core/ZipAppendFileBuf.h"
 #include "engine/core/ZipArchive.h"
+#include "engine/core/ZipEntryFileBuf.h"
 
 #include <gtest/gtest.h>
 
@@ -416,6 +418,77 @@ TEST_F(ZipArchiveTest, AppenderAddsAnEntryWithTheOwnSignature) {
     testenv::WriteFile("plain.txt", std::string(64, 'p'));
     EXPECT_EQ(OpenZipAppender("plain.txt", "x"), nullptr);
     EXPECT_EQ(testenv::ReadFile("plain.txt"), std::string(64, 'p'));
+}
+
+// The end record's directory size, which the reader never reads, once made appending copy only part
+// of the directory and so lose the whole archive.
+TEST_F(ZipArchiveTest, AppenderMeasuresTheDirectoryByItsHeaders) {
+    std::string bytes = ziptest::Build(ThreeEntries());
+    const size_t sizeField = bytes.size() - kZipEndRecordSize + zip_end::kDirectorySize;
+    for (const uint32_t claimed : {uint32_t{kZipCentralHeaderSize}, uint32_t{0}, uint32_t{0xFFFFFFFF}}) {
+        ziptest::Put32At(bytes, sizeField, claimed);
+        testenv::WriteFile("short.zip", bytes);
+        {
+            CZipArchive before;
+            ASSERT_TRUE(OpenLiteral(before, "short.zip")) << claimed;
+        }
+        {
+            CFileStream stream;
+            ASSERT_TRUE(stream.Open("short.zip;added.txt", kOpenCreate | kOpenWrite)) << claimed;
+            stream.WriteText("appended");
+        }
+        const std::string after = testenv::ReadFile("short.zip");
+        const size_t directorySize = ziptest::Get32(after, after.size() - kZipEndRecordSize + zip_end::kDirectorySize);
+        const size_t directoryOffset =
+            ziptest::Get32(after, after.size() - kZipEndRecordSize + zip_end::kDirectoryOffset);
+        EXPECT_EQ(directoryOffset + directorySize, after.size() - kZipEndRecordSize) << claimed;
+        CZipArchive archive;
+        ASSERT_TRUE(OpenLiteral(archive, "short.zip")) << claimed;
+        EXPECT_EQ(archive.GetEntryCount(), 4u);
+        EXPECT_EQ(ReadEntry(archive, "a.txt"), "first entry");
+        EXPECT_EQ(ReadEntry(archive, "c.bin"), std::string("\0\1\2\3", 4));
+        EXPECT_EQ(ReadEntry(archive, "added.txt"), "appended");
+    }
+
+    // A directory whose headers do not fit before the end record gets no appender, and stays as it was.
+    std::string cut = ziptest::Build(ThreeEntries());
+    ziptest::Put16At(cut, cut.size() - kZipEndRecordSize + zip_end::kEntries, 4);
+    ziptest::Put16At(cut, cut.size() - kZipEndRecordSize + zip_end::kDiskEntries, 4);
+    testenv::WriteFile("cut.zip", cut);
+    EXPECT_EQ(OpenZipAppender("cut.zip", "x"), nullptr);
+    EXPECT_EQ(testenv::ReadFile("cut.zip"), cut);
+}
+
+// Data measured with the local header's own lengths that runs into another entry or into the central
+// directory: such entries never open, and no rewrite moves the archive's bytes around them.
+TEST_F(ZipArchiveTest, EntriesOverlappingOtherDataNeverOpen) {
+    const std::string good = ziptest::Build(ThreeEntries());
+    const size_t cBin = kZipLocalHeaderSize + 5 + 11 + kZipLocalHeaderSize + 9 + 29;  // c.bin's local header
+    struct Case {
+        const char* what;
+        size_t localExtraField;
+        uint16_t extra;
+        std::vector<const char*> damaged;
+        std::vector<const char*> sound;
+    } cases[] = {
+        {"overlaps the next entry", zip_local::kExtraLength, 10, {"a.txt", "Sub/B.txt"}, {"c.bin"}},
+        {"runs into the directory", cBin + zip_local::kExtraLength, 8, {"c.bin"}, {"a.txt", "Sub/B.txt"}},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = good;
+        ziptest::Put16At(bytes, c.localExtraField, c.extra);
+        testenv::WriteFile("overlap.zip", bytes);
+        CZipArchive archive;
+        ASSERT_TRUE(OpenLiteral(archive, "overlap.zip", true)) << c.what;
+        for (const char* name : c.damaged) {
+            EXPECT_EQ(ReadEntry(archive, name), "<fail>") << c.what << " " << name;
+        }
+        for (const char* name : c.sound) {
+            EXPECT_NE(ReadEntry(archive, name), "<fail>") << c.what << " " << name;
+            EXPECT_EQ(archive.OpenEntry(name, kOpenCreate | kOpenWrite), nullptr) << c.what << " " << name;
+        }
+        EXPECT_EQ(testenv::ReadFile("overlap.zip"), bytes) << c.what;
+    }
 }
 
 TEST_F(ZipArchiveTest, ListingReportsEntriesAndMarksThem) {

@@ -61,6 +61,16 @@ inline void Put32(std::string& out, uint32_t value) {
     Put16(out, value >> 16);
 }
 
+inline void Put16At(std::string& bytes, size_t at, uint32_t value) {
+    bytes[at] = static_cast<char>(value & 0xFF);
+    bytes[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+inline void Put32At(std::string& bytes, size_t at, uint32_t value) {
+    Put16At(bytes, at, value & 0xFFFF);
+    Put16At(bytes, at + 2, value >> 16);
+}
+
 inline uint32_t Get32(const std::string& bytes, size_t at) {
     return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8 |
            static_cast<uint8_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;

@@ -11,7 +11,7 @@
 namespace {
 
 void OpenBytes(CFileStream& stream, const std::vector<uint8_t>& bytes) {
-    ASSERT_TRUE(stream.Attach(new CMemoryFileBuf(), kOpenRead | kOpenWrite));
+    ASSERT_TRUE(stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite));
     if (!bytes.empty())
         stream.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
     ASSERT_TRUE(stream.Seek(0));
@@ -19,7 +19,7 @@ void OpenBytes(CFileStream& stream, const std::vector<uint8_t>& bytes) {
 
 std::vector<uint8_t> RecordOf(CFrame& frame) {
     CFileStream stream;
-    EXPECT_TRUE(stream.Attach(new CMemoryFileBuf(), kOpenRead | kOpenWrite));
+    EXPECT_TRUE(stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite));
     EXPECT_TRUE(frame.WriteCacheRecord(stream));
     std::vector<uint8_t> bytes(static_cast<size_t>(stream.GetSize()));
     (void)stream.Seek(0);

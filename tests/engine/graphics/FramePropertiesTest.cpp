@@ -39,7 +39,7 @@ CPropertyDescriptor* Property(const char* name) { return CSwatch::GetStaticClass
 
 // A memory stream holding text, positioned at its start.
 void OpenText(CFileStream& stream, const std::string& text) {
-    ASSERT_TRUE(stream.Attach(new CMemoryFileBuf(), kOpenRead | kOpenWrite));
+    ASSERT_TRUE(stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite));
     stream.Write(text.data(), static_cast<uint32_t>(text.size()));
     ASSERT_TRUE(stream.Seek(0));
 }

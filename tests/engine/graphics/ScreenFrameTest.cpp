@@ -10,8 +10,8 @@
 
 #include "engine/blit/BlitType.h"
 #include "engine/blit/ScreenBrightnessBlit.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/Settings.h"
-#include "engine/core/SystemHelpers.h"
 #include "engine/core/app/Application.h"
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/ScreenFrame.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <thread>
 
-#include "engine/core/SystemHelpers.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/app/Application.h"
 #include "engine/core/app/GameWindow.h"
 #include "engine/graphics/Frame.h"

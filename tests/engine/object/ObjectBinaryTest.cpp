@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/SystemHelpers.h"
+#include "engine/core/TextHelpers.h"
 #include "engine/object/ObjectFile.h"
 #include "tests/engine/object/TestClasses.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/SystemHelpers.h"
+#include "engine/core/TextHelpers.h"
 #include "engine/object/DynamicPropertyStore.h"
 #include "engine/object/PropertyList.h"
 #include "tests/engine/object/TestClasses.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/NamedList.h"
-#include "engine/core/SystemHelpers.h"
+#include "engine/core/TextHelpers.h"
 #include "engine/object/ClassRegistration.h"
 #include "engine/object/ObjectFile.h"
 #include "tests/engine/object/TestClasses.h"

@@ -291,7 +291,7 @@ TEST(PropertyKindsTest, ArraysNamedByAListHaveItsLength) {
     EXPECT_STREQ(line, "After=1");
 
     CObjectFileStream out;
-    out.AttachMemoryStream(new CMemoryFileBuf, kOpenCreate | kOpenWrite);
+    out.AttachMemoryStream(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite);
     property.WriteText(&owner, out);
     EXPECT_EQ(ContentOf(out), "Array\r\n{\r\nLeft=1\r\nRight=5\r\n}\r\n");
     property.Destruct(&owner);

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/core/ArchiveManager.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/FileStream.h"
 #include "engine/core/ResourceFolderTree.h"
-#include "engine/core/SystemHelpers.h"
 #include "engine/core/app/Application.h"
 #include "engine/object/Object.h"
 #include "engine/object/ResourceListRegistry.h"

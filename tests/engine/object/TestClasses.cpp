@@ -107,14 +107,14 @@ std::string ContentOf(CFileStream& stream) {
 
 std::string WriteObjectText(CObject& object) {
     CObjectFileStream stream;
-    stream.AttachMemoryStream(new CMemoryFileBuf, kOpenCreate | kOpenWrite);
+    stream.AttachMemoryStream(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite);
     object.WriteText(stream);
     return ContentOf(stream);
 }
 
 std::string WriteObjectBinary(CObject& object) {
     CObjectFileStream stream;
-    stream.AttachMemoryStream(new CMemoryFileBuf, kOpenCreate | kOpenWrite);
+    stream.AttachMemoryStream(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite);
     object.WriteBinary(stream);
     return ContentOf(stream);
 }
@@ -123,6 +123,6 @@ std::unique_ptr<CObjectFileStream> StreamOver(const std::string& bytes) {
     auto* copy = static_cast<uint8_t*>(std::malloc(bytes.size() + 1));
     std::memcpy(copy, bytes.data(), bytes.size());
     auto stream = std::make_unique<CObjectFileStream>();
-    stream->AttachMemoryStream(new CMemoryFileBuf(copy, static_cast<uint32_t>(bytes.size())), kOpenRead);
+    stream->AttachMemoryStream(std::make_unique<CMemoryFileBuf>(copy, static_cast<uint32_t>(bytes.size())), kOpenRead);
     return stream;
 }

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/CommandLine.h"
 #include "engine/core/Settings.h"
-#include "engine/core/SystemHelpers.h"
 #include "engine/core/app/Application.h"
 #include "engine/core/app/GameWindow.h"
 #include "engine/input/KeyboardState.h"

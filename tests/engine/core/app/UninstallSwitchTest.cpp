@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/core/ArchiveManager.h"
-#include "engine/core/SystemHelpers.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/app/Application.h"
 #include "platform/TempFolder.h"
 #include "tests/engine/core/ZipTestBuilder.h"
