@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "engine/core/CommandLine.h"
 #include "engine/core/app/Application.h"
@@ -31,17 +33,15 @@ public:
 };
 
 // Moves the driven clock (1 tick = 1 ms) on another thread, about 20 ms per real millisecond, so
-// that the presenter's waits and fades pass quickly. Events can be posted at driven times.
+// that the presenter's waits and fades pass quickly. Events set for a driven time are posted by the
+// clock's own thread when it gets there, and the clock stands still until the pump has taken each,
+// so a loaded machine cannot make the presenter see an event late in driven time. Hold the clock
+// while setting events, so it cannot pass their time first.
 class RunningClock {
 public:
     RunningClock() {
         platform::DriveClock(1000, 100000);
-        thread = std::thread([this] {
-            while (!stop.load()) {
-                platform::AdvanceCounter(1);
-                std::this_thread::sleep_for(std::chrono::microseconds(50));
-            }
-        });
+        thread = std::thread([this] { Run(); });
     }
     ~RunningClock() {
         stop.store(true);
@@ -51,15 +51,51 @@ public:
     RunningClock(const RunningClock&) = delete;
     RunningClock& operator=(const RunningClock&) = delete;
 
-    static void PostAt(uint32_t tick, const platform::Message& message) {
-        while (static_cast<int32_t>(platform::TickCount() - tick) < 0) {
-            std::this_thread::sleep_for(std::chrono::microseconds(20));
-        }
-        platform::PostMessage(message);
+    void Hold() { held.store(true); }
+    void Release() { held.store(false); }
+
+    void PostAt(uint32_t tick, const platform::Message& message) {
+        std::lock_guard guard(mutex);
+        pending.push_back({tick, message});
     }
 
 private:
+    struct Pending {
+        uint32_t tick;
+        platform::Message message;
+    };
+
+    // Posts the first event that is due; true when one was posted.
+    bool PostDueEvent() {
+        std::lock_guard guard(mutex);
+        for (auto it = pending.begin(); it != pending.end(); ++it) {
+            if (static_cast<int32_t>(platform::TickCount() - it->tick) >= 0) {
+                platform::PostMessage(it->message);
+                pending.erase(it);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void Run() {
+        bool posted = false;
+        while (!stop.load()) {
+            posted = posted && platform::HasPostedMessages();
+            if (!posted && !held.load()) {
+                posted = PostDueEvent();
+                if (!posted) {
+                    platform::AdvanceCounter(1);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    }
+
     std::atomic<bool> stop{false};
+    std::atomic<bool> held{false};
+    std::mutex mutex;
+    std::vector<Pending> pending;
     std::thread thread;
 };
 
@@ -152,10 +188,11 @@ TEST_F(SplashPresenterTest, AKeyPressEndsTheWaitEarly) {
     auto image = Image(64, 64, 16, 0x80);
     CSplashPresenter splash;
     splash.ShowFrame(image.get(), nullptr, nullptr);
+    clock.Hold();
     const uint32_t shown = splash.GetLastShowTime();
-    std::thread key([shown] { RunningClock::PostAt(shown + 2000, KeyDown()); });
+    clock.PostAt(shown + 2000, KeyDown());
+    clock.Release();
     splash.Hide();
-    key.join();
     const uint32_t waited = splash.GetLastShowTime() - shown;
     EXPECT_GE(waited, 2000u);
     EXPECT_LT(waited, 2600u);
@@ -168,18 +205,13 @@ TEST_F(SplashPresenterTest, AHeldButtonCountsOnlyOncePressedAgain) {
     auto image = Image(64, 64, 16, 0x80);
     CSplashPresenter splash;
     splash.ShowFrame(image.get(), nullptr, nullptr);
+    clock.Hold();
     const uint32_t shown = splash.GetLastShowTime();
     CMouse::Get().OnButtonDown(CMouse::kLeft);  // held when the wait begins
-    std::thread mouse([shown] {
-        RunningClock::PostAt(shown + 1800, Button(false));
-        // The press must arrive after the pump took the release, however loaded the machine is.
-        while (platform::HasPostedMessages()) {
-            std::this_thread::sleep_for(std::chrono::microseconds(20));
-        }
-        RunningClock::PostAt(shown + 2200, Button(true));
-    });
+    clock.PostAt(shown + 1800, Button(false));
+    clock.PostAt(shown + 2200, Button(true));
+    clock.Release();
     splash.Hide();
-    mouse.join();
     const uint32_t waited = splash.GetLastShowTime() - shown;
     EXPECT_GE(waited, 2200u);
     EXPECT_LT(waited, 2800u);
