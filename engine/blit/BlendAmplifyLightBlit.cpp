@@ -8,7 +8,6 @@
 #include "engine/blit/DefaultBlit.h"
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/blit/PixelRows.h"
-#include "engine/blit/RunLengthBlit.h"
 #include "engine/blit/SpanLoopTable.h"
 #include "engine/blit/pixel/SpanKernelGenerator.h"
 #include "engine/blit/pixel/SpanTables.h"

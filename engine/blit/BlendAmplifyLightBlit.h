@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/blit/BlitType.h"
-#include "engine/blit/pixel/RunLengthRows.h"
+#include "engine/blit/RunLengthBlit.h"
 
 class CBlendAmplifyLightBlit : public CBlitType {
 public:

@@ -6,7 +6,6 @@
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/blit/RunLengthBlit.h"
 #include "engine/blit/SpanLoopTable.h"
-#include "engine/blit/pixel/RunLengthRows.h"
 #include "engine/blit/pixel/SpanKernelGenerator.h"
 #include "engine/core/Cpu.h"
 

@@ -226,7 +226,7 @@ CScaleResampler& GetScaleResampler() {
 
 namespace {
 
-// The application's screen has its brightness at 0 for the life of the holder, so an 8-bit
+// The main screen has its brightness at 0 for the life of the holder, so an 8-bit
 // screen's colour arrays hold the palette's own colours.
 class CUnbrightenedScreen {
 public:
@@ -275,7 +275,7 @@ void FilteredScale8To8(CFrameInterface& source, const CRect& sr, CFrameInterface
     if (resampled == nullptr) {
         return;
     }
-    // The nearest palette index of each pixel, as the 8-bit depth conversion gives it.
+    // Each pixel becomes its nearest palette index through the 5-6-5 inverse table.
     DrawWithType(GetDefaultBlit(), *resampled, CRect(0, 0, dr.Width(), dr.Height()), destination, dr);
 }
 

@@ -10,10 +10,13 @@
 #include "engine/blit/PixelRows.h"
 #include "engine/blit/RunLengthBlit.h"
 #include "engine/blit/SpanLoopTable.h"
-#include "engine/blit/pixel/RunLengthRows.h"
 #include "engine/blit/pixel/SpanKernelGenerator.h"
 #include "engine/blit/pixel/SpanTables.h"
 #include "engine/graphics/Palette.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -185,8 +188,27 @@ void BlitKeyed8To32(CFrameInterface& source, const CRect& sr, CFrameInterface& d
 
 void BlitKeyed16To16(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,
                      CBlitType& type) {
-    BlitKeyed<2, 2>(source, sr, destination, dr, type,
-                    [](uint8_t* d, const uint8_t*, uint32_t pixel) { StorePixel16(d, pixel); });
+    SelectAlphaRow(type);
+    ForEachRowPair(source, sr, destination, dr, [](uint8_t* d, const uint8_t* s, int width) {
+        int x = 0;
+#ifdef __SSE2__
+        // Eight pixels at a time: the source where it is not 0, the destination where it is.
+        const __m128i zero = _mm_setzero_si128();
+        for (; x + 8 <= width; x += 8) {
+            const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * x));
+            __m128i* at = reinterpret_cast<__m128i*>(d + 2 * x);
+            const __m128i transparent = _mm_cmpeq_epi16(from, zero);
+            const __m128i under = _mm_and_si128(transparent, _mm_loadu_si128(at));
+            _mm_storeu_si128(at, _mm_or_si128(under, from));
+        }
+#endif
+        for (; x < width; ++x) {
+            const uint32_t pixel = LoadPixel16(s + 2 * x);
+            if (pixel != 0) {
+                StorePixel16(d + 2 * x, pixel);
+            }
+        }
+    });
 }
 
 void BlitKeyed16To24(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,

@@ -54,7 +54,17 @@ void StepLine(int x1, int y1, int x2, int y2, Put put) {
     }
 }
 
-// Calls blend(pixel address, position, second) for every stepped pixel inside clip.
+// Whether every pixel the stepping writes lies inside clip: the end points are inside, and the
+// minor axis keeps a pixel of room on both sides (the last step may pass the end by one step).
+bool StaysInside(const CRect& clip, int x1, int y1, int x2, int y2) {
+    const bool steep = std::abs(static_cast<int64_t>(x2) - x1) < std::abs(static_cast<int64_t>(y2) - y1);
+    const int low = (std::min(steep ? x1 : y1, steep ? x2 : y2) >> 16) - 1;
+    const int high = (std::max(steep ? x1 : y1, steep ? x2 : y2) >> 16) + 2;
+    return steep ? low >= clip.left && high < clip.right : low >= clip.top && high < clip.bottom;
+}
+
+// Calls blend(pixel address, position, second) for every stepped pixel inside clip; lines well
+// inside it are drawn without a test per pixel.
 template <typename Blend>
 void DrawClipped(CFrameInterface& frame, const CRect& clip, int x1, int y1, int x2, int y2, Blend blend) {
     uint8_t* pixels = frame.GetPixels();
@@ -63,9 +73,14 @@ void DrawClipped(CFrameInterface& frame, const CRect& clip, int x1, int y1, int 
         return;
     }
     const int size = frame.GetBytesPerPixel();
+    const auto at = [&](int x, int y) { return pixels + (static_cast<ptrdiff_t>(rows[y]) + x) * size; };
+    if (StaysInside(clip, x1, y1, x2, y2)) {
+        StepLine(x1, y1, x2, y2, [&](int x, int y, int position, bool second) { blend(at(x, y), position, second); });
+        return;
+    }
     StepLine(x1, y1, x2, y2, [&](int x, int y, int position, bool second) {
         if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) {
-            blend(pixels + (static_cast<ptrdiff_t>(rows[y]) + x) * size, position, second);
+            blend(at(x, y), position, second);
         }
     });
 }

@@ -73,16 +73,19 @@ int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 bool ClipScaledAxis(int32_t lo, int32_t hi, int32_t& a, int32_t& b, int32_t& c, int32_t& d, bool samplesFromCut) {
     const int64_t length = static_cast<int64_t>(b) - a;
     const int64_t other = static_cast<int64_t>(d) - c;
-    if (length <= 0 || other <= 0)
+    if (length <= 0 || other <= 0) {
         return false;
+    }
     const int64_t first = std::max<int64_t>(a, lo) - a;
     const int64_t last = std::min<int64_t>(b, hi) - a;
-    if (first >= last)
+    if (first >= last) {
         return false;
+    }
     const int64_t newC = c + (samplesFromCut ? FloorDiv(first * other, length) : CeilDiv(first * other, length));
     const int64_t newD = c + CeilDiv(last * other, length);
-    if (newC >= newD)
+    if (newC >= newD) {
         return false;
+    }
     a = static_cast<int32_t>(a + first);
     b = static_cast<int32_t>(a - first + last);
     c = static_cast<int32_t>(newC);
@@ -212,8 +215,9 @@ bool ClipScaledRects(const CRect& bounds, CRect& cut, CRect& other, bool samples
     CRect c = cut;
     CRect o = other;
     if (!ClipScaledAxis(bounds.left, bounds.right, c.left, c.right, o.left, o.right, samplesFromCut) ||
-        !ClipScaledAxis(bounds.top, bounds.bottom, c.top, c.bottom, o.top, o.bottom, samplesFromCut))
+        !ClipScaledAxis(bounds.top, bounds.bottom, c.top, c.bottom, o.top, o.bottom, samplesFromCut)) {
         return false;
+    }
     cut = c;
     other = o;
     return true;

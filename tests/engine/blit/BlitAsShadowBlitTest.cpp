@@ -130,4 +130,28 @@ TEST_F(ShadowTest, LongRunsUseWholeBlocks) {
     }
 }
 
+TEST_F(ShadowTest, LongTranslucentRunsScaleEachAlphaInBothVariants) {
+    // A translucent literal of 22 pixels with alphas 0, 12, 24, ...: 20 in blocks, 2 after them.
+    Bytes row = {Literal(22)};
+    Bytes alphas;
+    for (int i = 0; i < 22; ++i) {
+        row = Concat({row, Le16(0xFFFF)});
+        alphas.push_back(static_cast<uint8_t>(i * 12));
+    }
+    auto sprite = MakeRunLengthFrame(22, 1, 16, kStorageLayered, {{0, {{Skip(22)}}}, {4, {row}}, {3, {alphas}}});
+    for (bool accelerated : {false, true}) {
+        const Bytes under = NoiseBytes(44, 43);
+        auto destination = MakeRawFrame(22, 1, 16, under);
+        CBlitAsShadowBlit type;
+        (accelerated ? &BlitShadowRle16To16MMX : &BlitShadowRle16To16)(*sprite, CRect(0, 0, 22, 1), *destination,
+                                                                       CRect(0, 0, 22, 1), type);
+        for (int x = 0; x < 22; ++x) {
+            const int a = x * 12;
+            const int level = accelerated ? (100 * a) >> 8 : 100 * a / 255;
+            EXPECT_EQ(Pixel16(*destination, x, 0), Shade(Load16(under.data() + 2 * x), level, accelerated && x < 20))
+                << (accelerated ? "accelerated " : "plain ") << x;
+        }
+    }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/blit/pixel/SpanTables.h"
+#include "engine/graphics/Palette.h"
 #include "engine/graphics/ProxyFrame.h"
 #include "tests/engine/blit/BlitTestFrames.h"
 
@@ -238,6 +239,30 @@ TEST_F(ScaleTest, FilteredScaleDrawsTheResampledRectangle) {
     EXPECT_EQ(Pixel16(*destination, 0, 0), 0u);
     EXPECT_EQ(Pixel16(*destination, 9, 9), 0u);
     EXPECT_EQ(Pixel16(*destination, 4, 4), (29u << 11) | (61u << 5) | 29u);
+}
+
+TEST_F(ScaleTest, FilteredEightBitScaleConvertsTheResultToPaletteIndexes) {
+    // A grey game palette: entry i is (i, i, i); the 5-6-5 inverse table maps a grey back by green.
+    for (int i = 0; i < 256; ++i) {
+        GamePalette565[i] = RgbTo565(i, i, i);
+    }
+    CPalette saved;
+    saved.Copy(InvColorTable16);
+    InvColorTable16.SetKind(kPaletteInverse16);
+    for (int p = 0; p < 65536; ++p) {
+        InvColorTable16.GetData()[p] = static_cast<uint8_t>((((p >> 5) & 63) * 255 + 31) / 63);
+    }
+    auto source = MakeRawFrame(4, 4, 8, {200});
+    auto destination = MakeRawFrame(8, 8, 8, {0});
+    ASSERT_TRUE(destination->Blit(source.get(), CRect(0, 0, 4, 4), CRect(0, 0, 8, 8), GetBlitTypes().filteredScale));
+    const int centre = destination->GetPixels()[4 * 8 + 4];
+    EXPECT_GE(centre, 185);
+    EXPECT_LE(centre, 200);
+    if (saved.HasData()) {
+        InvColorTable16.Copy(saved);
+    } else {
+        InvColorTable16.Free();
+    }
 }
 
 }  // namespace

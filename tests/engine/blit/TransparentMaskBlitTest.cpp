@@ -104,6 +104,27 @@ TEST_F(TransparentMaskTest, KeyedCopiesLeaveTheDestinationUnderValueZero) {
     EXPECT_EQ(PixelBytes(*under), Bytes(6, 0)) << "24-bit sources have no transparent colour";
 }
 
+TEST_F(TransparentMaskTest, WideSixteenBitRowsKeepEveryZeroPixelsDestination) {
+    Bytes pattern = NoiseBytes(2 * 37 * 3, 77);
+    for (size_t p = 0; p < pattern.size() / 2; p += 3) {
+        pattern[2 * p] = pattern[2 * p + 1] = 0;
+    }
+    auto source = MakeRawFrame(37, 3, 16, pattern);
+    auto destination = MakeRawFrame(40, 4, 16, NoiseBytes(2 * 40 * 4, 78));
+    Bytes expected = PixelBytes(*destination);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 37; ++x) {
+            const uint32_t v = Pixel16(*source, x, y);
+            if (v != 0) {
+                Store16(expected.data() + 2 * ((y + 1) * 40 + x + 2), v);
+            }
+        }
+    }
+    CTransparentMaskBlit type;
+    BlitKeyed16To16(*source, CRect(0, 0, 37, 3), *destination, CRect(2, 1, 39, 4), type);
+    EXPECT_EQ(PixelBytes(*destination), expected);
+}
+
 TEST_F(TransparentMaskTest, ThirtyTwoBitSourcesBlendByTheirAlphaOnEitherDeepDestination) {
     // Alpha 0 keeps, 253 copies, 128 moves each channel by (s - d) x 128 / 255 toward zero.
     auto source = MakeRawFrame(3, 1, 32, {200, 100, 50, 0, 200, 100, 50, 253, 200, 100, 50, 128});
