@@ -118,13 +118,11 @@ int main(int argc, char** argv) {
     }
     const std::string mode = argv[1];
     std::vector<std::string> rest(argv + 2, argv + argc);
-    // Relative paths are taken from where the driver started, before the working folder is entered.
-    for (std::string& path : rest) {
-        if (mode != "replay" || &path != &rest.front()) {
-            std::error_code ignored;
-            if (fs::exists(path, ignored) || mode == "seeds") {
-                path = fs::absolute(path).string();
-            }
+    // Paths are taken from where the driver started, before the working folder is entered.
+    for (size_t i = 0; i < rest.size(); ++i) {
+        const bool path = mode == "replay" ? i > 0 : i == 0;
+        if (path) {
+            rest[i] = fs::absolute(rest[i]).string();
         }
     }
     fuzz::EnterEnvironment();
