@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/blit/RunLengthRows.h"
+#include "engine/blit/pixel/RunLengthRows.h"
 #include "engine/core/FileStream.h"
 #include "engine/graphics/Frame.h"
 #include "platform/MessageBox.h"
