@@ -1,6 +1,7 @@
 // The target registry, the fuzzing environment and the fatal-report catch.
 #include "tests/fuzz/FuzzTarget.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -74,8 +75,11 @@ void EnterEnvironment() {
 void RunOne(const Target& target, const uint8_t* data, size_t size) {
     try {
         target.entry(data, size);
-    } catch (const FatalReport&) {
-        // The reader reported the damage the specified way.
+    } catch (const FatalReport& report) {
+        // The reader reported the damage the specified way; the replay driver can say so.
+        if (std::getenv("CAROMBLE_FUZZ_SHOW_FATAL") != nullptr) {
+            std::fprintf(stderr, "fatal report: %s\n", report.what());
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 //   fuzz-replay seeds <folder> [target...]      writes <folder>/<target>/seed-NNN
 //   fuzz-replay replay <target> [file|folder...] the seeds, then every file given or below a folder
 //   fuzz-replay check <regressions folder>       every subfolder names a target
+// With CAROMBLE_FUZZ_SHOW_FATAL set, each fatal report an input causes is printed.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>

@@ -44,6 +44,15 @@ void ReadListed() {
     }
 }
 
+// Unmounts however the entry ends: a fatal report thrown out of mounting or out of a deferred
+// archive's first read must not leave the archives mounted for the next input.
+struct UnmountAtEnd {
+    ~UnmountAtEnd() {
+        UnmountArchives();
+        SetDataFolder(".");
+    }
+};
+
 void FuzzMount(const uint8_t* data, size_t size) {
     const std::vector<std::string> parts = fuzz::SplitParts(data, size);
     std::error_code ignored;
@@ -54,11 +63,10 @@ void FuzzMount(const uint8_t* data, size_t size) {
         fuzz::WriteFile("Data/" + std::string(i % 2 == 0 ? "Sub/" : "") + "Pack" + std::to_string(i) + ".zip",
                         parts[i]);
     }
+    const UnmountAtEnd unmount;
     SetProgramFileForTests("no-such-program");
     MountArchives("Data");
     ReadListed();
-    UnmountArchives();
-    SetDataFolder(".");
 }
 
 std::vector<std::string> MountSeeds() {
