@@ -52,7 +52,7 @@ void ExerciseFrame(CFrame& frame) {
     CFrame copy;
     copy.CopyFrom(&frame);
     CFileStream stream;
-    if (!stream.Attach(new CMemoryFileBuf(), kOpenRead | kOpenWrite) || !frame.WriteCacheRecord(stream) ||
+    if (!stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite) || !frame.WriteCacheRecord(stream) ||
         !stream.Seek(0)) {
         return;
     }
@@ -70,7 +70,7 @@ std::unique_ptr<CObjectFileStream> ObjectStreamOver(const uint8_t* data, size_t 
         std::memcpy(copy, data, size);
     }
     auto stream = std::make_unique<CObjectFileStream>();
-    (void)stream->AttachMemoryStream(new CMemoryFileBuf(copy, static_cast<uint32_t>(size)), kOpenRead);
+    (void)stream->AttachMemoryStream(std::make_unique<CMemoryFileBuf>(copy, static_cast<uint32_t>(size)), kOpenRead);
     stream->SetReadInPlace(inPlace);
     return stream;
 }

@@ -2,6 +2,7 @@
 // as one compressed image.
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ void FuzzCompressedBlock(const uint8_t* data, size_t size) {
             std::memcpy(copy, data, size);
         }
         CFileStream stream;
-        (void)stream.Attach(new CMemoryFileBuf(copy, static_cast<uint32_t>(size)), kOpenRead);
+        (void)stream.Attach(std::make_unique<CMemoryFileBuf>(copy, static_cast<uint32_t>(size)), kOpenRead);
         for (int i = 0; i < 8; ++i) {
             uint32_t rawSize = 0;
             uint8_t* bytes = ReadCompressedBlock(stream, &rawSize);
@@ -42,7 +43,7 @@ void FuzzCompressedBlock(const uint8_t* data, size_t size) {
 
 std::string Compressed(const std::string& content, int level) {
     CFileStream stream;
-    (void)stream.Attach(new CMemoryFileBuf(), kOpenRead | kOpenWrite);
+    (void)stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite);
     (void)WriteCompressedBlock(stream, content.data(), static_cast<uint32_t>(content.size()), level);
     std::string bytes(static_cast<size_t>(stream.GetSize()), '\0');
     (void)stream.Seek(0);

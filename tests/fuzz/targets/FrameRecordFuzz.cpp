@@ -1,6 +1,7 @@
 // Frame cache records: read (copied and lent from the stream's memory), drawn at every depth,
 // copied and written back.
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ void FuzzFrameRecord(const uint8_t* data, size_t size) {
 
 std::string RecordOf(CFrame& frame) {
     CFileStream stream;
-    (void)stream.Attach(new CMemoryFileBuf(), kOpenRead | kOpenWrite);
+    (void)stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite);
     (void)frame.WriteCacheRecord(stream);
     std::string bytes(static_cast<size_t>(stream.GetSize()), '\0');
     (void)stream.Seek(0);

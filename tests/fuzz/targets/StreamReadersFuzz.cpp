@@ -3,6 +3,7 @@
 // memory image and over the same bytes as a disk file read whole.
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,7 +101,7 @@ void FuzzStreamReaders(const uint8_t* data, size_t size) {
             std::memcpy(copy, data, size);
         }
         CFileStream stream;
-        (void)stream.Attach(new CMemoryFileBuf(copy, static_cast<uint32_t>(size)), kOpenRead);
+        (void)stream.Attach(std::make_unique<CMemoryFileBuf>(copy, static_cast<uint32_t>(size)), kOpenRead);
         stream.SetReadInPlace(inPlace);
         RunScript(stream);
     }

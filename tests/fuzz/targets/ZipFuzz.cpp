@@ -5,7 +5,9 @@
 
 #include "engine/core/FileSearch.h"
 #include "engine/core/FileStream.h"
+#include "engine/core/ZipAppendFileBuf.h"
 #include "engine/core/ZipArchive.h"
+#include "engine/core/ZipFormat.h"
 #include "tests/engine/core/ZipTestBuilder.h"
 #include "tests/fuzz/FuzzTarget.h"
 
