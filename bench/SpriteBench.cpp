@@ -11,10 +11,10 @@
 
 #include "bench/ReferenceTiming.h"
 #include "engine/blit/BlitType.h"
-#include "engine/blit/SpanTables.h"
 #include "engine/blit/TransparentMaskBlit.h"
+#include "engine/blit/pixel/Rect.h"
+#include "engine/blit/pixel/SpanTables.h"
 #include "engine/graphics/Frame.h"
-#include "engine/graphics/Rect.h"
 #include "platform/PixelConversion.h"
 
 namespace {

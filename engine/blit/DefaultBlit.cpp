@@ -63,11 +63,23 @@ void ForEachRow(CFrameInterface& source, const CRect& sr, CFrameInterface& desti
     }
 }
 
+// Rows that follow each other without a gap on both sides (whole frames of equal width) move as
+// one block; overlapping rows (a frame drawn onto itself) keep memmove's order.
 void CopyRows(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,
               int bytesPerPixel) {
-    ForEachRow(source, sr, destination, dr, [bytesPerPixel](uint8_t* d, const uint8_t* s, int width) {
-        std::memmove(d, s, static_cast<size_t>(width) * bytesPerPixel);
-    });
+    const RowWalk walk = BeginWalk(source, sr, destination, dr);
+    if (walk.Empty()) {
+        return;
+    }
+    const auto rowBytes = static_cast<ptrdiff_t>(walk.width) * bytesPerPixel;
+    const auto total = static_cast<size_t>(rowBytes) * static_cast<size_t>(walk.height);
+    const bool separate = walk.destination + total <= walk.source || walk.source + total <= walk.destination;
+    if (walk.sourceStep == rowBytes && walk.destinationStep == rowBytes && separate) {
+        std::memcpy(walk.destination, walk.source, total);
+        return;
+    }
+    ForEachRow(source, sr, destination, dr,
+               [rowBytes](uint8_t* d, const uint8_t* s, int) { std::memmove(d, s, static_cast<size_t>(rowBytes)); });
 }
 
 // The colours an 8-bit source is drawn with on deeper destinations: the type's RGB table when it
