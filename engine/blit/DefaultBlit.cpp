@@ -200,7 +200,7 @@ void Blit16To16(CFrameInterface& source, const CRect& sr, CFrameInterface& desti
     }
     // The global-alpha span takes its level from CurrentAlphaRow[255], the type's alpha byte.
     ForEachRow(source, sr, destination, dr,
-               [](uint8_t* d, const uint8_t* s, int width) { SpanGlobal16Kernels.loop(d, s, width); });
+               [](uint8_t* d, const uint8_t* s, int width) { BlendRowGlobal16(d, s, width, false); });
 }
 
 void Blit16To16MMX(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,
@@ -210,7 +210,7 @@ void Blit16To16MMX(CFrameInterface& source, const CRect& sr, CFrameInterface& de
         return;
     }
     ForEachRow(source, sr, destination, dr,
-               [](uint8_t* d, const uint8_t* s, int width) { SpanGlobal16MMXKernels.loop(d, s, width); });
+               [](uint8_t* d, const uint8_t* s, int width) { BlendRowGlobal16(d, s, width, true); });
 }
 
 void Blit16To24(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,

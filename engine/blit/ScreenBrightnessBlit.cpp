@@ -63,40 +63,6 @@ struct Convert555 {
 // Both variants of every type are this one operation: the accelerated ones move green by step6;
 // the plain 5-5-5 ones convert first and move the 5-bit green by step5, which equals moving the
 // 6-bit green by 2 x step5 and dropping its low bit afterwards; the plain 5-6-5 tables clamp.
-// The operations of one register width, 128 or 256 bits.
-template <int Bits>
-struct VectorOps;
-
-template <>
-struct VectorOps<128> {
-    using V = __m128i;
-    static __m128i Set(short v) { return _mm_set1_epi16(v); }
-    static __m128i And(__m128i a, __m128i b) { return _mm_and_si128(a, b); }
-    static __m128i Or(__m128i a, __m128i b) { return _mm_or_si128(a, b); }
-    static __m128i Add16(__m128i a, __m128i b) { return _mm_add_epi16(a, b); }
-    static __m128i Min16(__m128i a, __m128i b) { return _mm_min_epi16(a, b); }
-    static __m128i SubtractSaturated16(__m128i a, __m128i b) { return _mm_subs_epu16(a, b); }
-    static __m128i AddSaturated8(__m128i a, __m128i b) { return _mm_adds_epu8(a, b); }
-    static __m128i SubtractSaturated8(__m128i a, __m128i b) { return _mm_subs_epu8(a, b); }
-    static __m128i Min8(__m128i a, __m128i b) { return _mm_min_epu8(a, b); }
-    static __m128i ShiftRight1(__m128i a) { return _mm_srli_epi16(a, 1); }
-};
-
-template <>
-struct VectorOps<256> {
-    using V = __m256i;
-    CAROMBLE_AVX2 static __m256i Set(short v) { return _mm256_set1_epi16(v); }
-    CAROMBLE_AVX2 static __m256i And(__m256i a, __m256i b) { return _mm256_and_si256(a, b); }
-    CAROMBLE_AVX2 static __m256i Or(__m256i a, __m256i b) { return _mm256_or_si256(a, b); }
-    CAROMBLE_AVX2 static __m256i Add16(__m256i a, __m256i b) { return _mm256_add_epi16(a, b); }
-    CAROMBLE_AVX2 static __m256i Min16(__m256i a, __m256i b) { return _mm256_min_epi16(a, b); }
-    CAROMBLE_AVX2 static __m256i SubtractSaturated16(__m256i a, __m256i b) { return _mm256_subs_epu16(a, b); }
-    CAROMBLE_AVX2 static __m256i AddSaturated8(__m256i a, __m256i b) { return _mm256_adds_epu8(a, b); }
-    CAROMBLE_AVX2 static __m256i SubtractSaturated8(__m256i a, __m256i b) { return _mm256_subs_epu8(a, b); }
-    CAROMBLE_AVX2 static __m256i Min8(__m256i a, __m256i b) { return _mm256_min_epu8(a, b); }
-    CAROMBLE_AVX2 static __m256i ShiftRight1(__m256i a) { return _mm256_srli_epi16(a, 1); }
-};
-
 constexpr short kRedBlue = static_cast<short>(0xF81F);
 constexpr short kGreen = 0x07E0;
 
@@ -122,7 +88,8 @@ struct ShiftChannels {
         }
         if constexpr (As555) {
             // Red and the upper five green bits move down one bit; green's lowest bit is dropped.
-            return O::Or(O::ShiftRight1(O::And(q, O::Set(static_cast<short>(0xFFC0)))), O::And(q, O::Set(0x001F)));
+            return O::Or(O::template ShiftRight<1>(O::And(q, O::Set(static_cast<short>(0xFFC0)))),
+                         O::And(q, O::Set(0x001F)));
         } else {
             return q;
         }

@@ -37,6 +37,90 @@ CAROMBLE_AVX2 CAROMBLE_LANES_INLINE void Store256(uint8_t* at, __m256i v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), v);
 }
 
+// The operations of one register width, 128 or 256 bits, on 16-bit lanes unless named otherwise.
+template <int Bits>
+struct VectorOps;
+
+template <>
+struct VectorOps<128> {
+    using V = __m128i;
+    static constexpr int kLanes = 8;
+    static V Set(short v) { return _mm_set1_epi16(v); }
+    static V Load(const uint8_t* at) { return Load128(at); }
+    static void Store(uint8_t* at, V v) { Store128(at, v); }
+    // kLanes alpha bytes widened to lanes.
+    static V LoadBytes(const uint8_t* at) {
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)), _mm_setzero_si128());
+    }
+    static V And(V a, V b) { return _mm_and_si128(a, b); }
+    static V Or(V a, V b) { return _mm_or_si128(a, b); }
+    static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
+    static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
+    static V MulLow16(V a, V b) { return _mm_mullo_epi16(a, b); }
+    static V MulHigh16(V a, V b) { return _mm_mulhi_epi16(a, b); }
+    static V Min16(V a, V b) { return _mm_min_epi16(a, b); }
+    static V SubtractSaturated16(V a, V b) { return _mm_subs_epu16(a, b); }
+    static V AddSaturated8(V a, V b) { return _mm_adds_epu8(a, b); }
+    static V SubtractSaturated8(V a, V b) { return _mm_subs_epu8(a, b); }
+    static V Min8(V a, V b) { return _mm_min_epu8(a, b); }
+    template <int N>
+    static V ShiftRight(V a) {
+        return _mm_srli_epi16(a, N);
+    }
+    template <int N>
+    static V ShiftRightSigned(V a) {
+        return _mm_srai_epi16(a, N);
+    }
+    template <int N>
+    static V ShiftLeft(V a) {
+        return _mm_slli_epi16(a, N);
+    }
+    // Lanes where mask is all ones from a, the others from b.
+    static V Select(V mask, V a, V b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
+    // All ones in lanes 0 .. n - 1.
+    static V FirstLanes(int n) {
+        return _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<short>(n)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
+    }
+};
+
+template <>
+struct VectorOps<256> {
+    using V = __m256i;
+    static constexpr int kLanes = 16;
+    CAROMBLE_AVX2 static V Set(short v) { return _mm256_set1_epi16(v); }
+    CAROMBLE_AVX2 static V Load(const uint8_t* at) { return Load256(at); }
+    CAROMBLE_AVX2 static void Store(uint8_t* at, V v) { Store256(at, v); }
+    CAROMBLE_AVX2 static V LoadBytes(const uint8_t* at) { return _mm256_cvtepu8_epi16(Load128(at)); }
+    CAROMBLE_AVX2 static V And(V a, V b) { return _mm256_and_si256(a, b); }
+    CAROMBLE_AVX2 static V Or(V a, V b) { return _mm256_or_si256(a, b); }
+    CAROMBLE_AVX2 static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
+    CAROMBLE_AVX2 static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
+    CAROMBLE_AVX2 static V MulLow16(V a, V b) { return _mm256_mullo_epi16(a, b); }
+    CAROMBLE_AVX2 static V MulHigh16(V a, V b) { return _mm256_mulhi_epi16(a, b); }
+    CAROMBLE_AVX2 static V Min16(V a, V b) { return _mm256_min_epi16(a, b); }
+    CAROMBLE_AVX2 static V SubtractSaturated16(V a, V b) { return _mm256_subs_epu16(a, b); }
+    CAROMBLE_AVX2 static V AddSaturated8(V a, V b) { return _mm256_adds_epu8(a, b); }
+    CAROMBLE_AVX2 static V SubtractSaturated8(V a, V b) { return _mm256_subs_epu8(a, b); }
+    CAROMBLE_AVX2 static V Min8(V a, V b) { return _mm256_min_epu8(a, b); }
+    template <int N>
+    CAROMBLE_AVX2 static V ShiftRight(V a) {
+        return _mm256_srli_epi16(a, N);
+    }
+    template <int N>
+    CAROMBLE_AVX2 static V ShiftRightSigned(V a) {
+        return _mm256_srai_epi16(a, N);
+    }
+    template <int N>
+    CAROMBLE_AVX2 static V ShiftLeft(V a) {
+        return _mm256_slli_epi16(a, N);
+    }
+    CAROMBLE_AVX2 static V Select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
+    CAROMBLE_AVX2 static V FirstLanes(int n) {
+        return _mm256_cmpgt_epi16(_mm256_set1_epi16(static_cast<short>(n)),
+                                  _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+    }
+};
+
 // Pixels x .. width - 1 of a 16-bit row, eight at a time, then the partial rest.
 template <typename Op>
 CAROMBLE_LANES_INLINE void MapRow16From(uint8_t* destination, const uint8_t* source, int x, int width, const Op& op) {
