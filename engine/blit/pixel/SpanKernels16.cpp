@@ -191,9 +191,9 @@ CAROMBLE_LANES_INLINE int BlendRowRegisters(uint8_t* destination, const uint8_t*
     return p;
 }
 
+// Pixels p .. count - 1 (fewer than eight) through a buffer.
 template <bool Rounded>
-void BlendRowSse2(uint8_t* destination, const uint8_t* source, int count, int level) {
-    int p = BlendRowRegisters<128, Rounded>(destination, source, 0, count, level);
+CAROMBLE_LANES_INLINE void BlendRowTail(uint8_t* destination, const uint8_t* source, int p, int count, int level) {
     if (p < count) {
         const int bytes = 2 * (count - p);
         const __m128i alpha = _mm_set1_epi16(static_cast<short>(level));
@@ -205,20 +205,16 @@ void BlendRowSse2(uint8_t* destination, const uint8_t* source, int count, int le
 }
 
 template <bool Rounded>
+void BlendRowSse2(uint8_t* destination, const uint8_t* source, int count, int level) {
+    const int p = BlendRowRegisters<128, Rounded>(destination, source, 0, count, level);
+    BlendRowTail<Rounded>(destination, source, p, count, level);
+}
+
+template <bool Rounded>
 CAROMBLE_AVX2 void BlendRowAvx2(uint8_t* destination, const uint8_t* source, int count, int level) {
-    const int p = BlendRowRegisters<256, Rounded>(destination, source, 0, count, level);
-    if (p < count) {
-        // The rest of the row, as the SSE2 form would draw it from p on.
-        int q = BlendRowRegisters<128, Rounded>(destination, source, p, count, level);
-        if (q < count) {
-            const int bytes = 2 * (count - q);
-            const __m128i alpha = _mm_set1_epi16(static_cast<short>(level));
-            const int blocked = Rounded ? count / 4 * 4 : 0;
-            const __m128i blended = BlendSplitLanes<128>(LoadPartial128(destination + 2 * q, bytes),
-                                                         LoadPartial128(source + 2 * q, bytes), alpha, blocked - q);
-            StorePartial128(destination + 2 * q, blended, bytes);
-        }
-    }
+    int p = BlendRowRegisters<256, Rounded>(destination, source, 0, count, level);
+    p = BlendRowRegisters<128, Rounded>(destination, source, p, count, level);
+    BlendRowTail<Rounded>(destination, source, p, count, level);
 }
 
 // Copy and fill move words of two pixels, then the odd pixel.
