@@ -335,8 +335,8 @@ void BlitRle16To16(CFrameInterface& source, const CRect& sr, CFrameInterface& de
                    CBlitType& type) {
     const SpanKernelTables& t = GetSpanKernelTable();
     if (!SelectAlphaRow(type)) {
-        DrawTwoPassRunLength(source, sr, destination, dr, MakeSpanPair(t.SpanCopy16, t.SpanFill16),
-                             MakeSpanPair(t.SpanAlpha16, t.SpanAlphaFill16));
+        // The copy and per-pixel alpha spans, drawn in place.
+        DrawRunLength16AtFullAlpha(source, sr, destination, dr, false);
     } else {
         DrawTwoPassRunLength(source, sr, destination, dr, MakeSpanPair(t.SpanGlobal16, t.SpanGlobalFill16),
                              MakeSpanPair(t.SpanAlphaGlobal16, t.SpanAlphaGlobalFill16));
@@ -347,8 +347,7 @@ void BlitRle16To16MMX(CFrameInterface& source, const CRect& sr, CFrameInterface&
                       CBlitType& type) {
     const SpanKernelTables& t = GetSpanKernelTable();
     if (!SelectAlphaRow(type)) {
-        DrawTwoPassRunLength(source, sr, destination, dr, MakeSpanPair(t.SpanCopy16, t.SpanFill16),
-                             MakeSpanPair(t.SpanAlpha16MMX, t.SpanAlphaFill16MMX));
+        DrawRunLength16AtFullAlpha(source, sr, destination, dr, true);
     } else {
         DrawTwoPassRunLength(source, sr, destination, dr, MakeSpanPair(t.SpanGlobal16MMX, t.SpanGlobalFill16MMX),
                              MakeSpanPair(t.SpanAlphaGlobal16MMX, t.SpanAlphaGlobalFill16MMX));

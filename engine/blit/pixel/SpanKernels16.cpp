@@ -10,44 +10,6 @@
 
 namespace {
 
-// Each channel moves toward the source by (difference x level) shifted right, rounding toward minus
-// infinity; green takes alpha >> 2 (0..63), red and blue alpha >> 3 (0..31).
-constexpr uint32_t BlendShifted(uint32_t destination, uint32_t source, int alpha) {
-    const int b = alpha >> 3;
-    const int g = alpha >> 2;
-    const int rd = static_cast<int>(destination >> 11);
-    const int gd = static_cast<int>(destination >> 5) & 63;
-    const int bd = static_cast<int>(destination) & 31;
-    const int rs = static_cast<int>(source >> 11);
-    const int gs = static_cast<int>(source >> 5) & 63;
-    const int bs = static_cast<int>(source) & 31;
-    const int red = rd + (((rs - rd) * b) >> 5);
-    const int green = gd + (((gs - gd) * g) >> 6);
-    const int blue = bd + (((bs - bd) * b) >> 5);
-    return static_cast<uint32_t>((red << 11) | (green << 5) | blue);
-}
-
-// The nearest integer to (S x level + D x (max - level)) / max per channel, computed without a
-// division exactly as the 16-bit vector lanes do it.
-constexpr int MixRounded5(int source, int destination, int level) {
-    const int z = source * level + destination * (31 - level) + 16;
-    return (z + (z >> 5)) >> 5;
-}
-
-constexpr int MixRounded6(int source, int destination, int level) {
-    const int t = 16 * (source * level + destination * (63 - level)) + 512;
-    return (t + (t >> 6)) >> 10;
-}
-
-constexpr uint32_t BlendRounded(uint32_t destination, uint32_t source, int alpha) {
-    const int b = alpha >> 3;
-    const int g = alpha >> 2;
-    const int red = MixRounded5(static_cast<int>(source >> 11), static_cast<int>(destination >> 11), b);
-    const int green = MixRounded6(static_cast<int>(source >> 5) & 63, static_cast<int>(destination >> 5) & 63, g);
-    const int blue = MixRounded5(static_cast<int>(source) & 31, static_cast<int>(destination) & 31, b);
-    return static_cast<uint32_t>((red << 11) | (green << 5) | blue);
-}
-
 static_assert(BlendShifted(0x0000, 0xFFFF, 128) == 0x7BEF);
 static_assert(BlendRounded(0x0000, 0xFFFF, 128) == 0x8410);
 static_assert(BlendShifted(0x0000, 0xFFFF, 255) == 0xF7DE);
