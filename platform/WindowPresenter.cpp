@@ -23,6 +23,7 @@ bool WindowedRequested() {
 WindowPresenter::~WindowPresenter() { Drop(); }
 
 void WindowPresenter::Drop() {
+    clearedWidth_ = clearedHeight_ = 0;
     texture_.reset();
     renderer_.reset();
     textureWidth_ = textureHeight_ = 0;
@@ -66,7 +67,14 @@ SDL_Texture* WindowPresenter::EnsureTexture(SDL_Renderer* target, int width, int
         textureWidth_ = textureHeight_ = 0;
         return nullptr;
     }
-    SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeLinear);
+    // A renderer without a graphics processor stretches on the CPU, every frame: there the nearest
+    // pixel costs a fraction of filtering.
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(target, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    SDL_SetTextureScaleMode(texture_.get(), software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    // Every pixel is opaque: copied, not blended.
+    SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
+    clearedWidth_ = clearedHeight_ = 0;
     SDL_RenderSetLogicalSize(target, width, height);
     textureWidth_ = width;
     textureHeight_ = height;
@@ -91,8 +99,17 @@ void WindowPresenter::Present(const PixelSource& picture) {
     ConvertToArgb8888(picture, static_cast<uint32_t*>(memory), pitch);
     SDL_UnlockTexture(texture);
     const uint64_t converted = SDL_GetPerformanceCounter();
-    SDL_SetRenderDrawColor(target, 0, 0, 0, 255);
-    SDL_RenderClear(target);
+    // The bars around the picture are black. A software renderer draws into the window's own pixels,
+    // which keep them from one picture to the next, so it clears only when the window's size changes.
+    int outputWidth = 0;
+    int outputHeight = 0;
+    SDL_GetRendererOutputSize(target, &outputWidth, &outputHeight);
+    if (!software_ || outputWidth != clearedWidth_ || outputHeight != clearedHeight_) {
+        SDL_SetRenderDrawColor(target, 0, 0, 0, 255);
+        SDL_RenderClear(target);
+        clearedWidth_ = outputWidth;
+        clearedHeight_ = outputHeight;
+    }
     SDL_RenderCopy(target, texture, nullptr, nullptr);
     SDL_RenderPresent(target);
     cost_.conversionTicks += converted - start;

@@ -44,6 +44,10 @@ private:
     SdlTextureHandle texture_;
     int textureWidth_ = 0;
     int textureHeight_ = 0;
+    bool software_ = false;
+    // The output size at the last clear of a software renderer.
+    int clearedWidth_ = 0;
+    int clearedHeight_ = 0;
     PresentCost cost_;
 };
 
