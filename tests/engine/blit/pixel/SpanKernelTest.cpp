@@ -456,6 +456,39 @@ TEST_F(SpanKernelTest, GlobalRowsInEveryRegisterWidthFollowTheFormulas) {
     platform::SetForceBaselineVectors(false);
 }
 
+// The register forms of both blends against the formulas for every pair of channel values at every
+// alpha byte, in SSE2 and AVX2 registers.
+TEST_F(SpanKernelTest, RegisterBlendsFollowTheFormulasForEveryChannelPairAndLevel) {
+    constexpr int kPairs = 64 * 64;
+    std::vector<uint8_t> source(2 * kPairs);
+    std::vector<uint8_t> before(2 * kPairs);
+    for (int i = 0; i < kPairs; ++i) {
+        const int first = i / 64;
+        const int second = i % 64;
+        Put16(before.data() + 2 * i, static_cast<uint32_t>((first % 32) << 11 | first << 5 | second % 32));
+        Put16(source.data() + 2 * i, static_cast<uint32_t>((second % 32) << 11 | second << 5 | first % 32));
+    }
+    for (bool sse2 : {true, false}) {
+        platform::SetForceBaselineVectors(sse2);
+        for (bool rounded : {false, true}) {
+            for (unsigned alpha = 0; alpha < 256; ++alpha) {
+                SetGlobalAlpha(alpha);
+                std::vector<uint8_t> destination = before;
+                BlendRowGlobal16(destination.data(), source.data(), kPairs, rounded);
+                for (int i = 0; i < kPairs; ++i) {
+                    const uint32_t d = Get16(before.data() + 2 * i);
+                    const uint32_t s = Get16(source.data() + 2 * i);
+                    ASSERT_EQ(Get16(destination.data() + 2 * i),
+                              rounded ? Nearest565(d, s, alpha) : Shifted565(d, s, alpha))
+                        << std::hex << "d 0x" << d << " s 0x" << s << std::dec << " alpha " << alpha << " sse2 "
+                        << sse2;
+                }
+            }
+        }
+    }
+    platform::SetForceBaselineVectors(false);
+}
+
 TEST_F(SpanKernelTest, AcceleratedBlocksRoundToNearestForEveryChannelPair) {
     const AlphaLiteralSpan blocks16 = GetSpanKernelTable().SpanAlpha16MMX[16];
     // R takes the low five bits of s, B the high five of its six, G all six: every pair of
