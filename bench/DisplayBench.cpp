@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "bench/ReferenceTiming.h"
-#include "platform/CpuFeatures.h"
 #include "platform/Display.h"
 #include "platform/PixelConversion.h"
 #include "platform/Window.h"
@@ -89,7 +88,7 @@ void BM_PresentFlip16(benchmark::State& state) {
 }
 BENCHMARK(BM_PresentFlip16)->Unit(benchmark::kMicrosecond);
 
-// Into rows of a texture's shape; Arg 1 forces the SSE2 baseline.
+// Into rows of a texture's shape.
 void BM_Convert16VsSdlConvertPixels(benchmark::State& state) {
     const int pitch = kWidth * 2;
     std::vector<uint8_t> pixels(static_cast<size_t>(pitch) * kHeight);
@@ -103,16 +102,14 @@ void BM_Convert16VsSdlConvertPixels(benchmark::State& state) {
     source.width = kWidth;
     source.height = kHeight;
     source.bitDepth = 16;
-    platform::SetForceBaselineVectors(state.range(0) != 0);
     bench::RunAgainstReference(
         state, [&] { platform::ConvertToArgb8888(source, out.data(), outPitch); },
         [&] {
             SDL_ConvertPixels(kWidth, kHeight, SDL_PIXELFORMAT_RGB565, pixels.data(), pitch, SDL_PIXELFORMAT_ARGB8888,
                               reference.data(), outPitch);
         });
-    platform::SetForceBaselineVectors(false);
     state.SetBytesProcessed(state.iterations() * int64_t{pitch} * kHeight);
 }
-BENCHMARK(BM_Convert16VsSdlConvertPixels)->ArgName("sse2_only")->Arg(0)->Arg(1)->Apply(bench::ReferenceCase);
+BENCHMARK(BM_Convert16VsSdlConvertPixels)->Apply(bench::ReferenceCase);
 
 }  // namespace
