@@ -11,6 +11,7 @@
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/blit/PixelRows.h"
 #include "engine/blit/pixel/SpanKernelGenerator.h"
+#include "engine/graphics/FrameLoadStep.h"
 #include "engine/graphics/ScreenFrame.h"
 
 uint32_t NormalScaleStep(int sourceSize, int destinationSize) {
@@ -275,8 +276,10 @@ void FilteredScale8To8(CFrameInterface& source, const CRect& sr, CFrameInterface
     if (resampled == nullptr) {
         return;
     }
-    // Each pixel becomes its nearest palette index through the 5-6-5 inverse table.
-    DrawWithType(GetDefaultBlit(), *resampled, CRect(0, 0, dr.Width(), dr.Height()), destination, dr);
+    // The resampled picture becomes palette indexes through the dithered convert step, then is copied.
+    const CRect whole(0, 0, dr.Width(), dr.Height());
+    CFrameConvertDepthStep(true, 8).Apply(*resampled, whole);
+    DrawWithType(GetDefaultBlit(), *resampled, whole, destination, dr);
 }
 
 void FilteredScale16To16(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,

@@ -463,8 +463,9 @@ void CFrame::DrawLine(int x1, int y1, int x2, int y2, const CColor& color) {
 }
 
 void CFrame::DrawAntiAliasedLine(float x1, float y1, float x2, float y2, const CColor& color) {
-    if (GetPixels() != nullptr)
+    if (GetPixels() != nullptr) {
         DrawAntiAliasedLineImpl(*this, x1, y1, x2, y2, color);
+    }
 }
 
 // ---- Remaps and tints -----------------------------------------------------------------------

@@ -242,26 +242,28 @@ TEST_F(ScaleTest, FilteredScaleDrawsTheResampledRectangle) {
 }
 
 TEST_F(ScaleTest, FilteredEightBitScaleConvertsTheResultToPaletteIndexes) {
-    // A grey game palette: entry i is (i, i, i); the 5-6-5 inverse table maps a grey back by green.
+    // A grey game palette, entry i = (i, i, i), and no inverse table: the convert step matches each
+    // resampled colour against the palette itself.
+    CPalette savedPalette;
+    savedPalette.Copy(GetGamePalette());
+    CPalette savedInverse;
+    savedInverse.Copy(InvColorTable15);
+    InvColorTable15.Free();
+    GetGamePalette().SetKind(kPaletteRgb);
     for (int i = 0; i < 256; ++i) {
         GamePalette565[i] = RgbTo565(i, i, i);
-    }
-    CPalette saved;
-    saved.Copy(InvColorTable16);
-    InvColorTable16.SetKind(kPaletteInverse16);
-    for (int p = 0; p < 65536; ++p) {
-        InvColorTable16.GetData()[p] = static_cast<uint8_t>((((p >> 5) & 63) * 255 + 31) / 63);
+        GetGamePalette().SetEntry(i, static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i));
     }
     auto source = MakeRawFrame(4, 4, 8, {200});
     auto destination = MakeRawFrame(8, 8, 8, {0});
     ASSERT_TRUE(destination->Blit(source.get(), CRect(0, 0, 4, 4), CRect(0, 0, 8, 8), GetBlitTypes().filteredScale));
     const int centre = destination->GetPixels()[4 * 8 + 4];
-    EXPECT_GE(centre, 185);
-    EXPECT_LE(centre, 200);
-    if (saved.HasData()) {
-        InvColorTable16.Copy(saved);
-    } else {
-        InvColorTable16.Free();
+    EXPECT_GE(centre, 180);
+    EXPECT_LE(centre, 210);
+    EXPECT_NE(destination->GetPixels()[0], 0) << "index 0 is never chosen";
+    GetGamePalette().Copy(savedPalette);
+    if (savedInverse.HasData()) {
+        InvColorTable15.Copy(savedInverse);
     }
 }
 
