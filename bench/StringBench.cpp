@@ -6,8 +6,9 @@
 static void BM_StringAppendExactGrowth(benchmark::State& state) {
     for (auto _ : state) {
         CString s;
-        for (int64_t i = 0; i < state.range(0); ++i)
+        for (int64_t i = 0; i < state.range(0); ++i) {
             s.Append("abc");
+        }
         benchmark::DoNotOptimize(s.GetText());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -18,8 +19,9 @@ static void BM_StringAppendReserved(benchmark::State& state) {
     for (auto _ : state) {
         CString s;
         s.Reserve(static_cast<uint32_t>(state.range(0) * 3));
-        for (int64_t i = 0; i < state.range(0); ++i)
+        for (int64_t i = 0; i < state.range(0); ++i) {
             s.Append("abc");
+        }
         benchmark::DoNotOptimize(s.GetText());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -19,7 +19,7 @@ for arg in "$@"; do
   fi
 done
 if [ ${#patterns[@]} -eq 0 ]; then
-  patterns=("^$root/(engine|platform|shell|tools|tests|bench|wrapper)/")
+  patterns=("^$root/(engine|game|platform|shell|tools|tests|bench|wrapper)/")
 fi
 
 if [ ! -f "$build/compile_commands.json" ]; then

@@ -101,8 +101,9 @@ void CFileNameList::Shuffle() {
 }
 
 const char* CFileNameList::Next(const char* preferred) {
-    if (names.empty())
+    if (names.empty()) {
         return nullptr;
+    }
     const int places = static_cast<int>(playOrder.size());
     if (position < 0 || position >= places) {
         if (orderMode == kOrderShuffled) {
@@ -160,8 +161,9 @@ CString CFileNameList::GetNameString(int i) const {
 }
 
 int CFileNameList::FindString(const CString& name, int hint) const {
-    if (!name.IsWide())
+    if (!name.IsWide()) {
         return GenericFind(name.GetText(), hint);
+    }
     // File names are narrow: a 16-bit name is compared by its narrow form.
     std::string narrow(name.GetLength(), '\0');
     WideToNarrowN(narrow.data(), name.GetWideText(), name.GetLength());

@@ -24,8 +24,9 @@ uint32_t PointerBytes(uint32_t capacity) { return capacity * static_cast<uint32_
 template <typename T>
 void GrowHeap(T*& elements, uint32_t count, uint32_t& capacity, uint32_t newCapacity) {
     T* bigger = new T[newCapacity];
-    if (count)
+    if (count) {
         std::memcpy(bigger, elements, sizeof(T) * count);
+    }
     delete[] elements;
     elements = bigger;
     capacity = newCapacity;
@@ -37,8 +38,9 @@ void GrowHeap(T*& elements, uint32_t count, uint32_t& capacity, uint32_t newCapa
 // CPtrArray
 
 CPtrArray::~CPtrArray() {
-    if (elements)
+    if (elements) {
         PoolFree(elements, PointerBytes(capacity));
+    }
     elements = nullptr;
     count = 0;
     capacity = 0;
@@ -50,15 +52,18 @@ uint32_t CPtrArray::Append(void* element) {
 }
 
 void CPtrArray::InsertAt(uint32_t i, void* element) {
-    if (i > count)
+    if (i > count) {
         i = count;
+    }
     if (count + 1 > capacity) {
         const uint32_t newCapacity = NextArrayCapacity(count, capacity);
         auto** bigger = static_cast<void**>(PoolAlloc(PointerBytes(newCapacity)));
-        if (count)
+        if (count) {
             std::memcpy(bigger, elements, sizeof(void*) * count);
-        if (elements)
+        }
+        if (elements) {
             PoolFree(elements, PointerBytes(capacity));
+        }
         elements = bigger;
         capacity = newCapacity;
     }
@@ -68,8 +73,9 @@ void CPtrArray::InsertAt(uint32_t i, void* element) {
 }
 
 void CPtrArray::RemoveAt(uint32_t i) {
-    if (i >= count)
+    if (i >= count) {
         return;
+    }
     std::memmove(elements + i, elements + i + 1, sizeof(void*) * (count - i - 1));
     --count;
 }
@@ -85,8 +91,9 @@ CGrowArray::~CGrowArray() {
 }
 
 uint32_t CGrowArray::Append(uint32_t value) {
-    if (count + 1 > capacity)
+    if (count + 1 > capacity) {
         GrowHeap(elements, count, capacity, NextArrayCapacity(count, capacity));
+    }
     elements[count] = value;
     return count++;
 }
@@ -114,8 +121,9 @@ void CStringPairArray::Clear() {
 }
 
 void CStringPairArray::Reserve(uint32_t n) {
-    if (n <= capacity)
+    if (n <= capacity) {
         return;
+    }
     CStringPair* bigger = AllocatePairs(n);
     for (uint32_t i = 0; i < count; ++i) {
         new (bigger + i) CStringPair(std::move(elements[i]));
@@ -128,8 +136,9 @@ void CStringPairArray::Reserve(uint32_t n) {
 
 uint32_t CStringPairArray::Append(const CStringPair* pair) {
     CStringPair copy(*pair);  // the pair may be one of ours, moved by the growth below
-    if (count + 1 > capacity)
+    if (count + 1 > capacity) {
         Reserve(NextArrayCapacity(count, capacity));
+    }
     new (elements + count) CStringPair(std::move(copy));
     return count++;
 }
@@ -144,8 +153,9 @@ uint32_t CStringPairArray::Add(const CStringPair& pair) { return Append(&pair); 
 CString CStringPairArray::SubstituteAll(const CString& text) const {
     CString result(text);
     for (uint32_t i = 0; i < count; ++i) {
-        if (elements[i].first.IsNotEmpty())
+        if (elements[i].first.IsNotEmpty()) {
             result.ReplaceAll(elements[i].first, elements[i].second, 0);
+        }
     }
     return result;
 }
@@ -162,13 +172,15 @@ CNameIndexList::~CNameIndexList() {
 
 void CNameIndexList::Clear() {
     // The list owns its entries: dropped from the last, as the destructor does.
-    while (count > 0)
+    while (count > 0) {
         delete elements[--count];
+    }
 }
 
 uint32_t CNameIndexList::Append(Entry* entry) {
-    if (count + 1 > capacity)
+    if (count + 1 > capacity) {
         GrowHeap(elements, count, capacity, NextArrayCapacity(count, capacity));
+    }
     elements[count] = entry;
     return count++;
 }
@@ -176,11 +188,13 @@ uint32_t CNameIndexList::Append(Entry* entry) {
 void CNameIndexList::Add(const char* name, int index) { Append(new Entry{CString(name), index}); }
 
 int CNameIndexList::Find(const char* name) const {
-    if (!name)
+    if (!name) {
         return -1;
+    }
     for (uint32_t i = 0; i < count; ++i) {
-        if (elements[i]->name.CompareTextNoCase(name) == 0)
+        if (elements[i]->name.CompareTextNoCase(name) == 0) {
             return elements[i]->index;
+        }
     }
     return -1;
 }
@@ -188,8 +202,9 @@ int CNameIndexList::Find(const char* name) const {
 // ---------------------------------------------------------------------------------------------
 
 void MoveArrayElement(void* base, uint32_t elementSize, uint32_t to, uint32_t from) {
-    if (to == from || elementSize == 0)
+    if (to == from || elementSize == 0) {
         return;
+    }
     auto* bytes = static_cast<unsigned char*>(base);
     const size_t size = elementSize;
     if (to < from) {

@@ -21,8 +21,9 @@ CString FileNamePartOf(const CString& path) {
     const int length = static_cast<int>(path.GetLength());
     for (int i = length - 1; i >= 0; --i) {
         const uint32_t code = path.GetCharAt(i);
-        if (code == '/' || code == '\\')
+        if (code == '/' || code == '\\') {
             return path.Mid(i + 1);
+        }
     }
     return path;
 }
@@ -31,8 +32,9 @@ bool NamesEqual(const char* a, const char* b) { return a != nullptr && b != null
 
 // Report texts are narrow; a 16-bit name shows '?' for codes above 255.
 std::string NarrowText(const CString& text) {
-    if (!text.IsWide())
+    if (!text.IsWide()) {
         return text.GetText();
+    }
     std::string narrow(text.GetLength(), '\0');
     WideToNarrowN(narrow.data(), text.GetWideText(), text.GetLength());
     return narrow;
@@ -47,15 +49,17 @@ CNamedList::~CNamedList() = default;
 
 int CNamedList::FindOrFailString(const CString& name, int hint) const {
     const int index = FindString(name, hint);
-    if (index >= 0)
+    if (index >= 0) {
         return index;
+    }
     FailNotFound(NarrowText(name).c_str());
 }
 
 int CNamedList::FindOrFail(const char* name, int hint) const {
     const int index = Find(name, hint);
-    if (index >= 0)
+    if (index >= 0) {
         return index;
+    }
     FailNotFound(name != nullptr ? name : "");
 }
 
@@ -65,18 +69,21 @@ uint32_t CNamedList::GetObjectMemorySize(int i) {
 }
 
 int CNamedList::BinarySearch(const char* name, int hint) const {
-    if (name == nullptr)
+    if (name == nullptr) {
         return -1;
-    if (name[0] == '!')
+    }
+    if (name[0] == '!') {
         hint = 0;
+    }
     int low = 0;
     int high = GetCount() - 1;
     int probe = (hint >= 0 && hint <= high) ? hint : high / 2;
     while (high >= low) {
         const char* entry = GetName(probe);
         const int order = CompareNoCase(entry != nullptr ? entry : "", name);
-        if (order == 0)
+        if (order == 0) {
             return probe;
+        }
         if (order < 0) {
             low = probe + 1;
         } else {
@@ -88,15 +95,17 @@ int CNamedList::BinarySearch(const char* name, int hint) const {
 }
 
 int CNamedList::BinarySearchString(const CString& name, int hint) const {
-    if (name.GetChar(0) == '!')
+    if (name.GetChar(0) == '!') {
         hint = 0;
+    }
     int low = 0;
     int high = GetCount() - 1;
     int probe = (hint >= 0 && hint <= high) ? hint : high / 2;
     while (high >= low) {
         const int order = GetNameString(probe).CompareNoCase(name);
-        if (order == 0)
+        if (order == 0) {
             return probe;
+        }
         if (order < 0) {
             low = probe + 1;
         } else {
@@ -118,14 +127,16 @@ int CNamedList::FindSortedString(const CString& name, int hint) const {
 }
 
 int CNamedList::FindByFileName(const char* name) const {
-    if (name == nullptr)
+    if (name == nullptr) {
         return -1;
+    }
     const char* part = GetFileNamePartOf(name);
     const int count = GetCount();
     for (int i = 0; i < count; ++i) {
         const char* entry = GetName(i);
-        if (entry != nullptr && CompareNoCase(GetFileNamePartOf(entry), part) == 0)
+        if (entry != nullptr && CompareNoCase(GetFileNamePartOf(entry), part) == 0) {
             return i;
+        }
     }
     return -1;
 }
@@ -134,21 +145,25 @@ int CNamedList::FindByFileNameString(const CString& name) const {
     const CString part = FileNamePartOf(name);
     const int count = GetCount();
     for (int i = 0; i < count; ++i) {
-        if (FileNamePartOf(GetNameString(i)).CompareNoCase(part) == 0)
+        if (FileNamePartOf(GetNameString(i)).CompareNoCase(part) == 0) {
             return i;
+        }
     }
     return -1;
 }
 
 int CNamedList::GenericFind(const char* name, int hint) const {
-    if (name == nullptr)
+    if (name == nullptr) {
         return -1;
+    }
     const int count = GetCount();
-    if (hint >= 0 && hint < count && NamesEqual(GetName(hint), name))
+    if (hint >= 0 && hint < count && NamesEqual(GetName(hint), name)) {
         return hint;
+    }
     for (int i = 0; i < count; ++i) {
-        if (NamesEqual(GetName(i), name))
+        if (NamesEqual(GetName(i), name)) {
             return i;
+        }
     }
     return FindByFileName(name);
 }
@@ -238,8 +253,9 @@ const char* CNamedRecordTable::RecordName(int i) const {
 
 const char* CNamedRecordTable::GetName(int i) const {
     // Index count reaches the closing record, whose name is empty.
-    if (records == nullptr || i < 0 || i > count)
+    if (records == nullptr || i < 0 || i > count) {
         return nullptr;
+    }
     const char* name = RecordName(i);
     return name[0] != 0 ? name : nullptr;
 }
@@ -247,23 +263,28 @@ const char* CNamedRecordTable::GetName(int i) const {
 CString CNamedRecordTable::GetNameString(int i) const { return CString(GetName(i)); }
 
 const char* CNamedRecordTable::GetAlternateName(int i) const {
-    if (alternateNames == nullptr || i < 0 || i >= count)
+    if (alternateNames == nullptr || i < 0 || i >= count) {
         return nullptr;
+    }
     return alternateNames[i];
 }
 
 int CNamedRecordTable::FindString(const CString& name, int hint) const { return Find(NarrowText(name).c_str(), hint); }
 
 int CNamedRecordTable::Find(const char* name, int hint) const {
-    if (records == nullptr || name == nullptr)
+    if (records == nullptr || name == nullptr) {
         return -1;
-    if (sorted)
+    }
+    if (sorted) {
         return FindSorted(name, hint);
-    if (hint >= 0 && hint < count && CompareNoCase(RecordName(hint), name) == 0)
+    }
+    if (hint >= 0 && hint < count && CompareNoCase(RecordName(hint), name) == 0) {
         return hint;
+    }
     for (int i = 0; i < count && RecordName(i)[0] != 0; ++i) {
-        if (CompareNoCase(RecordName(i), name) == 0)
+        if (CompareNoCase(RecordName(i), name) == 0) {
             return i;
+        }
     }
     return FindByFileName(name);
 }
@@ -272,32 +293,39 @@ int CNamedRecordTable::Find(const char* name, int hint) const {
 // CStaticNameTable
 
 CStaticNameTable::CStaticNameTable(const CStaticNameEntry* entries) : table(entries) {
-    if (table == nullptr)
+    if (table == nullptr) {
         return;
-    while (table[count].name != nullptr)
+    }
+    while (table[count].name != nullptr) {
         ++count;
+    }
 }
 
 const char* CStaticNameTable::GetName(int i) const {
-    if (i < 0 || i >= count)
+    if (i < 0 || i >= count) {
         return nullptr;
+    }
     return table[i].name;
 }
 
 CString CStaticNameTable::GetNameString(int i) const { return CString(GetName(i)); }
 
 int CStaticNameTable::Find(const char* name, int hint) const {
-    if (name == nullptr)
+    if (name == nullptr) {
         return -1;
-    if (hint >= 0 && hint < count && CompareNoCase(table[hint].name, name) == 0)
+    }
+    if (hint >= 0 && hint < count && CompareNoCase(table[hint].name, name) == 0) {
         return hint;
-    for (int i = 0; i < count; ++i) {
-        if (CompareNoCase(table[i].name, name) == 0)
-            return i;
     }
     for (int i = 0; i < count; ++i) {
-        if (table[i].alternateName != nullptr && CompareNoCase(table[i].alternateName, name) == 0)
+        if (CompareNoCase(table[i].name, name) == 0) {
             return i;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        if (table[i].alternateName != nullptr && CompareNoCase(table[i].alternateName, name) == 0) {
+            return i;
+        }
     }
     return FindByFileName(name);
 }
@@ -308,8 +336,9 @@ int CStaticNameTable::Find(const char* name, int hint) const {
 CTreeSource::~CTreeSource() = default;
 
 const char* CNamedListAdapter::GetItemText(TreeItem item) const {
-    if (item == -1)
+    if (item == -1) {
         return list->GetListName();
+    }
     return list->GetName(item);
 }
 

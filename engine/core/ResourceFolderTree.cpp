@@ -31,8 +31,9 @@ CResourceFolder* CResourceFolder::FindSubFolder(const char* folderName, uint32_t
 CResourceFolderTree::CResourceFolderTree(CNamedList* namedList)
     : list(namedList), entryCount(namedList != nullptr ? namedList->GetCount() : 0), root(nullptr, 0, nullptr, 0) {
     nodes.push_back(&root);
-    if (list == nullptr)
+    if (list == nullptr) {
         return;
+    }
     const char* listName = list->GetListName();
     root.name = listName != nullptr ? listName : "";
     for (int i = 0; i < entryCount; ++i) {
@@ -54,8 +55,9 @@ CResourceFolder* CResourceFolderTree::FindOrCreatePath(CResourceFolder* node, co
             nodes.push_back(next);
         }
         node = next;
-        if (slash == nullptr)
+        if (slash == nullptr) {
             break;
+        }
         path += part + 1;
         length -= part + 1;
     }
@@ -65,14 +67,16 @@ CResourceFolder* CResourceFolderTree::FindOrCreatePath(CResourceFolder* node, co
 CResourceFolder* CResourceFolderTree::FolderOfEntry(int entry) const {
     const char* name = list->GetName(entry);
     CResourceFolder* top = const_cast<CResourceFolder*>(&root);
-    if (name == nullptr)
+    if (name == nullptr) {
         return top;
+    }
     return FindOrCreatePath(top, name, FolderPartLength(name));
 }
 
 const CResourceFolder* CResourceFolderTree::GetFolder(TreeItem item) const {
-    if (item < entryCount)
+    if (item < entryCount) {
         return nullptr;
+    }
     const int64_t id = static_cast<int64_t>(item) - entryCount;
     return id < static_cast<int64_t>(nodes.size()) ? nodes[static_cast<size_t>(id)] : nullptr;
 }
@@ -80,35 +84,41 @@ const CResourceFolder* CResourceFolderTree::GetFolder(TreeItem item) const {
 TreeItem CResourceFolderTree::GetRoot() const { return ItemOf(&root); }
 
 TreeItem CResourceFolderTree::GetParent(TreeItem item) const {
-    if (item >= 0 && item < entryCount)
+    if (item >= 0 && item < entryCount) {
         return ItemOf(FolderOfEntry(item));
+    }
     const CResourceFolder* folder = GetFolder(item);
     return folder != nullptr && folder->parent != nullptr ? ItemOf(folder->parent) : -1;
 }
 
 const char* CResourceFolderTree::GetItemText(TreeItem item) const {
-    if (item >= 0 && item < entryCount)
+    if (item >= 0 && item < entryCount) {
         return GetFileNamePartOf(list->GetName(item));
+    }
     const CResourceFolder* folder = GetFolder(item);
     return folder != nullptr ? folder->name.GetText() : nullptr;
 }
 
 int CResourceFolderTree::GetChildCount(TreeItem item) const {
     const CResourceFolder* folder = GetFolder(item);
-    if (folder == nullptr)
+    if (folder == nullptr) {
         return 0;
+    }
     return static_cast<int>(folder->entries.size() + folder->subFolders.size());
 }
 
 TreeItem CResourceFolderTree::GetChild(TreeItem item, int i) const {
-    if (item >= 0 && item < entryCount)
+    if (item >= 0 && item < entryCount) {
         return 0;
+    }
     const CResourceFolder* folder = GetFolder(item);
-    if (folder == nullptr || i < 0)
+    if (folder == nullptr || i < 0) {
         return -1;
+    }
     const size_t child = static_cast<size_t>(i);
-    if (child < folder->entries.size())
+    if (child < folder->entries.size()) {
         return folder->entries[child];
+    }
     const size_t sub = child - folder->entries.size();
     return sub < folder->subFolders.size() ? ItemOf(folder->subFolders[sub].get()) : -1;
 }

@@ -113,11 +113,13 @@ void CSmallBlockPool::AddChunk(SizeClass& sizeClass) {
 }
 
 void* CSmallBlockPool::Alloc(uint32_t n) {
-    if (n > limit)
+    if (n > limit) {
         return std::malloc(n);
+    }
     SizeClass& sizeClass = classes[ClassIndexFor(n)];
-    if (!sizeClass.freeList)
+    if (!sizeClass.freeList) {
         AddChunk(sizeClass);
+    }
     void* block = sizeClass.freeList;
     Unpoison(block, sizeof(void*));
     sizeClass.freeList = ReadLink(block);
@@ -128,15 +130,17 @@ void* CSmallBlockPool::Alloc(uint32_t n) {
 }
 
 void CSmallBlockPool::Free(void* block, uint32_t n) {
-    if (!block)
+    if (!block) {
         return;
+    }
     if (n > limit) {
         std::free(block);
         return;
     }
     SizeClass& sizeClass = classes[ClassIndexFor(n)];
-    if (n > 0 && IsFreeBlock(block))
+    if (n > 0 && IsFreeBlock(block)) {
         ReportDoubleFree(block, n);
+    }
     Unpoison(block, sizeof(void*));
     WriteLink(block, sizeClass.freeList);
     Poison(block, sizeClass.blockSize);
@@ -147,8 +151,9 @@ void CSmallBlockPool::Free(void* block, uint32_t n) {
 void CSmallBlockPool::ReleaseIdleChunks() {
     for (uint32_t i = 0; i < classCount; ++i) {
         SizeClass& sizeClass = classes[i];
-        if (sizeClass.blocksInUse != 0)
+        if (sizeClass.blocksInUse != 0) {
             continue;
+        }
         const size_t bytes = ChunkBytes(sizeClass);
         for (void* chunk = sizeClass.chunks; chunk;) {
             void* previous = ReadLink(chunk);
@@ -164,8 +169,9 @@ void CSmallBlockPool::ReleaseIdleChunks() {
 
 uint32_t CSmallBlockPool::CountChunks(uint32_t index) const {
     uint32_t count = 0;
-    for (const void* chunk = classes[index].chunks; chunk; chunk = ReadLink(chunk))
+    for (const void* chunk = classes[index].chunks; chunk; chunk = ReadLink(chunk)) {
         ++count;
+    }
     return count;
 }
 

@@ -29,8 +29,9 @@ uint32_t NarrowLength(const char* text) { return static_cast<uint32_t>(std::strl
 // Length of a text that may lack its terminator within max bytes.
 size_t BoundedLength(const char* text, size_t max) {
     size_t n = 0;
-    while (n < max && text[n])
+    while (n < max && text[n]) {
         ++n;
+    }
     return n;
 }
 
@@ -98,8 +99,9 @@ struct CString::Buffer {
     }
 
     static void Release(Buffer* buffer) {
-        if (buffer && --buffer->references == 0)
+        if (buffer && --buffer->references == 0) {
             PoolFree(buffer, BlockBytes(buffer->capacity));
+        }
     }
 
     static void Replace(Buffer*& handle, Buffer* fresh) {
@@ -110,22 +112,25 @@ struct CString::Buffer {
 
     // Copies n codes between buffers of either width (narrow bytes widen to 0..255).
     static void CopyCodes(Buffer* dst, uint32_t at, const Buffer* src, uint32_t from, uint32_t n) {
-        if (n == 0)
+        if (n == 0) {
             return;
+        }
         if (dst->wide == src->wide) {
             const uint32_t size = dst->wide ? 2 : 1;
             std::memmove(dst->Chars() + at * size, src->Chars() + from * size, size_t{n} * size);
         } else {
-            for (uint32_t k = 0; k < n; ++k)
+            for (uint32_t k = 0; k < n; ++k) {
                 dst->SetCode(at + k, src->CodeAt(from + k));
+            }
         }
     }
 
     // Makes the handle's buffer unshared with room for n characters, keeping width and text.
     // Returns the old reference for the caller to drop once it has read what it needs from it.
     static Buffer* Detach(Buffer*& handle, uint32_t n) {
-        if (!handle->Shared() && handle->CharCapacity() >= n)
+        if (!handle->Shared() && handle->CharCapacity() >= n) {
             return nullptr;
+        }
         Buffer* fresh = Allocate(n, handle->wide != 0);
         const uint32_t keep = std::min(handle->Length(), n);
         CopyCodes(fresh, 0, handle, 0, keep);
@@ -168,10 +173,12 @@ CString::CString(const WideChar* text) {
 
 CString::CString(const char* a, uint32_t na, const char* b, uint32_t nb) {
     buffer = Buffer::Allocate(na + nb, false);
-    if (na)
+    if (na) {
         std::memcpy(buffer->Chars(), a, na);
-    if (nb)
+    }
+    if (nb) {
         std::memcpy(buffer->Chars() + na, b, nb);
+    }
     buffer->Chars()[na + nb] = 0;
 }
 
@@ -185,8 +192,9 @@ CString::~CString() {
 }
 
 void CString::Reset() {
-    if (!buffer || buffer == &Buffer::empty)
+    if (!buffer || buffer == &Buffer::empty) {
         return;
+    }
     Buffer::Replace(buffer, Buffer::ShareEmpty());
 }
 
@@ -233,8 +241,9 @@ void CString::SetText(const char* text, uint32_t n) {
 }
 
 void CString::Assign(const CString& other) {
-    if (buffer == other.buffer)
+    if (buffer == other.buffer) {
         return;
+    }
     ++other.buffer->references;
     Buffer::Replace(buffer, other.buffer);
 }
@@ -259,8 +268,9 @@ void CString::AssignLeft(const CString& other, uint32_t n) { *this = other.Left(
 
 void CString::SetInt(int value, int radix) {
     static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    if (radix < 2 || radix > 36)
+    if (radix < 2 || radix > 36) {
         radix = 10;
+    }
     // Like itoa: only base 10 shows a sign; other bases print the two's complement bits.
     const bool negative = radix == 10 && value < 0;
     uint32_t rest = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
@@ -271,8 +281,9 @@ void CString::SetInt(int value, int radix) {
         *--p = kDigits[rest % static_cast<uint32_t>(radix)];
         rest /= static_cast<uint32_t>(radix);
     } while (rest);
-    if (negative)
+    if (negative) {
         *--p = '-';
+    }
     Set(p);
 }
 
@@ -309,10 +320,12 @@ uint8_t CString::GetByte(int i) const { return static_cast<uint8_t>(buffer->Char
 
 void CString::SetAt(int i, uint32_t code) {
     const uint32_t length = GetLength();
-    if (i < 0 || static_cast<uint32_t>(i) >= length)
+    if (i < 0 || static_cast<uint32_t>(i) >= length) {
         return;  // would move or drop the terminator
-    if (code >= 256 && !buffer->wide)
+    }
+    if (code >= 256 && !buffer->wide) {
         Widen();
+    }
     PrepareWrite(GetLength());
     buffer->SetCode(static_cast<uint32_t>(i), code);
 }
@@ -320,15 +333,17 @@ void CString::SetAt(int i, uint32_t code) {
 CString CString::Mid(int start) const {
     const uint32_t from = start < 0 ? 0 : static_cast<uint32_t>(start);
     const uint32_t length = GetLength();
-    if (from >= length)
+    if (from >= length) {
         return CString();
+    }
     return MidCount(from, length - from);
 }
 
 CString CString::MidCount(uint32_t start, uint32_t n) const {
     const uint32_t length = GetLength();
-    if (start >= length || n == 0)
+    if (start >= length || n == 0) {
         return CString();
+    }
     n = std::min(n, length - start);
     CString result;
     Buffer* fresh = Buffer::Allocate(n, buffer->wide != 0);
@@ -344,8 +359,9 @@ CString CString::Left(uint32_t n) const { return MidCount(0, n); }
 // Appending
 
 void CString::Append(const char* text) {
-    if (text)
+    if (text) {
         AppendText(text, NarrowLength(text));
+    }
 }
 
 CString& CString::operator+=(const char* text) {
@@ -354,13 +370,15 @@ CString& CString::operator+=(const char* text) {
 }
 
 void CString::AppendText(const char* text, uint32_t n) {
-    if (!text || n == 0)
+    if (!text || n == 0) {
         return;
+    }
     const uint32_t length = GetLength();
     Buffer* old = Buffer::Detach(buffer, length + n);  // kept until copied: text may live in it
     if (buffer->wide) {
-        for (uint32_t k = 0; k < n; ++k)
+        for (uint32_t k = 0; k < n; ++k) {
             buffer->Wide()[length + k] = static_cast<uint8_t>(text[k]);
+        }
     } else {
         std::memmove(buffer->Chars() + length, text, n);
     }
@@ -374,11 +392,13 @@ CString& CString::operator+=(const CString& other) {
 }
 
 void CString::AppendString(const CString& other, uint32_t n) {
-    if (other.IsEmpty() || n == 0)
+    if (other.IsEmpty() || n == 0) {
         return;
+    }
     n = std::min(n, other.GetLength());
-    if (other.buffer->wide && !buffer->wide)
+    if (other.buffer->wide && !buffer->wide) {
         Widen();
+    }
     Buffer* source = other.buffer;  // read before Detach: other may be this string
     ++source->references;
     const uint32_t length = GetLength();
@@ -390,14 +410,17 @@ void CString::AppendString(const CString& other, uint32_t n) {
 }
 
 void CString::AppendRepeated(uint32_t code, uint32_t count) {
-    if (count == 0)
+    if (count == 0) {
         return;
-    if (code >= 256 && !buffer->wide)
+    }
+    if (code >= 256 && !buffer->wide) {
         Widen();
+    }
     const uint32_t length = GetLength();
     PrepareWrite(length + count);
-    for (uint32_t k = 0; k < count; ++k)
+    for (uint32_t k = 0; k < count; ++k) {
         buffer->SetCode(length + k, code);
+    }
     buffer->SetCode(length + count, 0);
 }
 
@@ -407,8 +430,9 @@ void CString::AppendInt(int value, int pad, int width) {
 }
 
 void CString::Reserve(uint32_t n) {
-    if (GetCapacity() < n)
+    if (GetCapacity() < n) {
         PrepareWrite(n);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -417,18 +441,21 @@ void CString::Reserve(uint32_t n) {
 int CString::Find(uint32_t code, uint32_t start) const {
     const uint32_t length = GetLength();
     for (uint32_t i = start; i < length; ++i) {
-        if (buffer->CodeAt(i) == code)
+        if (buffer->CodeAt(i) == code) {
             return static_cast<int>(i);
+        }
     }
     return -1;
 }
 
 int CString::FindString(const CString& needle, uint32_t start) const {
     const uint32_t length = GetLength();
-    if (start >= length)
+    if (start >= length) {
         return -1;
-    if (needle.IsEmpty())
+    }
+    if (needle.IsEmpty()) {
         return static_cast<int>(start);
+    }
     if (!buffer->wide && !needle.buffer->wide) {
         const char* found = std::strstr(buffer->Chars() + start, needle.buffer->Chars());
         return found ? static_cast<int>(found - buffer->Chars()) : -1;
@@ -436,24 +463,28 @@ int CString::FindString(const CString& needle, uint32_t start) const {
     const uint32_t needleLength = needle.GetLength();
     for (uint32_t i = start; i + needleLength <= length; ++i) {
         uint32_t k = 0;
-        while (k < needleLength && buffer->CodeAt(i + k) == needle.buffer->CodeAt(k))
+        while (k < needleLength && buffer->CodeAt(i + k) == needle.buffer->CodeAt(k)) {
             ++k;
-        if (k == needleLength)
+        }
+        if (k == needleLength) {
             return static_cast<int>(i);
+        }
     }
     return -1;
 }
 
 bool CString::ReplaceFirst(const char* needle, const CString& with, uint32_t start) {
-    if (!needle || !*needle)
+    if (!needle || !*needle) {
         return false;
+    }
     return ReplaceFirst(CString(needle), with, start);
 }
 
 bool CString::ReplaceFirst(const CString& needle, const CString& with, uint32_t start) {
     const int pos = FindString(needle, start);
-    if (pos < 0)
+    if (pos < 0) {
         return false;
+    }
     ReplaceAt(pos, static_cast<int>(needle.GetLength()), with);
     return true;
 }
@@ -480,8 +511,9 @@ int CString::ReplaceAll(const CString& needleText, const CString& withText, uint
     // Own copies: either argument may be this string, which changes below.
     const CString needle(needleText);
     const CString with(withText);
-    if (needle.IsEmpty())
+    if (needle.IsEmpty()) {
         return 0;
+    }
     const uint32_t needleLength = needle.GetLength();
     const uint32_t withLength = with.GetLength();
     int replaced = 0;
@@ -505,16 +537,19 @@ bool CString::SubstituteInt(int value, int pad, int width) {
     if (pad != 0 || width != 0) {
         int k = 0;
         spec[k++] = '%';
-        if (pad == 1)
+        if (pad == 1) {
             spec[k++] = '0';
-        if (width != 0)
+        }
+        if (width != 0) {
             k += std::snprintf(spec + k, sizeof spec - static_cast<size_t>(k), "%d", width);
+        }
         spec[k++] = 'd';
         spec[k] = 0;
     }
     const int n = std::snprintf(nullptr, 0, spec, value);
-    if (n < 0)
+    if (n < 0) {
         return false;
+    }
     std::string number(static_cast<size_t>(n) + 1, '\0');
     std::snprintf(number.data(), number.size(), spec, value);
     const CString replacement(number.c_str());
@@ -527,35 +562,42 @@ bool CString::SubstituteInt(int value, int pad, int width) {
 int CString::Compare(const CString& other) const {
     const bool empty = IsEmpty();
     const bool otherEmpty = other.IsEmpty();
-    if (empty || otherEmpty)
+    if (empty || otherEmpty) {
         return empty == otherEmpty ? 0 : (empty ? -1 : 1);
+    }
     if (!buffer->wide && !other.buffer->wide) {
         const auto* a = reinterpret_cast<const uint8_t*>(buffer->Chars());
         const auto* b = reinterpret_cast<const uint8_t*>(other.buffer->Chars());
         for (;; ++a, ++b) {
-            if (*a != *b)
+            if (*a != *b) {
                 return *a < *b ? -1 : 1;
-            if (!*a)
+            }
+            if (!*a) {
                 return 0;
+            }
         }
     }
     for (uint32_t i = 0;; ++i) {
         const uint32_t a = buffer->CodeAt(i);
         const uint32_t b = other.buffer->CodeAt(i);
-        if (a != b)
+        if (a != b) {
             return static_cast<int>(a) - static_cast<int>(b);
-        if (!a)
+        }
+        if (!a) {
             return 0;
+        }
     }
 }
 
 int CString::CompareText(const char* text) const {
     const bool empty = IsEmpty();
     const bool otherEmpty = !text || !*text;
-    if (empty || otherEmpty)
+    if (empty || otherEmpty) {
         return empty == otherEmpty ? 0 : (empty ? -1 : 1);
-    if (buffer->wide)
+    }
+    if (buffer->wide) {
         return CompareWideNarrow(buffer->Wide(), text);
+    }
     const int result = std::strcmp(buffer->Chars(), text);  // compares as unsigned bytes
     return result < 0 ? -1 : (result > 0 ? 1 : 0);
 }
@@ -563,27 +605,33 @@ int CString::CompareText(const char* text) const {
 int CString::CompareNoCase(const CString& other) const {
     const bool empty = IsEmpty();
     const bool otherEmpty = other.IsEmpty();
-    if (empty || otherEmpty)
+    if (empty || otherEmpty) {
         return empty == otherEmpty ? 0 : (empty ? -1 : 1);
-    if (!buffer->wide && !other.buffer->wide)
+    }
+    if (!buffer->wide && !other.buffer->wide) {
         return ::CompareNoCase(buffer->Chars(), other.buffer->Chars());
+    }
     for (uint32_t i = 0;; ++i) {
         const uint32_t a = FoldCase(buffer->CodeAt(i));
         const uint32_t b = FoldCase(other.buffer->CodeAt(i));
-        if (a != b)
+        if (a != b) {
             return static_cast<int>(a) - static_cast<int>(b);
-        if (!a)
+        }
+        if (!a) {
             return 0;
+        }
     }
 }
 
 int CString::CompareTextNoCase(const char* text) const {
     const bool empty = IsEmpty();
     const bool otherEmpty = !text || !*text;
-    if (empty || otherEmpty)
+    if (empty || otherEmpty) {
         return empty == otherEmpty ? 0 : (empty ? -1 : 1);
-    if (buffer->wide)
+    }
+    if (buffer->wide) {
         return CompareWideNarrowNoCase(buffer->Wide(), text);
+    }
     return ::CompareNoCase(buffer->Chars(), text);
 }
 
@@ -593,31 +641,37 @@ int CString::CompareTextNoCase(const char* text) const {
 void CString::TrimLeft() {
     const uint32_t length = GetLength();
     uint32_t skip = 0;
-    while (skip < length && IsBlank(buffer->CodeAt(skip)))
+    while (skip < length && IsBlank(buffer->CodeAt(skip))) {
         ++skip;
-    if (skip)
+    }
+    if (skip) {
         *this = Mid(static_cast<int>(skip));
+    }
 }
 
 void CString::TrimRight() {
     const uint32_t length = GetLength();
     uint32_t end = length;
-    while (end > 0 && IsBlank(buffer->CodeAt(end - 1)))
+    while (end > 0 && IsBlank(buffer->CodeAt(end - 1))) {
         --end;
-    if (end < length)
+    }
+    if (end < length) {
         *this = Left(end);
+    }
 }
 
 void CString::KeepOnly(const char* set) {
     const uint32_t length = GetLength();
-    if (length == 0)
+    if (length == 0) {
         return;
+    }
     PrepareWrite(length);
     uint32_t kept = 0;
     for (uint32_t i = 0; i < length; ++i) {
         const uint32_t code = buffer->CodeAt(i);
-        if (set && code < 256 && std::strchr(set, static_cast<int>(code)))
+        if (set && code < 256 && std::strchr(set, static_cast<int>(code))) {
             buffer->SetCode(kept++, code);
+        }
     }
     if (kept == 0) {
         Empty();
@@ -628,13 +682,15 @@ void CString::KeepOnly(const char* set) {
 
 void CString::MakeUpper() {
     const uint32_t length = GetLength();
-    if (length == 0)
+    if (length == 0) {
         return;
+    }
     PrepareWrite(length);
     for (uint32_t i = 0; i < length; ++i) {
         const uint32_t code = buffer->CodeAt(i);
-        if (code >= 'a' && code <= 'z')
+        if (code >= 'a' && code <= 'z') {
             buffer->SetCode(i, code - ('a' - 'A'));
+        }
     }
 }
 
@@ -652,8 +708,9 @@ int CString::Format(const char* format, ...) {
 int CString::FormatV(const char* format, va_list args) {
     // Printed into a side buffer first: arguments may point into this string's own buffer.
     CFormatSink sink;
-    if (format)
+    if (format) {
         FormatPrintf(sink, format, args);
+    }
     const auto n = static_cast<uint32_t>(sink.Size());
     if (n == 0) {
         Empty();
@@ -677,8 +734,9 @@ int CString::AppendFormat(const char* format, ...) {
 
 int CString::AppendFormatV(const char* format, va_list args) {
     CFormatSink sink;
-    if (format)
+    if (format) {
         FormatPrintf(sink, format, args);
+    }
     AppendText(sink.Data(), static_cast<uint32_t>(sink.Size()));
     return static_cast<int>(sink.Size());
 }
@@ -710,8 +768,9 @@ void CString::FormatThousands(int value) {
     Format("%d", value);
     // Digits only: a minus sign never gets a separator after it.
     const int firstDigit = value < 0 ? 1 : 0;
-    for (int i = static_cast<int>(GetLength()) - 3; i > firstDigit; i -= 3)
+    for (int i = static_cast<int>(GetLength()) - 3; i > firstDigit; i -= 3) {
         ReplaceAt(i, 0, CString(","));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -719,8 +778,9 @@ void CString::FormatThousands(int value) {
 
 void CString::AppendPath(const char* part) {
     const uint32_t length = GetLength();
-    if (length > 0 && buffer->CodeAt(length - 1) != '/')
+    if (length > 0 && buffer->CodeAt(length - 1) != '/') {
         Append("/");
+    }
     Append(part);
 }
 
@@ -772,19 +832,23 @@ void SplitPath(const CString& path, CString* directory, CString* name) {
     // Results built first: either output may be the path itself.
     CString nameResult = separator < 0 ? path : path.Mid(separator + 1);
     CString directoryResult = separator > 0 ? path.Left(static_cast<uint32_t>(separator)) : CString();
-    if (directory)
+    if (directory) {
         *directory = std::move(directoryResult);
-    if (name)
+    }
+    if (name) {
         *name = std::move(nameResult);
+    }
 }
 
 void SplitPath(const char* path, CString* directory, CString* name) {
     if (!path) {
         // The file-name part of a missing path, as the file utilities report it.
-        if (directory)
+        if (directory) {
             directory->Empty();
-        if (name)
+        }
+        if (name) {
             name->Set(GetFileNamePart(nullptr));
+        }
         return;
     }
     SplitPath(CString(path), directory, name);
@@ -802,8 +866,9 @@ char* CString::GetWritableBuffer(uint32_t n) {
 
 char* CString::GetEmptyBuffer(uint32_t n) {
     const uint32_t size = std::max(n, GetCapacity());
-    if (!buffer->Shared() && GetCapacity() >= size)
+    if (!buffer->Shared() && GetCapacity() >= size) {
         return buffer->Chars();
+    }
     Buffer* fresh = Buffer::Allocate(size, buffer->wide != 0);
     fresh->SetCode(n, 0);
     fresh->SetCode(size, 0);
@@ -816,8 +881,9 @@ void CString::ReleaseBuffer(int length) {
     uint32_t n;
     if (length < 0) {  // measured, but never past the buffer's end
         n = 0;
-        while (n < capacity && buffer->CodeAt(n) != 0)
+        while (n < capacity && buffer->CodeAt(n) != 0) {
             ++n;
+        }
     } else {
         n = std::min(static_cast<uint32_t>(length), capacity);
     }
@@ -826,8 +892,9 @@ void CString::ReleaseBuffer(int length) {
 }
 
 void CString::Widen() {
-    if (buffer->wide)
+    if (buffer->wide) {
         return;
+    }
     const uint32_t length = GetLength();
     Buffer* fresh = Buffer::Allocate(length, true);
     Buffer::CopyCodes(fresh, 0, buffer, 0, length);
@@ -839,30 +906,37 @@ void CString::Widen() {
 // Case-insensitive compares
 
 int CompareNoCase(const char* a, const char* b) {
-    if (!a || !b)
+    if (!a || !b) {
         return a == b ? 0 : (a ? 1 : -1);
+    }
     for (;; ++a, ++b) {
         const uint32_t ca = FoldCase(static_cast<uint8_t>(*a));
         const uint32_t cb = FoldCase(static_cast<uint8_t>(*b));
-        if (ca != cb)
+        if (ca != cb) {
             return static_cast<int>(ca) - static_cast<int>(cb);
-        if (!ca)
+        }
+        if (!ca) {
             return 0;
+        }
     }
 }
 
 int CompareNoCaseN(const char* a, const char* b, uint32_t n) {
-    if (n == 0)
+    if (n == 0) {
         return 0;
-    if (!a || !b)
+    }
+    if (!a || !b) {
         return a == b ? 0 : (a ? 1 : -1);
+    }
     for (uint32_t i = 0; i < n; ++i) {
         const uint32_t ca = FoldCase(static_cast<uint8_t>(a[i]));
         const uint32_t cb = FoldCase(static_cast<uint8_t>(b[i]));
-        if (ca != cb)
+        if (ca != cb) {
             return static_cast<int>(ca) - static_cast<int>(cb);
-        if (!ca)
+        }
+        if (!ca) {
             return 0;
+        }
     }
     return 0;
 }

@@ -23,8 +23,9 @@ void DeletePair(Pair* pair) {
 
 template <typename T>
 TValueNameList<T>::TValueNameList(const TValueNameList& other) : CNamedList() {
-    for (int i = 0; i < other.GetCount(); ++i)
+    for (int i = 0; i < other.GetCount(); ++i) {
         Add(other.PairAt(i).name, other.PairAt(i).value);
+    }
 }
 
 template <typename T>
@@ -44,24 +45,29 @@ CString TValueNameList<T>::GetNameString(int i) const {
 
 template <typename T>
 int TValueNameList<T>::Find(const char* name, int hint) const {
-    if (name == nullptr)
+    if (name == nullptr) {
         return -1;
-    if (IsIndex(hint) && PairAt(hint).name.CompareTextNoCase(name) == 0)
+    }
+    if (IsIndex(hint) && PairAt(hint).name.CompareTextNoCase(name) == 0) {
         return hint;
+    }
     for (int i = 0; i < GetCount(); ++i) {
-        if (PairAt(i).name.CompareTextNoCase(name) == 0)
+        if (PairAt(i).name.CompareTextNoCase(name) == 0) {
             return i;
+        }
     }
     return FindByFileName(name);
 }
 
 template <typename T>
 int TValueNameList<T>::FindString(const CString& name, int hint) const {
-    if (IsIndex(hint) && PairAt(hint).name.CompareNoCase(name) == 0)
+    if (IsIndex(hint) && PairAt(hint).name.CompareNoCase(name) == 0) {
         return hint;
+    }
     for (int i = 0; i < GetCount(); ++i) {
-        if (PairAt(i).name.CompareNoCase(name) == 0)
+        if (PairAt(i).name.CompareNoCase(name) == 0) {
             return i;
+        }
     }
     return FindByFileNameString(name);
 }
@@ -69,8 +75,9 @@ int TValueNameList<T>::FindString(const CString& name, int hint) const {
 template <typename T>
 int TValueNameList<T>::FindValue(T value) const {
     for (int i = 0; i < GetCount(); ++i) {
-        if (PairAt(i).value == value)
+        if (PairAt(i).value == value) {
             return i;
+        }
     }
     return -1;
 }
@@ -82,23 +89,26 @@ int TValueNameList<T>::Add(const CString& name, T value) {
 
 template <typename T>
 void TValueNameList<T>::Clear() {
-    for (int i = GetCount() - 1; i >= 0; --i)
+    for (int i = GetCount() - 1; i >= 0; --i) {
         DeletePair(&PairAt(i));
+    }
     pairs.Clear();
 }
 
 template <typename T>
 void TValueNameList<T>::RemoveAt(int i) {
-    if (!IsIndex(i))
+    if (!IsIndex(i)) {
         return;
+    }
     DeletePair(&PairAt(i));
     pairs.RemoveAt(static_cast<uint32_t>(i));
 }
 
 template <typename T>
 void TValueNameList<T>::Swap(int i, int j) {
-    if (!IsIndex(i) || !IsIndex(j))
+    if (!IsIndex(i) || !IsIndex(j)) {
         return;
+    }
     void* first = pairs.GetAt(static_cast<uint32_t>(i));
     pairs.SetAt(static_cast<uint32_t>(i), pairs.GetAt(static_cast<uint32_t>(j)));
     pairs.SetAt(static_cast<uint32_t>(j), first);

@@ -13,16 +13,19 @@ void CopyWide(WideChar* dst, const WideChar* src) {
 
 void CopyWideN(WideChar* dst, const WideChar* src, uint32_t n) {
     uint32_t i = 0;
-    for (; i < n && src[i]; ++i)
+    for (; i < n && src[i]; ++i) {
         dst[i] = src[i];
-    for (; i < n; ++i)
+    }
+    for (; i < n; ++i) {
         dst[i] = 0;
+    }
 }
 
 uint32_t WideLength(const WideChar* text) {
     uint32_t n = 0;
-    while (text[n])
+    while (text[n]) {
         ++n;
+    }
     return n;
 }
 
@@ -31,14 +34,17 @@ namespace {
 template <typename Needle>
 const WideChar* FindCodes(const WideChar* text, const Needle* needle) {
     using Unsigned = std::make_unsigned_t<Needle>;
-    if (!*needle)
+    if (!*needle) {
         return text;
+    }
     for (; *text; ++text) {
         size_t k = 0;
-        while (needle[k] && text[k] == static_cast<Unsigned>(needle[k]))
+        while (needle[k] && text[k] == static_cast<Unsigned>(needle[k])) {
             ++k;
-        if (!needle[k])
+        }
+        if (!needle[k]) {
             return text;
+        }
     }
     return nullptr;
 }
@@ -49,10 +55,12 @@ int CompareCodes(const WideChar* a, const Other* b, Fold fold) {
     for (;; ++a, ++b) {
         const uint32_t ca = fold(*a);
         const uint32_t cb = fold(static_cast<Unsigned>(*b));
-        if (ca != cb)
+        if (ca != cb) {
             return static_cast<int>(ca) - static_cast<int>(cb);
-        if (!ca)
+        }
+        if (!ca) {
             return 0;
+        }
     }
 }
 
@@ -68,6 +76,7 @@ int CompareWideNoCase(const WideChar* a, const WideChar* b) { return CompareCode
 int CompareWideNarrowNoCase(const WideChar* a, const char* b) { return CompareCodes(a, b, FoldCase); }
 
 void WideToNarrowN(char* dst, const WideChar* src, uint32_t n) {
-    for (uint32_t i = 0; i < n && src[i]; ++i)
+    for (uint32_t i = 0; i < n && src[i]; ++i) {
         dst[i] = static_cast<char>(src[i] & 0xFF);
+    }
 }

@@ -64,18 +64,21 @@ void CColorProperty::WriteBinary(const void* object, CFileStream& stream) const 
 bool CColorProperty::ReadBinary(void* object, CFileStream& stream) const {
     uint8_t bytes[4] = {0, 0, 0, 255};
     const uint32_t n = hasAlpha ? 4 : 3;
-    if (stream.Read(bytes, n) != n)
+    if (stream.Read(bytes, n) != n) {
         return false;
+    }
     ColorIn(object).Set(bytes[2], bytes[1], bytes[0], bytes[3]);
     return true;
 }
 
 void* CColorProperty::AllocateArray(uint32_t n) const {
     void* block = CPropertyDescriptor::AllocateArray(n);
-    if (block == nullptr)
+    if (block == nullptr) {
         return nullptr;
+    }
     auto* colors = static_cast<CColor*>(block);
-    for (uint32_t i = 0; i < n; ++i)
+    for (uint32_t i = 0; i < n; ++i) {
         new (colors + i) CColor(defaultColor);
+    }
     return block;
 }

@@ -19,8 +19,9 @@ void CDirtyTileGrid::SetSize(int w, int h) {
 }
 
 const CDirtyTile* CDirtyTileGrid::GetTile(int column, int row) const {
-    if (column < 0 || row < 0 || column >= columns || row >= rows)
+    if (column < 0 || row < 0 || column >= columns || row >= rows) {
         return nullptr;
+    }
     return &tiles[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)];
 }
 
@@ -41,8 +42,9 @@ void CDirtyTileGrid::MarkAll() {
 
 void CDirtyTileGrid::MarkRect(const CRect& rect) {
     CRect r = rect;
-    if (!RectIntersect(CRect(0, 0, columns << kTileShift, rows << kTileShift), r))
+    if (!RectIntersect(CRect(0, 0, columns << kTileShift, rows << kTileShift), r)) {
         return;
+    }
     const auto clamp = [](int v) { return static_cast<int8_t>(std::clamp(v, 0, kTileSize)); };
     for (int row = r.top >> kTileShift; row <= (r.bottom - 1) >> kTileShift; ++row) {
         const int ty = row << kTileShift;
@@ -65,8 +67,9 @@ void CDirtyTileGrid::MarkRect(const CRect& rect) {
 }
 
 void CDirtyTileGrid::CopyFrom(const CDirtyTileGrid& other) {
-    if (&other == this)
+    if (&other == this) {
         return;
+    }
     width = other.width;
     height = other.height;
     columns = other.columns;
@@ -75,13 +78,15 @@ void CDirtyTileGrid::CopyFrom(const CDirtyTileGrid& other) {
 }
 
 void CDirtyTileGrid::MergeFrom(const CDirtyTileGrid& other) {
-    if (other.columns != columns || other.rows != rows)
+    if (other.columns != columns || other.rows != rows) {
         return;
+    }
     for (size_t i = 0; i < tiles.size(); ++i) {
         CDirtyTile& mine = tiles[i];
         const CDirtyTile& theirs = other.tiles[i];
-        if (theirs.dirty == 0)
+        if (theirs.dirty == 0) {
             continue;
+        }
         if (mine.dirty == 0) {
             mine = theirs;
             continue;
@@ -110,10 +115,12 @@ CDirtyRectFrame::CDirtyRectFrame() {
 CDirtyRectFrame::~CDirtyRectFrame() = default;
 
 void CDirtyRectFrame::SizeGrids() {
-    for (CDirtyTileGrid& grid : drawn)
+    for (CDirtyTileGrid& grid : drawn) {
         grid.SetSize(GetWidth(), GetHeight());
-    for (CDirtyTileGrid& grid : previous)
+    }
+    for (CDirtyTileGrid& grid : previous) {
         grid.SetSize(GetWidth(), GetHeight());
+    }
     accumulated.SetSize(GetWidth(), GetHeight());
     work.SetSize(GetWidth(), GetHeight());
 }
@@ -121,8 +128,9 @@ void CDirtyRectFrame::SizeGrids() {
 void CDirtyRectFrame::Create(int w, int h, int bitsPerPixel) {
     CFrame::Create(w, h, bitsPerPixel);
     SizeGrids();
-    for (CDirtyTileGrid& grid : drawn)
+    for (CDirtyTileGrid& grid : drawn) {
         grid.MarkAll();
+    }
     accumulated.MarkAll();
 }
 
@@ -141,14 +149,16 @@ void CDirtyRectFrame::SetBackground(CFrameInterface* frame) {
 }
 
 void CDirtyRectFrame::MarkAllDirty() {
-    for (CDirtyTileGrid& grid : drawn)
+    for (CDirtyTileGrid& grid : drawn) {
         grid.MarkAll();
+    }
     accumulated.MarkAll();
 }
 
 void CDirtyRectFrame::MarkRectDirty(const CRect& rect) {
-    for (CDirtyTileGrid& grid : drawn)
+    for (CDirtyTileGrid& grid : drawn) {
         grid.MarkRect(rect);
+    }
     accumulated.MarkRect(rect);
 }
 
@@ -158,13 +168,15 @@ void CDirtyRectFrame::MarkDrawn(const CRect& rect) {
 }
 
 void CDirtyRectFrame::NextBuffer() {
-    if (++currentBuffer >= bufferCount)
+    if (++currentBuffer >= bufferCount) {
         currentBuffer = 0;
+    }
 }
 
 void CDirtyRectFrame::GetBounds(CRect* bounds) const {
-    if (bounds == nullptr)
+    if (bounds == nullptr) {
         return;
+    }
     if (boundsOverride != nullptr) {
         *bounds = *boundsOverride;
         return;
@@ -218,8 +230,9 @@ void CDirtyRectFrame::DrawAntiAliasedLine(float x1, float y1, float x2, float y2
 void CDirtyRectFrame::DoBlit(CFrameInterface* source, const CRect& sourceRect, const CRect& destRect, CBlitType* type) {
     if (trackingMode != kDrawInsideDirty) {
         CFrame::DoBlit(source, sourceRect, destRect, type);
-        if (trackingMode == kDrawAndMark)
+        if (trackingMode == kDrawAndMark) {
             MarkDrawn(destRect);
+        }
         return;
     }
     // Only the dirty tiles' parts of the destination are drawn; the tile of column right >> 5
@@ -230,8 +243,9 @@ void CDirtyRectFrame::DoBlit(CFrameInterface* source, const CRect& sourceRect, c
                            lastColumn, [&](const CRect& run) {
                                CRect from = sourceRect;
                                CRect to = destRect;
-                               if (ClipBlitDestination(type, run, from, to))
+                               if (ClipBlitDestination(type, run, from, to)) {
                                    CFrame::DoBlit(source, from, to, type);
+                               }
                            });
 }
 
@@ -260,14 +274,16 @@ void CDirtyRectFrame::Clear() {
 }
 
 void CDirtyRectFrame::CopyDirtyToScreen(CFrameInterface* target, CBlitType* type) {
-    if (target == nullptr)
+    if (target == nullptr) {
         return;
+    }
     CDirtyTileGrid& current = drawn[currentBuffer];
     CColor corner;
     target->GetPixelColor(0, 0, &corner);
     // A surface that was wiped (restored, or cleared with the chain) lacks everything.
-    if (corner.Get565() == 0)
+    if (corner.Get565() == 0) {
         current.MarkAll();
+    }
     work.CopyFrom(current);
     work.MergeFrom(previous[currentBuffer]);
     work.ForEachRun([&](const CRect& run) { target->Blit(this, run, run, type); });

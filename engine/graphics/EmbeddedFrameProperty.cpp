@@ -12,12 +12,15 @@
 namespace {
 
 int HexValue(char c) {
-    if (c >= '0' && c <= '9')
+    if (c >= '0' && c <= '9') {
         return c - '0';
-    if (c >= 'a' && c <= 'f')
+    }
+    if (c >= 'a' && c <= 'f') {
         return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
+    }
+    if (c >= 'A' && c <= 'F') {
         return c - 'A' + 10;
+    }
     return -1;
 }
 
@@ -38,8 +41,9 @@ void CEmbeddedFrameProperty::CopyValue(void* destination, const void* source,
                                        const CPropertyDescriptor& sourceDescriptor) const {
     const CFrame* from = static_cast<const CEmbeddedFrameProperty&>(sourceDescriptor).FrameIn(source);
     CFrame* to = FrameIn(destination);
-    if (from == to)
+    if (from == to) {
         return;
+    }
     to->CopyFrom(const_cast<CFrame*>(from));
 }
 
@@ -80,36 +84,43 @@ bool CEmbeddedFrameProperty::FromText(void* object, const char* text, CFileStrea
     if (!sized) {
         // The rows that follow belong to this value: step over them so the owner's next lines
         // are read as its own.
-        if (parsed && stream != nullptr)
+        if (parsed && stream != nullptr) {
             return SkipValueBlock(*stream);
+        }
         return true;
     }
     CFrame* frame = FrameIn(object);
     frame->Create(w, h, bits);
-    if (stream == nullptr)
+    if (stream == nullptr) {
         return true;
+    }
 
     const size_t rowBytes = static_cast<size_t>(w) * static_cast<size_t>(bits / 8);
     // Rows of any width fit: two digits per byte plus room for indentation.
     const size_t lineSize = std::max<size_t>(4096, rowBytes * 2 + 1024);
     std::vector<char> line(lineSize);
     const auto size = static_cast<uint32_t>(lineSize);
-    if (!stream->ReadLine(line.data(), size))
+    if (!stream->ReadLine(line.data(), size)) {
         return true;  // the "{"
+    }
     for (int y = 0; y < h; ++y) {
-        if (!stream->ReadLine(line.data(), size))
+        if (!stream->ReadLine(line.data(), size)) {
             return true;
+        }
         const char* p = line.data();
-        while (*p == ' ' || *p == '\t')
+        while (*p == ' ' || *p == '\t') {
             ++p;
-        if (*p == '}')
+        }
+        if (*p == '}') {
             return true;
+        }
         uint8_t* row = frame->PixelAddress(0, y);
         for (size_t i = 0; i < rowBytes && row != nullptr; ++i) {
             const int high = HexValue(p[0]);
             const int low = high >= 0 ? HexValue(p[1]) : -1;
-            if (low < 0)
+            if (low < 0) {
                 break;
+            }
             row[i] = static_cast<uint8_t>((high << 4) | low);
             p += 2;
         }

@@ -57,14 +57,18 @@ uint32_t FormatFlagsForBits(int bitsPerPixel) {
 }
 
 int BitsForFormatFlags(uint32_t flags) {
-    if ((flags & kFrame8Bit) != 0)
+    if ((flags & kFrame8Bit) != 0) {
         return 8;
-    if ((flags & kFrame16Bit) != 0)
+    }
+    if ((flags & kFrame16Bit) != 0) {
         return 16;
-    if ((flags & kFrame24Bit) != 0)
+    }
+    if ((flags & kFrame24Bit) != 0) {
         return 24;
-    if ((flags & kFrame32Bit) != 0)
+    }
+    if ((flags & kFrame32Bit) != 0) {
         return 32;
+    }
     return 0;
 }
 
@@ -72,8 +76,9 @@ int BitsForFormatFlags(uint32_t flags) {
 // CFrameInterface helpers
 
 bool CFrameInterface::BlitAt(CFrameInterface* source, int x, int y, CBlitType* type) {
-    if (source == nullptr)
+    if (source == nullptr) {
         return false;
+    }
     CRect bounds;
     source->GetBounds(&bounds);
     return Blit(source, bounds, bounds.Moved(x, y), type);
@@ -97,8 +102,9 @@ void CFrameInterface::DrawLineF(const CPointF& p1, const CPointF& p2, const CCol
 }
 
 void CFrameInterface::RemapBox(int x1, int y1, int x2, int y2, const uint8_t* table) {
-    if (x2 < x1 || y2 < y1)
+    if (x2 < x1 || y2 < y1) {
         return;
+    }
     RemapRect(CRect(x1, y1, x2, y2), table);
 }
 
@@ -107,8 +113,9 @@ void CFrameInterface::RemapBox(int x1, int y1, int x2, int y2, const uint8_t* ta
 
 void CPaletteHolder::CopyPropertiesFrom(const CObject& other) {
     CObject::CopyPropertiesFrom(other);
-    if (&other == this || !other.IsKindOf(GetStaticClassDescriptor()))
+    if (&other == this || !other.IsKindOf(GetStaticClassDescriptor())) {
         return;
+    }
     const CPalette& from = const_cast<CPaletteHolder&>(static_cast<const CPaletteHolder&>(other)).GetPalette();
     if (from.HasData()) {
         palette.Copy(from);
@@ -140,8 +147,9 @@ int32_t* CFrame::AllocateRowTable(size_t entries) {
 void CFrame::FreeBlock(void* block) { std::free(block); }
 
 void CFrame::ReleaseBlock(int layer) {
-    if ((borrowedMask & (1u << layer)) == 0)
+    if ((borrowedMask & (1u << layer)) == 0) {
         FreeBlock(blocks[layer]);
+    }
     blocks[layer] = nullptr;
     borrowedMask &= ~(1u << layer);
 }
@@ -152,16 +160,20 @@ void CFrame::ReleaseRowTable(int layer) {
 }
 
 void CFrame::SetBlock(int layer, uint8_t* block, int32_t* rows, bool blockBorrowed) {
-    if (layer < 0 || layer >= kBlockCount)
+    if (layer < 0 || layer >= kBlockCount) {
         return;
-    if (blocks[layer] != block)
+    }
+    if (blocks[layer] != block) {
         ReleaseBlock(layer);
-    if (rowTables[layer] != rows)
+    }
+    if (rowTables[layer] != rows) {
         ReleaseRowTable(layer);
+    }
     blocks[layer] = block;
     rowTables[layer] = rows;
-    if (blockBorrowed && block != nullptr)
+    if (blockBorrowed && block != nullptr) {
         borrowedMask |= 1u << layer;
+    }
 }
 
 void CFrame::SetSize(int w, int h) {
@@ -188,8 +200,9 @@ int CFrame::SetLayout(int w, int h, int bitsPerPixel) {
     height = static_cast<uint16_t>(h);
     flags |= format;
     const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * static_cast<size_t>(bitsPerPixel / 8);
-    if (bytes != 0)
+    if (bytes != 0) {
         blocks[0] = AllocateBlock(bytes);
+    }
     return w;
 }
 
@@ -198,15 +211,18 @@ void CFrame::BuildRowOffsets(int pitch, int build) {
     offsetY = 0;
     log2Width = static_cast<uint8_t>(Log2Of(width));
     log2Height = static_cast<uint8_t>(Log2Of(height));
-    if (height == 0 || build != 1)
+    if (height == 0 || build != 1) {
         return;
+    }
     ReleaseRowTable(0);
     const size_t entries = std::max<size_t>(height, 2);
     int32_t* rows = AllocateRowTable(entries);
-    if (rows == nullptr)
+    if (rows == nullptr) {
         return;
-    for (size_t i = 0; i < entries; ++i)
+    }
+    for (size_t i = 0; i < entries; ++i) {
         rows[i] = static_cast<int32_t>(static_cast<int64_t>(i) * pitch);
+    }
     rowTables[0] = rows;
 }
 
@@ -226,8 +242,9 @@ void CFrame::FreeStorage() {
 void CFrame::DetachStorage() {
     for (int i = 0; i < kBlockCount; ++i) {
         // The row table beside a borrowed block is the frame's own copy, known to nobody else.
-        if ((borrowedMask & (1u << i)) != 0)
+        if ((borrowedMask & (1u << i)) != 0) {
             FreeBlock(rowTables[i]);
+        }
         blocks[i] = nullptr;
         rowTables[i] = nullptr;
     }
@@ -244,8 +261,9 @@ uint32_t CFrame::GetMemorySize() {
         return size + static_cast<uint32_t>(GetBytesPerPixel()) * height * width;
     }
     for (uint8_t* block : blocks) {
-        if (block == nullptr)
+        if (block == nullptr) {
             continue;
+        }
         uint32_t length = 0;
         std::memcpy(&length, block, sizeof length);
         size += length;
@@ -254,8 +272,9 @@ uint32_t CFrame::GetMemorySize() {
 }
 
 void CFrame::GetBounds(CRect* bounds) const {
-    if (bounds == nullptr)
+    if (bounds == nullptr) {
         return;
+    }
     *bounds = CRect(offsetX, offsetY, offsetX + width, offsetY + height);
 }
 
@@ -267,10 +286,12 @@ void CFrame::SetOffset(int x, int y) {
 void CFrame::MoveOffset(int dx, int dy) { SetOffset(offsetX + dx, offsetY + dy); }
 
 uint8_t* CFrame::PixelAddress(int x, int y) const {
-    if (blocks[0] == nullptr || rowTables[0] == nullptr || (flags & kFrameStorageBits) != 0)
+    if (blocks[0] == nullptr || rowTables[0] == nullptr || (flags & kFrameStorageBits) != 0) {
         return nullptr;
-    if (x < 0 || y < 0 || x >= width || y >= height)
+    }
+    if (x < 0 || y < 0 || x >= width || y >= height) {
         return nullptr;
+    }
     const int64_t index = static_cast<int64_t>(rowTables[0][y]) + x;
     return blocks[0] + index * GetBytesPerPixel();
 }
@@ -279,8 +300,9 @@ uint8_t* CFrame::PixelAddress(int x, int y) const {
 // Copies
 
 void CFrame::CopyFrom(CFrameInterface* source) {
-    if (source == nullptr)
+    if (source == nullptr) {
         return;
+    }
     CRect bounds;
     source->GetBounds(&bounds);
     CreateFromRect(source, bounds);
@@ -288,8 +310,9 @@ void CFrame::CopyFrom(CFrameInterface* source) {
 }
 
 void CFrame::CreateFromRect(CFrameInterface* source, const CRect& rect) {
-    if (source == nullptr)
+    if (source == nullptr) {
         return;
+    }
     Create(rect.Width(), rect.Height(), source->GetBitsPerPixel());
     if (width != 0 && height != 0 && source->GetPixels() != nullptr) {
         CRect from = rect.Moved(-source->GetOffsetX(), -source->GetOffsetY());
@@ -308,11 +331,13 @@ void CFrame::CreateFromRect(CFrameInterface* source, const CRect& rect) {
             return;
         }
         CPalette* mine = GetPalette();
-        if (mine == nullptr)
+        if (mine == nullptr) {
             return;
+        }
         mine->Copy(*from);
-        if (mine->HasData())
+        if (mine->HasData()) {
             flags |= kFrameOwnPalette;
+        }
     }
 }
 
@@ -336,8 +361,9 @@ CPalette* CFrame::GetPalette() {
 void CFrame::SetPalette(const CPalette& palette) {
     CPalette* mine = GetPalette();
     mine->Copy(palette);
-    if (mine->HasData())
+    if (mine->HasData()) {
         flags |= kFrameOwnPalette;
+    }
 }
 
 void CFrame::CreateOwnPalette() {
@@ -354,29 +380,34 @@ void CFrame::DropPalette() {
 // Blits
 
 bool CFrame::Blit(CFrameInterface* source, const CRect& sourceRect, const CRect& destRect, CBlitType* type) {
-    if (blocks[0] == nullptr || source == nullptr || source->GetPixels() == nullptr)
+    if (blocks[0] == nullptr || source == nullptr || source->GetPixels() == nullptr) {
         return false;
+    }
     CRect bounds;
     GetBounds(&bounds);
     CRect from = sourceRect.Moved(-source->GetOffsetX(), -source->GetOffsetY());
     CRect to = destRect;
-    if (!ClipBlitDestination(type, bounds, from, to))
+    if (!ClipBlitDestination(type, bounds, from, to)) {
         return false;
+    }
     // Routines trust the source rectangle, so it is kept on the source as well.
-    if (!ClipBlitSource(type, CRect(0, 0, source->GetWidth(), source->GetHeight()), from, to))
+    if (!ClipBlitSource(type, CRect(0, 0, source->GetWidth(), source->GetHeight()), from, to)) {
         return false;
+    }
     to.Offset(-offsetX, -offsetY);
     DoBlit(source, from, to, type);
     return true;
 }
 
 void CFrame::DoBlit(CFrameInterface* source, const CRect& sourceRect, const CRect& destRect, CBlitType* type) {
-    if (source == nullptr)
+    if (source == nullptr) {
         return;
+    }
     CBlitType& blitType = type != nullptr ? *type : GetDefaultBlit();
     BlitterRoutine routine = blitType.FindBlitter(*source, *this);
-    if (routine != nullptr)
+    if (routine != nullptr) {
         routine(*source, sourceRect, *this, destRect, blitType);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -384,8 +415,9 @@ void CFrame::DoBlit(CFrameInterface* source, const CRect& sourceRect, const CRec
 
 bool CFrame::LoadPaletteFromBMP(const char* fileName) {
     CFileStream stream;
-    if (!stream.Open(fileName, kOpenRead))
+    if (!stream.Open(fileName, kOpenRead)) {
         return false;
+    }
     // The palette reader needs the headers and the colour table only.
     constexpr uint32_t kNeeded = 54 + 4 * 256;
     const int32_t size = stream.GetSize();

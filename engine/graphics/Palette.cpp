@@ -18,8 +18,9 @@ namespace {
 
 constexpr std::array<int32_t, 256> kSquares = [] {
     std::array<int32_t, 256> squares{};
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 256; ++i) {
         squares[static_cast<size_t>(i)] = i * i;
+    }
     return squares;
 }();
 
@@ -40,10 +41,12 @@ Rgb EntryOf(const CPalette& palette, int i) {
 // A unit channel (0..1) as a byte: x 255 truncated, clamped.
 int UnitToByte(float value) {
     const float scaled = value * 255.0f;
-    if (!(scaled > 0.0f))
+    if (!(scaled > 0.0f)) {
         return 0;
-    if (scaled >= 255.0f)
+    }
+    if (scaled >= 255.0f) {
         return 255;
+    }
     return static_cast<int>(scaled);
 }
 
@@ -84,18 +87,21 @@ void CPalette::SetKind(uint32_t newKind) {
             kind = kPaletteEmpty;
             return;
         }
-        for (uint32_t i = 0; i < size; ++i)
+        for (uint32_t i = 0; i < size; ++i) {
             data[i] = static_cast<uint8_t>(i);
+        }
     }
 }
 
 void CPalette::Copy(const CPalette& other) {
-    if (&other == this || other.data == nullptr || other.kind == kPaletteEmpty)
+    if (&other == this || other.data == nullptr || other.kind == kPaletteEmpty) {
         return;
+    }
     const uint32_t size = SizeOfKind(other.kind);
     auto* copy = static_cast<uint8_t*>(std::malloc(size > 0 ? size : 1));
-    if (copy == nullptr)
+    if (copy == nullptr) {
         return;
+    }
     std::memcpy(copy, other.data, size);
     std::free(data);
     data = copy;
@@ -103,40 +109,48 @@ void CPalette::Copy(const CPalette& other) {
 }
 
 bool CPalette::Differs(const CPalette& other) const {
-    if (kind != other.kind)
+    if (kind != other.kind) {
         return true;
+    }
     const uint32_t size = GetSize();
-    if (size == 0)
+    if (size == 0) {
         return false;
-    if (data == nullptr || other.data == nullptr)
+    }
+    if (data == nullptr || other.data == nullptr) {
         return data != other.data;
+    }
     return std::memcmp(data, other.data, size) != 0;
 }
 
 bool CPalette::LoadFromFile(const char* fileName, uint32_t newKind) {
     SetKind(newKind);
     CFileStream stream;
-    if (!stream.Open(fileName, kOpenRead))
+    if (!stream.Open(fileName, kOpenRead)) {
         return false;
-    if (data != nullptr)
+    }
+    if (data != nullptr) {
         stream.Read(data, GetSize());
+    }
     stream.Close();
     return true;
 }
 
 bool CPalette::SaveToFile(const char* fileName, uint32_t extraOpenFlags) const {
     CFileStream stream;
-    if (!stream.Open(fileName, kOpenCreate | kOpenWrite | extraOpenFlags))
+    if (!stream.Open(fileName, kOpenCreate | kOpenWrite | extraOpenFlags)) {
         return false;
-    if (data != nullptr)
+    }
+    if (data != nullptr) {
         stream.Write(data, GetSize());
+    }
     stream.Close();
     return true;
 }
 
 void CPalette::SetEntry(int index, int red, int green, int blue) {
-    if (kind != kPaletteRgb || data == nullptr || index < 0 || index > 255)
+    if (kind != kPaletteRgb || data == nullptr || index < 0 || index > 255) {
         return;
+    }
     uint8_t* entry = data + 3 * index;
     entry[0] = static_cast<uint8_t>(blue);
     entry[1] = static_cast<uint8_t>(green);
@@ -151,17 +165,21 @@ void CPalette::GetEntry(int index, int* red, int* green, int* blue) const {
         g = entry[1];
         r = entry[2];
     }
-    if (red != nullptr)
+    if (red != nullptr) {
         *red = r;
-    if (green != nullptr)
+    }
+    if (green != nullptr) {
         *green = g;
-    if (blue != nullptr)
+    }
+    if (blue != nullptr) {
         *blue = b;
+    }
 }
 
 int CPalette::FindNearestColor(int red, int green, int blue, int first, int end) {
-    if (data == nullptr)
+    if (data == nullptr) {
         return 0;
+    }
     red = ClampChannel(red);
     green = ClampChannel(green);
     blue = ClampChannel(blue);
@@ -179,8 +197,9 @@ int CPalette::FindNearestColor(int red, int green, int blue, int first, int end)
                 if (d < bestDistance) {
                     bestDistance = d;
                     best = i;
-                    if (d == 0)
+                    if (d == 0) {
                         break;
+                    }
                 }
             }
             return best;
@@ -199,12 +218,14 @@ int CPalette::FindNearestColor(int red, int green, int blue, int first, int end)
 }
 
 void CPalette::BuildInverseTable(CPalette* source, uint32_t newKind, int first, int end) {
-    if (newKind != kPaletteInverse15 && newKind != kPaletteInverse15Lazy && newKind != kPaletteInverse16)
+    if (newKind != kPaletteInverse15 && newKind != kPaletteInverse15Lazy && newKind != kPaletteInverse16) {
         return;
+    }
     SetKind(newKind);
     sourcePalette = source;
-    if (data == nullptr)
+    if (data == nullptr) {
         return;
+    }
     if (newKind == kPaletteInverse15Lazy || source == nullptr || source == this) {
         std::memset(data, 0, GetSize());
         return;
@@ -247,8 +268,9 @@ void RGBToHSL(float red, float green, float blue, float* hue, float* saturation,
             h = (red - green) / delta + 4.0f;
         }
         h *= 60.0f;
-        if (h < 0.0f)
+        if (h < 0.0f) {
             h += 360.0f;
+        }
     }
     *hue = h;
     *saturation = s;
@@ -261,12 +283,15 @@ float HSLComponent(float m1, float m2, float hue) {
     } else if (hue > 360.0f) {
         hue -= 360.0f;
     }
-    if (hue < 60.0f)
+    if (hue < 60.0f) {
         return m1 + (m2 - m1) * hue / 60.0f;
-    if (hue < 180.0f)
+    }
+    if (hue < 180.0f) {
         return m2;
-    if (hue < 240.0f)
+    }
+    if (hue < 240.0f) {
         return m1 + (m2 - m1) * (240.0f - hue) / 60.0f;
+    }
     return m1;
 }
 
@@ -286,12 +311,15 @@ void HSLToRGB(float hue, float saturation, float lightness, float* red, float* g
 void CPalette::BuildLightnessRemap(CPalette* source, int percent, int first, int end, int searchFirst, int searchEnd,
                                    CPalette* inverse) {
     SetKind(kPaletteRemap);
-    if (data == nullptr)
+    if (data == nullptr) {
         return;
-    for (int i = 0; i < 256; ++i)
+    }
+    for (int i = 0; i < 256; ++i) {
         data[i] = static_cast<uint8_t>(i);
-    if (percent == 128 || source == nullptr)
+    }
+    if (percent == 128 || source == nullptr) {
         return;
+    }
     CPalette* search = inverse != nullptr ? inverse : source;
     const float scale = static_cast<float>(percent) / 128.0f;
     for (int i = std::max(first, 0); i < std::min(end, 256); ++i) {
@@ -310,8 +338,9 @@ void CPalette::BuildLightnessRemap(CPalette* source, int percent, int first, int
 
 void CPalette::BuildBlendTable(CPalette* source, float level) {
     SetKind(kPaletteBlend);
-    if (data == nullptr || source == nullptr || source == this)
+    if (data == nullptr || source == nullptr || source == this) {
         return;
+    }
     for (int i = 0; i < 256; ++i) {
         const Rgb ci = EntryOf(*source, i);
         Rgb blend = ci;
@@ -326,8 +355,9 @@ void CPalette::BuildBlendTable(CPalette* source, float level) {
             }
             d = std::pow(f, 1.5f);
         }
-        if (i == 0)
+        if (i == 0) {
             blend = {255, 255, 255};
+        }
         for (int j = 0; j < 256; ++j) {
             const Rgb cj = EntryOf(*source, j);
             auto mix = [d](int a, int b) {
@@ -341,8 +371,9 @@ void CPalette::BuildBlendTable(CPalette* source, float level) {
 
 void CPalette::BuildAmplifyLightTable(CPalette* source) {
     SetKind(kPaletteBlend);
-    if (data == nullptr || source == nullptr || source == this)
+    if (data == nullptr || source == nullptr || source == this) {
         return;
+    }
     for (int i = 0; i < 256; ++i) {
         const Rgb ci = EntryOf(*source, i);
         for (int j = 0; j < 256; ++j) {
@@ -359,8 +390,9 @@ void CPalette::BuildAmplifyLightTable(CPalette* source) {
 
 void CPalette::BuildLightTable(CPalette* source) {
     SetKind(kPaletteBlend);
-    if (data == nullptr || source == nullptr || source == this)
+    if (data == nullptr || source == nullptr || source == this) {
         return;
+    }
     constexpr float kHalfTurn = 171.064f;
     constexpr float kTurn = 342.128f;
     struct Hsl {
@@ -380,13 +412,16 @@ void CPalette::BuildLightTable(CPalette* source) {
             const Hsl& b = hsl[static_cast<size_t>(j)];
             float u = a.h;
             float v = b.h;
-            if (u - v > kHalfTurn)
+            if (u - v > kHalfTurn) {
                 v += kTurn;
-            if (v - u > kHalfTurn)
+            }
+            if (v - u > kHalfTurn) {
                 u += kTurn;
+            }
             float h = v * (1.0f - k) + u * k;
-            if (h > kTurn)
+            if (h > kTurn) {
                 h -= kTurn;
+            }
             float l = a.l / 3.0f + b.l;
             const float s = std::max(b.s, a.s);
             float red = 0.0f, green = 0.0f, blue = 0.0f;
@@ -419,18 +454,21 @@ bool LoadBMPPalette(CFrame* frame, std::span<const uint8_t> bytes) {
     constexpr size_t kBitCountAt = 28;
     constexpr size_t kTableAt = 54;
     constexpr size_t kTableEnd = kTableAt + 4 * 256;
-    if (frame == nullptr || bytes.size() < kBitCountAt + 2)
+    if (frame == nullptr || bytes.size() < kBitCountAt + 2) {
         return false;
+    }
     const int bitCount = bytes[kBitCountAt] | (bytes[kBitCountAt + 1] << 8);
-    if (bitCount != 8 || bytes.size() < kTableEnd)
+    if (bitCount != 8 || bytes.size() < kTableEnd) {
         return false;
+    }
     CPalette* palette = frame->GetPalette();
     if (!frame->HasOwnPalette() || palette == nullptr || palette->GetKind() != kPaletteRgb) {
         frame->CreateOwnPalette();
         palette = frame->GetPalette();
     }
-    if (palette == nullptr)
+    if (palette == nullptr) {
         return false;
+    }
     for (int i = 0; i < 256; ++i) {
         const uint8_t* quad = bytes.data() + kTableAt + 4 * static_cast<size_t>(i);
         palette->SetEntry(i, quad[2], quad[1], quad[0]);

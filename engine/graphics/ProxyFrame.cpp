@@ -29,28 +29,33 @@ bool CProxyFrame::Blit(CFrameInterface* source, const CRect& sourceRect, const C
 }
 
 void CProxyFrame::ClearRect(const CRect& rect) {
-    if (target != nullptr)
+    if (target != nullptr) {
         target->ClearRect(rect);
+    }
 }
 
 void CProxyFrame::Clear() {
-    if (target != nullptr)
+    if (target != nullptr) {
         target->Clear();
+    }
 }
 
 void CProxyFrame::Fill(const CColor& color) {
-    if (target != nullptr)
+    if (target != nullptr) {
         target->Fill(color);
+    }
 }
 
 void CProxyFrame::FillWithByte(uint8_t value) {
-    if (target != nullptr)
+    if (target != nullptr) {
         target->FillWithByte(value);
+    }
 }
 
 void CProxyFrame::FillRect(const CRect& rect, const CColor& color) {
-    if (target != nullptr)
+    if (target != nullptr) {
         target->FillRect(rect, color);
+    }
 }
 
 int CProxyFrame::GetBitsPerPixel() const { return target != nullptr ? target->GetBitsPerPixel() : 0; }
@@ -93,13 +98,15 @@ int32_t* CProxyFrame::GetLayer4RowOffsets() const {
 }
 
 void CProxyFrame::DrawLine(int x1, int y1, int x2, int y2, const CColor& color) {
-    if (target != nullptr)
+    if (target != nullptr) {
         target->DrawLine(x1, y1, x2, y2, color);
+    }
 }
 
 void CProxyFrame::DrawAntiAliasedLine(float x1, float y1, float x2, float y2, const CColor& color) {
-    if (target != nullptr)
+    if (target != nullptr) {
         target->DrawAntiAliasedLine(x1, y1, x2, y2, color);
+    }
 }
 
 bool CProxyFrame::GetPixelColor(int x, int y, CColor* color) {
@@ -109,15 +116,17 @@ bool CProxyFrame::GetPixelColor(int x, int y, CColor* color) {
 uint32_t CProxyFrame::GetPixelValue(int x, int y) { return target != nullptr ? target->GetPixelValue(x, y) : 0; }
 
 void CProxyFrame::SetPixelColor(int x, int y, const CColor& color) {
-    if (target != nullptr)
+    if (target != nullptr) {
         target->SetPixelColor(x, y, color);
+    }
 }
 
 bool CProxyFrame::HitTest(int x, int y) { return target != nullptr && target->HitTest(x, y); }
 
 void CProxyFrame::RemapRect(const CRect& rect, const uint8_t* table) {
-    if (target != nullptr)
+    if (target != nullptr) {
         target->RemapRect(rect, table);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -127,16 +136,18 @@ namespace {
 
 CRect BoundsOf(const CFrameInterface* frame) {
     CRect bounds;
-    if (frame != nullptr)
+    if (frame != nullptr) {
         frame->GetBounds(&bounds);
+    }
     return bounds;
 }
 
 }  // namespace
 
 CClippedProxyFrame::CClippedProxyFrame(CFrameInterface* frame) : CProxyFrame(frame) {
-    if (frame != nullptr)
+    if (frame != nullptr) {
         clip = BoundsOf(frame);
+    }
 }
 
 CClippedProxyFrame::~CClippedProxyFrame() = default;
@@ -152,32 +163,37 @@ bool CClippedProxyFrame::Blit(CFrameInterface* source, const CRect& sourceRect, 
                               CBlitType* type) {
     CRect from = sourceRect;
     CRect to = destRect;
-    if (target == nullptr || !ClipBlitDestination(type, clip, from, to))
+    if (target == nullptr || !ClipBlitDestination(type, clip, from, to)) {
         return false;
+    }
     return target->Blit(source, from, to, type);
 }
 
 void CClippedProxyFrame::ClearRect(const CRect& rect) {
     CRect r = rect;
-    if (target != nullptr && RectIntersect(clip, r))
+    if (target != nullptr && RectIntersect(clip, r)) {
         target->ClearRect(r);
+    }
 }
 
 void CClippedProxyFrame::FillRect(const CRect& rect, const CColor& color) {
     CRect r = rect;
-    if (target != nullptr && RectIntersect(clip, r))
+    if (target != nullptr && RectIntersect(clip, r)) {
         target->FillRect(r, color);
+    }
 }
 
 void CClippedProxyFrame::RemapRect(const CRect& rect, const uint8_t* table) {
     CRect r = rect;
-    if (target != nullptr && RectIntersect(clip, r))
+    if (target != nullptr && RectIntersect(clip, r)) {
         target->RemapRect(r, table);
+    }
 }
 
 void CClippedProxyFrame::GetBounds(CRect* bounds) const {
-    if (bounds == nullptr)
+    if (bounds == nullptr) {
         return;
+    }
     CRect r = BoundsOf(target);
     if (target == nullptr || !RectIntersect(clip, r)) {
         *bounds = CRect(clip.left, clip.top, clip.left, clip.top);
@@ -191,8 +207,9 @@ int CClippedProxyFrame::GetHeight() const { return clip.Height(); }
 int CClippedProxyFrame::GetWidth() const { return clip.Width(); }
 
 void CClippedProxyFrame::DrawLine(int x1, int y1, int x2, int y2, const CColor& color) {
-    if (target != nullptr && ClipLine(clip, x1, y1, x2, y2))
+    if (target != nullptr && ClipLine(clip, x1, y1, x2, y2)) {
         target->DrawLine(x1, y1, x2, y2, color);
+    }
 }
 
 void CClippedProxyFrame::DrawAntiAliasedLine(float x1, float y1, float x2, float y2, const CColor& color) {
@@ -211,8 +228,9 @@ uint32_t CClippedProxyFrame::GetPixelValue(int x, int y) {
 }
 
 void CClippedProxyFrame::SetPixelColor(int x, int y, const CColor& color) {
-    if (target != nullptr && Inside(x, y))
+    if (target != nullptr && Inside(x, y)) {
         target->SetPixelColor(x, y, color);
+    }
 }
 
 bool CClippedProxyFrame::HitTest(int x, int y) { return target != nullptr && Inside(x, y) && target->HitTest(x, y); }
@@ -249,32 +267,37 @@ bool COffsetClippedProxyFrame::Blit(CFrameInterface* source, const CRect& source
                                     CBlitType* type) {
     CRect from = sourceRect;
     CRect to = destRect.Moved(-offsetX, -offsetY);
-    if (target == nullptr || !ClipBlitDestination(type, InnerBounds(), from, to))
+    if (target == nullptr || !ClipBlitDestination(type, InnerBounds(), from, to)) {
         return false;
+    }
     return target->Blit(source, from, to, type);
 }
 
 void COffsetClippedProxyFrame::ClearRect(const CRect& rect) {
     CRect r = rect.Moved(-offsetX, -offsetY);
-    if (target != nullptr && RectIntersect(InnerBounds(), r))
+    if (target != nullptr && RectIntersect(InnerBounds(), r)) {
         target->ClearRect(r);
+    }
 }
 
 void COffsetClippedProxyFrame::FillRect(const CRect& rect, const CColor& color) {
     CRect r = rect.Moved(-offsetX, -offsetY);
-    if (target != nullptr && RectIntersect(InnerBounds(), r))
+    if (target != nullptr && RectIntersect(InnerBounds(), r)) {
         target->FillRect(r, color);
+    }
 }
 
 void COffsetClippedProxyFrame::RemapRect(const CRect& rect, const uint8_t* table) {
     CRect r = rect.Moved(-offsetX, -offsetY);
-    if (target != nullptr && RectIntersect(InnerBounds(), r))
+    if (target != nullptr && RectIntersect(InnerBounds(), r)) {
         target->RemapRect(r, table);
+    }
 }
 
 void COffsetClippedProxyFrame::GetBounds(CRect* bounds) const {
-    if (bounds != nullptr)
+    if (bounds != nullptr) {
         *bounds = InnerBounds().Moved(offsetX, offsetY);
+    }
 }
 
 int COffsetClippedProxyFrame::GetHeight() const { return inner.GetHeight(); }
@@ -290,8 +313,9 @@ void COffsetClippedProxyFrame::DrawLine(int x1, int y1, int x2, int y2, const CC
     x2 -= offsetX;
     y1 -= offsetY;
     y2 -= offsetY;
-    if (target != nullptr && ClipLine(InnerBounds(), x1, y1, x2, y2))
+    if (target != nullptr && ClipLine(InnerBounds(), x1, y1, x2, y2)) {
         target->DrawLine(x1, y1, x2, y2, color);
+    }
 }
 
 void COffsetClippedProxyFrame::DrawAntiAliasedLine(float x1, float y1, float x2, float y2, const CColor& color) {
@@ -322,8 +346,9 @@ uint32_t COffsetClippedProxyFrame::GetPixelValue(int x, int y) {
 void COffsetClippedProxyFrame::SetPixelColor(int x, int y, const CColor& color) {
     x -= offsetX;
     y -= offsetY;
-    if (target != nullptr && Inside(x, y))
+    if (target != nullptr && Inside(x, y)) {
         target->SetPixelColor(x, y, color);
+    }
 }
 
 bool COffsetClippedProxyFrame::HitTest(int x, int y) {

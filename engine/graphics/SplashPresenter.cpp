@@ -55,8 +55,9 @@ CFrame* CopyAtDepth(CFrame* frame, int bitsPerPixel) {
 void SetSplashHost(CSplashHost* host) { g_host = host; }
 
 CFrameHolder::~CFrameHolder() {
-    if (owned)
+    if (owned) {
         delete frame;
+    }
 }
 
 CSplashPresenter::CSplashPresenter() = default;
@@ -86,8 +87,9 @@ void CSplashPresenter::Show(std::unique_ptr<CFrameHolder> holder, CFrameOverlayO
         }
         overlays->Draw(image->GetFrame(), arguments);
     }
-    if (screen == nullptr)
+    if (screen == nullptr) {
         return;
+    }
     CFrame* frame = image->GetFrame();
     if (const CPalette* palette = ImagePalette(frame)) {
         DrawFourTimes(screen);
@@ -164,12 +166,14 @@ void CSplashPresenter::WaitMinimumTime() {
 }
 
 void CSplashPresenter::DrawCentered(CScreenFrame* screen) {
-    if (screen == nullptr)
+    if (screen == nullptr) {
         return;
+    }
     screen->Clear();
     CFrame* frame = GetImage();
-    if (frame == nullptr)
+    if (frame == nullptr) {
         return;
+    }
     CRect bounds;
     frame->GetBounds(&bounds);
     const int dx = (screen->GetWidth() - bounds.Width()) / 2;

@@ -45,8 +45,9 @@ void* CArrayPropertyBase::GetArrayData(const void* object) const {
 
 void CArrayPropertyBase::SetArrayFields(void* object, uint32_t count, uint32_t capacity, void* data) const {
     FieldAt<uint32_t>(object, fields.count) = count;
-    if (fields.capacity.IsPresent())
+    if (fields.capacity.IsPresent()) {
         FieldAt<uint32_t>(object, fields.capacity) = capacity;
+    }
     std::memcpy(static_cast<uint8_t*>(object) + fields.data.offset, &data, sizeof data);
 }
 
@@ -64,8 +65,9 @@ CValueArrayProperty::CValueArrayProperty(const char* name, const CArrayFields& a
       usePool(pool),
       elementSize(elementDescriptor != nullptr ? elementDescriptor->GetValueSize() : 0) {
     // Kinds that cannot be elements have no element storage; such an array stays empty.
-    if (element != nullptr && !element->CanBeArrayElement())
+    if (element != nullptr && !element->CanBeArrayElement()) {
         element.reset();
+    }
 }
 
 CValueArrayProperty::CValueArrayProperty(const CValueArrayProperty& other)
@@ -79,20 +81,24 @@ void* CValueArrayProperty::GetElement(const void* object, uint32_t i) const {
 }
 
 void* CValueArrayProperty::AllocateBlock(uint32_t capacity) const {
-    if (capacity == 0)
+    if (capacity == 0) {
         return nullptr;
-    if (!usePool)
+    }
+    if (!usePool) {
         return element->AllocateArray(capacity);
+    }
     const uint32_t bytes = capacity * elementSize;
     void* block = PoolAlloc(bytes);
-    if (block != nullptr)
+    if (block != nullptr) {
         std::memset(block, 0, bytes);
+    }
     return block;
 }
 
 void CValueArrayProperty::FreeBlock(void* block, uint32_t capacity) const {
-    if (block == nullptr)
+    if (block == nullptr) {
         return;
+    }
     if (usePool) {
         PoolFree(block, capacity * elementSize);
     } else {
@@ -101,10 +107,12 @@ void CValueArrayProperty::FreeBlock(void* block, uint32_t capacity) const {
 }
 
 bool CValueArrayProperty::Resize(void* object, uint32_t newCount, int position, bool exact) const {
-    if (element == nullptr)
+    if (element == nullptr) {
         return newCount == 0;
-    if (!IsAllowedCount(newCount, elementSize))
+    }
+    if (!IsAllowedCount(newCount, elementSize)) {
         return false;
+    }
     const uint32_t count = GetArrayCount(object);
     const uint32_t capacity = GetArrayCapacity(object);
     auto* data = static_cast<uint8_t*>(GetArrayData(object));
@@ -118,8 +126,9 @@ bool CValueArrayProperty::Resize(void* object, uint32_t newCount, int position, 
     } else if (newCount < capacity / 16 && capacity > 20) {
         newCapacity = newCount + newCount / 16;
     }
-    if (!IsAllowedCount(newCapacity, elementSize))
+    if (!IsAllowedCount(newCapacity, elementSize)) {
         return false;
+    }
 
     auto slot = [this](uint8_t* block, uint32_t i) { return block + static_cast<size_t>(i) * elementSize; };
     const auto insert = [this](void* storage) {
@@ -131,41 +140,52 @@ bool CValueArrayProperty::Resize(void* object, uint32_t newCount, int position, 
         if (newCount < count) {
             const uint32_t removed = count - newCount;
             at = std::min(at, newCount);
-            for (uint32_t i = at; i < at + removed; ++i)
+            for (uint32_t i = at; i < at + removed; ++i) {
                 element->Destruct(slot(data, i));
-            for (uint32_t i = at; i < newCount; ++i)
+            }
+            for (uint32_t i = at; i < newCount; ++i) {
                 element->CopyElement(slot(data, i), slot(data, i + removed));
+            }
         } else if (newCount > count) {
             const uint32_t added = newCount - count;
-            for (uint32_t i = count; i-- > at;)
+            for (uint32_t i = count; i-- > at;) {
                 element->CopyElement(slot(data, i + added), slot(data, i));
-            for (uint32_t i = at; i < at + added; ++i)
+            }
+            for (uint32_t i = at; i < at + added; ++i) {
                 insert(slot(data, i));
+            }
         }
         SetArrayFields(object, newCount, newCapacity, data);
         return true;
     }
 
     auto* block = static_cast<uint8_t*>(AllocateBlock(newCapacity));
-    if (newCapacity > 0 && block == nullptr)
+    if (newCapacity > 0 && block == nullptr) {
         return false;
+    }
     if (newCount < count) {
         const uint32_t removed = count - newCount;
         at = std::min(at, newCount);
-        for (uint32_t i = at; i < at + removed; ++i)
+        for (uint32_t i = at; i < at + removed; ++i) {
             element->Destruct(slot(data, i));
-        for (uint32_t i = 0; i < at; ++i)
+        }
+        for (uint32_t i = 0; i < at; ++i) {
             element->CopyElement(slot(block, i), slot(data, i));
-        for (uint32_t i = at; i < newCount; ++i)
+        }
+        for (uint32_t i = at; i < newCount; ++i) {
             element->CopyElement(slot(block, i), slot(data, i + removed));
+        }
     } else {
         const uint32_t added = newCount - count;
-        for (uint32_t i = 0; i < at; ++i)
+        for (uint32_t i = 0; i < at; ++i) {
             element->CopyElement(slot(block, i), slot(data, i));
-        for (uint32_t i = at; i < count; ++i)
+        }
+        for (uint32_t i = at; i < count; ++i) {
             element->CopyElement(slot(block, i + added), slot(data, i));
-        for (uint32_t i = at; i < at + added; ++i)
+        }
+        for (uint32_t i = at; i < at + added; ++i) {
             insert(slot(block, i));
+        }
     }
     FreeBlock(data, capacity);
     SetArrayFields(object, newCount, newCapacity, block);
@@ -178,8 +198,9 @@ void CValueArrayProperty::Destruct(void* object) const {
     const uint32_t count = GetArrayCount(object);
     void* data = GetArrayData(object);
     if (element != nullptr) {
-        for (uint32_t i = 0; i < count; ++i)
+        for (uint32_t i = 0; i < count; ++i) {
             element->Destruct(GetElement(object, i));
+        }
         FreeBlock(data, GetArrayCapacity(object));
     }
     SetArrayFields(object, 0, 0, nullptr);
@@ -187,36 +208,43 @@ void CValueArrayProperty::Destruct(void* object) const {
 
 void CValueArrayProperty::SetDefault(void* object) const {
     Resize(object, 0);
-    if (elementNames != nullptr)
+    if (elementNames != nullptr) {
         Resize(object, NonNegative(elementNames->GetCount()));
+    }
 }
 
 void CValueArrayProperty::CopyValue(void* destination, const void* source,
                                     const CPropertyDescriptor& sourceDescriptor) const {
     const auto& from = static_cast<const CValueArrayProperty&>(sourceDescriptor);
     Resize(destination, 0);
-    if (element == nullptr || from.element == nullptr)
+    if (element == nullptr || from.element == nullptr) {
         return;
+    }
     const uint32_t count = from.GetArrayCount(source);
-    if (!Resize(destination, count))
+    if (!Resize(destination, count)) {
         return;
+    }
     for (uint32_t i = 0; i < count; ++i) {
         element->CopyValue(GetElement(destination, i), from.GetElement(source, i), *from.element);
     }
 }
 
 void CValueArrayProperty::AfterLoad(void* object, bool withResolver) const {
-    if (element == nullptr)
+    if (element == nullptr) {
         return;
-    for (uint32_t i = 0; i < GetArrayCount(object); ++i)
+    }
+    for (uint32_t i = 0; i < GetArrayCount(object); ++i) {
         element->AfterLoad(GetElement(object, i), withResolver);
+    }
 }
 
 void CValueArrayProperty::Preload(void* object) const {
-    if (element == nullptr)
+    if (element == nullptr) {
         return;
-    for (uint32_t i = 0; i < GetArrayCount(object); ++i)
+    }
+    for (uint32_t i = 0; i < GetArrayCount(object); ++i) {
         element->Preload(GetElement(object, i));
+    }
 }
 
 void CValueArrayProperty::ToText(const void* object, CString* text) const {
@@ -224,16 +252,20 @@ void CValueArrayProperty::ToText(const void* object, CString* text) const {
 }
 
 bool CValueArrayProperty::FromText(void* object, const char* text, CFileStream* stream) const {
-    if (stream == nullptr)
+    if (stream == nullptr) {
         return Resize(object, NonNegative(ParseInt32(text)));
-    if (element == nullptr)
+    }
+    if (element == nullptr) {
         return SkipValueBlock(*stream);
-    if (elementNames == nullptr)
+    }
+    if (elementNames == nullptr) {
         Resize(object, 0);
+    }
 
     char line[kTextLineSize];
-    if (!stream->ReadLine(line, sizeof line))
+    if (!stream->ReadLine(line, sizeof line)) {
         return true;  // the "{"
+    }
     int64_t depth = 0;
     uint32_t expected = 0;
     uint32_t next = 0;
@@ -243,14 +275,16 @@ bool CValueArrayProperty::FromText(void* object, const char* text, CFileStream* 
             continue;
         }
         if (read[0] == '}') {
-            if (depth == 0)
+            if (depth == 0) {
                 break;
+            }
             --depth;
             continue;
         }
         CNameValueLine pair(read);
-        if (!pair.IsValid())
+        if (!pair.IsValid()) {
             continue;
+        }
         if (IsCountName(pair.Name())) {
             expected = NonNegative(ParseInt32(pair.Value()));
             Resize(object, expected);
@@ -263,12 +297,15 @@ bool CValueArrayProperty::FromText(void* object, const char* text, CFileStream* 
             }
             continue;
         }
-        if (!element->HasName(pair.Name()))
+        if (!element->HasName(pair.Name())) {
             continue;
-        if (expected < next + 1)
+        }
+        if (expected < next + 1) {
             Resize(object, GetArrayCount(object) + 1);
-        if (next < GetArrayCount(object))
+        }
+        if (next < GetArrayCount(object)) {
             element->FromText(GetElement(object, next), pair.Value(), stream);
+        }
         ++next;
     }
     return true;
@@ -309,32 +346,41 @@ bool CValueArrayProperty::ReadBinary(void* object, CFileStream& stream) const {
     Resize(object, 0);
     int32_t stored = -1;
     stream.ReadInt32(stored);
-    if (stored == 0)
+    if (stored == 0) {
         return true;
-    if (element == nullptr)
+    }
+    if (element == nullptr) {
         return false;
+    }
     if (elementNames != nullptr) {
-        if (!IsCountInStream(stream, stored, 4))
+        if (!IsCountInStream(stream, stored, 4)) {
             return false;
-        if (!Resize(object, NonNegative(elementNames->GetCount()), -1, true))
+        }
+        if (!Resize(object, NonNegative(elementNames->GetCount()), -1, true)) {
             return false;
+        }
         for (int32_t k = 0; k < stored; ++k) {
             CString name;
-            if (!stream.ReadString(&name))
+            if (!stream.ReadString(&name)) {
                 return false;
+            }
             const int index = elementNames->Find(name.GetText(), -1);
-            if (index < 0 || static_cast<uint32_t>(index) >= GetArrayCount(object))
+            if (index < 0 || static_cast<uint32_t>(index) >= GetArrayCount(object)) {
                 return false;
-            if (!element->ReadBinary(GetElement(object, static_cast<uint32_t>(index)), stream))
+            }
+            if (!element->ReadBinary(GetElement(object, static_cast<uint32_t>(index)), stream)) {
                 return false;
+            }
         }
         return true;
     }
-    if (!IsCountInStream(stream, stored, 1) || !Resize(object, static_cast<uint32_t>(stored)))
+    if (!IsCountInStream(stream, stored, 1) || !Resize(object, static_cast<uint32_t>(stored))) {
         return false;
+    }
     for (uint32_t i = 0; i < static_cast<uint32_t>(stored); ++i) {
-        if (!element->ReadBinary(GetElement(object, i), stream))
+        if (!element->ReadBinary(GetElement(object, i), stream)) {
             return false;
+        }
     }
     return true;
 }
@@ -351,17 +397,20 @@ CObject* CObjectArrayProperty::GetElement(const void* object, uint32_t i) const 
 }
 
 void CObjectArrayProperty::DeleteBlock(void* object) const {
-    if (void* data = GetArrayData(object))
+    if (void* data = GetArrayData(object)) {
         elementClass->DeleteArray(static_cast<CObject*>(data));
+    }
     SetArrayFields(object, 0, 0, nullptr);
 }
 
 bool CObjectArrayProperty::Recreate(void* object, uint32_t n) const {
-    if (!IsAllowedCount(n, elementClass->GetObjectSize()))
+    if (!IsAllowedCount(n, elementClass->GetObjectSize())) {
         return false;
+    }
     CObject* block = n > 0 ? elementClass->CreateArray(n, 0, -1) : nullptr;
-    if (n > 0 && block == nullptr)
+    if (n > 0 && block == nullptr) {
         return false;
+    }
     DeleteBlock(object);
     SetArrayFields(object, n, n, block);
     return true;
@@ -369,47 +418,57 @@ bool CObjectArrayProperty::Recreate(void* object, uint32_t n) const {
 
 bool CObjectArrayProperty::Resize(void* object, uint32_t newCount, int position) const {
     const uint32_t objectSize = elementClass->GetObjectSize();
-    if (!IsAllowedCount(newCount, objectSize))
+    if (!IsAllowedCount(newCount, objectSize)) {
         return false;
+    }
     const uint32_t count = GetArrayCount(object);
     const uint32_t capacity = GetArrayCapacity(object);
     auto* data = static_cast<CObject*>(GetArrayData(object));
     uint32_t at = (position < 0 || static_cast<uint32_t>(position) > count) ? count : static_cast<uint32_t>(position);
     uint32_t newCapacity = newCount;
-    if (fields.capacity.IsPresent())
+    if (fields.capacity.IsPresent()) {
         newCapacity = newCount > capacity ? 2 * newCount : capacity;
-    if (!IsAllowedCount(newCapacity, objectSize))
+    }
+    if (!IsAllowedCount(newCapacity, objectSize)) {
         return false;
+    }
 
     const auto item = [this](CObject* block, uint32_t i) { return elementClass->ElementOf(block, i); };
     CObject* block = data;
     if (newCapacity != capacity || (data == nullptr && newCapacity > 0)) {
         block = newCapacity > 0 ? elementClass->CreateArray(newCapacity, 0, -1) : nullptr;
-        if (newCapacity > 0 && block == nullptr)
+        if (newCapacity > 0 && block == nullptr) {
             return false;
+        }
     }
     if (newCount < count) {
         const uint32_t removed = count - newCount;
         at = std::min(at, newCount);
         if (block != data) {
-            for (uint32_t i = 0; i < at; ++i)
+            for (uint32_t i = 0; i < at; ++i) {
                 item(block, i)->CopyPropertiesFrom(*item(data, i));
+            }
         }
-        for (uint32_t i = at; i < newCount; ++i)
+        for (uint32_t i = at; i < newCount; ++i) {
             item(block, i)->CopyPropertiesFrom(*item(data, i + removed));
+        }
     } else if (newCount > count || block != data) {
         const uint32_t added = newCount - count;
-        for (uint32_t i = count; i-- > at;)
+        for (uint32_t i = count; i-- > at;) {
             item(block, i + added)->CopyPropertiesFrom(*item(data, i));
-        if (block != data) {
-            for (uint32_t i = 0; i < at; ++i)
-                item(block, i)->CopyPropertiesFrom(*item(data, i));
         }
-        for (uint32_t i = at; i < at + added; ++i)
+        if (block != data) {
+            for (uint32_t i = 0; i < at; ++i) {
+                item(block, i)->CopyPropertiesFrom(*item(data, i));
+            }
+        }
+        for (uint32_t i = at; i < at + added; ++i) {
             item(block, i)->ResetProperties();
+        }
     }
-    if (block != data && data != nullptr)
+    if (block != data && data != nullptr) {
         elementClass->DeleteArray(data);
+    }
     SetArrayFields(object, newCount, newCapacity, block);
     return true;
 }
@@ -420,8 +479,9 @@ void CObjectArrayProperty::Destruct(void* object) const { DeleteBlock(object); }
 
 void CObjectArrayProperty::SetDefault(void* object) const {
     DeleteBlock(object);
-    if (elementNames != nullptr)
+    if (elementNames != nullptr) {
         Resize(object, NonNegative(elementNames->GetCount()));
+    }
 }
 
 void CObjectArrayProperty::CopyValue(void* destination, const void* source,
@@ -429,10 +489,12 @@ void CObjectArrayProperty::CopyValue(void* destination, const void* source,
     const auto& from = static_cast<const CObjectArrayProperty&>(sourceDescriptor);
     Resize(destination, 0);
     const uint32_t count = from.GetArrayCount(source);
-    if (!Resize(destination, count))
+    if (!Resize(destination, count)) {
         return;
-    for (uint32_t i = 0; i < count; ++i)
+    }
+    for (uint32_t i = 0; i < count; ++i) {
         GetElement(destination, i)->CopyPropertiesFrom(*from.GetElement(source, i));
+    }
 }
 
 void CObjectArrayProperty::AfterLoad(void* object, bool withResolver) const {
@@ -447,8 +509,9 @@ void CObjectArrayProperty::AfterLoad(void* object, bool withResolver) const {
 }
 
 void CObjectArrayProperty::Preload(void* object) const {
-    for (uint32_t i = 0; i < GetArrayCount(object); ++i)
+    for (uint32_t i = 0; i < GetArrayCount(object); ++i) {
         GetElement(object, i)->PreloadReferencedResources();
+    }
 }
 
 void CObjectArrayProperty::ToText(const void* object, CString* text) const {
@@ -456,8 +519,9 @@ void CObjectArrayProperty::ToText(const void* object, CString* text) const {
 }
 
 bool CObjectArrayProperty::FromText(void* object, const char* text, CFileStream* stream) const {
-    if (stream == nullptr)
+    if (stream == nullptr) {
         return Resize(object, NonNegative(ParseInt32(text)));
+    }
     int64_t expected = -1;
     uint32_t next = 0;
     if (elementNames == nullptr) {
@@ -467,28 +531,33 @@ bool CObjectArrayProperty::FromText(void* object, const char* text, CFileStream*
     }
 
     char line[kTextLineSize];
-    if (!stream->ReadLine(line, sizeof line))
+    if (!stream->ReadLine(line, sizeof line)) {
         return true;  // the "{"
+    }
     while (const char* read = ReadTrimmedLine(*stream, line, sizeof line)) {
-        if (read[0] == '}')
+        if (read[0] == '}') {
             break;
+        }
         CNameValueLine pair(read);
-        if (!pair.IsValid())
+        if (!pair.IsValid()) {
             continue;
+        }
         if (IsCountName(pair.Name())) {
             const uint32_t n = NonNegative(ParseInt32(pair.Value()));
             expected = n;
             next = 0;
             if (elementNames == nullptr && (n != GetArrayCount(object) || n != GetArrayCapacity(object))) {
-                if (!Recreate(object, n))
+                if (!Recreate(object, n)) {
                     expected = GetArrayCount(object);
+                }
             }
             continue;
         }
         CObject* target = nullptr;
         if (expected < 0) {
-            if (Resize(object, GetArrayCount(object) + 1))
+            if (Resize(object, GetArrayCount(object) + 1)) {
                 target = GetElement(object, GetArrayCount(object) - 1);
+            }
         } else if (elementNames != nullptr) {
             const int index = elementNames->Find(pair.Name(), -1);
             if (index >= 0 && static_cast<uint32_t>(index) < GetArrayCount(object)) {
@@ -499,16 +568,18 @@ bool CObjectArrayProperty::FromText(void* object, const char* text, CFileStream*
         }
         // Objects with no place in the array are read into a temporary one, so the block is consumed.
         CObject* temporary = target == nullptr ? elementClass->CreateInstance(0, -1) : nullptr;
-        if (target == nullptr)
+        if (target == nullptr) {
             target = temporary;
+        }
         if (target != nullptr) {
             (void)target->ReadFromStream(*stream);
         } else {
             SkipValueBlock(*stream);
         }
         delete temporary;
-        if (expected >= 0)
+        if (expected >= 0) {
             ++next;
+        }
     }
     return true;
 }
@@ -545,30 +616,38 @@ bool CObjectArrayProperty::ReadBinary(void* object, CFileStream& stream) const {
     int32_t stored = -1;
     stream.ReadInt32(stored);
     // Every object takes at least its marker and version; a named one its name's length too.
-    if (!IsCountInStream(stream, stored, elementNames != nullptr ? 12 : 8))
+    if (!IsCountInStream(stream, stored, elementNames != nullptr ? 12 : 8)) {
         return false;
+    }
     if (elementNames == nullptr) {
-        if (!Recreate(object, static_cast<uint32_t>(stored)))
+        if (!Recreate(object, static_cast<uint32_t>(stored))) {
             return false;
+        }
         for (uint32_t i = 0; i < static_cast<uint32_t>(stored); ++i) {
-            if (!GetElement(object, i)->ReadBinary(stream))
+            if (!GetElement(object, i)->ReadBinary(stream)) {
                 return false;
+            }
         }
         return true;
     }
-    if (!Recreate(object, NonNegative(elementNames->GetCount())))
+    if (!Recreate(object, NonNegative(elementNames->GetCount()))) {
         return false;
-    for (uint32_t i = 0; i < GetArrayCount(object); ++i)
+    }
+    for (uint32_t i = 0; i < GetArrayCount(object); ++i) {
         GetElement(object, i)->ResetProperties();
+    }
     for (int32_t k = 0; k < stored; ++k) {
         CString name;
-        if (!stream.ReadString(&name))
+        if (!stream.ReadString(&name)) {
             return false;
+        }
         const int index = elementNames->Find(name.GetText(), -1);
-        if (index < 0 || static_cast<uint32_t>(index) >= GetArrayCount(object))
+        if (index < 0 || static_cast<uint32_t>(index) >= GetArrayCount(object)) {
             return false;
-        if (!GetElement(object, static_cast<uint32_t>(index))->ReadBinary(stream))
+        }
+        if (!GetElement(object, static_cast<uint32_t>(index))->ReadBinary(stream)) {
             return false;
+        }
     }
     return true;
 }

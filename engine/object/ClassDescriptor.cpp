@@ -31,52 +31,62 @@ CClassDescriptor::CClassDescriptor(CClassDescriptor** outSlot, const char* class
     if (parent != nullptr) {
         parent->subclasses.push_back(this);
         CPropertyList* inherited = parent->extensionList;
-        for (int i = 0; i < inherited->GetCount(); ++i)
+        for (int i = 0; i < inherited->GetCount(); ++i) {
             AddExtensionPropertyRecursive(inherited->GetAt(i));
+        }
     }
-    if (outSlot != nullptr)
+    if (outSlot != nullptr) {
         *outSlot = this;
+    }
     abstract = isAbstract;
     factories = classFactories;
     if (parent != nullptr) {
         inheritedCount = parent->GetPropertyCount();
         properties.reserve(inheritedCount);
-        for (uint32_t i = 0; i < inheritedCount; ++i)
+        for (uint32_t i = 0; i < inheritedCount; ++i) {
             properties.push_back(parent->properties[i]->Clone());
+        }
     }
-    if (builder != nullptr)
+    if (builder != nullptr) {
         builder();
+    }
 
     const auto own = static_cast<int32_t>(GetPropertyCount() - inheritedCount);
     version = version + static_cast<float>(7 * own);
-    if (parent != nullptr)
+    if (parent != nullptr) {
         version = static_cast<float>(static_cast<double>(version) + 3.0 * parent->version);
+    }
 }
 
 CClassDescriptor::~CClassDescriptor() {
-    for (CPropertyDescriptor* property : properties)
+    for (CPropertyDescriptor* property : properties) {
         delete property;
+    }
     delete extensionList;
 }
 
 const char* CClassDescriptor::GetName(int i) const {
-    if (i < 0 || i >= GetCount())
+    if (i < 0 || i >= GetCount()) {
         return nullptr;
+    }
     return properties[static_cast<size_t>(i)]->GetName().GetText();
 }
 
 CString CClassDescriptor::GetNameString(int i) const {
-    if (i < 0 || i >= GetCount())
+    if (i < 0 || i >= GetCount()) {
         return CString();
+    }
     return properties[static_cast<size_t>(i)]->GetName();
 }
 
 int CClassDescriptor::FindString(const CString& text, int hint) const {
-    if (hint >= 0 && hint < GetCount() && GetNameString(hint).CompareNoCase(text) == 0)
+    if (hint >= 0 && hint < GetCount() && GetNameString(hint).CompareNoCase(text) == 0) {
         return hint;
+    }
     for (int i = 0; i < GetCount(); ++i) {
-        if (GetNameString(i).CompareNoCase(text) == 0)
+        if (GetNameString(i).CompareNoCase(text) == 0) {
             return i;
+        }
     }
     return FindByFileNameString(text);
 }
@@ -84,8 +94,9 @@ int CClassDescriptor::FindString(const CString& text, int hint) const {
 int CClassDescriptor::Find(const char* text, int hint) const { return GenericFind(text, hint); }
 
 void CClassDescriptor::AddProperty(CPropertyDescriptor* property) {
-    if (property != nullptr)
+    if (property != nullptr) {
         properties.push_back(property);
+    }
 }
 
 CPropertyDescriptor* CClassDescriptor::GetLastProperty() const {
@@ -93,17 +104,21 @@ CPropertyDescriptor* CClassDescriptor::GetLastProperty() const {
 }
 
 CPropertyDescriptor* CClassDescriptor::FindProperty(const char* text, int* index) const {
-    if (index != nullptr)
+    if (index != nullptr) {
         *index = -1;
+    }
     const int count = GetCount();
-    if (count == 0 || text == nullptr)
+    if (count == 0 || text == nullptr) {
         return nullptr;
-    if (g_propertyHint >= count)
+    }
+    if (g_propertyHint >= count) {
         g_propertyHint = 0;
+    }
     CPropertyDescriptor* atHint = properties[static_cast<size_t>(g_propertyHint)];
     if (atHint->GetName().CompareTextNoCase(text) == 0) {
-        if (index != nullptr)
+        if (index != nullptr) {
             *index = g_propertyHint;
+        }
         ++g_propertyHint;
         return atHint;
     }
@@ -111,16 +126,18 @@ CPropertyDescriptor* CClassDescriptor::FindProperty(const char* text, int* index
         CPropertyDescriptor* property = properties[static_cast<size_t>(i)];
         if (property->GetName().CompareTextNoCase(text) == 0) {
             g_propertyHint = i + 1;
-            if (index != nullptr)
+            if (index != nullptr) {
                 *index = i;
+            }
             return property;
         }
     }
     for (int i = 0; i < count; ++i) {
         CPropertyDescriptor* property = properties[static_cast<size_t>(i)];
         if (property->GetAlternateName().IsNotEmpty() && property->GetAlternateName().CompareTextNoCase(text) == 0) {
-            if (index != nullptr)
+            if (index != nullptr) {
                 *index = i;
+            }
             return property;
         }
     }
@@ -128,33 +145,40 @@ CPropertyDescriptor* CClassDescriptor::FindProperty(const char* text, int* index
 }
 
 bool CClassDescriptor::IsDerivedFrom(const CClassDescriptor* other) const {
-    if (other == nullptr)
+    if (other == nullptr) {
         return true;
+    }
     for (const CClassDescriptor* d = this; d != nullptr; d = d->parent) {
-        if (d == other)
+        if (d == other) {
             return true;
+        }
     }
     return false;
 }
 
 void CClassDescriptor::GetDisplayName(CString* text, const char* remove) const {
-    if (text == nullptr)
+    if (text == nullptr) {
         return;
+    }
     const char* shown = name != nullptr ? name : "";
-    if (shown[0] == 'C' && shown[1] >= 'A' && shown[1] <= 'Z')
+    if (shown[0] == 'C' && shown[1] >= 'A' && shown[1] <= 'Z') {
         ++shown;
+    }
     *text = shown;
-    if (remove != nullptr && remove[0] != 0)
+    if (remove != nullptr && remove[0] != 0) {
         text->ReplaceAll(CString(remove), CString());
+    }
 }
 
 void CClassDescriptor::AddExtensionPropertyRecursive(CPropertyDescriptor* property) {
-    if (property == nullptr)
+    if (property == nullptr) {
         return;
+    }
     property->SetExtension(true);
     extensionList->Add(property);
-    for (CClassDescriptor* subclass : subclasses)
+    for (CClassDescriptor* subclass : subclasses) {
         subclass->AddExtensionPropertyRecursive(property);
+    }
 }
 
 CObject* CClassDescriptor::CreateInstance(int a, int b) const {
@@ -166,8 +190,9 @@ CObject* CClassDescriptor::CreateArray(uint32_t n, int a, int b) const {
 }
 
 void CClassDescriptor::DeleteArray(CObject* first) const {
-    if (first != nullptr && factories.deleteArray != nullptr)
+    if (first != nullptr && factories.deleteArray != nullptr) {
         factories.deleteArray(first);
+    }
 }
 
 CObject* CClassDescriptor::ConstructAt(void* storage) const {
@@ -186,7 +211,8 @@ bool RegisterClassFromGetter(CClassDescriptor* (*getter)()) {
 CPropertyDescriptor* AddPropertyToClass(CPropertyDescriptor* property, CClassDescriptor* descriptor,
                                         const char* helpText) {
     descriptor->AddExtensionPropertyRecursive(property);
-    if (helpText != nullptr)
+    if (helpText != nullptr) {
         property->SetDescription(helpText);
+    }
     return property;
 }

@@ -62,8 +62,9 @@ CObject* CreateInstanceOf(int, int) {
     C* object = new C();
     CObject* base = object;
     // Fields are addressed by offsets from the CObject part, so it must start the object.
-    if (static_cast<void*>(base) != static_cast<void*>(object))
+    if (static_cast<void*>(base) != static_cast<void*>(object)) {
         std::abort();
+    }
     return base;
 }
 

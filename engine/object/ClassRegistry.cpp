@@ -24,36 +24,41 @@ CClassRegistry& CClassRegistry::Get() {
 }
 
 CClassRegistry::~CClassRegistry() {
-    for (CClassDescriptor* descriptor : classes)
+    for (CClassDescriptor* descriptor : classes) {
         delete descriptor;
+    }
 }
 
 const char* CClassRegistry::GetName(int i) const {
-    if (i < 0 || i >= GetCount())
+    if (i < 0 || i >= GetCount()) {
         return nullptr;
+    }
     return classes[static_cast<size_t>(i)]->GetName();
 }
 
 CString CClassRegistry::GetNameString(int i) const { return CString(GetName(i)); }
 
 int CClassRegistry::FindString(const CString& name, int hint) const {
-    if (name.IsWide())
+    if (name.IsWide()) {
         return -1;
+    }
     return Find(name.GetText(), hint);
 }
 
 int CClassRegistry::Find(const char* name, int hint) const { return GenericFind(name, hint); }
 
 void CClassRegistry::RemoveAt(int i) {
-    if (i < 0 || i >= GetCount())
+    if (i < 0 || i >= GetCount()) {
         return;
+    }
     // Modules are never given by this program's registrations, so there is nothing to release.
     classes.erase(classes.begin() + i);
 }
 
 bool CClassRegistry::AddClass(CClassDescriptor* descriptor, void* module) {
-    if (descriptor == nullptr)
+    if (descriptor == nullptr) {
         return false;
+    }
     int index = -1;
     if (const CClassDescriptor* registered = FindClass(descriptor->GetName(), &index)) {
         // An unordered comparison (a NaN) counts as newer.
@@ -75,31 +80,38 @@ CClassDescriptor* CClassRegistry::FindOnce(const char* name, int* index) const {
         found = BinarySearch(name, -1);
     } else {
         for (int i = 0; i < GetCount(); ++i) {
-            if (CompareNoCase(classes[static_cast<size_t>(i)]->GetName(), name) == 0)
+            if (CompareNoCase(classes[static_cast<size_t>(i)]->GetName(), name) == 0) {
                 found = i;
+            }
         }
     }
     if (found < 0) {
         for (int i = 0; i < GetCount(); ++i) {
             const char* alternate = classes[static_cast<size_t>(i)]->GetAlternateName();
-            if (alternate != nullptr && CompareNoCase(alternate, name) == 0)
+            if (alternate != nullptr && CompareNoCase(alternate, name) == 0) {
                 found = i;
+            }
         }
     }
-    if (index != nullptr)
+    if (index != nullptr) {
         *index = found;
+    }
     return found >= 0 ? classes[static_cast<size_t>(found)] : nullptr;
 }
 
 CClassDescriptor* CClassRegistry::FindClass(const char* name, int* index) const {
-    if (index != nullptr)
+    if (index != nullptr) {
         *index = -1;
-    if (name == nullptr)
+    }
+    if (name == nullptr) {
         return nullptr;
-    if (CClassDescriptor* found = FindOnce(name, index))
+    }
+    if (CClassDescriptor* found = FindOnce(name, index)) {
         return found;
-    if (name[0] == 'C')
+    }
+    if (name[0] == 'C') {
         return nullptr;
+    }
     // Any length is retried: names come from files.
     const std::string prefixed = std::string("C") + name;
     return FindOnce(prefixed.c_str(), index);

@@ -23,20 +23,24 @@ void* CDynamicPropertyStore::operator new(size_t n) { return PoolAlloc(static_ca
 void CDynamicPropertyStore::operator delete(void* block, size_t n) { PoolFree(block, static_cast<uint32_t>(n)); }
 
 void CDynamicPropertyStore::Reserve(uint32_t n) {
-    if (n <= capacity)
+    if (n <= capacity) {
         return;
+    }
     auto* bigger = static_cast<Entry*>(PoolAlloc(n * static_cast<uint32_t>(sizeof(Entry))));
-    if (count > 0)
+    if (count > 0) {
         std::memcpy(bigger, entries, count * sizeof(Entry));
-    if (entries != nullptr)
+    }
+    if (entries != nullptr) {
         PoolFree(entries, capacity * static_cast<uint32_t>(sizeof(Entry)));
+    }
     entries = bigger;
     capacity = n;
 }
 
 void* CDynamicPropertyStore::Append(const CPropertyDescriptor* property) {
-    if (count == capacity)
+    if (count == capacity) {
         Reserve(NextArrayCapacity(count, capacity));
+    }
     void* storage = property->AllocateValue();
     property->Construct(storage);
     entries[count++] = Entry{property, storage};
@@ -45,30 +49,35 @@ void* CDynamicPropertyStore::Append(const CPropertyDescriptor* property) {
 
 void* CDynamicPropertyStore::Find(const CPropertyDescriptor* property) const {
     for (uint32_t i = 0; i < count; ++i) {
-        if (entries[i].property == property)
+        if (entries[i].property == property) {
             return entries[i].storage;
+        }
     }
     return nullptr;
 }
 
 void* CDynamicPropertyStore::Create(CObject*, const CPropertyDescriptor* property) {
-    if (property == nullptr || Find(property) != nullptr)
+    if (property == nullptr || Find(property) != nullptr) {
         return nullptr;
+    }
     return Append(property);
 }
 
 void* CDynamicPropertyStore::GetOrCreate(CObject*, const CPropertyDescriptor* property) {
-    if (property == nullptr)
+    if (property == nullptr) {
         return nullptr;
-    if (void* storage = Find(property))
+    }
+    if (void* storage = Find(property)) {
         return storage;
+    }
     return Append(property);
 }
 
 bool CDynamicPropertyStore::Remove(const CPropertyDescriptor* property) {
     for (uint32_t i = 0; i < count; ++i) {
-        if (entries[i].property != property)
+        if (entries[i].property != property) {
             continue;
+        }
         property->Destruct(entries[i].storage);
         property->FreeValue(entries[i].storage);
         std::memmove(entries + i, entries + i + 1, (count - i - 1) * sizeof(Entry));
@@ -83,16 +92,18 @@ void CDynamicPropertyStore::Clear() {
         entries[i].property->Destruct(entries[i].storage);
         entries[i].property->FreeValue(entries[i].storage);
     }
-    if (entries != nullptr)
+    if (entries != nullptr) {
         PoolFree(entries, capacity * static_cast<uint32_t>(sizeof(Entry)));
+    }
     entries = nullptr;
     count = 0;
     capacity = 0;
 }
 
 void CDynamicPropertyStore::CopyFrom(const CDynamicPropertyStore& other) {
-    if (&other == this)
+    if (&other == this) {
         return;
+    }
     Clear();
     Reserve(other.count);
     for (uint32_t i = 0; i < other.count; ++i) {
@@ -103,13 +114,15 @@ void CDynamicPropertyStore::CopyFrom(const CDynamicPropertyStore& other) {
 }
 
 void CDynamicPropertyStore::Preload() {
-    for (uint32_t i = 0; i < count; ++i)
+    for (uint32_t i = 0; i < count; ++i) {
         entries[i].property->Preload(entries[i].storage);
+    }
 }
 
 void CDynamicPropertyStore::AfterLoad(bool withResolver) {
-    for (uint32_t i = 0; i < count; ++i)
+    for (uint32_t i = 0; i < count; ++i) {
         entries[i].property->AfterLoad(entries[i].storage, withResolver);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -140,8 +153,9 @@ void CDynamicPropertiesProperty::CopyValue(void* destination, const void* source
                                            const CPropertyDescriptor& sourceDescriptor) const {
     Destruct(destination);
     const auto* from = static_cast<const CDynamicPropertiesProperty&>(sourceDescriptor).StoreOf(source);
-    if (from == nullptr)
+    if (from == nullptr) {
         return;
+    }
     auto* store = new CDynamicPropertyStore;
     store->CopyFrom(*from);
     StorePointer(destination, store);
@@ -183,21 +197,25 @@ void CDynamicPropertiesProperty::WriteText(const void* object, CFileStream& stre
 bool CDynamicPropertiesProperty::FromText(void* object, const char* text, CFileStream* stream) const {
     Destruct(object);
     const int count = std::atoi(text != nullptr ? text : "");
-    if (count == 0 || stream == nullptr)
+    if (count == 0 || stream == nullptr) {
         return false;
+    }
     auto* owner = static_cast<CObject*>(object);
     StorePointer(object, new CDynamicPropertyStore);
     CPropertyList* extensions = owner->GetExtensionList();
 
     char line[kTextLineSize];
-    if (!stream->ReadLine(line, sizeof line))
+    if (!stream->ReadLine(line, sizeof line)) {
         return true;  // the "{"
+    }
     while (const char* read = ReadTrimmedLine(*stream, line, sizeof line)) {
-        if (read[0] == '}')
+        if (read[0] == '}') {
             break;
+        }
         CNameValueLine pair(read);
-        if (!pair.IsValid())
+        if (!pair.IsValid()) {
             continue;
+        }
         if (CPropertyDescriptor* property = extensions->FindProperty(pair.Name())) {
             void* storage = owner->GetOrCreateDynamicValue(property);
             property->FromText(storage, pair.Value(), stream);
@@ -223,32 +241,39 @@ bool CDynamicPropertiesProperty::ReadBinary(void* object, CFileStream& stream) c
     Destruct(object);
     int32_t count = -1;
     stream.ReadInt32(count);
-    if (count == 0)
+    if (count == 0) {
         return true;
+    }
     // Every value takes at least the 4 bytes of its name's length.
-    if (!IsCountInStream(stream, count, 4))
+    if (!IsCountInStream(stream, count, 4)) {
         return false;
+    }
     auto* owner = static_cast<CObject*>(object);
     CPropertyList* extensions = owner->GetExtensionList();
     for (int32_t i = 0; i < count; ++i) {
         CString name;
-        if (!stream.ReadString(&name))
+        if (!stream.ReadString(&name)) {
             return false;
+        }
         CPropertyDescriptor* property = extensions->FindProperty(name);
-        if (property == nullptr)
+        if (property == nullptr) {
             return false;
-        if (!property->ReadBinary(owner->GetOrCreateDynamicValue(property), stream))
+        }
+        if (!property->ReadBinary(owner->GetOrCreateDynamicValue(property), stream)) {
             return false;
+        }
     }
     return true;
 }
 
 void CDynamicPropertiesProperty::AfterLoad(void* object, bool withResolver) const {
-    if (CDynamicPropertyStore* store = StoreOf(object))
+    if (CDynamicPropertyStore* store = StoreOf(object)) {
         store->AfterLoad(withResolver);
+    }
 }
 
 void CDynamicPropertiesProperty::Preload(void* object) const {
-    if (CDynamicPropertyStore* store = StoreOf(object))
+    if (CDynamicPropertyStore* store = StoreOf(object)) {
         store->Preload();
+    }
 }

@@ -49,8 +49,9 @@ void TNamedNumberProperty<V, L>::CopyValue(void* destination, const void* source
 
 template <typename V, typename L>
 void TNamedNumberProperty<V, L>::AddValueName(V value, const char* name) {
-    if (valueNames == nullptr)
+    if (valueNames == nullptr) {
         valueNames = std::make_unique<L>();
+    }
     valueNames->Add(CString(name), static_cast<typename L::ValueType>(value));
 }
 
@@ -73,8 +74,9 @@ V TNamedNumberProperty<V, L>::ClampToRange(V value) const {
         (valueNames != nullptr && valueNames->FindValue(static_cast<typename L::ValueType>(value)) >= 0)) {
         return value;
     }
-    if (value != value || value < min)
+    if (value != value || value < min) {
         return min;
+    }
     return value > max ? max : value;
 }
 
@@ -225,14 +227,16 @@ void CEnumProperty::ToText(const void* object, CString* text) const {
 
 bool CEnumProperty::FromText(void* object, const char* text, CFileStream*) const {
     const CNamedList* list = GetNameList(object);
-    if (list == nullptr)
+    if (list == nullptr) {
         return false;
+    }
     const char* name = text != nullptr ? text : "";
     CLastFileOpenedScope scope;
     scope.AppendProperty(GetName());
     int index = list->Find(name, -1);
-    if (index < 0)
+    if (index < 0) {
         index = list->FindOrFail(name, -1);
+    }
     if (setter != nullptr) {
         setter(object, index);
     } else {
@@ -249,11 +253,13 @@ void CEnumProperty::WriteBinary(const void* object, CFileStream& stream) const {
 
 bool CEnumProperty::ReadBinary(void* object, CFileStream& stream) const {
     CString name;
-    if (!stream.ReadString(&name))
+    if (!stream.ReadString(&name)) {
         return false;
+    }
     const CNamedList* list = GetNameList(object);
-    if (list == nullptr)
+    if (list == nullptr) {
         return false;
+    }
     FieldIn<int32_t>(object) = list->FindOrFail(name.GetText(), -1);
     return true;
 }
@@ -261,8 +267,9 @@ bool CEnumProperty::ReadBinary(void* object, CFileStream& stream) const {
 void CEnumProperty::Preload(void* object) const {
     CNamedList* list = GetNameList(object);
     const int32_t index = FieldIn<int32_t>(object);
-    if (list != nullptr && index >= 0 && index < list->GetCount())
+    if (list != nullptr && index >= 0 && index < list->GetCount()) {
         list->GetObject(index);
+    }
 }
 
 CListEnumProperty::CListEnumProperty(const char* name, TField<int32_t> field, CNamedList* namedList, uint32_t flags,

@@ -17,8 +17,9 @@
 
 CClassDescriptor* CObject::GetStaticClassDescriptor() {
     static CClassDescriptor* descriptor = nullptr;
-    if (descriptor != nullptr)
+    if (descriptor != nullptr) {
         return descriptor;
+    }
     return new CClassDescriptor(&descriptor, "CObject", 0.0f, CClassDescriptor::NoParent(),
                                 static_cast<uint32_t>(sizeof(CObject)), true, CClassFactories{},
                                 &CObject::BuildPropertyList);
@@ -45,8 +46,9 @@ void CTypedReferenceResolver::Resolve(CObject* object) {
 }
 
 void CNullReferenceResolver::Resolve(CObject* object) {
-    if (target == nullptr)
+    if (target == nullptr) {
         return;
+    }
     *target = (object != nullptr && object->IsKindOf(GetRequiredClass())) ? object : nullptr;
 }
 
@@ -73,8 +75,9 @@ void CObject::ConstructOwnProperties() {
     const CClassDescriptor* descriptor = GetClassDescriptor();
     for (uint32_t i = descriptor->GetInheritedCount(); i < descriptor->GetPropertyCount(); ++i) {
         const CPropertyDescriptor* property = descriptor->GetProperty(i);
-        if (!property->IsSelfConstructing())
+        if (!property->IsSelfConstructing()) {
             property->Construct(this);
+        }
     }
 }
 
@@ -82,8 +85,9 @@ void CObject::DestructOwnProperties() {
     const CClassDescriptor* descriptor = GetClassDescriptor();
     for (uint32_t i = descriptor->GetInheritedCount(); i < descriptor->GetPropertyCount(); ++i) {
         const CPropertyDescriptor* property = descriptor->GetProperty(i);
-        if (!property->IsSelfConstructing())
+        if (!property->IsSelfConstructing()) {
             property->Destruct(this);
+        }
     }
 }
 
@@ -92,47 +96,54 @@ void CObject::DestructOwnProperties() {
 
 void CObject::PreloadReferencedResources() {
     const CClassDescriptor* descriptor = GetClassDescriptor();
-    for (uint32_t i = 0; i < descriptor->GetPropertyCount(); ++i)
+    for (uint32_t i = 0; i < descriptor->GetPropertyCount(); ++i) {
         descriptor->GetProperty(i)->Preload(this);
+    }
 }
 
 void CObject::ResetProperties() {
     const CClassDescriptor* descriptor = GetClassDescriptor();
-    for (uint32_t i = 0; i < descriptor->GetPropertyCount(); ++i)
+    for (uint32_t i = 0; i < descriptor->GetPropertyCount(); ++i) {
         descriptor->GetProperty(i)->SetDefault(this);
+    }
 }
 
 void CObject::CopyPropertiesFrom(const CObject& other) {
-    if (&other == this)
+    if (&other == this) {
         return;
+    }
     const CClassDescriptor* mine = GetClassDescriptor();
     const CClassDescriptor* shared = other.GetClassDescriptor();
     while (shared != nullptr && !mine->IsDerivedFrom(shared) && !shared->IsDerivedFrom(mine)) {
         shared = shared->GetParent();
     }
-    if (shared == nullptr)
+    if (shared == nullptr) {
         return;
+    }
     const uint32_t common = std::min(mine->GetPropertyCount(), shared->GetPropertyCount());
     for (uint32_t i = 0; i < common; ++i) {
         mine->GetProperty(i)->CopyValue(this, &other, *mine->GetProperty(i));
     }
-    for (uint32_t i = common; i < mine->GetPropertyCount(); ++i)
+    for (uint32_t i = common; i < mine->GetPropertyCount(); ++i) {
         mine->GetProperty(i)->SetDefault(this);
+    }
 }
 
 uint32_t CObject::GetMemorySize() { return GetClassDescriptor()->GetObjectSize(); }
 
 void CObject::GetDescription(CString* text, const char* remove) {
-    if (text == nullptr)
+    if (text == nullptr) {
         return;
+    }
     const CClassDescriptor* descriptor = GetClassDescriptor();
     descriptor->GetDisplayName(text, remove);
     *text += " ";
     int shown = 0;
     for (uint32_t i = 0; i < descriptor->GetPropertyCount() && shown < 2; ++i) {
         const CPropertyDescriptor* property = descriptor->GetProperty(i);
-        if (property->GetDescriptionFlags() == 0)
+        if (property->GetDescriptionFlags() == 0) {
             continue;
+        }
         CString value;
         property->ToText(this, &value);
         *text += value;
@@ -147,8 +158,9 @@ bool CObject::IsKindOf(const CClassDescriptor* descriptor) const {
 
 CObject* CObject::Clone(int a, int b) const {
     CObject* copy = GetClassDescriptor()->CreateInstance(a, b);
-    if (copy != nullptr)
+    if (copy != nullptr) {
         copy->CopyPropertiesFrom(*this);
+    }
     return copy;
 }
 
@@ -170,14 +182,16 @@ void* CObject::FindDynamicValue(const CPropertyDescriptor* property) const {
 }
 
 void* CObject::CreateDynamicValue(const CPropertyDescriptor* property) {
-    if (dynamicProperties == nullptr)
+    if (dynamicProperties == nullptr) {
         dynamicProperties = new CDynamicPropertyStore;
+    }
     return dynamicProperties->Create(this, property);
 }
 
 void* CObject::GetOrCreateDynamicValue(const CPropertyDescriptor* property) {
-    if (dynamicProperties == nullptr)
+    if (dynamicProperties == nullptr) {
         dynamicProperties = new CDynamicPropertyStore;
+    }
     return dynamicProperties->GetOrCreate(this, property);
 }
 
@@ -190,8 +204,9 @@ bool CObject::HasDynamicValue(const CPropertyDescriptor* property) const {
 }
 
 uint32_t GetEntryObjectMemorySize(CNamedList& list, int i) {
-    if (!list.HasObjects())
+    if (!list.HasObjects()) {
         return 0;
+    }
     CObject* object = list.GetObject(i);
     return object != nullptr ? object->GetMemorySize() : 0;
 }

@@ -15,15 +15,17 @@ void CObject::WriteBinary(CFileStream& stream) {
     const CClassDescriptor* descriptor = GetClassDescriptor();
     stream.WriteInt32(std::bit_cast<int32_t>(kObjectMarker));
     stream.WriteInt32(std::bit_cast<int32_t>(descriptor->GetVersion()));
-    for (uint32_t i = 0; i < descriptor->GetPropertyCount(); ++i)
+    for (uint32_t i = 0; i < descriptor->GetPropertyCount(); ++i) {
         descriptor->GetProperty(i)->WriteBinary(this, stream);
+    }
     WriteCustomBinary(stream);
 }
 
 bool CObject::ReadBinary(CFileStream& stream) {
     const CObjectNestingGuard nesting;
-    if (nesting.IsTooDeep())
+    if (nesting.IsTooDeep()) {
         return false;
+    }
     const CClassDescriptor* descriptor = GetClassDescriptor();
     int32_t marker = 0;
     stream.ReadInt32(marker);
@@ -37,8 +39,9 @@ bool CObject::ReadBinary(CFileStream& stream) {
         return false;
     }
     for (uint32_t i = 0; i < descriptor->GetPropertyCount(); ++i) {
-        if (!descriptor->GetProperty(i)->ReadBinary(this, stream))
+        if (!descriptor->GetProperty(i)->ReadBinary(this, stream)) {
             return false;
+        }
     }
     return ReadCustomBinary(stream);
 }

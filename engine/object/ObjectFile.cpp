@@ -16,16 +16,18 @@ CObjectFileStream::CObjectFileStream() : referenceTable(std::make_unique<CObject
 CObjectFileStream::~CObjectFileStream() { CObjectFileStream::Close(); }
 
 bool CObjectFileStream::Open(const char* path, uint32_t flags, bool referencesOff) {
-    if (!CFileStream::Open(path, flags))
+    if (!CFileStream::Open(path, flags)) {
         return false;
+    }
     closed = false;
     referenceTable->Begin(this, flags, referencesOff);
     return true;
 }
 
 bool CObjectFileStream::AttachMemoryStream(std::unique_ptr<CMemoryFileBuf> memory, uint32_t flags, bool referencesOff) {
-    if (!Attach(std::move(memory), flags))
+    if (!Attach(std::move(memory), flags)) {
         return false;
+    }
     closed = false;
     referenceTable->Begin(this, flags, referencesOff);
     return true;
@@ -44,17 +46,20 @@ void CObjectFileStream::Close() {
 
 CObject* LoadObjectFromFile(const char* path, uint32_t flags, bool resave, CObject** outSlot) {
     CObjectFileStream stream;
-    if (!stream.Open(path, flags | kOpenWholeFile | kOpenRead))
+    if (!stream.Open(path, flags | kOpenWholeFile | kOpenRead)) {
         return nullptr;
+    }
     CLastFileOpenedScope scope(path);
 
     char line[kTextLineSize];
     const char* className = stream.ReadNonBlankLine(line, sizeof line) ? line : "";
     CObject* object = CClassRegistry::Get().CreateObject(className, 0, -1);
-    if (outSlot != nullptr)
+    if (outSlot != nullptr) {
         *outSlot = object;
-    if (object == nullptr)
+    }
+    if (object == nullptr) {
         return nullptr;
+    }
 
     object->OnBeforeLoad();
     object->ResetProperties();
@@ -65,12 +70,14 @@ CObject* LoadObjectFromFile(const char* path, uint32_t flags, bool resave, CObje
     }
     stream.Close();
 
-    if (read && resave)
+    if (read && resave) {
         (void)SaveObjectToFile(object, path, 0);
+    }
     if (!read) {
         delete object;
-        if (outSlot != nullptr)
+        if (outSlot != nullptr) {
             *outSlot = nullptr;
+        }
         return nullptr;
     }
     return object;
@@ -100,20 +107,23 @@ bool CObject::LoadFromTextFile(const char* path, uint32_t flags) {
 bool CObject::ReadFromStream(CFileStream& stream) {
     OnBeforeLoad();
     ResetProperties();
-    if (!ReadText(stream))
+    if (!ReadText(stream)) {
         return false;
+    }
     CNullReferenceResolver resolver;
     OnAfterLoad(&resolver);
     return true;
 }
 
 bool SaveObjectToFile(CObject* object, const char* path, uint32_t flags) {
-    if (object == nullptr || !IsDataFileWritable(path, flags))
+    if (object == nullptr || !IsDataFileWritable(path, flags)) {
         return false;
+    }
     if ((flags & kOpenCompressed) != 0) {
         CObjectFileStream stream;
-        if (!stream.Open(path, flags | kOpenCreate | kOpenWrite))
+        if (!stream.Open(path, flags | kOpenCreate | kOpenWrite)) {
             return false;
+        }
         object->WriteText(stream);
         stream.Close();
         return true;

@@ -21,8 +21,9 @@ COwnedObjectProperty::COwnedObjectProperty(const char* name, TField<CObject*> fi
       defaultClassName(defaultName) {}
 
 CClassDescriptor* COwnedObjectProperty::GetDefaultClass() const {
-    if (defaultClass != nullptr)
+    if (defaultClass != nullptr) {
         return defaultClass;
+    }
     if (defaultClassName != nullptr && defaultClassName[0] != 0) {
         return CClassRegistry::Get().FindClass(defaultClassName);
     }
@@ -35,8 +36,9 @@ void COwnedObjectProperty::Replace(void* object, CObject* pointer) const {
         return;
     }
     CObject* old = GetObject(object);
-    if (old != pointer)
+    if (old != pointer) {
         delete old;
+    }
     StorePointer<CObject*>(object, pointer);
 }
 
@@ -50,8 +52,9 @@ void COwnedObjectProperty::Destruct(void* object) const {
 void COwnedObjectProperty::SetDefault(void* object) const {
     CClassDescriptor* descriptor = GetDefaultClass();
     CObject* created = descriptor != nullptr ? descriptor->CreateInstance(0, -1) : nullptr;
-    if (created != nullptr)
+    if (created != nullptr) {
         created->ResetProperties();
+    }
     Replace(object, created);
 }
 
@@ -59,14 +62,16 @@ void COwnedObjectProperty::CopyValue(void* destination, const void* source,
                                      const CPropertyDescriptor& sourceDescriptor) const {
     Destruct(destination);
     const CObject* from = static_cast<const COwnedObjectProperty&>(sourceDescriptor).GetObject(source);
-    if (from != nullptr)
+    if (from != nullptr) {
         StorePointer<CObject*>(destination, from->Clone(0, -1));
+    }
 }
 
 void COwnedObjectProperty::AfterLoad(void* object, bool withResolver) const {
     CObject* held = GetObject(object);
-    if (held == nullptr)
+    if (held == nullptr) {
         return;
+    }
     if (withResolver) {
         CTypedReferenceResolver resolver(static_cast<CObject**>(AddressIn(object)), requiredClass);
         held->OnAfterLoad(&resolver);
@@ -127,14 +132,16 @@ bool COwnedObjectProperty::FromText(void* object, const char* text, CFileStream*
                              descriptor->GetName(), GetName(), requiredClass);
         }
         held = descriptor->CreateInstance(0, -1);
-        if (held == nullptr)
+        if (held == nullptr) {
             return stream == nullptr || SkipValueBlock(*stream);
+        }
         StorePointer<CObject*>(object, held);
     }
     held->OnBeforeLoad();
     held->ResetProperties();
-    if (stream == nullptr)
+    if (stream == nullptr) {
         return true;
+    }
     bool read = false;
     {
         CLastFileOpenedScope scope;
@@ -148,27 +155,32 @@ bool COwnedObjectProperty::FromText(void* object, const char* text, CFileStream*
 void COwnedObjectProperty::WriteBinary(const void* object, CFileStream& stream) const {
     CObject* held = GetObject(object);
     stream.WriteString(held != nullptr ? held->GetClassDescriptor()->GetName() : "");
-    if (held != nullptr)
+    if (held != nullptr) {
         held->WriteBinary(stream);
+    }
 }
 
 bool COwnedObjectProperty::ReadBinary(void* object, CFileStream& stream) const {
     Destruct(object);
     CString className;
-    if (!stream.ReadString(&className))
+    if (!stream.ReadString(&className)) {
         return false;
-    if (className.IsEmpty())
+    }
+    if (className.IsEmpty()) {
         return true;
+    }
     CObject* created = CClassRegistry::Get().CreateObject(className.GetText(), 0, -1);
-    if (created == nullptr)
+    if (created == nullptr) {
         return false;
+    }
     StorePointer<CObject*>(object, created);
     return created->ReadBinary(stream);
 }
 
 void COwnedObjectProperty::Preload(void* object) const {
-    if (CObject* held = GetObject(object))
+    if (CObject* held = GetObject(object)) {
         held->PreloadReferencedResources();
+    }
 }
 
 CObject* COwnedObjectProperty::GetDynamicPointer(const CObject* object) const {
@@ -191,8 +203,9 @@ CEmbeddedObjectProperty::CEmbeddedObjectProperty(const char* name, uint32_t offs
 bool CEmbeddedObjectProperty::CanBeArrayElement() const { return objectClass != nullptr && !objectClass->IsAbstract(); }
 
 void CEmbeddedObjectProperty::Construct(void* object) const {
-    if (objectClass != nullptr)
+    if (objectClass != nullptr) {
         objectClass->ConstructAt(AddressIn(object));
+    }
 }
 
 void CEmbeddedObjectProperty::Destruct(void* object) const { ObjectIn(object)->~CObject(); }

@@ -8,8 +8,9 @@
 #include "engine/object/TextLines.h"
 
 int32_t ParsePrefixedInt32(const char* text) {
-    if (text == nullptr)
+    if (text == nullptr) {
         return 0;
+    }
     return static_cast<int32_t>(static_cast<uint32_t>(std::strtoll(text, nullptr, 0)));
 }
 
@@ -25,8 +26,9 @@ void CObjectReferenceTable::Begin(CFileStream* fileStream, uint32_t flags, bool 
 }
 
 void CObjectReferenceTable::ReadTextList(const char* value) {
-    if (listPosition != -1 || stream == nullptr)
+    if (listPosition != -1 || stream == nullptr) {
         return;
+    }
     const int32_t offset = ParsePrefixedInt32(value);
     listPosition = stream->Tell();
     char line[200];

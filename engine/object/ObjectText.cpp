@@ -16,8 +16,9 @@ void CObject::WriteText(CFileStream& stream) {
     stream.Indent();
     for (uint32_t i = 0; i < descriptor->GetPropertyCount(); ++i) {
         const CPropertyDescriptor* property = descriptor->GetProperty(i);
-        if (property->GetName().IsEmpty() || !property->ShouldWrite(this))
+        if (property->GetName().IsEmpty() || !property->ShouldWrite(this)) {
             continue;
+        }
         stream.WriteText(property->GetName());
         stream.WriteText("=");
         property->WriteText(this, stream);
@@ -39,22 +40,26 @@ bool CObject::ReadText(CFileStream& stream) {
 
     char line[kTextLineSize];
     const char* read = ReadTrimmedLine(stream, line, sizeof line);
-    if (read == nullptr)
+    if (read == nullptr) {
         return false;
+    }
     if (std::strcmp(read, "{") != 0) {
         const CClassDescriptor* named = CClassRegistry::Get().FindClass(read);
-        if (named == nullptr || !descriptor->IsDerivedFrom(named))
+        if (named == nullptr || !descriptor->IsDerivedFrom(named)) {
             return false;
+        }
         read = ReadTrimmedLine(stream, line, sizeof line);
-        if (read == nullptr || std::strcmp(read, "{") != 0)
+        if (read == nullptr || std::strcmp(read, "{") != 0) {
             return false;
+        }
     }
 
     int pairs = 0;
     bool firstWasLocation = false;
     while ((read = ReadTrimmedLine(stream, line, sizeof line)) != nullptr) {
-        if (read[0] == '}')
+        if (read[0] == '}') {
             return std::strcmp(read, "}") == 0;
+        }
         if (read[0] == '{') {
             CString text;
             text.Format(
@@ -64,8 +69,9 @@ bool CObject::ReadText(CFileStream& stream) {
             platform::FatalExit("Fatal Error", text);
         }
         CNameValueLine pair(read);
-        if (!pair.IsValid())
+        if (!pair.IsValid()) {
             continue;
+        }
         ++pairs;
         const char* name = pair.Name();
         if (CompareNoCase(name, "Object ID") == 0 && (pairs == 1 || (pairs == 2 && firstWasLocation))) {
@@ -85,10 +91,12 @@ bool CObject::ReadText(CFileStream& stream) {
         if (property != nullptr) {
             property->FromText(this, pair.Value(), &stream);
         } else if (CompareNoCase(name, "Referenced Object List Location") == 0) {
-            if (objectStream != nullptr)
+            if (objectStream != nullptr) {
                 objectStream->GetReferenceTable().ReadTextList(pair.Value());
-            if (pairs == 1)
+            }
+            if (pairs == 1) {
                 firstWasLocation = true;
+            }
         } else {
             ReadCustomProperties(name, pair.Value(), &stream);
         }

@@ -92,10 +92,12 @@ void CPropertyDescriptor::SetName(const char* text) {
 }
 
 bool CPropertyDescriptor::HasName(const char* text) const {
-    if (text == nullptr)
+    if (text == nullptr) {
         return false;
-    if (name.CompareTextNoCase(text) == 0)
+    }
+    if (name.CompareTextNoCase(text) == 0) {
         return true;
+    }
     return alternateName.IsNotEmpty() && alternateName.CompareTextNoCase(text) == 0;
 }
 

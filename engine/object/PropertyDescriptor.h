@@ -70,8 +70,9 @@ TField<T> FieldOf(T C::*member) {
     static_assert(sizeof(member) == sizeof(std::ptrdiff_t), "data member pointers must be byte offsets");
     static_assert(std::is_base_of_v<CObject, C>, "properties describe fields of CObject classes");
     const auto offset = std::bit_cast<std::ptrdiff_t>(member);
-    if (offset < 0 || static_cast<size_t>(offset) + sizeof(T) > sizeof(C))
+    if (offset < 0 || static_cast<size_t>(offset) + sizeof(T) > sizeof(C)) {
         std::abort();
+    }
     return TField<T>(static_cast<uint32_t>(offset));
 }
 

@@ -4,10 +4,12 @@
 #include "engine/object/PropertyDescriptor.h"
 
 CPropertyList::~CPropertyList() {
-    if (!owning)
+    if (!owning) {
         return;
-    for (int i = GetCount() - 1; i >= 0; --i)
+    }
+    for (int i = GetCount() - 1; i >= 0; --i) {
         delete GetAt(i);
+    }
 }
 
 CPropertyList& CPropertyList::GetOwningList() {
@@ -17,23 +19,27 @@ CPropertyList& CPropertyList::GetOwningList() {
 }
 
 const char* CPropertyList::GetName(int i) const {
-    if (i < 0 || i >= GetCount())
+    if (i < 0 || i >= GetCount()) {
         return nullptr;
+    }
     return GetAt(i)->GetName().GetText();
 }
 
 CString CPropertyList::GetNameString(int i) const {
-    if (i < 0 || i >= GetCount())
+    if (i < 0 || i >= GetCount()) {
         return CString();
+    }
     return GetAt(i)->GetName();
 }
 
 int CPropertyList::FindString(const CString& name, int hint) const {
-    if (hint >= 0 && hint < GetCount() && GetAt(hint)->GetName().CompareNoCase(name) == 0)
+    if (hint >= 0 && hint < GetCount() && GetAt(hint)->GetName().CompareNoCase(name) == 0) {
         return hint;
+    }
     for (int i = 0; i < GetCount(); ++i) {
-        if (GetAt(i)->GetName().CompareNoCase(name) == 0)
+        if (GetAt(i)->GetName().CompareNoCase(name) == 0) {
             return i;
+        }
     }
     return FindByFileNameString(name);
 }
@@ -42,33 +48,39 @@ int CPropertyList::Find(const char* name, int hint) const { return GenericFind(n
 
 bool CPropertyList::Contains(const CPropertyDescriptor* property) const {
     for (int i = 0; i < GetCount(); ++i) {
-        if (GetAt(i) == property)
+        if (GetAt(i) == property) {
             return true;
+        }
     }
     return false;
 }
 
 void CPropertyList::Add(CPropertyDescriptor* property) {
-    if (property == nullptr)
+    if (property == nullptr) {
         return;
+    }
     properties.Append(property);
     if (!owning) {
         CPropertyList& owner = GetOwningList();
-        if (!owner.Contains(property))
+        if (!owner.Contains(property)) {
             owner.properties.Append(property);
+        }
     }
 }
 
 CPropertyDescriptor* CPropertyList::FindProperty(const char* name) const {
-    if (name == nullptr)
+    if (name == nullptr) {
         return nullptr;
+    }
     const int index = Find(name, -1);
-    if (index >= 0)
+    if (index >= 0) {
         return GetAt(index);
+    }
     for (int i = 0; i < GetCount(); ++i) {
         const CString& alternate = GetAt(i)->GetAlternateName();
-        if (alternate.IsNotEmpty() && alternate.CompareTextNoCase(name) == 0)
+        if (alternate.IsNotEmpty() && alternate.CompareTextNoCase(name) == 0) {
             return GetAt(i);
+        }
     }
     return nullptr;
 }

@@ -35,19 +35,23 @@ std::string MakeEntryName(std::string name, const char* searchedFolder) {
     }
     const size_t fileStart = FileNameStart(name);
     const size_t dot = name.rfind('.');
-    if (dot != std::string::npos && dot >= fileStart)
+    if (dot != std::string::npos && dot >= fileStart) {
         name.erase(dot);
-    if (fileStart < name.size() && name[fileStart] == '-')
+    }
+    if (fileStart < name.size() && name[fileStart] == '-') {
         name.erase(fileStart, 1);
+    }
     return name;
 }
 
 // The extension with its "." (one is added when the text has none).
 void AppendExtension(CString* path, const char* extension) {
-    if (extension == nullptr || extension[0] == 0)
+    if (extension == nullptr || extension[0] == 0) {
         return;
-    if (extension[0] != '.')
+    }
+    if (extension[0] != '.') {
         *path += ".";
+    }
     *path += extension;
 }
 
@@ -80,14 +84,16 @@ CResourceList::~CResourceList() {
 int CResourceList::Init(const char* name, const char* listFolder, uint32_t openFlags) {
     listName = name != nullptr ? name : "";
     // A list filled again keeps its record: the registry holds each list once.
-    if (registryIndex < 0)
+    if (registryIndex < 0) {
         registryIndex = CResourceListRegistry::Get().Register(listName.GetText(), this);
+    }
     Clear();
     folder = listFolder != nullptr ? listFolder : "";
 
     CString searchFolder = folder;
-    if (searchFolder.IsNotEmpty())
+    if (searchFolder.IsNotEmpty()) {
         searchFolder += "/";
+    }
     CFileSearchSpec spec;
     if (extension != nullptr) {
         spec.SetFolderAndExtension(searchFolder.GetText(), extension);
@@ -118,8 +124,9 @@ int CResourceList::Init(const char* name, const char* listFolder, uint32_t openF
 std::vector<std::string> CResourceList::ListNames(const CFileSearchSpec& spec, uint32_t openFlags) {
     std::vector<std::string> names;
     const uint32_t count = CountFiles(spec, openFlags);
-    if (count == 0)
+    if (count == 0) {
         return names;
+    }
     std::vector<char> slots((static_cast<size_t>(count) + 1) * kListSlotSize, 0);
     const uint32_t listed = ListFiles(spec, slots.data(), kListSlotSize, count, openFlags);
     names.reserve(listed);
@@ -137,8 +144,9 @@ void CResourceList::SetEntries(std::vector<std::string> names, const char* searc
     for (std::string& name : names) {
         std::string entryName = MakeEntryName(std::move(name), searchedFolder != nullptr ? searchedFolder : "");
         // An empty name would end the table early and can never be asked for.
-        if (!entryName.empty())
+        if (!entryName.empty()) {
             entryNames.push_back(std::move(entryName));
+        }
     }
     std::stable_sort(entryNames.begin(), entryNames.end(), [](const std::string& a, const std::string& b) {
         return CompareNoCase(a.c_str(), b.c_str()) < 0;
@@ -179,8 +187,9 @@ const CResourceListEntry* CResourceList::GetEntry(int i) const { return EntryAt(
 
 CObject* CResourceList::LoadAt(int i) {
     CResourceListEntry* entry = EntryAt(i);
-    if (entry == nullptr || entry->loading != 0)
+    if (entry == nullptr || entry->loading != 0) {
         return nullptr;
+    }
     if (entry->object == nullptr) {
         entry->loading = 1;
         CString path;
@@ -188,8 +197,9 @@ CObject* CResourceList::LoadAt(int i) {
         const char* text = path.GetText();
         const char* fileName = GetFileNamePartOf(text);
         CString folderPart;
-        if (fileName != text)
+        if (fileName != text) {
             folderPart.SetText(text, static_cast<uint32_t>(fileName - text - 1));
+        }
         CObject* object = CreateObject(folderPart.GetText(), fileName, &entry->object);
         entry->object = object;
         entry->loading = 0;
@@ -198,10 +208,12 @@ CObject* CResourceList::LoadAt(int i) {
 }
 
 CObject* CResourceList::GetByIndex(int i) {
-    if (entryCount == 0)
+    if (entryCount == 0) {
         return nullptr;
-    if (i < 0 || i >= entryCount)
+    }
+    if (i < 0 || i >= entryCount) {
         i = 0;
+    }
     return LoadAt(i);
 }
 
@@ -212,21 +224,24 @@ CObject* CResourceList::LoadEntry(int i) { return LoadAt(i); }
 void CResourceList::EnsureLoaded(int i) { (void)GetByIndex(i); }
 
 void CResourceList::AddAlias(const char* alias, int index) {
-    if (alias != nullptr)
+    if (alias != nullptr) {
         aliases.Add(alias, index);
+    }
 }
 
 int CResourceList::Find(const char* name, int hint) const {
     const int index = CNamedRecordTable::Find(name, hint);
-    if (index >= 0 || name == nullptr)
+    if (index >= 0 || name == nullptr) {
         return index;
+    }
     const int aliased = aliases.Find(name);
     return aliased >= 0 && aliased < entryCount ? aliased : -1;
 }
 
 int CResourceList::FindString(const CString& name, int hint) const {
-    if (!name.IsWide())
+    if (!name.IsWide()) {
         return Find(name.GetText(), hint);
+    }
     // Entry names are narrow: a 16-bit name is compared by its narrow form.
     std::string narrow(name.GetLength(), '\0');
     WideToNarrowN(narrow.data(), name.GetWideText(), name.GetLength());
@@ -249,18 +264,21 @@ uint32_t CResourceList::GetObjectMemorySize(int i) {
 }
 
 void CResourceList::MarkUsed(int i) {
-    if (entryCount == 0)
+    if (entryCount == 0) {
         return;
-    if (i < 0 || i >= entryCount)
+    }
+    if (i < 0 || i >= entryCount) {
         i = 0;
+    }
     entries[static_cast<size_t>(i)].used = 1;
     CObject* object = LoadAt(i);
     CResourceListEntry& entry = entries[static_cast<size_t>(i)];
     if (entry.preloaded == 0) {
         // Marked before the preload, so references that lead back here stop at this entry.
         entry.preloaded = 1;
-        if (object != nullptr)
+        if (object != nullptr) {
             object->PreloadReferencedResources();
+        }
     }
 }
 
@@ -283,8 +301,9 @@ bool CResourceList::IsUsed(int i) const {
 
 void CResourceList::Unload(int i) {
     CResourceListEntry* entry = EntryAt(i);
-    if (entry == nullptr || entry->object == nullptr)
+    if (entry == nullptr || entry->object == nullptr) {
         return;
+    }
     CObject* object = entry->object;
     entry->object = nullptr;
     entry->userByte = 0;
@@ -300,16 +319,19 @@ uint8_t CResourceList::GetUserByte(int i) const {
 }
 
 void CResourceList::SetUserByte(int i, uint8_t value) {
-    if (CResourceListEntry* entry = EntryAt(i))
+    if (CResourceListEntry* entry = EntryAt(i)) {
         entry->userByte = value;
+    }
 }
 
 bool CResourceList::GetObjectPath(const CObject* object, CString* path) const {
-    if (object == nullptr || path == nullptr)
+    if (object == nullptr || path == nullptr) {
         return false;
+    }
     const CClassDescriptor* itemClass = GetItemClass();
-    if (itemClass == nullptr || !object->IsKindOf(itemClass))
+    if (itemClass == nullptr || !object->IsKindOf(itemClass)) {
         return false;
+    }
     for (int i = 0; i < entryCount; ++i) {
         if (entries[static_cast<size_t>(i)].object == object) {
             GetEntryPath(i, path);
@@ -333,8 +355,9 @@ CObject* CResourceList::LoadObjectFile(const char* objectFolder, const char* nam
     const CClassDescriptor* itemClass = GetItemClass();
     if (object != nullptr && itemClass != nullptr && !object->IsKindOf(itemClass)) {
         // A definition file naming another class would hand callers an object of the wrong type.
-        if (slot != nullptr)
+        if (slot != nullptr) {
             *slot = nullptr;
+        }
         delete object;
         return nullptr;
     }

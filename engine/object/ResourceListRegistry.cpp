@@ -29,29 +29,34 @@ int CResourceListRegistry::Register(const char* listName, CResourceList* list) {
 }
 
 void CResourceListRegistry::Forget(const CResourceList* list) {
-    if (!g_registryAlive || list == nullptr)
+    if (!g_registryAlive || list == nullptr) {
         return;
+    }
     for (Record& record : Get().records) {
-        if (record.list == list)
+        if (record.list == list) {
             record.list = nullptr;
+        }
     }
 }
 
 void CResourceListRegistry::ClearUsedMarks() {
     for (const Record& record : records) {
-        if (record.list != nullptr)
+        if (record.list != nullptr) {
             record.list->ClearUsedMarks();
+        }
     }
 }
 
 void CResourceListRegistry::UnloadAll() {
     for (size_t r = records.size(); r-- > 0;) {
         CResourceList* list = records[r].list;
-        if (list == nullptr)
+        if (list == nullptr) {
             continue;
+        }
         for (int i = 0; i < list->GetCount(); ++i) {
-            if (list->IsLoaded(i))
+            if (list->IsLoaded(i)) {
                 list->Unload(i);
+            }
         }
     }
 }
@@ -69,8 +74,9 @@ CString CResourceListRegistry::GetNameString(int i) const {
 }
 
 int CResourceListRegistry::FindString(const CString& name, int hint) const {
-    if (!name.IsWide())
+    if (!name.IsWide()) {
         return GenericFind(name.GetText(), hint);
+    }
     // List names are narrow: a 16-bit name is compared by its narrow form.
     std::string narrow(name.GetLength(), '\0');
     WideToNarrowN(narrow.data(), name.GetWideText(), name.GetLength());

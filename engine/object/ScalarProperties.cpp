@@ -8,14 +8,16 @@
 #include "engine/core/FileStream.h"
 
 int32_t ParseInt32(const char* text) {
-    if (text == nullptr)
+    if (text == nullptr) {
         return 0;
+    }
     return static_cast<int32_t>(static_cast<uint32_t>(std::strtoll(text, nullptr, 10)));
 }
 
 int64_t ParseInt64(const char* text) {
-    if (text == nullptr)
+    if (text == nullptr) {
         return 0;
+    }
     return std::strtoll(text, nullptr, 10);
 }
 
@@ -68,10 +70,12 @@ void CIntProperty::ToText(const void* object, CString* text) const { text->Forma
 
 int32_t CIntProperty::ClampToRange(int32_t value) const {
     if (min != max) {
-        if (value < min)
+        if (value < min) {
             value = min;
-        if (value > max)
+        }
+        if (value > max) {
             value = max;
+        }
     }
     return value;
 }
@@ -235,8 +239,9 @@ void CIntPointProperty::ToText(const void* object, CString* text) const {
 bool CIntPointProperty::FromText(void* object, const char* text, CFileStream*) const {
     CIntPair value{};
     // A pair that does not scan whole leaves the field as it was.
-    if (text != nullptr && std::sscanf(text, "%d,%d", &value.x, &value.y) == 2)
+    if (text != nullptr && std::sscanf(text, "%d,%d", &value.x, &value.y) == 2) {
         Save(object, value);
+    }
     return true;
 }
 
@@ -266,8 +271,9 @@ void CFloatPointProperty::ToText(const void* object, CString* text) const {
 
 bool CFloatPointProperty::FromText(void* object, const char* text, CFileStream*) const {
     CFloatPair value{};
-    if (text != nullptr && std::sscanf(text, "%f,%f", &value.x, &value.y) == 2)
+    if (text != nullptr && std::sscanf(text, "%f,%f", &value.x, &value.y) == 2) {
         Save(object, value);
+    }
     return true;
 }
 

@@ -54,8 +54,9 @@ void CStringProperty::WriteBinary(const void* object, CFileStream& stream) const
 
 bool CStringProperty::ReadBinary(void* object, CFileStream& stream) const {
     CString text;
-    if (!stream.ReadString(&text))
+    if (!stream.ReadString(&text)) {
         return false;
+    }
     FieldIn<CString>(object) = text;
     return true;
 }
@@ -76,8 +77,9 @@ void CStringPropertyLocalized::OnTextChanged(void* object) const {
 }
 
 bool CStringPropertyLocalized::ReadBinary(void* object, CFileStream& stream) const {
-    if (!CStringProperty::ReadBinary(object, stream))
+    if (!CStringProperty::ReadBinary(object, stream)) {
         return false;
+    }
     OnTextChanged(object);
     return true;
 }

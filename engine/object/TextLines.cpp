@@ -7,16 +7,18 @@
 #include "engine/core/TextHelpers.h"
 
 const char* ReadTrimmedLine(CFileStream& stream, char* buffer, uint32_t size) {
-    if (!stream.ReadNonBlankLine(buffer, size))
+    if (!stream.ReadNonBlankLine(buffer, size)) {
         return nullptr;
+    }
     return SkipBlanks(buffer);
 }
 
 CNameValueLine::CNameValueLine(const char* line) {
     const size_t length = line != nullptr ? std::strlen(line) : 0;
     const size_t kept = length < sizeof text ? length : sizeof text - 1;
-    if (kept > 0)
+    if (kept > 0) {
         std::memcpy(text, line, kept);
+    }
     text[kept] = 0;
     if (char* equals = std::strchr(text, '=')) {
         *equals = 0;
@@ -37,19 +39,23 @@ bool SkipValueBlock(CFileStream& stream) {
     }
     int64_t depth = 1;
     while ((read = ReadTrimmedLine(stream, line, sizeof line)) != nullptr) {
-        if (read[0] == '{')
+        if (read[0] == '{') {
             ++depth;
-        if (read[0] == '}')
+        }
+        if (read[0] == '}') {
             --depth;
-        if (depth == 0)
+        }
+        if (depth == 0) {
             return true;
+        }
     }
     return false;
 }
 
 bool IsCountInStream(CFileStream& stream, int64_t count, uint32_t minBytes) {
-    if (count < 0)
+    if (count < 0) {
         return false;
+    }
     const int64_t left = static_cast<int64_t>(stream.GetSize()) - stream.Tell();
     return count * minBytes <= (left > 0 ? left : 0);
 }

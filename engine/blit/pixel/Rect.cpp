@@ -7,20 +7,27 @@
 #include <type_traits>
 
 bool RectIntersect(const CRect& a, CRect& b) {
-    if (b.top < a.top)
+    if (b.top < a.top) {
         b.top = a.top;
-    if (b.top >= b.bottom)
+    }
+    if (b.top >= b.bottom) {
         return false;
-    if (b.bottom > a.bottom)
+    }
+    if (b.bottom > a.bottom) {
         b.bottom = a.bottom;
-    if (b.top >= b.bottom)
+    }
+    if (b.top >= b.bottom) {
         return false;
-    if (b.left < a.left)
+    }
+    if (b.left < a.left) {
         b.left = a.left;
-    if (b.left >= b.right)
+    }
+    if (b.left >= b.right) {
         return false;
-    if (b.right > a.right)
+    }
+    if (b.right > a.right) {
         b.right = a.right;
+    }
     return b.left < b.right;
 }
 
@@ -40,20 +47,23 @@ bool ClipBlitRects(const CRect& bounds, CRect& s, CRect& d) {
         s.top += bounds.top - d.top;
         d.top = bounds.top;
     }
-    if (d.top >= d.bottom)
+    if (d.top >= d.bottom) {
         return false;
+    }
     if (d.bottom > bounds.bottom) {
         s.bottom += bounds.bottom - d.bottom;
         d.bottom = bounds.bottom;
     }
-    if (d.top >= d.bottom)
+    if (d.top >= d.bottom) {
         return false;
+    }
     if (d.left < bounds.left) {
         s.left += bounds.left - d.left;
         d.left = bounds.left;
     }
-    if (d.left >= d.right)
+    if (d.left >= d.right) {
         return false;
+    }
     if (d.right > bounds.right) {
         s.right += bounds.right - d.right;
         d.right = bounds.right;
@@ -98,14 +108,18 @@ enum : int { kAbove = 1, kRightOf = 2, kBelow = 4, kLeftOf = 8 };
 template <typename T>
 int OutCode(const CRect& r, T x, T y) {
     int code = 0;
-    if (y < static_cast<T>(r.top))
+    if (y < static_cast<T>(r.top)) {
         code |= kAbove;
-    if (x >= static_cast<T>(r.right))
+    }
+    if (x >= static_cast<T>(r.right)) {
         code |= kRightOf;
-    if (y >= static_cast<T>(r.bottom))
+    }
+    if (y >= static_cast<T>(r.bottom)) {
         code |= kBelow;
-    if (x < static_cast<T>(r.left))
+    }
+    if (x < static_cast<T>(r.left)) {
         code |= kLeftOf;
+    }
     return code;
 }
 
@@ -116,12 +130,15 @@ bool Inside(const CRect& r, T x, T y) {
 
 // Float to int toward zero; values beyond int (and NaN) land far outside every rectangle.
 int Truncate(float value) {
-    if (std::isnan(value))
+    if (std::isnan(value)) {
         return std::numeric_limits<int>::min();
-    if (value >= 2147483520.0f)
+    }
+    if (value >= 2147483520.0f) {
         return std::numeric_limits<int>::max();
-    if (value <= -2147483520.0f)
+    }
+    if (value <= -2147483520.0f) {
         return std::numeric_limits<int>::min();
+    }
     return static_cast<int>(value);
 }
 
@@ -174,10 +191,12 @@ template <typename T>
 bool ClipLineImpl(const CRect& r, T& x1, T& y1, T& x2, T& y2) {
     const int code1 = OutCode(r, x1, y1);
     const int code2 = OutCode(r, x2, y2);
-    if (code1 == 0 && code2 == 0)
+    if (code1 == 0 && code2 == 0) {
         return true;
-    if ((code1 & code2) != 0)
+    }
+    if ((code1 & code2) != 0) {
         return false;
+    }
 
     T ax = x1, ay = y1, bx = x2, by = y2;
     const float dx = static_cast<float>(x2) - static_cast<float>(x1);
@@ -185,8 +204,9 @@ bool ClipLineImpl(const CRect& r, T& x1, T& y1, T& x2, T& y2) {
     const float m = dx != 0.0f ? dy / dx : 0.0f;
     const float b = static_cast<float>(y1) - static_cast<float>(x1) * m;
     auto clip = [&](int code, T& x, T& y) {
-        if (code == 0)
+        if (code == 0) {
             return;
+        }
         if (x1 == x2) {
             y = (code & kAbove) != 0 ? static_cast<T>(r.top) : static_cast<T>(r.bottom - 1);
         } else if (y1 == y2) {
@@ -197,8 +217,9 @@ bool ClipLineImpl(const CRect& r, T& x1, T& y1, T& x2, T& y2) {
     };
     clip(code1, ax, ay);
     clip(code2, bx, by);
-    if (!Inside(r, ax, ay) || !Inside(r, bx, by))
+    if (!Inside(r, ax, ay) || !Inside(r, bx, by)) {
         return false;
+    }
     x1 = ax;
     y1 = ay;
     x2 = bx;

@@ -106,10 +106,12 @@ const char* const kDerivedFiles[] = {"-InvColorTable15.pal",  "-InvColorTable16.
 std::filesystem::path CacheFile(const char* name) { return testenv::TestFolder() / "Cache" / "Palettes" / name; }
 
 size_t ExpectedSize(const std::string& name) {
-    if (name == "-InvColorTable15.pal")
+    if (name == "-InvColorTable15.pal") {
         return 32768;
-    if (name == "-FadeTable.pal")
+    }
+    if (name == "-FadeTable.pal") {
         return 8192;
+    }
     return 65536;
 }
 

@@ -82,8 +82,9 @@ protected:
 void CheckAllPixels(CBlitType& type, Kind kind, int level) {
     auto source = Frame16(256, 256);
     for (int y = 0; y < 256; ++y) {
-        for (int x = 0; x < 256; ++x)
+        for (int x = 0; x < 256; ++x) {
             SetPixel16(*source, x, y, static_cast<uint32_t>(y * 256 + x));
+        }
     }
     auto destination = Frame16(260, 256);
     destination->FillWithByte(0xAA);
@@ -249,8 +250,9 @@ TEST(ScreenBrightnessBlit, FullLevelsGiveWhiteAndBlack) {
         type.SetLevel(255);
         auto destination = Frame16(3, 1);
         destination->DoBlit(source.get(), all, all, &type);
-        for (int x = 0; x < 3; ++x)
+        for (int x = 0; x < 3; ++x) {
             EXPECT_EQ(Pixel16(*destination, x, 0), expected) << x;
+        }
     };
     for (bool plain : {true, false}) {
         SetForcePlainRoutines(plain);

@@ -39,8 +39,9 @@ protected:
     }
 
     static void WriteTracks(const std::vector<std::string>& names) {
-        for (const std::string& name : names)
+        for (const std::string& name : names) {
             testenv::WriteFile("Data/Music/" + name, name);
+        }
     }
 
     static std::vector<std::string> Take(CFileNameList& list, int n) {
@@ -61,8 +62,9 @@ TEST_F(FileNameListTest, NamesAreRelativeToTheFolderAndFoundOrderRepeats) {
     ASSERT_EQ(list.Fill(MusicSpec(), CFileNameList::kOrderAsFound, nullptr, 0), 3);
     EXPECT_STREQ(list.GetFolder(), "Music/");
     Names found;
-    for (int i = 0; i < list.GetCount(); ++i)
+    for (int i = 0; i < list.GetCount(); ++i) {
         found.emplace_back(list.GetNameAt(i));
+    }
     Names sorted = found;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(sorted, (Names{"One.ogg", "Sub/Three.ogg", "Two.wav"}));
@@ -106,8 +108,9 @@ TEST_F(FileNameListTest, APreferredNamePlaysNextAndTheRestFollow) {
     EXPECT_EQ(Take(list, 3), (Names{"b.ogg", "d.ogg", "c.ogg"}));
     EXPECT_STREQ(list.Next("unknown.ogg"), "a.ogg");
     Names order;
-    for (int32_t entry : list.GetPlayOrder())
+    for (int32_t entry : list.GetPlayOrder()) {
         order.emplace_back(list.GetNameAt(entry));
+    }
     EXPECT_EQ(order, (Names{"c.ogg", "a.ogg", "b.ogg", "d.ogg"}));
 }
 

@@ -14,8 +14,9 @@ const std::vector<uint32_t> kGrowth = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 12, 14
 uint32_t PoolBlocksInUse() {
     const CSmallBlockPool* pool = CSmallBlockPool::Get();
     uint32_t total = 0;
-    for (uint32_t i = 0; i < pool->GetClassCount(); ++i)
+    for (uint32_t i = 0; i < pool->GetClassCount(); ++i) {
         total += pool->GetClass(i).blocksInUse;
+    }
     return total;
 }
 
@@ -25,8 +26,9 @@ TEST(GrowArrayTest, CapacityGrowsByOnePointTwoAtLeastByOne) {
     uint32_t capacity = 0;
     std::vector<uint32_t> seen;
     for (uint32_t count = 0; count < kGrowth.size(); ++count) {
-        if (count + 1 > capacity)
+        if (count + 1 > capacity) {
             capacity = NextArrayCapacity(count, capacity);
+        }
         seen.push_back(capacity);
     }
     EXPECT_EQ(seen, kGrowth);
@@ -61,8 +63,9 @@ TEST(GrowArrayTest, PointerArraysGiveBackExactlyWhatTheyTook) {
     const uint32_t before = PoolBlocksInUse();
     {
         CPtrArray array;
-        for (int i = 0; i < 100; ++i)
+        for (int i = 0; i < 100; ++i) {
             array.Append(nullptr);  // crosses from pool blocks to the heap
+        }
         array.InsertAt(0, &array);
         array.InsertAt(50, &array);
         array.RemoveAt(0);
@@ -72,8 +75,9 @@ TEST(GrowArrayTest, PointerArraysGiveBackExactlyWhatTheyTook) {
     EXPECT_EQ(PoolBlocksInUse(), before);
     {
         CStringPairArray pairs;
-        for (int i = 0; i < 30; ++i)
+        for (int i = 0; i < 30; ++i) {
             pairs.Add(CString("a long enough key"), CString("value"));
+        }
         pairs.Clear();
         EXPECT_EQ(PoolBlocksInUse(), before) << "Clear releases the pairs' strings";
         pairs.Add(CString("x"), CString("y"));
@@ -89,8 +93,9 @@ TEST(GrowArrayTest, PointerArrayInsertAndRemove) {
     array.InsertAt(2, &items[3]);
     array.InsertAt(2, &items[2]);
     ASSERT_EQ(array.GetCount(), 4u);
-    for (uint32_t i = 0; i < 4; ++i)
+    for (uint32_t i = 0; i < 4; ++i) {
         EXPECT_EQ(array.GetAt(i), &items[i]);
+    }
     array.RemoveAt(1);
     array.RemoveAt(7);
     ASSERT_EQ(array.GetCount(), 3u);
@@ -105,8 +110,9 @@ TEST(GrowArrayTest, StringPairsReserveAndCopy) {
     EXPECT_EQ(pairs.GetCapacity(), 5u);
     pairs.Add(CString("from"), CString("to"));
     // Appending one of its own pairs while it grows.
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 10; ++i) {
         pairs.Add(pairs.GetAt(0));
+    }
     EXPECT_EQ(pairs.GetCount(), 11u);
     EXPECT_STREQ(pairs.GetAt(10).first, "from");
     EXPECT_STREQ(pairs.GetAt(10).second, "to");
@@ -127,8 +133,9 @@ TEST(GrowArrayTest, SubstituteAll) {
     };
     for (const Case& c : cases) {
         CStringPairArray pairs;
-        for (const auto& [from, to] : c.pairs)
+        for (const auto& [from, to] : c.pairs) {
             pairs.Add(CString(from), CString(to));
+        }
         const CString text(c.text);
         EXPECT_STREQ(pairs.SubstituteAll(text), c.expected) << c.text;
         EXPECT_STREQ(text, c.text);
@@ -145,14 +152,16 @@ TEST(GrowArrayTest, NameIndexListFindsNamesIgnoringCase) {
         int index;
     };
     const Case cases[] = {{"THEME.OGG", 4}, {"intro.OGG", 7}, {"theme", -1}, {"", -1}, {nullptr, -1}};
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(list.Find(c.name), c.index) << (c.name ? c.name : "null");
+    }
     EXPECT_EQ(list.GetCount(), 3u);
     EXPECT_STREQ(list.GetAt(1).name, "Intro.ogg");
     list.Clear();
     EXPECT_EQ(list.Find("Theme.ogg"), -1);
-    for (int i = 0; i < 25; ++i)
+    for (int i = 0; i < 25; ++i) {
         list.Add("x", i);
+    }
     EXPECT_EQ(list.Find("X"), 0);
 }
 

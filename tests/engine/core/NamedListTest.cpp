@@ -137,8 +137,9 @@ TEST(NamedListTest, ReportNamesListFolderFirstTenEntriesAndSource) {
         "The game is looking for some data or a file but can not find it.  The item we are looking for is "
         "\"Glass\" which should be in the \"Bricks\" list located in the \"Bricks/Types\" folder"
         "\r\n\r\nThat list does contain the following items but \"Glass\" is missing:";
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 10; ++i) {
         expected += "\r\n " + std::to_string(i) + ") Brick" + std::to_string(i);
+    }
     expected += "\r\n ...";
     const std::string source = "\"Layouts/One.txt:Brick Type\"";
     expected += "\r\n\r\nThe item was referenced by " + source;

@@ -17,8 +17,9 @@ public:
 
 std::vector<std::string> ChildTexts(const CResourceFolderTree& tree, TreeItem item) {
     std::vector<std::string> texts;
-    for (int i = 0; i < tree.GetChildCount(item); ++i)
+    for (int i = 0; i < tree.GetChildCount(item); ++i) {
         texts.emplace_back(tree.GetItemText(tree.GetChild(item, i)));
+    }
     return texts;
 }
 

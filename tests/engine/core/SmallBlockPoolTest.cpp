@@ -11,8 +11,9 @@ namespace {
 
 uint32_t TotalInUse(const CSmallBlockPool& pool) {
     uint32_t total = 0;
-    for (uint32_t i = 0; i < pool.GetClassCount(); ++i)
+    for (uint32_t i = 0; i < pool.GetClassCount(); ++i) {
         total += pool.GetClass(i).blocksInUse;
+    }
     return total;
 }
 
@@ -57,15 +58,17 @@ TEST(SmallBlockPoolTest, ChunksHoldFourThousandBytesOfBlocks) {
     EXPECT_EQ(pool.CountChunks(3), 1u);
     EXPECT_EQ(twelve.blocksMade, 333u);
     EXPECT_EQ(CSmallBlockPool::ChunkBytes(twelve), 3996u + CSmallBlockPool::kChunkHeader);
-    while (blocks.size() < 333)
+    while (blocks.size() < 333) {
         blocks.push_back(pool.Alloc(12));
+    }
     EXPECT_EQ(pool.CountChunks(3), 1u);
     blocks.push_back(pool.Alloc(12));
     EXPECT_EQ(pool.CountChunks(3), 2u);
     EXPECT_EQ(twelve.blocksMade, 666u);
     EXPECT_EQ(twelve.blocksInUse, 334u);
-    for (void* block : blocks)
+    for (void* block : blocks) {
         pool.Free(block, 12);
+    }
     EXPECT_EQ(twelve.blocksInUse, 0u);
 }
 
@@ -89,8 +92,9 @@ TEST(SmallBlockPoolTest, BlocksSuitEveryObjectOfTheirSize) {
         const uint32_t blockSize = pool.GetClass(CSmallBlockPool::ClassIndexFor(n)).blockSize;
         // An object's alignment divides its size and never exceeds 16.
         uintptr_t alignment = 16;
-        while (blockSize % alignment)
+        while (blockSize % alignment) {
             alignment /= 2;
+        }
         for (int k = 0; k < 3; ++k) {
             void* block = pool.Alloc(n);
             EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % alignment, 0u) << n;
@@ -106,8 +110,9 @@ TEST(SmallBlockPoolTest, LargeBlocksComeFromTheHeap) {
     ASSERT_NE(block, nullptr);
     static_cast<char*>(block)[500] = 1;
     EXPECT_EQ(TotalInUse(pool), 0u);
-    for (uint32_t i = 0; i < pool.GetClassCount(); ++i)
+    for (uint32_t i = 0; i < pool.GetClassCount(); ++i) {
         EXPECT_EQ(pool.CountChunks(i), 0u);
+    }
     pool.Free(block, 501);
     pool.Free(nullptr, 12);
     EXPECT_EQ(TotalInUse(pool), 0u);

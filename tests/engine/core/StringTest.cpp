@@ -47,8 +47,9 @@ CString Wide(const std::u16string& text) { return CString(text.c_str()); }
 
 std::u16string Codes(const CString& s) {
     std::u16string codes;
-    for (uint32_t i = 0; i < s.GetLength(); ++i)
+    for (uint32_t i = 0; i < s.GetLength(); ++i) {
         codes.push_back(static_cast<char16_t>(s.GetCharAt(static_cast<int>(i))));
+    }
     return codes;
 }
 
@@ -138,8 +139,9 @@ TEST(StringTest, ReserveKeepsASharedBufferWhenItIsLargeEnough) {
     EXPECT_NE(s.GetText(), copy.GetText());
     EXPECT_EQ(s.GetCapacity(), 40u);
     const char* text = s.GetText();
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < 30; ++i) {
         s.Append("x");
+    }
     EXPECT_EQ(s.GetText(), text) << "appends within the reserved room stay in place";
 }
 
@@ -268,8 +270,9 @@ TEST(StringTest, MidMidCountAndLeft) {
         const char* expected;
     };
     const Case counted[] = {{0, 2, "ab"}, {2, 3, "cde"}, {4, 10, "ef"}, {6, 1, ""}, {9, 1, ""}, {1, 0, ""}};
-    for (const Case& c : counted)
+    for (const Case& c : counted) {
         EXPECT_STREQ(s.MidCount(c.start, c.count), c.expected) << c.start << "," << c.count;
+    }
     EXPECT_STREQ(s.Mid(0), "abcdef");
     EXPECT_STREQ(s.Mid(4), "ef");
     EXPECT_TRUE(s.Mid(6).IsEmpty());
@@ -313,8 +316,9 @@ TEST(StringTest, FindAndFindString) {
         {s, Wide(u"\u263A"), 0, -1},
         {s, Wide(u"bc"), 2, 4},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(c.haystack.FindString(c.needle, c.start), c.expected);
+    }
 }
 
 TEST(StringTest, ReplacingAndSubstituting) {
@@ -418,10 +422,12 @@ TEST(StringTest, OneCaseFoldForEveryCaseInsensitiveCompare) {
             const int expected = Sign(CompareNoCase(a, b));
             std::u16string wa(a, a + std::strlen(a));
             std::u16string wb(b, b + std::strlen(b));
-            for (char16_t& c : wa)
+            for (char16_t& c : wa) {
                 c = static_cast<uint8_t>(c);
-            for (char16_t& c : wb)
+            }
+            for (char16_t& c : wb) {
                 c = static_cast<uint8_t>(c);
+            }
             SCOPED_TRACE(std::string(a) + " vs " + b);
             if (*a && *b) {
                 EXPECT_EQ(Sign(CompareWideNoCase(wa.c_str(), wb.c_str())), expected);
@@ -601,8 +607,9 @@ TEST(StringTest, EstimateFollowsItsRules) {
         {"prefix at end", Estimate("ab%l"), 2},
         {"null %s", Estimate("%s", static_cast<const char*>(nullptr)), 6},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(c.estimate, c.expected) << c.name;
+    }
 
     uint32_t estimate = 0;
     EXPECT_EQ(EstimateThenPrint(&estimate, "%d-%s-%x", 12, "ab", 255u), "12-ab-ff");

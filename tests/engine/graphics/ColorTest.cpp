@@ -12,8 +12,9 @@ namespace {
 void LoadTestGamePalette() {
     CPalette& palette = GetGamePalette();
     palette.SetKind(kPaletteRgb);
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 256; ++i) {
         palette.SetEntry(i, i, 255 - i, i / 2);
+    }
     palette.SetEntry(0, 0, 0, 0);
 }
 
@@ -96,8 +97,9 @@ TEST(ColorTest, ExactIndexesFallBackToTheScreensPaletteWithoutAGamePalette) {
     CScreenFrame screen;
     CPalette colours;
     colours.SetKind(kPaletteRgb);
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 256; ++i) {
         colours.SetEntry(i, 255 - i, i, i / 3);
+    }
     screen.SetPalette(colours);
     c.SetExact(255 - 77, 77, 77 / 3, 255);
     EXPECT_EQ(c.GetIndex(), 0);  // a screen, but not the application's

@@ -26,8 +26,9 @@ std::vector<TileBounds> DirtyTiles(const CDirtyTileGrid& grid) {
     std::vector<TileBounds> dirty;
     for (int row = 0; row < grid.GetRows(); ++row) {
         for (int column = 0; column < grid.GetColumns(); ++column) {
-            if (grid.IsTileDirty(column, row))
+            if (grid.IsTileDirty(column, row)) {
                 dirty.push_back({column, row, BoundsOf(*grid.GetTile(column, row))});
+            }
         }
     }
     return dirty;
@@ -117,8 +118,9 @@ TEST(DirtyTileGrid, RunsMergeFullWidthTilesWithTheSameRows) {
     for (const Case& c : cases) {
         CDirtyTileGrid grid;
         grid.SetSize(128, 64);
-        for (const CRect& mark : c.marks)
+        for (const CRect& mark : c.marks) {
             grid.MarkRect(mark);
+        }
         EXPECT_EQ(Runs(grid), c.runs);
     }
     // Merging and copying grids.
@@ -373,8 +375,9 @@ TEST(DirtyRectFrame, TheScreenShowsTheBackBufferThroughEveryBufferOfTheChain) {
         int wrong = 0;
         for (int y = 0; y < 480 && wrong < 3; ++y) {
             for (int x = 0; x < 640 && wrong < 3; ++x) {
-                if (x == 0 && y == 0)
+                if (x == 0 && y == 0) {
                     continue;  // the copy's marker
+                }
                 const uint32_t p = Pixel(frame, x, y);
                 const uint32_t r = p >> 11;
                 const uint32_t g = (p >> 5) & 63;

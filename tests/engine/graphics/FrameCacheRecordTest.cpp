@@ -12,8 +12,9 @@ namespace {
 
 void OpenBytes(CFileStream& stream, const std::vector<uint8_t>& bytes) {
     ASSERT_TRUE(stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite));
-    if (!bytes.empty())
+    if (!bytes.empty()) {
         stream.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    }
     ASSERT_TRUE(stream.Seek(0));
 }
 
@@ -34,8 +35,9 @@ void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) { std::memcpy(by
 TEST(FrameCacheRecordTest, RawFramesRoundTrip) {
     CFrame frame;
     frame.Create(3, 2, 8);
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         frame.GetPixels()[i] = static_cast<uint8_t>(i + 1);
+    }
     frame.SetOffset(-16, -8);
     const std::vector<uint8_t> bytes = RecordOf(frame);
     ASSERT_EQ(bytes.size(), 36u + 6 + 8);
@@ -182,8 +184,9 @@ std::vector<uint8_t> Record(int bits, int w, int h, uint32_t flags,
     out[8] = static_cast<uint8_t>(h);
     out[9] = static_cast<uint8_t>(h >> 8);
     PutU32(out, 12, flags);
-    for (const auto& [layer, block] : blocks)
+    for (const auto& [layer, block] : blocks) {
         PutU32(out, 16 + 4 * static_cast<size_t>(layer), static_cast<uint32_t>(block.bytes.size()));
+    }
     for (const auto& [layer, block] : blocks) {
         out.insert(out.end(), block.bytes.begin(), block.bytes.end());
         for (int32_t row : block.rows) {
@@ -265,8 +268,9 @@ TEST(FrameCacheRecordTest, RecordsThatDrawingOrSavingWouldOverrunAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (bool inPlace : {false, true})
+        for (bool inPlace : {false, true}) {
             EXPECT_EQ(Reads(c.bytes, inPlace), c.good);
+        }
     }
 }
 

@@ -170,8 +170,9 @@ TEST(FramePropertiesTest, EmbeddedFrameTextReadsWhatItCan) {
 TEST(FramePropertiesTest, EmbeddedFramesWiderThanALineBufferRoundTrip) {
     CSwatch swatch;
     swatch.picture.Create(1500, 2, 32);
-    for (int i = 0; i < 1500 * 2 * 4; ++i)
+    for (int i = 0; i < 1500 * 2 * 4; ++i) {
         swatch.picture.GetPixels()[i] = static_cast<uint8_t>(i * 7);
+    }
     CFileStream stream;
     OpenText(stream, "");
     Property("Picture")->WriteText(&swatch, stream);

@@ -15,8 +15,9 @@ namespace {
 void MakeNumbered(CFrame& frame, int w, int h) {
     frame.Create(w, h, 8);
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x)
+        for (int x = 0; x < w; ++x) {
             *frame.PixelAddress(x, y) = static_cast<uint8_t>(1 + x + 16 * y);
+        }
     }
 }
 
@@ -58,11 +59,13 @@ TEST(FrameTest, StorageForEachDepth) {
         EXPECT_EQ(frame.GetHeightLog2(), 1);
         EXPECT_EQ(frame.GetOffsetX(), 0);  // Create resets the hotspot
         EXPECT_EQ(frame.GetPitch(), 5);
-        for (int y = 0; y < 3; ++y)
+        for (int y = 0; y < 3; ++y) {
             EXPECT_EQ(frame.GetRowOffsets()[y], 5 * y);
+        }
         ASSERT_NE(frame.GetPixels(), nullptr);
-        for (int i = 0; i < 5 * 3 * bits / 8; ++i)
+        for (int i = 0; i < 5 * 3 * bits / 8; ++i) {
             ASSERT_EQ(frame.GetPixels()[i], 0);
+        }
         EXPECT_EQ(frame.GetMemorySize(), sizeof(CFrame) + 5u * 3u * (bits / 8));
         EXPECT_EQ(frame.GetLayer1Pixels(), nullptr);
         EXPECT_EQ(frame.GetLayer4RowOffsets(), nullptr);
@@ -127,8 +130,9 @@ TEST(FrameTest, PixelFormatFlags) {
     frame.SetPixelFormat(9);
     EXPECT_EQ(frame.GetBitsPerPixel(), 0);
     EXPECT_EQ(frame.GetBytesPerPixel(), 0);
-    for (int bits : {8, 16, 24, 32})
+    for (int bits : {8, 16, 24, 32}) {
         EXPECT_EQ(BitsForFormatFlags(FormatFlagsForBits(bits)), bits);
+    }
 }
 
 TEST(FrameTest, DrawingCoordinatesAreRelativeToTheHotspot) {
@@ -178,8 +182,9 @@ TEST(FrameTest, BlitClipsAtEveryEdge) {
         CRecordingCopyBlit::Calls().clear();
         CRect sourceRect(-4, -4, 4, 4);
         CRect destination = c.destination;
-        if (c.destination.Width() != 8)
+        if (c.destination.Width() != 8) {
             sourceRect = CRect(-4, -4, 24, 14);
+        }
         EXPECT_TRUE(target.Blit(&source, sourceRect, destination, &type));
         ASSERT_EQ(CRecordingCopyBlit::Calls().size(), 1u);
         const RecordedBlit& call = CRecordingCopyBlit::Calls()[0];
@@ -356,8 +361,9 @@ TEST(FrameTest, HelpersDrawThroughTheVirtualOperations) {
     EXPECT_EQ(PixelAt(frame, 2, 2), 1);
     EXPECT_EQ(PixelAt(frame, 3, 3), 0);
     uint8_t table[256];
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 256; ++i) {
         table[i] = static_cast<uint8_t>(i + 1);
+    }
     frame.RemapBox(0, 0, 4, 4, table);
     EXPECT_EQ(PixelAt(frame, 3, 3), 1);
     frame.RemapBox(2, 2, 1, 4, table);  // reversed: nothing

@@ -17,8 +17,9 @@ struct RecordedBlit {
 class CRecordingCopyBlit : public CBlitType {
 public:
     CRecordingCopyBlit() {
-        for (int bits : {8, 16, 24, 32})
+        for (int bits : {8, 16, 24, 32}) {
             RegisterBlitter(bits, 0, bits, 0, &Copy);
+        }
     }
     ~CRecordingCopyBlit() override = default;
 

@@ -15,8 +15,9 @@ namespace {
 // A palette with a grey ramp in entries 1..255 and entry 0 black.
 void MakeGreyRamp(CPalette& palette) {
     palette.SetKind(kPaletteRgb);
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 256; ++i) {
         palette.SetEntry(i, i, i, i);
+    }
 }
 
 std::vector<uint8_t> MakeBmp(int bitCount, size_t size) {
@@ -42,14 +43,16 @@ std::vector<uint8_t> MakeBmp(int bitCount, size_t size) {
 
 TEST(PaletteTest, NewTablesHoldTheirOffsetsAndKeepContentsForTheSameKind) {
     const uint32_t sizes[] = {0, 768, 256, 1024, 65536, 32768, 32768, 65536, 0};
-    for (uint32_t kind = 0; kind <= 8; ++kind)
+    for (uint32_t kind = 0; kind <= 8; ++kind) {
         EXPECT_EQ(CPalette::SizeOfKind(kind), sizes[kind]) << kind;
+    }
 
     CPalette remap;
     remap.SetKind(kPaletteRemap);
     ASSERT_TRUE(remap.HasData());
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 256; ++i) {
         EXPECT_EQ(remap.GetData()[i], i);
+    }
     remap.GetData()[7] = 99;
     remap.SetKind(kPaletteRemap);
     EXPECT_EQ(remap.GetData()[7], 99);
@@ -62,8 +65,9 @@ TEST(PaletteTest, NewTablesHoldTheirOffsetsAndKeepContentsForTheSameKind) {
 TEST(PaletteTest, NearestColorPrefersTheFirstOfEqualDistances) {
     CPalette palette;
     palette.SetKind(kPaletteRgb);
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 256; ++i) {
         palette.SetEntry(i, 200, 200, 200);
+    }
     palette.SetEntry(1, 0, 0, 0);
     palette.SetEntry(5, 0, 0, 0);
     EXPECT_EQ(palette.FindNearestColor(0, 0, 0, 1, 256), 1);
@@ -104,8 +108,9 @@ TEST(PaletteTest, InverseTablesMatchTheSearch) {
     inverse16.BuildInverseTable(&grey, kPaletteInverse16, 1, 256);
     CPalette lazy;
     lazy.BuildInverseTable(&grey, kPaletteInverse15Lazy, 1, 256);
-    for (int i = 0; i < 32768; ++i)
+    for (int i = 0; i < 32768; ++i) {
         ASSERT_EQ(lazy.GetData()[i], 0);
+    }
 
     // Black is never entry 0 in a table built over [1, 256).
     EXPECT_EQ(inverse15.FindNearestColor(0, 0, 0, 0, 0), 1);
@@ -162,8 +167,9 @@ TEST(PaletteTest, LightnessRemapKeepsLevel128AndDarkensBelow) {
     MakeGreyRamp(grey);
     CPalette same;
     same.BuildLightnessRemap(&grey, 128, 1, 255, 1, 255, nullptr);
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 256; ++i) {
         EXPECT_EQ(same.GetData()[i], i);
+    }
     CPalette half;
     half.BuildLightnessRemap(&grey, 64, 1, 255, 1, 255, nullptr);
     EXPECT_EQ(half.GetData()[0], 0);
@@ -244,8 +250,9 @@ TEST(PaletteTest, FramesLoadBmpPalettesFromFiles) {
     auto write = [](const char* name, const std::vector<uint8_t>& bytes) {
         std::FILE* f = std::fopen(name, "wb");
         ASSERT_NE(f, nullptr);
-        if (!bytes.empty())
+        if (!bytes.empty()) {
             std::fwrite(bytes.data(), 1, bytes.size(), f);
+        }
         std::fclose(f);
     };
     write("Good.bmp", MakeBmp(8, 54 + 1024 + 64));

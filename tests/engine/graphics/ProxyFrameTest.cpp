@@ -37,8 +37,9 @@ CRect PaintedArea(const CFrame& frame) {
     bool any = false;
     for (int y = 0; y < frame.GetHeight(); ++y) {
         for (int x = 0; x < frame.GetWidth(); ++x) {
-            if (Pixel(frame, x, y) == 0)
+            if (Pixel(frame, x, y) == 0) {
                 continue;
+            }
             if (!any) {
                 area = CRect(x, y, x + 1, y + 1);
                 any = true;

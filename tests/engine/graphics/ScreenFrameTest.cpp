@@ -99,8 +99,9 @@ TEST_F(ScreenFrameTest, APatternInTheBackBufferIsShownConvertedExactlyAtEveryDep
         if (c.bits == 8) {
             CPalette palette;
             palette.SetKind(kPaletteRgb);
-            for (int i = 0; i < 256; ++i)
+            for (int i = 0; i < 256; ++i) {
                 palette.SetEntry(i, i, 255 - i, (i * 7) & 255);
+            }
             s.SetPalette(palette);
         }
         const auto value = [](int x, int y) { return static_cast<uint32_t>(x * 2654435761u + y * 40503u) >> 3; };
@@ -361,8 +362,9 @@ TEST_F(ScreenFrameTest, BrightnessLiftsTheDisplayPaletteOnly) {
     CScreenFrame& s = Open(640, 480, 8);
     CPalette palette;
     palette.SetKind(kPaletteRgb);
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 256; ++i) {
         palette.SetEntry(i, 100, 50, 200);
+    }
     s.SetPalette(palette);
     s.Clear();
     {
@@ -485,8 +487,9 @@ TEST_F(ScreenFrameTest, FadesRunTheirTimeAndADarkScreenComesBack) {
     s.UpdateFade(0.3f);
     EXPECT_EQ(s.GetFadeLevel(), 0.0f);
     EXPECT_EQ(s.GetFadeState(), CScreenFrame::kFadeIdle);
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         s.UpdateFade(1.0f);
+    }
     EXPECT_EQ(s.GetFadeState(), CScreenFrame::kFadeIdle);
     EXPECT_FLOAT_EQ(s.GetDarkTime(), 5.0f);
     // Past 5 s at black a fade-in of 1 s starts, and this step already counts toward it.
@@ -516,8 +519,9 @@ TEST_F(ScreenFrameTest, APaletteTransitionInAWindowIsImmediateAndDrawsFourTimes)
     image.FillWithByte(0xFF);
     CPalette target;
     target.SetKind(kPaletteRgb);
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 256; ++i) {
         target.SetEntry(i, 1, 2, 3);
+    }
     const uint64_t before = Presented().serial;
     s.PaletteTransition(&image, nullptr, nullptr, nullptr, target, 500);
     EXPECT_EQ(Presented().serial, before + 4);
@@ -539,8 +543,9 @@ TEST_F(ScreenFrameTest, AFullScreenPaletteTransitionStepsTowardTheTarget) {
     CScreenFrame& s = Open(640, 480, 8);
     CPalette target;
     target.SetKind(kPaletteRgb);
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 256; ++i) {
         target.SetEntry(i, 200, 100, 50);
+    }
     const uint32_t start = platform::TickCount();
     s.PaletteTransition(nullptr, nullptr, nullptr, nullptr, target, 60);
     EXPECT_GE(platform::TickCount() - start, 60u);

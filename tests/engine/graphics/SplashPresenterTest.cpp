@@ -231,8 +231,9 @@ TEST_F(SplashPresenterTest, AnEightBitImageArrivesThroughAPaletteTransition) {
     RunningClock clock;
     auto image = Image(40, 20, 8, 5);
     image->CreateOwnPalette();
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 256; ++i) {
         image->GetPalette()->SetEntry(i, 10, 20, 30);
+    }
     CSplashPresenter splash;
     const uint32_t draws = app->drawCount;
     splash.ShowFrame(image.get(), nullptr, nullptr);

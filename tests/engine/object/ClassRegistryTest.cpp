@@ -80,8 +80,9 @@ TEST(ClassRegistryTest, DerivationAndDisplayNames) {
 TEST(ClassRegistryTest, FindClassByNameCaseAndCPrefix) {
     CClassRegistry& registry = CClassRegistry::Get();
     for (bool sorted : {false, true}) {
-        if (sorted)
+        if (sorted) {
             registry.SortByName();
+        }
         int index = -2;
         EXPECT_EQ(registry.FindClass("CTestBase", &index), CTestBase::GetStaticClassDescriptor());
         EXPECT_GE(index, 0);

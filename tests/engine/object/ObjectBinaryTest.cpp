@@ -12,8 +12,9 @@ namespace {
 
 std::string Int32Bytes(uint32_t value) {
     std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         bytes[static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
     return bytes;
 }
 
@@ -22,8 +23,9 @@ std::string StringBytes(const std::string& text) { return Int32Bytes(static_cast
 bool ReadBinaryFrom(CObject& object, const std::string& bytes, int32_t* position = nullptr) {
     auto stream = StreamOver(bytes);
     const bool read = object.ReadBinary(*stream);
-    if (position != nullptr)
+    if (position != nullptr) {
         *position = stream->Tell();
+    }
     return read;
 }
 

@@ -143,8 +143,9 @@ TEST(ObjectTest, StoreGrowsByTheArrayRule) {
     const CIntProperty properties[] = {{"A", StorageField<int32_t>(), 0, 0, nullptr, 0, 0},
                                        {"B", StorageField<int32_t>(), 0, 0, nullptr, 0, 0},
                                        {"C", StorageField<int32_t>(), 0, 0, nullptr, 0, 0}};
-    for (const CIntProperty& property : properties)
+    for (const CIntProperty& property : properties) {
         ASSERT_NE(store.Create(nullptr, &property), nullptr);
+    }
     EXPECT_EQ(store.GetCount(), 3u);
     EXPECT_EQ(store.GetCapacity(), 3u);
     EXPECT_TRUE(store.Remove(&properties[1]));

@@ -17,8 +17,9 @@ namespace {
 
 const CPropertyDescriptor& Property(const char* name) {
     const CPropertyDescriptor* property = CTestDerived::GetStaticClassDescriptor()->FindProperty(name);
-    if (property == nullptr)
+    if (property == nullptr) {
         throw std::runtime_error(name);
+    }
     return *property;
 }
 
@@ -174,8 +175,9 @@ TEST(PropertyKindsTest, ValueArrayCapacityRules) {
     ASSERT_TRUE(values.Resize(&object, 10));
     EXPECT_EQ(object.valueCapacity, 10u);
 
-    for (uint32_t i = 0; i < 10; ++i)
+    for (uint32_t i = 0; i < 10; ++i) {
         object.values[i] = static_cast<int32_t>(i);
+    }
     ASSERT_TRUE(values.Resize(&object, 12, 2));
     EXPECT_EQ(object.values[1], 1);
     EXPECT_EQ(object.values[2], 7);

@@ -70,8 +70,9 @@ void CReslistGadget::BuildPropertyList() {
 }
 
 CReslistGadget::~CReslistGadget() {
-    if (loaded && g_destroyedCount < g_destroyed.size())
+    if (loaded && g_destroyedCount < g_destroyed.size()) {
         g_destroyed[g_destroyedCount++] = power;
+    }
     DestructOwnProperties();
 }
 
@@ -82,8 +83,9 @@ void CReslistGadget::OnAfterLoad(CReferenceResolver*) {
 
 void CReslistGadget::PreloadReferencedResources() {
     ++g_preloads;
-    if (partner >= 0)
+    if (partner >= 0) {
         GetGadgetList().MarkUsed(partner);
+    }
 }
 
 CAROMBLE_REGISTER_CLASS(CReslistWidget, CObject, 1.0f)
@@ -122,8 +124,9 @@ protected:
 
     static std::vector<std::string> EntryNames(const CResourceList& list) {
         std::vector<std::string> names;
-        for (int i = 0; i < list.GetCount(); ++i)
+        for (int i = 0; i < list.GetCount(); ++i) {
             names.emplace_back(list.GetName(i));
+        }
         return names;
     }
 
@@ -302,8 +305,9 @@ TEST_F(ResourceListTest, UsedMarksPreloadOnceUntilCleared) {
     EXPECT_EQ(g_preloads, 2);
 
     CResourceListRegistry::Get().ClearUsedMarks();
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         EXPECT_FALSE(list.IsUsed(i)) << i;
+    }
     EXPECT_TRUE(list.IsLoaded(0));  // clearing marks unloads nothing
     list.MarkUsed(1);
     EXPECT_EQ(g_preloads, 4);

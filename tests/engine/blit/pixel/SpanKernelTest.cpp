@@ -156,8 +156,9 @@ void ExpectCasesFollowRules(std::mt19937& rng, bool fixedEntriesToo, const Lists
     const auto check = [&](const auto& list) {
         for (const auto& c : list) {
             ExpectTableFollowsRule(c, rng);
-            if (fixedEntriesToo)
+            if (fixedEntriesToo) {
                 ExpectFixedEntriesIgnoreCount(c, rng);
+            }
         }
     };
     (check(lists), ...);
