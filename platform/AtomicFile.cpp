@@ -68,7 +68,8 @@ std::string FollowLink(const std::string& path) {
 
 FileReadResult ReadFileBounded(const std::string& path, std::size_t maxBytes, std::string* bytes) {
     bytes->clear();
-    FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Never blocks: a FIFO or device in the file's place must not stall start-up with its lock held.
+    FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!file.IsOpen()) {
         return errno == ENOENT || errno == ENOTDIR ? FileReadResult::Missing : FileReadResult::Failed;
     }

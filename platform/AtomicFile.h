@@ -9,7 +9,8 @@ namespace platform {
 
 enum class FileReadResult { Ok, Missing, Failed };
 
-// Reads the whole file into bytes. Failed covers read errors, folders and files above maxBytes.
+// Reads the whole file into bytes. Failed covers read errors, files above maxBytes and anything but
+// a regular file (folders, FIFOs, devices), which is never opened in a way that could block.
 [[nodiscard]] FileReadResult ReadFileBounded(const std::string& path, std::size_t maxBytes, std::string* bytes);
 
 // Writes the bytes to a temporary file beside path, flushes it to disk and renames it over path.

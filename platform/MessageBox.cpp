@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -18,6 +19,7 @@ namespace {
 
 std::mutex g_hookMutex;
 MessageBoxHook g_hook;
+std::atomic<FatalExitHook> g_fatalHook{nullptr};
 
 MessageBoxHook CurrentHook() {
     std::lock_guard guard(g_hookMutex);
@@ -97,6 +99,10 @@ int ShowMessageBox(const char* caption, const char* text, int buttons) {
 }
 
 void FatalExit(const char* caption, const char* text) {
+    if (const FatalExitHook hook = g_fatalHook.load()) {
+        hook(caption != nullptr ? caption : "", text != nullptr ? text : "");
+        std::_Exit(-1);
+    }
     // The display goes back to the desktop's mode first, so that the box can be seen.
     ReleaseDisplayForExit();
     ShowBox(caption, text, BoxOk, SDL_MESSAGEBOX_ERROR);
@@ -109,6 +115,8 @@ void ExitProcess(int code) {
     std::fflush(nullptr);
     std::_Exit(code);
 }
+
+void SetFatalExitHook(FatalExitHook hook) { g_fatalHook.store(hook); }
 
 void SetMessageBoxHook(MessageBoxHook hook) {
     std::lock_guard guard(g_hookMutex);

@@ -15,6 +15,11 @@ int ShowMessageBox(const char* caption, const char* text, int buttons = BoxOk);
 // Shows the box, then ends the process with exit code -1.
 [[noreturn]] void FatalExit(const char* caption, const char* text);
 
+// A harness that must survive fatal reports (the fuzzing and replay drivers) sets a hook that leaves
+// by throwing; it is called instead of the box and the exit. A hook that returns ends the process.
+using FatalExitHook = void (*)(const char* caption, const char* text);
+void SetFatalExitHook(FatalExitHook hook);
+
 // Ends the process at once with the code (no destructors of the engine run).
 [[noreturn]] void ExitProcess(int code);
 

@@ -15,6 +15,8 @@ namespace {
 constexpr std::string_view kEnglishPrefix = "ENGLISH: ";
 constexpr size_t kLocalizedPrefixLength = 11;  // "LOCALIZED: ", skipped unchecked
 constexpr std::string_view kEndMark = "[END]";
+// Larger files are refused as unreadable rather than read whole into memory.
+constexpr int32_t kMaxFileBytes = 64 * 1024 * 1024;
 
 struct Table {
     CString fileName;
@@ -71,7 +73,10 @@ CString ToCString(const std::string& text) {
     return result;
 }
 
-void ParsePairs(std::string_view bytes) {
+bool KeyBefore(const CStringPair& a, const CStringPair& b) { return a.first.Compare(b.first) < 0; }
+
+// The pairs in file order; the caller sorts them once.
+void ParsePairs(std::string_view bytes, std::vector<CStringPair>* pairs) {
     const std::vector<std::string_view> lines = SplitLines(bytes);
     size_t next = 0;
     while (next < lines.size()) {
@@ -104,17 +109,20 @@ void ParsePairs(std::string_view bytes) {
         if (end != std::string::npos) {
             localized.resize(end);
         }
-        CLocalizationTable::Add(ToCString(english), ToCString(localized));
+        pairs->push_back(CStringPair{ToCString(english), ToCString(localized)});
     }
 }
 
 // The whole file, taken literally first and then by the data lookup.
 bool ReadLocalizationFile(const char* fileName, std::string* bytes) {
     CFileStream stream;
-    if (!stream.Open(fileName, kOpenRead | kOpenLiteral | kOpenWholeFile) && !stream.Open(fileName, kOpenRead)) {
+    if (!stream.Open(fileName, kOpenRead | kOpenLiteral) && !stream.Open(fileName, kOpenRead)) {
         return false;
     }
     const int32_t size = stream.GetSize();
+    if (size > kMaxFileBytes) {
+        return false;
+    }
     bytes->resize(size > 0 ? static_cast<size_t>(size) : 0);
     const uint32_t got = bytes->empty() ? 0 : stream.Read(bytes->data(), static_cast<uint32_t>(bytes->size()));
     bytes->resize(got);
@@ -132,9 +140,11 @@ bool CLocalizationTable::Load(const char* fileName, bool) {
         CLocalizedString::TranslateRegistered();
         return false;
     }
-    table.pairs.clear();
-    table.pairs.reserve(10);
-    ParsePairs(bytes);
+    // One stable sort: of equal keys the first in the file stays first, as with Add.
+    std::vector<CStringPair> pairs;
+    ParsePairs(bytes, &pairs);
+    std::stable_sort(pairs.begin(), pairs.end(), KeyBefore);
+    table.pairs = std::move(pairs);
     CLocalizedString::TranslateRegistered();
     return true;
 }
@@ -175,10 +185,8 @@ void CLocalizationTable::Lookup(CString* text, const char* comment, int) {
 
 void CLocalizationTable::Add(const CString& key, const CString& value) {
     std::vector<CStringPair>& pairs = TheTable().pairs;
-    const auto place = std::upper_bound(pairs.begin(), pairs.end(), key, [](const CString& k, const CStringPair& pair) {
-        return k.Compare(pair.first) < 0;
-    });
-    pairs.insert(place, CStringPair{key, value});
+    CStringPair pair{key, value};
+    pairs.insert(std::upper_bound(pairs.begin(), pairs.end(), pair, KeyBefore), std::move(pair));
 }
 
 void CLocalizationTable::Clear() { TheTable().pairs.clear(); }

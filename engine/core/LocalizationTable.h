@@ -12,7 +12,8 @@ struct CStringPair;
 class CLocalizationTable {
 public:
     // Reads the file (literal path first, then the data lookup), replaces the pairs and translates
-    // every registered string. False when the file cannot be opened: the pairs then stay as they were.
+    // every registered string. False when the file cannot be opened or is larger than 64 MiB: the pairs
+    // then stay as they were.
     // The second argument is not used.
     static bool Load(const char* fileName, bool unused);
 

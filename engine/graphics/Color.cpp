@@ -3,6 +3,7 @@
 
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/graphics/Palette.h"
+#include "engine/graphics/ScreenFrame.h"
 
 CColor::CColor(int r, int g, int b, int a) {
     SetComponents(r, g, b, a);
@@ -71,9 +72,17 @@ uint8_t CColor::GetPaletteIndex() {
             index = inverse.FindNearestColor(red, green, blue, 0, 256);
         }
     } else {
-        CPalette& palette = GetGamePalette();
-        if (palette.GetKind() == kPaletteRgb && palette.HasData()) {
-            index = palette.FindNearestColor(red, green, blue, 1, 256);
+        // Without a game palette the screen's own palette is what an 8-bit screen shows.
+        auto holdsColours = [](const CPalette* palette) {
+            return palette != nullptr && palette->GetKind() == kPaletteRgb && palette->HasData();
+        };
+        CPalette* palette = &GetGamePalette();
+        if (!holdsColours(palette)) {
+            CScreenFrame* screen = GetMainScreen();
+            palette = screen != nullptr ? screen->GetPalette() : nullptr;
+        }
+        if (holdsColours(palette)) {
+            index = palette->FindNearestColor(red, green, blue, 1, 256);
         }
     }
     paletteIndex = static_cast<uint8_t>(index);

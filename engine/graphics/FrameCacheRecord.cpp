@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/blit/pixel/RunLengthRows.h"
 #include "engine/core/FileStream.h"
 #include "engine/graphics/Frame.h"
 #include "platform/MessageBox.h"
@@ -12,6 +13,7 @@ namespace {
 constexpr uint32_t kHeaderSize = 36;
 constexpr uint8_t kVersionMarker = '1';
 constexpr uint32_t kMaxBlockSize = 4194304;
+constexpr int kBlockCount = 5;
 
 void PutU16(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);
@@ -50,17 +52,44 @@ int32_t* RowsOf(CFrame& frame, int i) {
     }
 }
 
-// Every row must start inside its block: raw rows hold a whole row of pixels, run-length rows
-// begin after the block's length word.
-bool RowsFit(const int32_t* rows, int height, uint32_t blockSize, bool raw, int width, int bytesPerPixel) {
+// Raw pixels are addressed as row y at y x pitch: the rows must say exactly that, with a pitch of at
+// least the width, and the block must hold exactly pitch x height pixels.
+bool RawRowsFit(const int32_t* rows, int width, int height, int pitch, uint32_t blockSize, int bytesPerPixel) {
+    if (pitch < width || int64_t{pitch} * height * bytesPerPixel != int64_t{blockSize})
+        return false;
     for (int y = 0; y < height; ++y) {
-        const int64_t at = rows[y];
-        if (raw) {
-            if (at < 0 || (at + width) * bytesPerPixel > static_cast<int64_t>(blockSize))
-                return false;
-        } else if (at < 4 || at >= static_cast<int64_t>(blockSize)) {
+        if (rows[y] != int64_t{y} * pitch)
             return false;
-        }
+    }
+    return true;
+}
+
+// Run-length rows begin after the block's length word, inside the block.
+bool RowsStartInside(const int32_t* rows, int height, uint32_t blockSize) {
+    for (int y = 0; y < height; ++y) {
+        if (rows[y] < 4 || static_cast<uint32_t>(rows[y]) >= blockSize)
+            return false;
+    }
+    return true;
+}
+
+// Every present run-length plane must walk inside its block and cover the width exactly; the
+// translucent layer of layered frames is checked together with its alpha plane.
+bool PlanesWellFormed(CFrame& frame) {
+    const bool layered = (frame.GetFlags() & kFrameStorageBits) == kFrameStorageLayered;
+    const int pixelSize = frame.GetBytesPerPixel();
+    for (int i = 0; i < kBlockCount; ++i) {
+        const RunLengthPlane plane{BlockOf(frame, i), RowsOf(frame, i)};
+        if (plane.block == nullptr)
+            continue;
+        // Layer 3 of a layered frame is layer 4's alpha plane: checked with it, never walked alone.
+        if (layered && i == 3)
+            continue;
+        const RunLengthPlane alpha{frame.GetLayer3Pixels(), frame.GetLayer3RowOffsets()};
+        const bool withAlpha = layered && i == 4 && alpha.block != nullptr;
+        if (!IsWellFormedRunLengthPlane(plane, frame.GetWidth(), frame.GetHeight(), pixelSize,
+                                        withAlpha ? &alpha : nullptr))
+            return false;
     }
     return true;
 }
@@ -119,16 +148,16 @@ bool CFrame::ReadCacheRecord(CFileStream& stream) {
     }
 
     const bool raw = (flags & kFrameStorageBits) == 0;
-    // Raw pixels need a depth to be addressed by.
-    if (raw && sizes[0] != 0 && GetBitsPerPixel() == 0) {
-        FreeStorage();
-        return false;
-    }
-    const size_t entries = std::max<size_t>(height, 2);
     auto fail = [this] {
         FreeStorage();
         return false;
     };
+    // Raw pixels need a depth to be addressed by; and a copy of any frame is a raw block of its size,
+    // so no record may claim more pixels than a block holds.
+    if ((raw && sizes[0] != 0 && GetBitsPerPixel() == 0) ||
+        int64_t{width} * height * GetBytesPerPixel() > int64_t{kMaxBlockSize})
+        return fail();
+    const size_t entries = std::max<size_t>(height, 2);
     for (int i = 0; i < kBlockCount; ++i) {
         if (sizes[i] == 0)
             continue;
@@ -166,13 +195,17 @@ bool CFrame::ReadCacheRecord(CFileStream& stream) {
         const bool rowsRead = stream.Read(stored.data(), storedSize) == storedSize;
         for (size_t y = 0; rowsRead && y < height; ++y)
             rows[y] = static_cast<int32_t>(GetU32(stored.data() + 4 * y));
+        // A one-row frame's pitch is the block's width in pixels.
+        if (raw && height == 1 && GetBytesPerPixel() != 0)
+            rows[1] = static_cast<int32_t>(sizes[i] / static_cast<uint32_t>(GetBytesPerPixel()));
         SetBlock(i, block, rows, borrowed);
         if (!rowsRead)
             return fail();
-        if (!raw && (sizes[i] < 4 || GetU32(block) != sizes[i]))
-            return fail();
-        if (!RowsFit(rows, height, sizes[i], raw, width, GetBytesPerPixel()))
+        if (raw ? !RawRowsFit(rows, width, height, rows[1], sizes[i], GetBytesPerPixel())
+                : sizes[i] < 4 || GetU32(block) != sizes[i] || !RowsStartInside(rows, height, sizes[i]))
             return fail();
     }
+    if (!raw && !PlanesWellFormed(*this))
+        return fail();
     return true;
 }

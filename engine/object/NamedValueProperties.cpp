@@ -68,20 +68,24 @@ void TNamedNumberProperty<V, L>::ToText(const void* object, CString* text) const
 }
 
 template <typename V, typename L>
+V TNamedNumberProperty<V, L>::ClampToRange(V value) const {
+    if (min == max ||
+        (valueNames != nullptr && valueNames->FindValue(static_cast<typename L::ValueType>(value)) >= 0)) {
+        return value;
+    }
+    if (value != value || value < min)
+        return min;
+    return value > max ? max : value;
+}
+
+template <typename V, typename L>
 bool TNamedNumberProperty<V, L>::FromText(void* object, const char* text, CFileStream*) const {
     V value = Parse(text);
     if (min != max) {
         const bool listedValue =
             valueNames != nullptr && valueNames->FindValue(static_cast<typename L::ValueType>(value)) >= 0;
         const int named = (!listedValue && valueNames != nullptr && text != nullptr) ? valueNames->Find(text, -1) : -1;
-        if (named >= 0) {
-            value = static_cast<V>(valueNames->GetValue(named));
-        } else if (!listedValue) {
-            if (value < min)
-                value = min;
-            if (value > max)
-                value = max;
-        }
+        value = named >= 0 ? static_cast<V>(valueNames->GetValue(named)) : ClampToRange(value);
     }
     Store(object, value);
     return true;
@@ -107,11 +111,11 @@ bool TNamedNumberProperty<V, L>::ReadBinary(void* object, CFileStream& stream) c
     if constexpr (sizeof(V) == 8) {
         int64_t raw = static_cast<int64_t>(FieldIn<V>(object));
         stream.ReadInt64(raw);
-        FieldIn<V>(object) = static_cast<V>(raw);
+        FieldIn<V>(object) = ClampToRange(static_cast<V>(raw));
     } else {
         int32_t raw = std::bit_cast<int32_t>(FieldIn<V>(object));
         stream.ReadInt32(raw);
-        FieldIn<V>(object) = std::bit_cast<V>(raw);
+        FieldIn<V>(object) = ClampToRange(std::bit_cast<V>(raw));
     }
     return true;
 }

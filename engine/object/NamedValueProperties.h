@@ -23,6 +23,7 @@ public:
     // anything else is clamped. Without a range the number is taken unchanged.
     bool FromText(void* object, const char* text, CFileStream* stream) const override;
     void WriteBinary(const void* object, CFileStream& stream) const override;
+    // The stored number obeys the range as the text form does.
     bool ReadBinary(void* object, CFileStream& stream) const override;
 
     // Reads a value shown in the property's units, without range check.
@@ -42,6 +43,8 @@ protected:
                          Setter setter, V min, V max);
     TNamedNumberProperty(const TNamedNumberProperty& other);
     void Store(void* object, V value) const;
+    // Within a range: a listed value stays, anything else is clamped (not-a-number to the minimum).
+    V ClampToRange(V value) const;
     virtual V Parse(const char* text) const = 0;
     virtual void Format(V value, CString* text) const = 0;
 

@@ -66,15 +66,18 @@ void CIntProperty::SetDefault(void* object) const { FieldIn<int32_t>(object) = d
 
 void CIntProperty::ToText(const void* object, CString* text) const { text->Format("%d", FieldIn<int32_t>(object)); }
 
-bool CIntProperty::FromText(void* object, const char* text, CFileStream*) const {
-    int32_t value = ParseInt32(text);
+int32_t CIntProperty::ClampToRange(int32_t value) const {
     if (min != max) {
         if (value < min)
             value = min;
         if (value > max)
             value = max;
     }
-    Store(object, value);
+    return value;
+}
+
+bool CIntProperty::FromText(void* object, const char* text, CFileStream*) const {
+    Store(object, ClampToRange(ParseInt32(text)));
     return true;
 }
 
@@ -86,8 +89,11 @@ void CIntProperty::WriteBinary(const void* object, CFileStream& stream) const {
     stream.WriteInt32(FieldIn<int32_t>(object));
 }
 
+// Stored values obey the range as typed ones do: a damaged or edited file cannot step outside it.
 bool CIntProperty::ReadBinary(void* object, CFileStream& stream) const {
-    stream.ReadInt32(FieldIn<int32_t>(object));
+    int32_t& field = FieldIn<int32_t>(object);
+    stream.ReadInt32(field);
+    field = ClampToRange(field);
     return true;
 }
 
@@ -126,7 +132,9 @@ void CBoolProperty::WriteBinary(const void* object, CFileStream& stream) const {
 }
 
 bool CBoolProperty::ReadBinary(void* object, CFileStream& stream) const {
-    stream.ReadInt8(FieldIn<uint8_t>(object));
+    uint8_t& field = FieldIn<uint8_t>(object);
+    stream.ReadInt8(field);
+    field = field != 0 ? 1 : 0;
     return true;
 }
 

@@ -39,6 +39,8 @@ public:
 protected:
     CIntProperty(const CIntProperty&) = default;
     void Store(void* object, int32_t value) const;
+    // The value held inside the range, when there is one.
+    int32_t ClampToRange(int32_t value) const;
 
     int32_t min;
     int32_t max;

@@ -82,6 +82,27 @@ TEST_F(MessageBoxTest, FatalExitShowsTheBoxAndEndsWithMinusOne) {
         ::testing::ExitedWithCode(255), "^hooked FATAL ERROR / Can't register my game class$");
 }
 
+TEST_F(MessageBoxTest, AFatalExitHookLeavesByThrowingAndOneThatReturnsStillEnds) {
+    struct Caught {
+        std::string what;
+    };
+    platform::SetFatalExitHook(
+        [](const char* caption, const char* text) { throw Caught{std::string(caption) + " / " + text}; });
+    try {
+        platform::FatalExit("Fatal Error loading a frame", "corrupt");
+        ADD_FAILURE() << "FatalExit returned";
+    } catch (const Caught& caught) {
+        EXPECT_EQ(caught.what, "Fatal Error loading a frame / corrupt");
+    }
+    platform::SetFatalExitHook(nullptr);
+    EXPECT_EXIT(
+        {
+            platform::SetFatalExitHook([](const char*, const char*) {});
+            platform::FatalExit("FATAL ERROR", "returned");
+        },
+        ::testing::ExitedWithCode(255), "");
+}
+
 TEST_F(MessageBoxTest, ExitProcessEndsAtOnceAfterFlushing) {
     // The death test's child runs in a folder of its own; it writes next to its parent's id.
     const auto pathFor = [](pid_t parent) {

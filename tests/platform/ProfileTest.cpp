@@ -9,6 +9,8 @@
 
 #include "tests/support/TestEnvironment.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -199,6 +201,16 @@ TEST(ProfileTest, DamagedFilesReadAsDefaults) {
     fs::create_directories(testenv::TestFolder() / "Folder.ini");
     EXPECT_EQ(platform::ReadProfileString("./Folder.ini", "A", "x", "d"), "d");
     EXPECT_FALSE(platform::WriteProfileString("./Folder.ini", "A", "x", "1"));
+}
+
+TEST(ProfileTest, ASettingsFileThatIsAFifoNeverBlocks) {
+    // Nothing ever writes to the FIFO: opening it for reading the ordinary way would wait forever.
+    const std::string file = (testenv::TestFolder() / "Fifo.ini").string();
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    EXPECT_EQ(platform::ReadProfileString(file, "A", "x", "d"), "d");
+    EXPECT_EQ(platform::ReadProfileInt(file, "A", "x", 7), 7);
+    EXPECT_FALSE(platform::WriteProfileString(file, "A", "x", "1"));
+    EXPECT_TRUE(fs::is_fifo(file));
 }
 
 TEST(ProfileTest, ConcurrentWritesAllLand) {

@@ -8,6 +8,8 @@
 
 #include "tests/support/TestEnvironment.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -174,6 +176,15 @@ TEST(RegistryTest, UnreadableStoreIsLeftAlone) {
     EXPECT_FALSE(platform::RegistryQueryValue(kMachine, kKey, "x"));
     EXPECT_FALSE(platform::RegistrySetDword(kMachine, kKey, "x", 1));
     EXPECT_TRUE(fs::is_directory(platform::GetRegistryStorePath(kMachine)));
+}
+
+TEST(RegistryTest, AStoreThatIsAFifoNeverBlocks) {
+    // Nothing ever writes to the FIFO: opening it for reading the ordinary way would wait forever.
+    const std::string store = platform::GetRegistryStorePath(kUser);
+    ASSERT_EQ(mkfifo(store.c_str(), 0600), 0);
+    EXPECT_FALSE(platform::RegistryQueryValue(kUser, kKey, "x"));
+    EXPECT_FALSE(platform::RegistrySetDword(kUser, kKey, "x", 1));
+    EXPECT_TRUE(fs::is_fifo(store));
 }
 
 TEST(RegistryTest, WritesLeaveNoTemporaryFiles) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/core/FileStream.h"
@@ -198,6 +199,42 @@ TEST_F(LocalizationTest, AddKeepsPairsSortedCaseSensitively) {
         EXPECT_EQ(Translated(key), std::string(key) + "!");
     }
     EXPECT_EQ(Translated("d"), "d");
+}
+
+TEST_F(LocalizationTest, ManyPairsInReverseOrderLoadSortedKeepingTheFirstOfEqualKeys) {
+    constexpr int kPairs = 100000;
+    std::string text;
+    for (int i = kPairs - 1; i >= 0; --i) {
+        text += "ENGLISH: key " + std::to_string(i) + "[END]\nLOCALIZED: value " + std::to_string(i) + "[END]\n";
+    }
+    text += "ENGLISH: key 7[END]\nLOCALIZED: second[END]\n";
+    ASSERT_TRUE(LoadText(text));
+    ASSERT_EQ(CLocalizationTable::GetCount(), uint32_t{kPairs} + 1);
+    for (uint32_t i = 1; i < CLocalizationTable::GetCount(); ++i) {
+        ASSERT_LE(CLocalizationTable::GetPair(i - 1).first.Compare(CLocalizationTable::GetPair(i).first), 0);
+    }
+    EXPECT_EQ(Translated("key 0"), "value 0");
+    EXPECT_EQ(Translated("key 99999"), "value 99999");
+    const uint32_t first = [] {
+        for (uint32_t i = 0;; ++i) {
+            if (std::string(CLocalizationTable::GetPair(i).first.GetText()) == "key 7") {
+                return i;
+            }
+        }
+    }();
+    EXPECT_STREQ(CLocalizationTable::GetPair(first).second.GetText(), "value 7");
+    EXPECT_STREQ(CLocalizationTable::GetPair(first + 1).second.GetText(), "second");
+}
+
+TEST_F(LocalizationTest, FilesOver64MiBAreRefusedAsUnreadable) {
+    ASSERT_TRUE(LoadText("ENGLISH: Play[END]\nLOCALIZED: Jouer[END]\n"));
+    const std::filesystem::path big = testenv::WriteFile("Big.txt", "ENGLISH: Play[END]\nLOCALIZED: Spielen[END]\n");
+    std::filesystem::resize_file(big, 64u * 1024 * 1024 + 1);
+    EXPECT_FALSE(CLocalizationTable::Load("Big.txt", true));
+    EXPECT_EQ(Translated("Play"), "Jouer");
+    std::filesystem::resize_file(big, 64u * 1024 * 1024);
+    EXPECT_TRUE(CLocalizationTable::Load("Big.txt", true));
+    EXPECT_EQ(Translated("Play"), "Spielen");
 }
 
 TEST_F(LocalizationTest, MissingFileKeepsTheEarlierTable) {

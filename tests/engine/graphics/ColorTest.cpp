@@ -4,6 +4,7 @@
 
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/graphics/Palette.h"
+#include "engine/graphics/ScreenFrame.h"
 
 namespace {
 
@@ -84,4 +85,30 @@ TEST(ColorTest, ApproximateIndexesComeFromTheInverseTable) {
     c.Set(120, 135, 60, 255);
     EXPECT_EQ(c.GetIndex(), InvColorTable15.FindNearestColor(120, 135, 60, 0, 256));
     EXPECT_NEAR(c.GetIndex(), 120, 8);
+}
+
+TEST(ColorTest, ExactIndexesFallBackToTheScreensPaletteWithoutAGamePalette) {
+    GetGamePalette().Free();
+    CColor c;
+    c.SetExact(40, 215, 20, 255);
+    EXPECT_EQ(c.GetIndex(), 0);  // neither a game palette nor a screen
+
+    CScreenFrame screen;
+    CPalette colours;
+    colours.SetKind(kPaletteRgb);
+    for (int i = 0; i < 256; ++i)
+        colours.SetEntry(i, 255 - i, i, i / 3);
+    screen.SetPalette(colours);
+    c.SetExact(255 - 77, 77, 77 / 3, 255);
+    EXPECT_EQ(c.GetIndex(), 0);  // a screen, but not the application's
+    SetMainScreen(&screen);
+    c.SetExact(255 - 77, 77, 77 / 3, 255);
+    EXPECT_EQ(c.GetIndex(), 77);
+
+    // A game palette, once loaded, is searched instead.
+    LoadTestGamePalette();
+    c.SetExact(40, 215, 20, 255);
+    EXPECT_EQ(c.GetIndex(), 40);
+    GetGamePalette().Free();
+    SetMainScreen(nullptr);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "engine/core/TextHelpers.h"
@@ -151,3 +152,32 @@ TEST(ObjectBinaryDeathTest, UnknownNamesInBinaryDataAreFatal) {
 }
 
 }  // namespace
+
+TEST(ObjectBinaryTest, StoredValuesAreHeldInTheirRangesAsTextIs) {
+    CTestDerived object;
+    object.ResetProperties();
+    object.speed = 99;               // range 0 to 10
+    object.enabled = 7;              // a flag
+    object.fraction = 7.5f;          // range 0 to 1
+    object.yPosition = 0xFFFFFFFFu;  // the listed "Center", the range's own maximum
+    const std::string bytes = WriteObjectBinary(object);
+
+    CTestDerived copy;
+    ASSERT_TRUE(ReadBinaryFrom(copy, bytes));
+    EXPECT_EQ(copy.speed, 10);
+    EXPECT_EQ(copy.enabled, 1);
+    EXPECT_EQ(copy.fraction, 1.0f);
+    EXPECT_EQ(copy.yPosition, 0xFFFFFFFFu);
+
+    // The text form reads the same values from what the writer made of the originals.
+    CTestDerived fromText;
+    auto text = StreamOver(WriteObjectText(object));
+    ASSERT_TRUE(fromText.ReadText(*text));
+    EXPECT_EQ(fromText.speed, copy.speed);
+    EXPECT_EQ(fromText.enabled, copy.enabled);
+    EXPECT_EQ(fromText.fraction, copy.fraction);
+
+    object.fraction = std::numeric_limits<float>::quiet_NaN();
+    ASSERT_TRUE(ReadBinaryFrom(copy, WriteObjectBinary(object)));
+    EXPECT_EQ(copy.fraction, 0.0f);
+}

@@ -1,0 +1,93 @@
+// The every-kind class and the frame and object workouts shared by the targets.
+#include "tests/fuzz/FuzzSupport.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/blit/BlitType.h"
+#include "engine/core/FileBuf.h"
+#include "engine/graphics/ColorProperty.h"
+#include "engine/graphics/EmbeddedFrameProperty.h"
+#include "engine/object/ClassRegistration.h"
+
+CAROMBLE_REGISTER_CLASS(CFuzzEveryKind, CTestDerived, 1.0f)
+
+void CFuzzEveryKind::BuildPropertyList() {
+    CClassDescriptor* d = GetStaticClassDescriptor();
+    d->AddProperty(new CColorPropertyRGBA("Tint", FieldOf(&CFuzzEveryKind::tint), 0, 10, 20, 30, 255, nullptr));
+    auto* shade = new CColorProperty("Shade", FieldOf(&CFuzzEveryKind::shade), 0, nullptr, nullptr);
+    shade->SetHasAlpha(true);
+    d->AddProperty(shade);
+    d->AddProperty(new CEmbeddedFrameProperty("Picture", FieldOf(&CFuzzEveryKind::picture), 0, 2, 1, 16));
+}
+
+namespace fuzz {
+namespace {
+
+constexpr int kDepths[] = {8, 16, 24, 32};
+
+void DrawInto(CFrame& target, CFrame& source) {
+    CBlitType* defaultBlit = &GetDefaultBlit();
+    (void)target.BlitAt(&source, 0, 0, defaultBlit);
+    (void)target.BlitAt(&source, 13, 7, defaultBlit);
+    (void)target.BlitAt(&source, -5, -3, defaultBlit);
+    for (int id = 0; id < kBlitTypeCount; ++id) {
+        (void)target.BlitAt(&source, 3, 2, GetBlitTypeById(id));
+    }
+    CColor color;
+    (void)source.GetPixelColor(0, 0, &color);
+    (void)source.GetPixelColor(source.GetWidth() / 2, source.GetHeight() / 2, &color);
+    (void)source.HitTest(0, 0);
+    (void)source.HitTest(source.GetWidth() - 1, source.GetHeight() - 1);
+}
+
+}  // namespace
+
+void ExerciseFrame(CFrame& frame) {
+    for (int depth : kDepths) {
+        CFrame target;
+        target.Create(48, 40, depth);
+        DrawInto(target, frame);
+    }
+    CFrame copy;
+    copy.CopyFrom(&frame);
+    CFileStream stream;
+    if (!stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite) || !frame.WriteCacheRecord(stream) ||
+        !stream.Seek(0)) {
+        return;
+    }
+    CFrame again;
+    if (again.ReadCacheRecord(stream)) {
+        CFrame target;
+        target.Create(32, 32, 16);
+        DrawInto(target, again);
+    }
+}
+
+std::unique_ptr<CObjectFileStream> ObjectStreamOver(const uint8_t* data, size_t size, bool inPlace) {
+    auto* copy = static_cast<uint8_t*>(std::malloc(size + 1));
+    if (size != 0) {
+        std::memcpy(copy, data, size);
+    }
+    auto stream = std::make_unique<CObjectFileStream>();
+    (void)stream->AttachMemoryStream(std::make_unique<CMemoryFileBuf>(copy, static_cast<uint32_t>(size)), kOpenRead);
+    stream->SetReadInPlace(inPlace);
+    return stream;
+}
+
+void RoundTripObject(CObject& object) {
+    const std::string text = WriteObjectText(object);
+    const std::string binary = WriteObjectBinary(object);
+    for (const std::string* form : {&text, &binary}) {
+        std::unique_ptr<CObject> copy(object.Clone());
+        if (copy == nullptr) {
+            return;
+        }
+        auto stream = ObjectStreamOver(reinterpret_cast<const uint8_t*>(form->data()), form->size());
+        if (form == &text ? copy->ReadText(*stream) : copy->ReadBinary(*stream)) {
+            (void)WriteObjectText(*copy);
+        }
+    }
+}
+
+}  // namespace fuzz

@@ -1,0 +1,39 @@
+// Shared work of several targets: a persistent class with every property kind (the object layer's
+// and the graphics layer's colour and embedded frame), the full workout of a frame read from
+// hostile bytes, and memory streams over an input.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/graphics/Color.h"
+#include "engine/graphics/Frame.h"
+#include "engine/object/ObjectFile.h"
+#include "tests/engine/object/TestClasses.h"
+
+class CFuzzEveryKind : public CTestDerived {
+    CAROMBLE_OBJECT_CLASS(CFuzzEveryKind)
+public:
+    CFuzzEveryKind() { ConstructOwnProperties(); }
+    ~CFuzzEveryKind() override { DestructOwnProperties(); }
+
+    CColor tint;
+    CColor shade;
+    CFrame picture;
+};
+
+namespace fuzz {
+
+// Draws the frame into frames of every depth (whole, clipped and offset), reads pixels back, copies
+// it, writes its cache record and reads that back and draws the copy again.
+void ExerciseFrame(CFrame& frame);
+
+// An object stream reading a copy of the bytes (read-in-place when asked).
+std::unique_ptr<CObjectFileStream> ObjectStreamOver(const uint8_t* data, size_t size, bool inPlace = false);
+
+// Writes the object in both forms, reads each back into a clone of it and writes that again.
+void RoundTripObject(CObject& object);
+
+}  // namespace fuzz
