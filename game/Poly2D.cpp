@@ -11,6 +11,7 @@
 namespace {
 
 constexpr char kBinaryTag[7] = {'P', 'O', 'L', 'Y', '2', 'D', 0};
+constexpr float kCoordinateLimit = 16777216.0f;
 
 }  // namespace
 
@@ -101,8 +102,11 @@ void CPoly2D::UpdateBounds() {
         maxX = std::max(maxX, CeilFloat(points[i].x));
         maxY = std::max(maxY, CeilFloat(points[i].y));
     }
-    bounds = CRect(static_cast<int32_t>(std::lrint(minX)), static_cast<int32_t>(std::lrint(minY)),
-                   static_cast<int32_t>(std::lrint(maxX)), static_cast<int32_t>(std::lrint(maxY)));
+    // Coordinates beyond any playfield are held to a range whose box arithmetic cannot overflow.
+    auto whole = [](float value) {
+        return static_cast<int32_t>(std::lrint(std::clamp(value, -kCoordinateLimit, kCoordinateLimit)));
+    };
+    bounds = CRect(whole(minX), whole(minY), whole(maxX), whole(maxY));
     if (bounds.right == bounds.left)
         bounds.right = bounds.left + 1;
     if (bounds.bottom == bounds.top)
@@ -187,16 +191,19 @@ bool CPoly2D::OverlapsCircle(float x, float y, float r) const {
 
 bool CPoly2D::SweptBoundsOverlap(const CVector2D& posA, const CPoly2D& b, const CVector2D& posB,
                                  const CVector2D& m) const {
-    const int lowX =
-        std::min(static_cast<int>(std::lrint(FloorFloat(posA.x) - posB.x)), FloorToInt(posA.x + m.x - posB.x)) +
-        bounds.left - 1;
-    const int lowY =
-        std::min(static_cast<int>(std::lrint(FloorFloat(posA.y) - posB.y)), FloorToInt(posA.y + m.y - posB.y)) +
-        bounds.top - 1;
-    const int highX = std::max(CeilToInt(posA.x - posB.x), CeilToInt(posA.x + m.x - posB.x)) + bounds.right + 1;
-    const int highY = std::max(CeilToInt(posA.y - posB.y), CeilToInt(posA.y + m.y - posB.y)) + bounds.bottom + 1;
-    return std::max(lowX, b.bounds.left) < std::min(highX, b.bounds.right) &&
-           std::max(lowY, b.bounds.top) < std::min(highY, b.bounds.bottom);
+    // In 64 bits: a far or undefined position must not wrap the box around.
+    const int64_t lowX = int64_t{std::min(static_cast<int>(std::lrint(FloorFloat(posA.x) - posB.x)),
+                                          FloorToInt(posA.x + m.x - posB.x))} +
+                         bounds.left - 1;
+    const int64_t lowY = int64_t{std::min(static_cast<int>(std::lrint(FloorFloat(posA.y) - posB.y)),
+                                          FloorToInt(posA.y + m.y - posB.y))} +
+                         bounds.top - 1;
+    const int64_t highX =
+        int64_t{std::max(CeilToInt(posA.x - posB.x), CeilToInt(posA.x + m.x - posB.x))} + bounds.right + 1;
+    const int64_t highY =
+        int64_t{std::max(CeilToInt(posA.y - posB.y), CeilToInt(posA.y + m.y - posB.y))} + bounds.bottom + 1;
+    return std::max<int64_t>(lowX, b.bounds.left) < std::min<int64_t>(highX, b.bounds.right) &&
+           std::max<int64_t>(lowY, b.bounds.top) < std::min<int64_t>(highY, b.bounds.bottom);
 }
 
 bool CPoly2D::Overlaps(const CVector2D& posA, const CPoly2D& b, const CVector2D& posB) const {
