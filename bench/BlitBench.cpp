@@ -1,7 +1,9 @@
 // Whole-frame blits through the default blit type's routines, in pixels per second: the 16-bit
-// copy of a 640 x 480 frame, run-length 16-bit sprites at blend factor 1.0 and 0.4 (plain and
-// accelerated), the per-pixel-alpha 32-bit to 24-bit blend and run-length 8-bit sprites onto 16
-// bits; memcpy of the same bytes is the physical reference.
+// copy of a 640 x 480 frame (against memcpy of its bytes) and its global-alpha blend at 0.4
+// (against SDL's blit with a surface alpha modulation), run-length 16-bit frames at blend factor
+// 1.0 and 0.4 (plain and accelerated), the per-pixel-alpha 32-bit to 24-bit blend and run-length
+// 8-bit frames onto 16 bits.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -9,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/ReferenceTiming.h"
 #include "engine/blit/BlitType.h"
 #include "engine/blit/DefaultBlit.h"
 #include "engine/blit/PaletteBlendTables.h"
@@ -160,13 +163,54 @@ void RunBlit(benchmark::State& state, BlitterRoutine routine, CFrame& source, CF
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
-void BM_Copy16To16(benchmark::State& state) {
+// The frames are contiguous, as a back buffer and a full-screen picture are.
+void BM_Copy16To16VsMemcpy(benchmark::State& state) {
     Prepare();
     auto source = RawFrame(16, 1);
     auto destination = RawFrame(16, 2);
-    RunBlit(state, &Blit16To16, *source, *destination, 1.0f);
+    CBlitType& type = GetDefaultBlit();
+    const CRect rect(0, 0, kWidth, kHeight);
+    const size_t bytes = static_cast<size_t>(kWidth) * kHeight * 2;
+    std::vector<uint8_t> copy(bytes);
+    bench::RunAgainstReference(
+        state, [&] { destination->DoBlit(source.get(), rect, rect, &type); },
+        [&] { std::memcpy(copy.data(), source->GetPixels(), bytes); });
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
 }
-BENCHMARK(BM_Copy16To16);
+BENCHMARK(BM_Copy16To16VsMemcpy)->Apply(bench::ReferenceCase);
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using Surface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+Surface SurfaceOf(const CFrame& frame) {
+    Surface surface(SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 16, SDL_PIXELFORMAT_RGB565));
+    for (int y = 0; y < kHeight; ++y) {
+        std::memcpy(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch, frame.PixelAddress(0, y), kWidth * 2);
+    }
+    return surface;
+}
+
+// The default type's blend at 0.4 (alpha byte 102) against SDL's 5-6-5 blit at alpha modulation 102.
+void BM_Global16To16Alpha04VsSdlAlphaMod(benchmark::State& state) {
+    Prepare();
+    auto source = RawFrame(16, 1);
+    auto destination = RawFrame(16, 2);
+    Surface from = SurfaceOf(*source);
+    Surface to = SurfaceOf(*destination);
+    SDL_SetSurfaceBlendMode(from.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetSurfaceAlphaMod(from.get(), 102);
+    CBlitType& type = GetDefaultBlit();
+    type.SetAlpha(0.4f);
+    const CRect rect(0, 0, kWidth, kHeight);
+    bench::RunAgainstReference(
+        state, [&] { destination->DoBlit(source.get(), rect, rect, &type); },
+        [&] { SDL_BlitSurface(from.get(), nullptr, to.get(), nullptr); });
+    type.SetAlpha(1.0f);
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_Global16To16Alpha04VsSdlAlphaMod)->Apply(bench::ReferenceCase);
 
 void BM_Rle16To16(benchmark::State& state, BlitterRoutine routine, float alpha) {
     Prepare();
@@ -194,20 +238,5 @@ void BM_Rle8To16(benchmark::State& state) {
     RunBlit(state, &BlitRle8To16, *source, *destination, 1.0f);
 }
 BENCHMARK(BM_Rle8To16);
-
-// The same bytes as the 16-bit frame copy, moved by memcpy.
-void BM_Memcpy16BitFrame(benchmark::State& state) {
-    const size_t bytes = static_cast<size_t>(kWidth) * kHeight * 2;
-    const std::vector<uint8_t> source = RandomBytes(bytes, 7);
-    std::vector<uint8_t> destination(bytes);
-    for (auto _ : state) {
-        std::memcpy(destination.data(), source.data(), bytes);
-        benchmark::DoNotOptimize(destination.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
-}
-BENCHMARK(BM_Memcpy16BitFrame);
 
 }  // namespace

@@ -1,11 +1,14 @@
-// Presenting a 640 x 480 16-bit frame (conversion and hand-over to the window) against copying its
-// bytes, and the conversion on its own.
+// Presenting a 640 x 480 16-bit frame on the window (our conversion into the streaming texture,
+// then SDL's own copy to the window, reported apart), and the 5-6-5 to ARGB8888 conversion on its
+// own against SDL_ConvertPixels of the same pixels.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "bench/ReferenceTiming.h"
 #include "platform/Display.h"
 #include "platform/PixelConversion.h"
 #include "platform/Window.h"
@@ -67,48 +70,46 @@ void BM_PresentFlip16(benchmark::State& state) {
         state.SkipWithError("no display");
         return;
     }
+    const platform::PresentCost before = bench.display->GetPresentCost();
     for (auto _ : state) {
         if (bench.display->Flip() != platform::DisplayResult::Ok) {
             state.SkipWithError("flip failed");
             break;
         }
     }
+    const platform::PresentCost after = bench.display->GetPresentCost();
+    const double presents = static_cast<double>(after.presents - before.presents);
+    if (presents > 0) {
+        const double scale = 1e6 / static_cast<double>(after.ticksPerSecond) / presents;
+        state.counters["conversion_us"] = static_cast<double>(after.conversionTicks - before.conversionTicks) * scale;
+        state.counters["sdl_copy_us"] = static_cast<double>(after.handOverTicks - before.handOverTicks) * scale;
+    }
     state.SetBytesProcessed(state.iterations() * int64_t{bench.pitch} * kHeight);
 }
 BENCHMARK(BM_PresentFlip16)->Unit(benchmark::kMicrosecond);
 
-void BM_Convert16(benchmark::State& state) {
+// Into rows of a texture's shape.
+void BM_Convert16VsSdlConvertPixels(benchmark::State& state) {
     const int pitch = kWidth * 2;
     std::vector<uint8_t> pixels(static_cast<size_t>(pitch) * kHeight);
     DrawPattern({pixels.data(), pitch, kWidth, kHeight, 16});
+    const int outPitch = kWidth * 4;
     std::vector<uint32_t> out(static_cast<size_t>(kWidth) * kHeight);
+    std::vector<uint32_t> reference(out.size());
     platform::PixelSource source;
     source.pixels = pixels.data();
     source.pitch = pitch;
     source.width = kWidth;
     source.height = kHeight;
     source.bitDepth = 16;
-    for (auto _ : state) {
-        platform::ConvertToArgb8888(source, out.data());
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
+    bench::RunAgainstReference(
+        state, [&] { platform::ConvertToArgb8888(source, out.data(), outPitch); },
+        [&] {
+            SDL_ConvertPixels(kWidth, kHeight, SDL_PIXELFORMAT_RGB565, pixels.data(), pitch, SDL_PIXELFORMAT_ARGB8888,
+                              reference.data(), outPitch);
+        });
     state.SetBytesProcessed(state.iterations() * int64_t{pitch} * kHeight);
 }
-BENCHMARK(BM_Convert16)->Unit(benchmark::kMicrosecond);
-
-// The floor: copying the back buffer's bytes once.
-void BM_MemcpyBackBuffer16(benchmark::State& state) {
-    const size_t bytes = static_cast<size_t>(kWidth) * 2 * kHeight;
-    std::vector<uint8_t> from(bytes, 0x5A);
-    std::vector<uint8_t> to(bytes);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
-}
-BENCHMARK(BM_MemcpyBackBuffer16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Convert16VsSdlConvertPixels)->Apply(bench::ReferenceCase);
 
 }  // namespace

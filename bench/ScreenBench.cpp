@@ -1,12 +1,13 @@
 // The screen's per-frame costs: one full present of a 640 x 480 16-bit back buffer through the
 // screen frame (lock, unlock, flip and conversion), and each screen brightness blit type over a
-// whole 640 x 480 frame, beside a memcpy of the same bytes.
+// whole 640 x 480 frame against memcpy of the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "bench/ReferenceTiming.h"
 #include "engine/blit/BlitType.h"
 #include "engine/blit/ScreenBrightnessBlit.h"
 #include "engine/graphics/Frame.h"
@@ -76,32 +77,20 @@ CBlitType* BrightnessType(int index) {
     }
 }
 
-void BM_ScreenBrightnessBlit(benchmark::State& state) {
+void BM_ScreenBrightnessBlitVsMemcpy(benchmark::State& state) {
     CFrame source;
     source.Create(kWidth, kHeight, 16);
     FillPattern(source);
     CFrame destination;
     destination.Create(kWidth, kHeight, 16);
+    std::vector<uint8_t> copy(static_cast<size_t>(kFrameBytes));
     CBlitType* type = BrightnessType(static_cast<int>(state.range(0)));
     const CRect all(0, 0, kWidth, kHeight);
-    for (auto _ : state) {
-        destination.DoBlit(&source, all, all, type);
-        benchmark::DoNotOptimize(destination.GetPixels());
-    }
+    bench::RunAgainstReference(
+        state, [&] { destination.DoBlit(&source, all, all, type); },
+        [&] { std::memcpy(copy.data(), source.GetPixels(), copy.size()); });
     state.SetBytesProcessed(state.iterations() * kFrameBytes);
 }
-BENCHMARK(BM_ScreenBrightnessBlit)->ArgName("type")->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
-
-void BM_Memcpy640x480x16(benchmark::State& state) {
-    std::vector<uint8_t> from(static_cast<size_t>(kFrameBytes), 0x5A);
-    std::vector<uint8_t> to(static_cast<size_t>(kFrameBytes));
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), to.size());
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * kFrameBytes);
-}
-BENCHMARK(BM_Memcpy640x480x16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScreenBrightnessBlitVsMemcpy)->ArgName("type")->DenseRange(0, 4)->Apply(bench::ReferenceCase);
 
 }  // namespace

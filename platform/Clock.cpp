@@ -58,6 +58,17 @@ void SleepMilliseconds(uint32_t ms) {
     }
 }
 
+void WaitPrecisely(double seconds) {
+    if (!(seconds > 0.0) || g_driven.load(std::memory_order_acquire)) {
+        return;
+    }
+    const uint64_t deadline = MonotonicNanoseconds() + static_cast<uint64_t>(seconds * 1e9);
+    const timespec until{static_cast<time_t>(deadline / 1'000'000'000u), static_cast<long>(deadline % 1'000'000'000u)};
+    // An absolute deadline: a signal that interrupts the wait does not stretch it.
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+}
+
 void DriveClock(uint64_t frequency, uint64_t start) {
     g_drivenFrequency.store(frequency == 0 ? 1 : frequency, std::memory_order_release);
     g_drivenCounter.store(start, std::memory_order_release);

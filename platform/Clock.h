@@ -10,6 +10,9 @@ uint64_t ReadCounter();
 uint64_t CounterFrequency();
 uint32_t TickCount();  // milliseconds since an arbitrary start
 void SleepMilliseconds(uint32_t ms);
+// Waits until the given number of seconds has passed on the monotonic clock, to well under a
+// millisecond, without spinning. Returns at once for no time, or while the clock is driven.
+void WaitPrecisely(double seconds);
 
 // Driven clock for tests: from now on the counter only moves through SetCounter/AdvanceCounter.
 void DriveClock(uint64_t frequency, uint64_t start = 0);

@@ -1,17 +1,13 @@
-// The display over SDL2. Surfaces are byte buffers in the chosen depth; showing one converts it to
-// 0xFFRRGGBB words (kept for read-back), which go to a streaming texture when a renderer exists.
+// The display over SDL2: surfaces emulated in memory, shown through the window presenter. Each
+// shown picture's bytes are kept so that it can be read back in 0xFFRRGGBB words on demand.
 #include "platform/Display.h"
 
 #include "platform/Desktop.h"
-#include "platform/SdlHandles.h"
-#include "platform/SdlWindow.h"
-
-#include <SDL.h>
+#include "platform/SurfaceMemory.h"
+#include "platform/WindowPresenter.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <cstring>
 #include <utility>
 
 namespace platform {
@@ -28,9 +24,6 @@ constexpr std::array<DisplayMode, 8> kStandardModes = {{
     {800, 600, 32},
 }};
 
-// Rows carry a few unused pixels, as video memory often did, so that code which takes the pitch
-// for the width shows its fault at once.
-constexpr int kRowPaddingPixels = 8;
 constexpr int kMaxSurfaceSide = 4096;
 
 struct TestHooks {
@@ -61,12 +54,6 @@ Display* g_current = nullptr;
 
 bool ValidDepth(int bits) { return bits == 8 || bits == 16 || bits == 24 || bits == 32; }
 
-// A developer's request to see full screen play in a window.
-bool WindowedRequested() {
-    const char* value = std::getenv("CAROMBLE_WINDOWED");
-    return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
-}
-
 std::array<uint32_t, 256> GreyRamp() {
     std::array<uint32_t, 256> ramp{};
     for (uint32_t i = 0; i < 256; ++i) {
@@ -75,18 +62,15 @@ std::array<uint32_t, 256> GreyRamp() {
     return ramp;
 }
 
-struct Surface {
-    std::vector<uint8_t> memory;
-    bool locked = false;
-    bool lost = false;
+// The last picture shown, kept in its own depth; converted only when somebody reads it back.
+struct ShownPicture {
+    std::vector<uint8_t> bytes;
+    PixelSource source;
+    std::array<uint32_t, 256> palette{};
+    uint64_t serial = 0;
+    std::vector<uint32_t> converted;
+    uint64_t convertedSerial = 0;
 };
-
-// The part of `rect` inside a width x height surface; empty (left >= right) when none is.
-DisplayRect Clip(const DisplayRect& rect, int width, int height) {
-    return {std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, width), std::min(rect.bottom, height)};
-}
-
-bool IsEmpty(const DisplayRect& rect) { return rect.left >= rect.right || rect.top >= rect.bottom; }
 
 }  // namespace
 
@@ -94,169 +78,42 @@ struct Display::State {
     DisplayMode mode;
     bool fullScreen = false;
     Layout16 layout = Layout16::Rgb565;
-    int pitch = 0;
-    int bytesPerPixel = 0;
-
-    // [0] the primary, [1] the back surface, [2] the flip chain's second back buffer.
-    std::vector<Surface> surfaces;
+    SurfaceMemory memory;
     int backBufferCount = 0;
 
     std::array<uint32_t, 256> palette = GreyRamp();
     bool hasPalette = false;
 
-    std::vector<uint32_t> presented;
-    int presentedWidth = 0;
-    int presentedHeight = 0;
-    uint64_t serial = 0;
+    ShownPicture shown;
+    WindowPresenter presenter;
 
-    // The renderer belongs to the window with this id; a window that went away takes it along.
-    Uint32 rendererWindowId = 0;
-    Uint32 failedWindowId = 0;
-    SdlRendererHandle renderer;
-    SdlTextureHandle texture;
-    int textureWidth = 0;
-    int textureHeight = 0;
+    EmulatedSurface* Find(SurfaceId id) { return memory.Find(id); }
 
-    Surface* Find(SurfaceId id) {
-        const size_t index = id == SurfaceId::Primary ? 0 : 1;
-        return index < surfaces.size() ? &surfaces[index] : nullptr;
-    }
-
-    uint8_t* Row(Surface& surface, int y) { return surface.memory.data() + static_cast<ptrdiff_t>(y) * pitch; }
-
-    void DropRenderer() {
-        texture.reset();
-        renderer.reset();
-        textureWidth = textureHeight = 0;
-        rendererWindowId = 0;
-    }
-
-    SDL_Renderer* EnsureRenderer() {
-        SDL_Window* window = GetSdlWindow();
-        if (window == nullptr) {
-            DropRenderer();
-            return nullptr;
-        }
-        const Uint32 id = SDL_GetWindowID(window);
-        if (renderer != nullptr && id == rendererWindowId) {
-            return renderer.get();
-        }
-        DropRenderer();
-        if (id == failedWindowId) {
-            return nullptr;
-        }
-        renderer.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC));
-        if (renderer == nullptr) {
-            renderer.reset(SDL_CreateRenderer(window, -1, 0));
-        }
-        if (renderer == nullptr) {
-            failedWindowId = id;
-            return nullptr;
-        }
-        rendererWindowId = id;
-        return renderer.get();
-    }
-
-    // The streaming texture at the picture's size; the logical size letterboxes the picture into
-    // the window and maps mouse positions back into picture coordinates.
-    SDL_Texture* EnsureTexture(SDL_Renderer* target, int width, int height) {
-        if (texture != nullptr && textureWidth == width && textureHeight == height) {
-            return texture.get();
-        }
-        texture.reset(SDL_CreateTexture(target, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height));
-        if (texture == nullptr) {
-            textureWidth = textureHeight = 0;
-            return nullptr;
-        }
-        SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
-        SDL_RenderSetLogicalSize(target, width, height);
-        textureWidth = width;
-        textureHeight = height;
-        return texture.get();
-    }
-
-    void Render() {
-        SDL_Renderer* target = EnsureRenderer();
-        if (target == nullptr) {
-            return;
-        }
-        SDL_Texture* picture = EnsureTexture(target, presentedWidth, presentedHeight);
-        if (picture == nullptr) {
-            return;
-        }
-        SDL_UpdateTexture(picture, nullptr, presented.data(), presentedWidth * static_cast<int>(sizeof(uint32_t)));
-        SDL_SetRenderDrawColor(target, 0, 0, 0, 255);
-        SDL_RenderClear(target);
-        SDL_RenderCopy(target, picture, nullptr, nullptr);
-        SDL_RenderPresent(target);
-    }
-
-    // Shows the primary: converts it into the read-back picture, then to the window.
+    // Shows the primary: keeps its bytes for read-back and converts it into the window's texture.
     void ShowPrimary() {
-        Surface* primary = Find(SurfaceId::Primary);
+        EmulatedSurface* primary = Find(SurfaceId::Primary);
         if (primary == nullptr || primary->lost) {
             return;
         }
-        const size_t count = static_cast<size_t>(mode.width) * static_cast<size_t>(mode.height);
-        if (presented.size() != count) {
-            presented.resize(count);  // only when the mode's size changes
-        }
-        presentedWidth = mode.width;
-        presentedHeight = mode.height;
-        PixelSource source;
-        source.pixels = primary->memory.data();
-        source.pitch = pitch;
+        shown.bytes.assign(primary->memory.begin(), primary->memory.end());
+        shown.palette = palette;
+        PixelSource& source = shown.source;
+        source.pixels = shown.bytes.data();
+        source.pitch = memory.Pitch();
         source.width = mode.width;
         source.height = mode.height;
         source.bitDepth = mode.bitDepth;
         source.layout = layout;
-        source.palette = palette.data();
-        ConvertToArgb8888(source, presented.data());
-        ++serial;
-        Render();
-    }
-
-    void ApplyWindowState() {
-        SDL_Window* window = GetSdlWindow();
-        if (window == nullptr) {
-            return;
-        }
-        const Uint32 flags = SDL_GetWindowFlags(window);
-        if (fullScreen && !WindowedRequested()) {
-            if ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != SDL_WINDOW_FULLSCREEN_DESKTOP) {
-                // Failing leaves the window as it is; the picture is letterboxed into it either way.
-                SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-            }
-            return;
-        }
-        if ((flags & SDL_WINDOW_FULLSCREEN) != 0) {
-            SDL_SetWindowFullscreen(window, 0);
-        }
-        if (fullScreen) {
-            // Nobody else sizes the window of full screen play shown in a window.
-            SDL_SetWindowSize(window, mode.width, mode.height);
-        }
-    }
-
-    void Fill(Surface& surface, const DisplayRect& rect, uint32_t value) {
-        const int bpp = bytesPerPixel;
-        const size_t rowBytes = static_cast<size_t>(rect.right - rect.left) * bpp;
-        uint8_t* first = Row(surface, rect.top) + static_cast<ptrdiff_t>(rect.left) * bpp;
-        uint8_t bytes[4];
-        std::memcpy(bytes, &value, sizeof bytes);  // little-endian: the low byte first
-        for (int x = rect.left; x < rect.right; ++x) {
-            std::memcpy(first + static_cast<ptrdiff_t>(x - rect.left) * bpp, bytes, bpp);
-        }
-        for (int y = rect.top + 1; y < rect.bottom; ++y) {
-            std::memcpy(Row(surface, y) + static_cast<ptrdiff_t>(rect.left) * bpp, first, rowBytes);
-        }
+        source.palette = shown.palette.data();
+        ++shown.serial;
+        presenter.Present(source);
     }
 };
 
 Display::Display() : state_(std::make_unique<State>()) { g_current = this; }
 
 Display::~Display() {
-    state_->DropRenderer();
+    state_->presenter.Drop();
     g_current = nullptr;
 }
 
@@ -279,7 +136,7 @@ std::span<const DisplayMode> Display::GetModes() const {
 
 bool Display::SetMode(const DisplayMode& mode, bool fullScreen) {
     State& s = *state_;
-    if (!s.surfaces.empty() || !ValidDepth(mode.bitDepth) || mode.width <= 0 || mode.height <= 0 ||
+    if (!s.memory.Empty() || !ValidDepth(mode.bitDepth) || mode.width <= 0 || mode.height <= 0 ||
         mode.width > kMaxSurfaceSide || mode.height > kMaxSurfaceSide) {
         return false;
     }
@@ -295,9 +152,8 @@ bool Display::SetMode(const DisplayMode& mode, bool fullScreen) {
     s.mode = mode;
     s.fullScreen = fullScreen;
     s.layout = Hooks().nativeLayout;
-    s.bytesPerPixel = mode.bitDepth / 8;
-    s.pitch = (mode.width + kRowPaddingPixels) * s.bytesPerPixel;
-    s.ApplyWindowState();
+    s.memory.SetGeometry(mode.width, mode.height, mode.bitDepth / 8);
+    WindowPresenter::ApplyWindowState(mode, fullScreen);
     return true;
 }
 
@@ -336,7 +192,7 @@ Layout16 Display::GetLayout16() const { return state_->layout; }
 
 bool Display::CreateSurfaces(int backBufferCount) {
     State& s = *state_;
-    if (s.mode.bitDepth == 0 || !s.surfaces.empty()) {
+    if (s.mode.bitDepth == 0 || !s.memory.Empty()) {
         return false;
     }
     const bool countFits = s.fullScreen ? (backBufferCount == 1 || backBufferCount == 2) : backBufferCount == 0;
@@ -344,47 +200,38 @@ bool Display::CreateSurfaces(int backBufferCount) {
         return false;
     }
     const size_t count = s.fullScreen ? static_cast<size_t>(backBufferCount) + 1 : 2;
-    s.surfaces.resize(count);
-    for (Surface& surface : s.surfaces) {
-        surface.memory.assign(static_cast<size_t>(s.pitch) * static_cast<size_t>(s.mode.height), 0);
-    }
+    s.memory.Create(count);
     s.backBufferCount = backBufferCount;
     return true;
 }
 
 void Display::ReleaseSurfaces() {
-    state_->surfaces.clear();
+    state_->memory.Release();
     state_->backBufferCount = 0;
 }
 
-bool Display::HasSurfaces() const { return !state_->surfaces.empty(); }
+bool Display::HasSurfaces() const { return !state_->memory.Empty(); }
 
 int Display::GetBackBufferCount() const { return state_->backBufferCount; }
 
 bool Display::IsLost(SurfaceId surface) const {
-    const Surface* found = state_->Find(surface);
+    const EmulatedSurface* found = state_->Find(surface);
     return found != nullptr && found->lost;
 }
 
 DisplayResult Display::Restore(SurfaceId surface) {
     State& s = *state_;
-    Surface* found = s.Find(surface);
+    EmulatedSurface* found = s.Find(surface);
     if (found == nullptr) {
         return DisplayResult::NoSurface;
     }
     if (InjectedFailure(DisplayOperation::Restore)) {
         return DisplayResult::Failed;
     }
-    const auto restore = [](Surface& one) {
-        if (one.lost) {
-            std::fill(one.memory.begin(), one.memory.end(), uint8_t{0});
-            one.lost = false;
-        }
-    };
     if (surface == SurfaceId::Primary && s.fullScreen) {
-        std::for_each(s.surfaces.begin(), s.surfaces.end(), restore);
+        std::for_each(s.memory.All().begin(), s.memory.All().end(), &SurfaceMemory::Restore);
     } else {
-        restore(*found);
+        SurfaceMemory::Restore(*found);
     }
     return DisplayResult::Ok;
 }
@@ -392,7 +239,7 @@ DisplayResult Display::Restore(SurfaceId surface) {
 DisplayResult Display::Lock(SurfaceId surface, LockedPixels& locked) {
     State& s = *state_;
     locked = LockedPixels{};
-    Surface* found = s.Find(surface);
+    EmulatedSurface* found = s.Find(surface);
     if (found == nullptr) {
         return DisplayResult::NoSurface;
     }
@@ -407,7 +254,7 @@ DisplayResult Display::Lock(SurfaceId surface, LockedPixels& locked) {
     }
     found->locked = true;
     locked.pixels = found->memory.data();
-    locked.pitch = s.pitch;
+    locked.pitch = s.memory.Pitch();
     locked.width = s.mode.width;
     locked.height = s.mode.height;
     locked.bitDepth = s.mode.bitDepth;
@@ -415,7 +262,7 @@ DisplayResult Display::Lock(SurfaceId surface, LockedPixels& locked) {
 }
 
 DisplayResult Display::Unlock(SurfaceId surface) {
-    Surface* found = state_->Find(surface);
+    EmulatedSurface* found = state_->Find(surface);
     if (found == nullptr) {
         return DisplayResult::NoSurface;
     }
@@ -430,13 +277,13 @@ DisplayResult Display::Unlock(SurfaceId surface) {
 }
 
 bool Display::IsLocked(SurfaceId surface) const {
-    const Surface* found = state_->Find(surface);
+    const EmulatedSurface* found = state_->Find(surface);
     return found != nullptr && found->locked;
 }
 
 DisplayResult Display::ColorFill(SurfaceId surface, const DisplayRect* rect, uint32_t value) {
     State& s = *state_;
-    Surface* found = s.Find(surface);
+    EmulatedSurface* found = s.Find(surface);
     if (found == nullptr) {
         return DisplayResult::NoSurface;
     }
@@ -447,11 +294,11 @@ DisplayResult Display::ColorFill(SurfaceId surface, const DisplayRect* rect, uin
         return DisplayResult::Busy;
     }
     const DisplayRect whole{0, 0, s.mode.width, s.mode.height};
-    const DisplayRect area = Clip(rect != nullptr ? *rect : whole, s.mode.width, s.mode.height);
+    const DisplayRect area = s.memory.Clip(rect != nullptr ? *rect : whole);
     if (IsEmpty(area)) {
         return DisplayResult::Ok;
     }
-    s.Fill(*found, area, value);
+    s.memory.Fill(*found, area, value);
     if (surface == SurfaceId::Primary) {
         s.ShowPrimary();
     }
@@ -461,8 +308,8 @@ DisplayResult Display::ColorFill(SurfaceId surface, const DisplayRect* rect, uin
 DisplayResult Display::Blt(SurfaceId destination, const DisplayRect* destinationRect, SurfaceId source,
                            const DisplayRect* sourceRect) {
     State& s = *state_;
-    Surface* to = s.Find(destination);
-    Surface* from = s.Find(source);
+    EmulatedSurface* to = s.Find(destination);
+    EmulatedSurface* from = s.Find(source);
     if (to == nullptr || from == nullptr) {
         return DisplayResult::NoSurface;
     }
@@ -480,38 +327,11 @@ DisplayResult Display::Blt(SurfaceId destination, const DisplayRect* destination
     if (IsEmpty(src) || IsEmpty(dst) || src.left < 0 || src.top < 0 || src.right > width || src.bottom > height) {
         return DisplayResult::InvalidArgument;
     }
-    const DisplayRect area = Clip(dst, width, height);
+    const DisplayRect area = s.memory.Clip(dst);
     if (IsEmpty(area)) {
         return DisplayResult::Ok;
     }
-    const int bpp = s.bytesPerPixel;
-    const int64_t srcWidth = src.right - src.left;
-    const int64_t srcHeight = src.bottom - src.top;
-    const int64_t dstWidth = dst.right - dst.left;
-    const int64_t dstHeight = dst.bottom - dst.top;
-
-    // A copy within one surface reads from a snapshot, so overlapping rectangles copy cleanly.
-    std::vector<uint8_t> snapshot;
-    const uint8_t* fromMemory = from->memory.data();
-    if (from == to) {
-        snapshot = from->memory;
-        fromMemory = snapshot.data();
-    }
-    for (int y = area.top; y < area.bottom; ++y) {
-        const int64_t sy = src.top + (y - dst.top) * srcHeight / dstHeight;
-        const uint8_t* srcRow = fromMemory + sy * s.pitch;
-        uint8_t* dstRow = s.Row(*to, y);
-        if (srcWidth == dstWidth) {
-            const int64_t sx = src.left + (area.left - dst.left);
-            std::memcpy(dstRow + static_cast<ptrdiff_t>(area.left) * bpp, srcRow + sx * bpp,
-                        static_cast<size_t>(area.right - area.left) * bpp);
-            continue;
-        }
-        for (int x = area.left; x < area.right; ++x) {
-            const int64_t sx = src.left + (x - dst.left) * srcWidth / dstWidth;
-            std::memcpy(dstRow + static_cast<ptrdiff_t>(x) * bpp, srcRow + sx * bpp, bpp);
-        }
-    }
+    s.memory.Copy(*to, area, dst, *from, src);
     if (destination == SurfaceId::Primary) {
         s.ShowPrimary();
     }
@@ -520,13 +340,13 @@ DisplayResult Display::Blt(SurfaceId destination, const DisplayRect* destination
 
 DisplayResult Display::Flip() {
     State& s = *state_;
-    if (s.surfaces.empty()) {
+    if (s.memory.Empty()) {
         return DisplayResult::NoSurface;
     }
     if (!s.fullScreen) {
         return DisplayResult::InvalidArgument;
     }
-    for (const Surface& surface : s.surfaces) {
+    for (const EmulatedSurface& surface : s.memory.All()) {
         if (surface.locked) {
             return DisplayResult::Busy;
         }
@@ -538,9 +358,7 @@ DisplayResult Display::Flip() {
         return DisplayResult::Failed;
     }
     // The memory moves one place toward the front; the old front goes to the end of the chain.
-    for (size_t i = 0; i + 1 < s.surfaces.size(); ++i) {
-        std::swap(s.surfaces[i].memory, s.surfaces[i + 1].memory);
-    }
+    s.memory.TurnFlipChain();
     s.ShowPrimary();
     return DisplayResult::Ok;
 }
@@ -578,14 +396,25 @@ void Display::ReleasePalette() {
 }
 
 PresentedPicture Display::ReadPresentedPixels() const {
-    const State& s = *state_;
+    ShownPicture& shown = state_->shown;
     PresentedPicture picture;
-    picture.width = s.presentedWidth;
-    picture.height = s.presentedHeight;
-    picture.pixels = std::span<const uint32_t>(s.presented.data(), s.presented.size());
-    picture.serial = s.serial;
+    if (shown.serial == 0) {
+        return picture;
+    }
+    const PixelSource& source = shown.source;
+    if (shown.convertedSerial != shown.serial) {
+        shown.converted.resize(static_cast<size_t>(source.width) * static_cast<size_t>(source.height));
+        ConvertToArgb8888(source, shown.converted.data(), source.width * static_cast<int>(sizeof(uint32_t)));
+        shown.convertedSerial = shown.serial;
+    }
+    picture.width = source.width;
+    picture.height = source.height;
+    picture.pixels = shown.converted;
+    picture.serial = shown.serial;
     return picture;
 }
+
+PresentCost Display::GetPresentCost() const { return state_->presenter.Cost(); }
 
 int Display::GetDesktopBitDepth() {
     const int bits = Hooks().desktopBits;
@@ -607,7 +436,7 @@ void Display::FailForTesting(DisplayOperation operation, int times) {
 void Display::ResetTestHooks() { Hooks() = TestHooks{}; }
 
 void Display::LoseSurfacesForTesting() {
-    for (Surface& surface : state_->surfaces) {
+    for (EmulatedSurface& surface : state_->memory.All()) {
         surface.lost = true;
     }
 }

@@ -28,11 +28,11 @@ constexpr uint32_t MakeArgb(uint8_t red, uint8_t green, uint8_t blue) {
 constexpr uint8_t Widen5(uint32_t v) { return static_cast<uint8_t>((v << 3) | (v >> 2)); }
 constexpr uint8_t Widen6(uint32_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
 
-// One 16-bit pixel as an opaque 0xFFRRGGBB word (through the table of its layout).
+// One 16-bit pixel as an opaque 0xFFRRGGBB word.
 uint32_t Argb16(uint16_t pixel, Layout16 layout);
 
-// Writes width x height opaque 0xFFRRGGBB words to `out`, rows packed. Allocates nothing per
-// call; the two 16-bit tables are built once, on first use. Unknown depths write nothing.
-void ConvertToArgb8888(const PixelSource& source, uint32_t* out);
+// Writes width x height opaque 0xFFRRGGBB words to `out`, rows `outPitch` bytes apart (at least
+// four bytes a pixel). Allocates nothing. Unknown depths write nothing.
+void ConvertToArgb8888(const PixelSource& source, uint32_t* out, int outPitch);
 
 }  // namespace platform

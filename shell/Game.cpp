@@ -6,6 +6,8 @@
 
 #include "engine/core/CommandLine.h"
 #include "engine/core/app/ShellHooks.h"
+#include "engine/graphics/FrameResourceList.h"
+#include "engine/graphics/SplashPresenter.h"
 #include "shell/SoundOptions.h"
 #include "shell/VideoOptions.h"
 
@@ -23,7 +25,20 @@ CGame::CGame(CSplashPresenter* splash) : CApplication(kStep, kStep, kMaxOwed, sp
 
 CGame::~CGame() = default;
 
-void CGame::Load(CSplashPresenter* splash) { CApplication::Load(splash); }
+void CGame::Load(CSplashPresenter* splash) {
+    CApplication::Load(splash);
+    if (splash == nullptr) {
+        return;
+    }
+    // The game's own lists and the splash overlays join this as they are built.
+    CFrameResourceList& frames = GetFrameList();
+    splash->ShowFrame(frames.GetFrame(frames.FindOrFail("Splash", -1)), nullptr, nullptr);
+    splash->Hide();
+    if (splash == TheSplashPresenter) {
+        TheSplashPresenter = nullptr;
+    }
+    delete splash;
+}
 
 void CGame::Update(float dt) {
     BeginUpdateTiming();
@@ -38,10 +53,13 @@ bool CGame::Draw() {
 
 bool CGame::SetActive(bool on) { return CApplication::SetActive(on); }
 
+CSplashPresenter* TheSplashPresenter = nullptr;
+
 std::unique_ptr<CApplication> CreateGame() {
-    // The splash presenter arrives with the content; until then the game loads without one.
-    auto game = std::make_unique<CGame>(nullptr);
-    game->Load(nullptr);
+    TheSplashPresenter = new CSplashPresenter();
+    auto game = std::make_unique<CGame>(TheSplashPresenter);
+    // The load step lets the presenter finish and deletes it.
+    game->Load(TheSplashPresenter);
     if (HasCommandLineSwitch("/exit")) {
         std::exit(0);
     }

@@ -5,6 +5,10 @@
 
 #include "engine/core/app/Application.h"
 
+// The presenter CreateGame makes for start-up; the game's load step deletes it.
+extern CSplashPresenter* TheSplashPresenter;
+
+// Shows the splash, loads the game's lists, hides and deletes the presenter.
 class CGame : public CApplication {
 public:
     explicit CGame(CSplashPresenter* splash);

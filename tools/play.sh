@@ -12,6 +12,8 @@ cmake --build "$build" -j "$(nproc)"
 # The game runs from its own folder, where it keeps its settings and data.
 content="$root/content"
 mkdir -p "$content"
+# The sample content: rewritten only where its bytes change, so the frame caches stay current.
+"$build/tools/caromble-content" "$content"
 cp "$build/shell/caromble" "$content/caromble"
 cd "$content"
 exec ./caromble "$@"

@@ -63,11 +63,23 @@ void ForEachRow(CFrameInterface& source, const CRect& sr, CFrameInterface& desti
     }
 }
 
+// Rows that follow each other without a gap on both sides (whole frames of equal width) move as
+// one block; overlapping rows (a frame drawn onto itself) keep memmove's order.
 void CopyRows(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,
               int bytesPerPixel) {
-    ForEachRow(source, sr, destination, dr, [bytesPerPixel](uint8_t* d, const uint8_t* s, int width) {
-        std::memmove(d, s, static_cast<size_t>(width) * bytesPerPixel);
-    });
+    const RowWalk walk = BeginWalk(source, sr, destination, dr);
+    if (walk.Empty()) {
+        return;
+    }
+    const auto rowBytes = static_cast<ptrdiff_t>(walk.width) * bytesPerPixel;
+    const auto total = static_cast<size_t>(rowBytes) * static_cast<size_t>(walk.height);
+    const bool separate = walk.destination + total <= walk.source || walk.source + total <= walk.destination;
+    if (walk.sourceStep == rowBytes && walk.destinationStep == rowBytes && separate) {
+        std::memcpy(walk.destination, walk.source, total);
+        return;
+    }
+    ForEachRow(source, sr, destination, dr,
+               [rowBytes](uint8_t* d, const uint8_t* s, int) { std::memmove(d, s, static_cast<size_t>(rowBytes)); });
 }
 
 // The colours an 8-bit source is drawn with on deeper destinations: the type's RGB table when it
@@ -188,7 +200,7 @@ void Blit16To16(CFrameInterface& source, const CRect& sr, CFrameInterface& desti
     }
     // The global-alpha span takes its level from CurrentAlphaRow[255], the type's alpha byte.
     ForEachRow(source, sr, destination, dr,
-               [](uint8_t* d, const uint8_t* s, int width) { SpanGlobal16Kernels.loop(d, s, width); });
+               [](uint8_t* d, const uint8_t* s, int width) { BlendRowGlobal16(d, s, width, false); });
 }
 
 void Blit16To16MMX(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,
@@ -198,7 +210,7 @@ void Blit16To16MMX(CFrameInterface& source, const CRect& sr, CFrameInterface& de
         return;
     }
     ForEachRow(source, sr, destination, dr,
-               [](uint8_t* d, const uint8_t* s, int width) { SpanGlobal16MMXKernels.loop(d, s, width); });
+               [](uint8_t* d, const uint8_t* s, int width) { BlendRowGlobal16(d, s, width, true); });
 }
 
 void Blit16To24(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,
@@ -323,8 +335,8 @@ void BlitRle16To16(CFrameInterface& source, const CRect& sr, CFrameInterface& de
                    CBlitType& type) {
     const SpanKernelTables& t = GetSpanKernelTable();
     if (!SelectAlphaRow(type)) {
-        DrawTwoPassRunLength(source, sr, destination, dr, MakeSpanPair(t.SpanCopy16, t.SpanFill16),
-                             MakeSpanPair(t.SpanAlpha16, t.SpanAlphaFill16));
+        // The copy and per-pixel alpha spans, drawn in place.
+        DrawRunLength16AtFullAlpha(source, sr, destination, dr, false);
     } else {
         DrawTwoPassRunLength(source, sr, destination, dr, MakeSpanPair(t.SpanGlobal16, t.SpanGlobalFill16),
                              MakeSpanPair(t.SpanAlphaGlobal16, t.SpanAlphaGlobalFill16));
@@ -335,8 +347,7 @@ void BlitRle16To16MMX(CFrameInterface& source, const CRect& sr, CFrameInterface&
                       CBlitType& type) {
     const SpanKernelTables& t = GetSpanKernelTable();
     if (!SelectAlphaRow(type)) {
-        DrawTwoPassRunLength(source, sr, destination, dr, MakeSpanPair(t.SpanCopy16, t.SpanFill16),
-                             MakeSpanPair(t.SpanAlpha16MMX, t.SpanAlphaFill16MMX));
+        DrawRunLength16AtFullAlpha(source, sr, destination, dr, true);
     } else {
         DrawTwoPassRunLength(source, sr, destination, dr, MakeSpanPair(t.SpanGlobal16MMX, t.SpanGlobalFill16MMX),
                              MakeSpanPair(t.SpanAlphaGlobal16MMX, t.SpanAlphaGlobalFill16MMX));

@@ -8,7 +8,7 @@
 
 RunLengthTarget MakeRunLengthTarget(CFrameInterface& destination) {
     return {destination.GetPixels(), destination.GetRowOffsets(), destination.GetPitch(),
-            destination.GetBytesPerPixel()};
+            destination.GetBytesPerPixel(), destination.GetWidth()};
 }
 
 void DrawLayeredRunLength8(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
@@ -30,11 +30,19 @@ void DrawLayeredRunLength8(CFrameInterface& source, const CRect& sourceRect, CFr
 
 void DrawTwoPassRunLength(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
                           const CRect& destinationRect, SpanPair opaque, AlphaSpanPair translucent) {
-    const int pixelSize = source.GetBytesPerPixel();
-    const RunLengthTarget target = MakeRunLengthTarget(destination);
-    DrawRunLengthPlane({source.GetPixels(), source.GetRowOffsets()}, pixelSize, source.GetWidth(), sourceRect, target,
-                       destinationRect, opaque);
-    DrawRunLengthAlphaPlane({source.GetLayer4Pixels(), source.GetLayer4RowOffsets()},
-                            {source.GetLayer3Pixels(), source.GetLayer3RowOffsets()}, pixelSize, source.GetWidth(),
-                            sourceRect, target, destinationRect, translucent);
+    DrawRunLengthPlanes(
+        {source.GetPixels(), source.GetRowOffsets()}, {source.GetLayer4Pixels(), source.GetLayer4RowOffsets()},
+        {source.GetLayer3Pixels(), source.GetLayer3RowOffsets()}, source.GetBytesPerPixel(), source.GetWidth(),
+        sourceRect, MakeRunLengthTarget(destination), destinationRect, opaque, translucent);
+}
+
+void DrawRunLength16AtFullAlpha(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
+                                const CRect& destinationRect, bool accelerated) {
+    if (source.GetBytesPerPixel() != 2) {
+        return;
+    }
+    DrawRunLength16PlanesInPlace({source.GetPixels(), source.GetRowOffsets()},
+                                 {source.GetLayer4Pixels(), source.GetLayer4RowOffsets()},
+                                 {source.GetLayer3Pixels(), source.GetLayer3RowOffsets()}, source.GetWidth(),
+                                 sourceRect, MakeRunLengthTarget(destination), destinationRect, accelerated);
 }

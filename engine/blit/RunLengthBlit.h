@@ -16,6 +16,12 @@ void DrawLayeredRunLength8(CFrameInterface& source, const CRect& sourceRect, CFr
                            const CRect& destinationRect, int alphaStep, const SpanPair (&levels)[5]);
 
 // A 16- or 24-bit layered frame: block 0 with the opaque pair, then layer 4 with its alpha plane
-// (layer 3) and the translucent pair.
+// (layer 3) and the translucent pair. Both planes are read in one pass over the rows, which gives
+// the pixels of two passes (DrawRunLengthPlanes).
 void DrawTwoPassRunLength(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
                           const CRect& destinationRect, SpanPair opaque, AlphaSpanPair translucent);
+
+// The same for a 16-bit frame on a 16-bit destination at blend factor 1.0 with the copy pair and
+// the per-pixel alpha pair of the plain set or (accelerated) the accelerated set, drawn in place.
+void DrawRunLength16AtFullAlpha(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
+                                const CRect& destinationRect, bool accelerated);

@@ -10,6 +10,7 @@
 #include "engine/core/FileUtilities.h"
 #include "engine/core/String.h"
 #include "engine/core/ZipArchive.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
@@ -387,6 +388,32 @@ bool DeleteDataFile(const char* name, uint32_t flags) {
         return false;
     }
     return platform::RemoveFile(DiskPath(name, flags));
+}
+
+bool ReplaceDataFile(const char* name, const void* data, uint32_t n, uint32_t flags) {
+    if (name == nullptr || *name == 0 || (data == nullptr && n != 0)) {
+        return false;
+    }
+    bool writable = false;
+    if (TakesArchives(name, flags) && CArchiveManager::Get()->GetAttributes(name, &writable)) {
+        CFileStream stream;
+        if (!writable || !stream.Open(name, (flags & ~kOpenRead) | kOpenCreate | kOpenWrite)) {
+            return false;
+        }
+        const bool written = stream.Write(data, n) == n;
+        stream.Close();
+        return written;
+    }
+    const std::string path = platform::ResolvePath(DiskPath(name, flags));
+    if (path.empty() || (platform::PathExists(path) && !platform::IsFileWritable(path))) {
+        return false;
+    }
+    const size_t cut = path.find_last_of('/');
+    if ((flags & kOpenCreateFolders) != 0 && cut != std::string::npos && cut > 0 &&
+        !platform::IsFolder(path.substr(0, cut))) {
+        platform::CreateFolders(path.substr(0, cut));
+    }
+    return platform::WriteFileAtomically(path, std::string_view(static_cast<const char*>(data), n));
 }
 
 bool IsDataFileWritable(const char* name, uint32_t flags) {

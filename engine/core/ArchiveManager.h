@@ -91,6 +91,11 @@ bool DataFileExists(const char* name, uint32_t flags);
 // itself when it is literal or kOpenLiteral is given. True on success.
 bool DeleteDataFile(const char* name, uint32_t flags);
 
+// Replaces the file's whole content with the bytes. A disk file is written beside and renamed over,
+// so a failure leaves the old file whole; an entry of a mounted archive is rewritten through the
+// archive. With flag 0x100 missing folders are made. False when the bytes could not be stored.
+[[nodiscard]] bool ReplaceDataFile(const char* name, const void* data, uint32_t n, uint32_t flags);
+
 // An archive entry answers for itself; otherwise whether the disk path may be written.
 bool IsDataFileWritable(const char* name, uint32_t flags);
 // The disk file's time of that kind (kFileTime...), else the archives' time of the name.

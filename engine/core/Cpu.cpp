@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/CpuFeatures.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #define CAROMBLE_HAVE_CPUID 1
@@ -49,6 +51,10 @@ bool CpuHasMMX() {
 }
 
 void SetForcePlainRoutines(bool force) { forcePlainRoutines.store(force, std::memory_order_relaxed); }
+
+bool CpuHasAVX2() { return platform::CpuHasAvx2(); }
+
+void SetForceSse2Routines(bool force) { platform::SetForceBaselineVectors(force); }
 
 uint32_t GetCpuSignature() { return Cached().signature; }
 

@@ -382,16 +382,6 @@ void CFrame::DoBlit(CFrameInterface* source, const CRect& sourceRect, const CRec
 // ---------------------------------------------------------------------------------------------
 // Loaders
 
-bool CFrame::LoadTGA(const char*, CFrameLoadStep*, CPalette*, uint32_t) {
-    // TGA decoding arrives with the image files; until then nothing loads.
-    return false;
-}
-
-bool CFrame::LoadFrame(const char*, const char*, CFrameLoadStep*, bool, uint32_t) {
-    // Frame caches and ".Frame" sources arrive with the image files; until then nothing loads.
-    return false;
-}
-
 bool CFrame::LoadPaletteFromBMP(const char* fileName) {
     CFileStream stream;
     if (!stream.Open(fileName, kOpenRead))

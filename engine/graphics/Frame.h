@@ -11,6 +11,7 @@
 #include "engine/object/Object.h"
 
 class CBlitType;
+class CString;
 class CFileStream;
 class CFrameLoadStep;
 class COwnedObjectProperty;
@@ -179,6 +180,12 @@ public:
     // AllocateBlock; a borrowed block points into memory the frame never frees (a cache stream's).
     void SetBlock(int layer, uint8_t* block, int32_t* rows, bool blockBorrowed = false);
     bool IsStorageBorrowed() const { return borrowedMask != 0; }
+    // Block 0 (the pixels) or layer block 1 to 4, with its row table; null outside 0 to 4.
+    uint8_t* GetBlock(int layer) const { return layer >= 0 && layer < kBlockCount ? blocks[layer] : nullptr; }
+    int32_t* GetBlockRowOffsets(int layer) const {
+        return layer >= 0 && layer < kBlockCount ? rowTables[layer] : nullptr;
+    }
+    static constexpr int kBlockCount = 5;
     static uint8_t* AllocateBlock(size_t bytes);
     static int32_t* AllocateRowTable(size_t entries);
     static void FreeBlock(void* block);
@@ -204,9 +211,42 @@ public:
     // blocks or row tables do not fit together. Read-in-place streams lend the blocks.
     [[nodiscard]] bool ReadCacheRecord(CFileStream& stream);
 
+    // Image records. The writers take a raw 32-bit frame whose pitch is its width. WriteImageRecord
+    // encodes both forms and keeps the lossless one unless it is clearly larger (or the flag asks
+    // for it); EncodeImageRecord writes one form (mode 1 lossless, 0 lossy).
+    static bool WriteImageRecord(CFrame& frame, CFileStream& out, int quality, bool lossless);
+    static bool EncodeImageRecord(CFrame& frame, CFileStream& stream, int quality, int mode);
+    // Reads one record as a raw 32-bit frame; false (frame empty) for a record that does not decode
+    // or whose planes are not exactly its picture's.
+    [[nodiscard]] bool ReadImageRecord(CFileStream& stream);
+    // "Cache/<folder>/<name>.Frame": the offsets, then one record.
+    [[nodiscard]] bool LoadSourceFrame(const char* folder, const char* name);
+
+    // The per-depth cache file of a frame (empty for depths other than 8, 16, 24 and 32); the
+    // depth is the chain's convert depth or the screen's. False for depth 32.
+    static bool GetCachePath(CString* path, const char* folder, const char* name, const CFrameLoadStep* steps,
+                             bool inCacheFolder);
+
+    // Writes the frame as a run-length TGA file (a 16-bit frame through a 24-bit copy).
+    [[nodiscard]] bool SaveTGA(const char* fileName, uint32_t openFlags);
+    // Capacity of the read buffer the TGA loader shares between loads (it only grows).
+    static uint32_t GetTGABufferCapacity();
+
     // Takes the palette of an 8-bit BMP file as this frame's own; false when the file cannot be
     // opened or holds no 8-bit colour table (the previous palette is dropped either way once opened).
     [[nodiscard]] bool LoadPaletteFromBMP(const char* fileName);
+
+    // Takes the JPEG picture from the rest of the stream as its 24-bit pixels, hotspot at the top-left
+    // pixel; false (frame unchanged) when it does not decode.
+    [[nodiscard]] bool LoadJPEG(CFileStream& stream);
+    // Writes the pixels as a colour JPEG of the quality (0..100). Other depths, run-length frames and
+    // padded rows are drawn into a 24-bit copy first.
+    [[nodiscard]] bool SaveJPEG(CFileStream& stream, int quality);
+
+    // The smallest rectangle (pixel coordinates) holding every visible pixel of a raw frame: alpha not
+    // 0 at 32 bits, a value not 0 otherwise; (0, 0, 0, 0) when there is none.
+    void GetVisibleBounds(CRect* bounds) const;
+    bool HasVisiblePixels() const;
 
     // Pixel (x, y) of a raw frame, in pixel coordinates; null outside.
     uint8_t* PixelAddress(int x, int y) const;
@@ -215,8 +255,6 @@ public:
     static COwnedObjectProperty* GetPaletteProperty();
 
 private:
-    // Block 0 is the pixel block; 1 to 4 the layers. Each has a row table beside it.
-    static constexpr int kBlockCount = 5;
     void ReleaseBlock(int layer);
     void ReleaseRowTable(int layer);
 

@@ -64,10 +64,12 @@ bool RawRowsFit(const int32_t* rows, int width, int height, int pitch, uint32_t 
     return true;
 }
 
-// Run-length rows begin after the block's length word, inside the block.
-bool RowsStartInside(const int32_t* rows, int height, uint32_t blockSize) {
+// Run-length rows begin after the block's length word, inside the block. A row of an alpha plane
+// holds no bytes when its layer row has no pixels, so it may start at the block's end.
+bool RowsStartInside(const int32_t* rows, int height, uint32_t blockSize, bool alphaPlane) {
+    const int64_t end = int64_t{blockSize} + (alphaPlane ? 1 : 0);
     for (int y = 0; y < height; ++y) {
-        if (rows[y] < 4 || static_cast<uint32_t>(rows[y]) >= blockSize)
+        if (rows[y] < 4 || rows[y] >= end)
             return false;
     }
     return true;
@@ -202,7 +204,9 @@ bool CFrame::ReadCacheRecord(CFileStream& stream) {
         if (!rowsRead)
             return fail();
         if (raw ? !RawRowsFit(rows, width, height, rows[1], sizes[i], GetBytesPerPixel())
-                : sizes[i] < 4 || GetU32(block) != sizes[i] || !RowsStartInside(rows, height, sizes[i]))
+                : sizes[i] < 4 || GetU32(block) != sizes[i] ||
+                      !RowsStartInside(rows, height, sizes[i],
+                                       (flags & kFrameStorageBits) == kFrameStorageLayered && i == 3))
             return fail();
     }
     if (!raw && !PlanesWellFormed(*this))

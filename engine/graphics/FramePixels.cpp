@@ -1,10 +1,20 @@
-// CFrame's pixel operations on raw storage: clears, fills, single pixels, lines, hit tests and
-// 8-bit remaps. Run-length frames are left untouched (their queries answer as empty).
+// CFrame's pixel operations: clears, fills (translucent 16-bit fills plain or packed), single pixels
+// of raw and run-length frames, lines, hit tests, remaps and tints, and the visible-area queries.
+// Writing operations leave run-length frames alone.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/blit/PaletteBlendTables.h"
+#include "engine/core/Cpu.h"
+#include "engine/core/LittleEndian.h"
 #include "engine/graphics/Frame.h"
+
+#ifdef __SSE2__
+// SSE2 leaves the x87 state alone, so nothing needs resetting before returning.
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -17,11 +27,7 @@ bool IsRaw(const CFrame& frame) {
 void PutColor(uint8_t* p, int bits, CColor& color) {
     switch (bits) {
         case 8: *p = color.GetIndex(); break;
-        case 16: {
-            const uint16_t v = color.Get565();
-            std::memcpy(p, &v, 2);
-            break;
-        }
+        case 16: le::Put16(p, color.Get565()); break;
         case 24: std::memcpy(p, color.GetBytes24(), 3); break;
         case 32: std::memcpy(p, color.GetBytes32(), 4); break;
         default: break;
@@ -33,125 +39,389 @@ bool ToPixelRect(const CFrame& frame, const CRect& rect, CRect* out) {
     CRect bounds;
     frame.GetBounds(&bounds);
     CRect r = rect;
-    if (!RectIntersect(bounds, r))
+    if (!RectIntersect(bounds, r)) {
         return false;
+    }
     r.Offset(-frame.GetOffsetX(), -frame.GetOffsetY());
     *out = r;
     return true;
 }
 
+// ---- Translucent 5-6-5 fills ----------------------------------------------------------------
+
+// Each channel steps toward the colour in proportion to alpha; the shifts are arithmetic, so a
+// brighter colour at alpha 255 stops one step short.
+inline uint16_t Blend565(uint16_t d, int s, int alpha) {
+    const int a5 = alpha >> 3;
+    const int a6 = alpha >> 2;
+    const int red = (d >> 11) + ((a5 * ((s >> 11) - (d >> 11))) >> 5);
+    const int green = ((d >> 5) & 63) + ((a6 * (((s >> 5) & 63) - ((d >> 5) & 63))) >> 6);
+    const int blue = (d & 31) + ((a5 * ((s & 31) - (d & 31))) >> 5);
+    return static_cast<uint16_t>((red << 11) | (green << 5) | blue);
+}
+
+void BlendRow565Plain(uint8_t* row, int count, int s, int alpha) {
+    for (int i = 0; i < count; ++i, row += 2) {
+        le::Put16(row, Blend565(le::Get16(row), s, alpha));
+    }
+}
+
+#ifdef __SSE2__
+// Eight pixels at a time with the same arithmetic (16-bit lanes hold every product), the rest one by one.
+void BlendRow565Packed(uint8_t* row, int count, int s, int alpha) {
+    const __m128i mask5 = _mm_set1_epi16(31);
+    const __m128i mask6 = _mm_set1_epi16(63);
+    const __m128i a5 = _mm_set1_epi16(static_cast<short>(alpha >> 3));
+    const __m128i a6 = _mm_set1_epi16(static_cast<short>(alpha >> 2));
+    const __m128i sRed = _mm_set1_epi16(static_cast<short>(s >> 11));
+    const __m128i sGreen = _mm_set1_epi16(static_cast<short>((s >> 5) & 63));
+    const __m128i sBlue = _mm_set1_epi16(static_cast<short>(s & 31));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        auto* at = reinterpret_cast<__m128i*>(row + 2 * i);
+        const __m128i d = _mm_loadu_si128(at);
+        const __m128i dRed = _mm_srli_epi16(d, 11);
+        const __m128i dGreen = _mm_and_si128(_mm_srli_epi16(d, 5), mask6);
+        const __m128i dBlue = _mm_and_si128(d, mask5);
+        const __m128i red = _mm_add_epi16(dRed, _mm_srai_epi16(_mm_mullo_epi16(a5, _mm_sub_epi16(sRed, dRed)), 5));
+        const __m128i green =
+            _mm_add_epi16(dGreen, _mm_srai_epi16(_mm_mullo_epi16(a6, _mm_sub_epi16(sGreen, dGreen)), 6));
+        const __m128i blue = _mm_add_epi16(dBlue, _mm_srai_epi16(_mm_mullo_epi16(a5, _mm_sub_epi16(sBlue, dBlue)), 5));
+        _mm_storeu_si128(at, _mm_or_si128(_mm_or_si128(_mm_slli_epi16(red, 11), _mm_slli_epi16(green, 5)), blue));
+    }
+    BlendRow565Plain(row + 2 * i, count - i, s, alpha);
+}
+#endif
+
+void BlendRow565(uint8_t* row, int count, int s, int alpha) {
+#ifdef __SSE2__
+    if (CpuHasMMX()) {
+        BlendRow565Packed(row, count, s, alpha);
+        return;
+    }
+#endif
+    BlendRow565Plain(row, count, s, alpha);
+}
+
+void FillRow(uint8_t* row, int count, int bits, CColor& color) {
+    switch (bits) {
+        case 8: std::memset(row, color.GetIndex(), static_cast<size_t>(count)); break;
+        case 16: {
+            // Two pixels a word, whatever the row's alignment.
+            const uint16_t v = color.Get565();
+            const uint32_t pair = v | static_cast<uint32_t>(v) << 16;
+            int i = 0;
+            for (; i + 2 <= count; i += 2) {
+                std::memcpy(row + 2 * i, &pair, 4);
+            }
+            if (i < count) {
+                le::Put16(row + 2 * i, v);
+            }
+            break;
+        }
+        case 24:
+            for (int i = 0; i < count; ++i) {
+                std::memcpy(row + 3 * i, color.GetBytes24(), 3);
+            }
+            break;
+        default: break;
+    }
+}
+
+// ---- Run-length walks -----------------------------------------------------------------------
+
+// The run of a plane's row that covers a column: a pointer to its value (a literal run's value at
+// the column or a fill run's one value) and the index of its alpha byte in the row's alpha plane.
+struct CoveringRun {
+    const uint8_t* value = nullptr;
+    int alphaIndex = 0;
+};
+
+// False when the plane is absent, the column falls in a skip or the codes end first.
+bool FindCoveringRun(const uint8_t* block, const int32_t* rows, int y, int x, int width, int valueSize,
+                     CoveringRun* found) {
+    if (block == nullptr || rows == nullptr) {
+        return false;
+    }
+    const int64_t length = le::Get32(block);
+    int64_t at = rows[y];
+    int alphaAt = 0;
+    int g = 0;
+    while (g < width && at >= 4 && at < length) {
+        const uint8_t c = block[at++];
+        if ((c & 0x80) != 0) {
+            const int n = c & 0x7F;
+            if (x < g + n) {
+                return false;
+            }
+            g += n;
+            continue;
+        }
+        const int n = c & 0x3F;
+        const bool literal = (c & 0x40) != 0;
+        const int64_t carried = literal ? static_cast<int64_t>(n) * valueSize : valueSize;
+        if (at + carried > length) {
+            return false;
+        }
+        if (x < g + n) {
+            found->value = block + at + (literal ? static_cast<int64_t>(x - g) * valueSize : 0);
+            found->alphaIndex = alphaAt + (literal ? x - g : 0);
+            return true;
+        }
+        at += carried;
+        alphaAt += literal ? n : 1;
+        g += n;
+    }
+    return false;
+}
+
+struct Plane {
+    const uint8_t* block;
+    const int32_t* rows;
+};
+
+// The planes a run-length frame is looked up in, most opaque first.
+int PlanesOf(const CFrame& frame, Plane (&planes)[5]) {
+    if ((frame.GetFlags() & kFrameStorageBits) == kFrameStorageBanded) {
+        planes[0] = {frame.GetPixels(), frame.GetRowOffsets()};
+        planes[1] = {frame.GetLayer4Pixels(), frame.GetLayer4RowOffsets()};
+        planes[2] = {frame.GetLayer3Pixels(), frame.GetLayer3RowOffsets()};
+        planes[3] = {frame.GetLayer2Pixels(), frame.GetLayer2RowOffsets()};
+        planes[4] = {frame.GetLayer1Pixels(), frame.GetLayer1RowOffsets()};
+        return 5;
+    }
+    planes[0] = {frame.GetPixels(), frame.GetRowOffsets()};
+    planes[1] = {frame.GetLayer4Pixels(), frame.GetLayer4RowOffsets()};
+    return 2;
+}
+
+uint32_t ValueAt(const uint8_t* p, int valueSize) { return static_cast<uint32_t>(le::Get(p, valueSize)); }
+
+// A pixel value of the frame's format as a colour (alpha 255 unless the format holds one).
+void SetColorFromValue(CColor* color, uint32_t v, int bits) {
+    switch (bits) {
+        case 8: color->SetFromIndex(static_cast<int>(v)); break;
+        case 16: color->Set((v >> 11 & 31) * 8, ((v >> 5) & 63) * 4, (v & 31) * 8, 255); break;
+        case 24: color->Set(v >> 16 & 255, v >> 8 & 255, v & 255, 255); break;
+        default: color->Set(v >> 16 & 255, v >> 8 & 255, v & 255, v >> 24); break;
+    }
+}
+
+bool IsVisibleAt(const uint8_t* p, int bytes) {
+    if (bytes == 4) {
+        return p[3] != 0;
+    }
+    for (int i = 0; i < bytes; ++i) {
+        if (p[i] != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- Tints ----------------------------------------------------------------------------------
+
+// How a remap table scales lightness: the first byte of the entry the mid-grey entry maps to over
+// its own. Zero when the game palette is absent (displays above 8 bits) or the grey is black.
+float RemapGain(const uint8_t* table) {
+    CPalette& palette = GetGamePalette();
+    if (!palette.HasData() || palette.GetKind() != kPaletteRgb) {
+        return 0.0f;
+    }
+    const int grey = palette.FindNearestColor(128, 128, 128, 0, 256);
+    const uint8_t* entries = palette.GetData();
+    const int from = entries[3 * grey];
+    const int to = entries[3 * table[grey]];
+    return from != 0 ? static_cast<float>(to) / static_cast<float>(from) : 0.0f;
+}
+
 }  // namespace
 
+// ---- Clears and fills -----------------------------------------------------------------------
+
 void CFrame::Clear() {
-    if (!IsRaw(*this))
+    if (!IsRaw(*this)) {
         return;
+    }
     std::memset(GetPixels(), 0, static_cast<size_t>(GetPitch()) * GetHeight() * GetBytesPerPixel());
 }
 
 void CFrame::FillWithByte(uint8_t value) {
-    if (!IsRaw(*this))
+    if (!IsRaw(*this)) {
         return;
+    }
     std::memset(GetPixels(), value, static_cast<size_t>(GetBytesPerPixel()) * GetHeight() * GetWidth());
 }
 
 void CFrame::Fill(const CColor& color) {
-    if (!IsRaw(*this) || GetBitsPerPixel() == 32)
+    if (!IsRaw(*this) || GetBitsPerPixel() == 32) {
         return;
-    CRect bounds;
-    GetBounds(&bounds);
-    FillRect(bounds, color);
+    }
+    // Every pixel takes the colour; alpha plays no part.
+    CColor c = color;
+    for (int y = 0; y < GetHeight(); ++y) {
+        FillRow(PixelAddress(0, y), GetWidth(), GetBitsPerPixel(), c);
+    }
 }
 
 void CFrame::ClearRect(const CRect& rect) {
     CRect r;
-    if (!IsRaw(*this) || GetBitsPerPixel() == 32 || !ToPixelRect(*this, rect, &r))
+    if (!IsRaw(*this) || GetBitsPerPixel() == 32 || !ToPixelRect(*this, rect, &r)) {
         return;
+    }
     const size_t bytes = static_cast<size_t>(r.Width()) * GetBytesPerPixel();
-    for (int y = r.top; y < r.bottom; ++y)
+    for (int y = r.top; y < r.bottom; ++y) {
         std::memset(PixelAddress(r.left, y), 0, bytes);
+    }
 }
 
 void CFrame::FillRect(const CRect& rect, const CColor& color) {
     CRect r;
-    if (!IsRaw(*this) || GetBitsPerPixel() == 32 || !ToPixelRect(*this, rect, &r))
+    if (!IsRaw(*this) || GetBitsPerPixel() == 32 || !ToPixelRect(*this, rect, &r)) {
         return;
+    }
     CColor c = color;
     const int bits = GetBitsPerPixel();
     const int alpha = c.GetAlpha();
     for (int y = r.top; y < r.bottom; ++y) {
-        for (int x = r.left; x < r.right; ++x) {
-            uint8_t* p = PixelAddress(x, y);
-            if (bits == 16 && alpha < 255) {
-                uint16_t d = 0;
-                std::memcpy(&d, p, 2);
-                const int s = c.Get565();
-                // Channel steps toward the colour in proportion to alpha (arithmetic shifts).
-                const int red = (d >> 11) + (((alpha >> 3) * ((s >> 11) - (d >> 11))) >> 5);
-                const int green = ((d >> 5) & 63) + (((alpha >> 2) * (((s >> 5) & 63) - ((d >> 5) & 63))) >> 6);
-                const int blue = (d & 31) + (((alpha >> 3) * ((s & 31) - (d & 31))) >> 5);
-                const auto v = static_cast<uint16_t>((red << 11) | (green << 5) | blue);
-                std::memcpy(p, &v, 2);
-            } else {
-                PutColor(p, bits, c);
-            }
+        uint8_t* row = PixelAddress(r.left, y);
+        if (bits == 16 && alpha < 255) {
+            BlendRow565(row, r.Width(), c.Get565(), alpha);
+        } else {
+            FillRow(row, r.Width(), bits, c);
         }
     }
 }
 
+// ---- Single pixels --------------------------------------------------------------------------
+
 void CFrame::SetPixelColor(int x, int y, const CColor& color) {
     uint8_t* p = PixelAddress(x - GetOffsetX(), y - GetOffsetY());
-    if (p == nullptr)
+    if (p == nullptr) {
         return;
+    }
     CColor c = color;
     PutColor(p, GetBitsPerPixel(), c);
 }
 
 uint32_t CFrame::GetPixelValue(int x, int y) {
-    // Run-length frames are read by the pixel-operation module's plane walker; until then
-    // they answer as transparent.
-    const uint8_t* p = PixelAddress(x - GetOffsetX(), y - GetOffsetY());
-    if (p == nullptr)
+    x -= GetOffsetX();
+    y -= GetOffsetY();
+    if (GetPixels() == nullptr || x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight()) {
         return 0;
-    uint32_t value = 0;
-    std::memcpy(&value, p, static_cast<size_t>(GetBytesPerPixel()));
-    return value;
+    }
+    const uint32_t storage = GetFlags() & kFrameStorageBits;
+    if (storage == kFrameStorageRaw) {
+        const uint8_t* p = PixelAddress(x, y);
+        return p != nullptr ? ValueAt(p, GetBytesPerPixel()) : 0;
+    }
+    if (storage == kFrameStorageLayered && GetBitsPerPixel() != 16) {
+        return 0;
+    }
+    Plane planes[5];
+    const int count = PlanesOf(*this, planes);
+    CoveringRun run;
+    for (int i = 0; i < count; ++i) {
+        if (FindCoveringRun(planes[i].block, planes[i].rows, y, x, GetWidth(), GetBytesPerPixel(), &run)) {
+            return 0xFFFFFFFFu;
+        }
+    }
+    return 0;
 }
 
-bool CFrame::HitTest(int x, int y) { return GetPixelValue(x, y) != 0; }
-
-bool CFrame::GetPixelColor(int x, int y, CColor* color) {
-    const uint8_t* p = PixelAddress(x - GetOffsetX(), y - GetOffsetY());
-    if (color == nullptr)
-        return p != nullptr;
-    if (p == nullptr) {
-        color->Set(0, 0, 0, 0);
+bool CFrame::HitTest(int x, int y) {
+    const uint32_t storage = GetFlags() & kFrameStorageBits;
+    if (storage == kFrameStorageRaw) {
+        return GetPixelValue(x, y) != 0;
+    }
+    x -= GetOffsetX();
+    y -= GetOffsetY();
+    const int bits = GetBitsPerPixel();
+    if (GetPixels() == nullptr || x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight()) {
         return false;
     }
-    switch (GetBitsPerPixel()) {
-        case 8: color->SetFromIndex(*p); break;
-        case 16: {
-            uint16_t v = 0;
-            std::memcpy(&v, p, 2);
-            color->Set((v >> 11) * 8, ((v >> 5) & 63) * 4, (v & 31) * 8, 255);
-            break;
-        }
-        case 24: color->Set(p[2], p[1], p[0], 255); break;
-        case 32: color->Set(p[2], p[1], p[0], p[3]); break;
-        default: color->Set(0, 0, 0, 0); return false;
+    if ((storage == kFrameStorageBanded && bits != 8) || (storage == kFrameStorageLayered && bits == 32)) {
+        return false;
     }
+    Plane planes[5];
+    const int count = PlanesOf(*this, planes);
+    CoveringRun run;
+    for (int i = 0; i < count; ++i) {
+        if (FindCoveringRun(planes[i].block, planes[i].rows, y, x, GetWidth(), GetBytesPerPixel(), &run)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CFrame::GetPixelColor(int x, int y, CColor* color) {
+    CColor scratch;
+    CColor* out = color != nullptr ? color : &scratch;
+    x -= GetOffsetX();
+    y -= GetOffsetY();
+    const int bits = GetBitsPerPixel();
+    const int size = GetBytesPerPixel();
+    if (GetPixels() == nullptr || bits == 0 || x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight()) {
+        out->Set(0, 0, 0, 0);
+        return false;
+    }
+    const uint32_t storage = GetFlags() & kFrameStorageBits;
+    if (storage == kFrameStorageRaw) {
+        const uint8_t* p = PixelAddress(x, y);
+        SetColorFromValue(out, p != nullptr ? ValueAt(p, size) : 0, bits);
+        return true;
+    }
+    Plane planes[5];
+    CoveringRun run;
+    const int count = PlanesOf(*this, planes);
+    if (storage == kFrameStorageBanded) {
+        // The first plane that covers the pixel with a non-zero value gives it.
+        for (int i = 0; i < count; ++i) {
+            if (FindCoveringRun(planes[i].block, planes[i].rows, y, x, GetWidth(), size, &run) &&
+                ValueAt(run.value, size) != 0) {
+                SetColorFromValue(out, ValueAt(run.value, size), bits);
+                return true;
+            }
+        }
+        SetColorFromValue(out, 0, bits);
+        return true;
+    }
+    if (FindCoveringRun(planes[0].block, planes[0].rows, y, x, GetWidth(), size, &run) &&
+        ValueAt(run.value, size) != 0) {
+        SetColorFromValue(out, ValueAt(run.value, size), bits);
+        return true;
+    }
+    // The translucent layer's alpha comes from its alpha plane, one byte per literal pixel or fill run.
+    const uint8_t* alphaPlane = GetLayer3Pixels();
+    const int32_t* alphaRows = GetLayer3RowOffsets();
+    if (FindCoveringRun(planes[1].block, planes[1].rows, y, x, GetWidth(), size, &run) && alphaPlane != nullptr &&
+        alphaRows != nullptr) {
+        const int64_t at = static_cast<int64_t>(alphaRows[y]) + run.alphaIndex;
+        const uint8_t alpha = at >= 4 && at < le::Get32(alphaPlane) ? alphaPlane[at] : 0;
+        if (alpha != 0) {
+            SetColorFromValue(out, ValueAt(run.value, size), bits);
+            out->Set(out->GetRed(), out->GetGreen(), out->GetBlue(), alpha);
+            return true;
+        }
+    }
+    out->Set(0, 0, 0, 0);
     return true;
 }
 
+// ---- Lines ----------------------------------------------------------------------------------
+
 void CFrame::DrawLine(int x1, int y1, int x2, int y2, const CColor& color) {
-    if (!IsRaw(*this) || GetBitsPerPixel() == 32)
+    if (!IsRaw(*this) || GetBitsPerPixel() == 32) {
         return;
+    }
     // Clipped to the pixel area, so writes stay inside whatever the offsets are.
     x1 -= GetOffsetX();
     x2 -= GetOffsetX();
     y1 -= GetOffsetY();
     y2 -= GetOffsetY();
-    if (!ClipLine(CRect(0, 0, GetWidth(), GetHeight()), x1, y1, x2, y2))
+    if (!ClipLine(CRect(0, 0, GetWidth(), GetHeight()), x1, y1, x2, y2)) {
         return;
+    }
     CColor c = color;
     const int bits = GetBitsPerPixel();
     const int dx = std::abs(x2 - x1);
@@ -161,8 +431,9 @@ void CFrame::DrawLine(int x1, int y1, int x2, int y2, const CColor& color) {
     int x = x1;
     int y = y1;
     auto plot = [&] {
-        if (uint8_t* p = PixelAddress(x, y))
+        if (uint8_t* p = PixelAddress(x, y)) {
             PutColor(p, bits, c);
+        }
     };
     plot();
     if (dx < dy) {
@@ -191,19 +462,107 @@ void CFrame::DrawLine(int x1, int y1, int x2, int y2, const CColor& color) {
 }
 
 void CFrame::DrawAntiAliasedLine(float, float, float, float, const CColor&) {
-    // The anti-aliased line routine arrives with the pixel operations; until then nothing is drawn.
+    // The anti-aliased line routine arrives with the line drawing module; until then nothing is drawn.
 }
+
+// ---- Remaps and tints -----------------------------------------------------------------------
 
 void CFrame::RemapRect(const CRect& rect, const uint8_t* table) {
     CRect r;
-    if (table == nullptr || !IsRaw(*this) || !ToPixelRect(*this, rect, &r))
+    if (table == nullptr || !IsRaw(*this) || !ToPixelRect(*this, rect, &r)) {
         return;
-    // The 16- and 24-bit tints arrive with the pixel operations; 8-bit frames remap their indexes.
-    if (GetBitsPerPixel() != 8)
+    }
+    const int bits = GetBitsPerPixel();
+    if (bits == 8) {
+        for (int y = r.top; y < r.bottom; ++y) {
+            uint8_t* p = PixelAddress(r.left, y);
+            for (int x = 0; x < r.Width(); ++x) {
+                p[x] = table[p[x]];
+            }
+        }
         return;
+    }
+    if (bits != 16 && bits != 24) {
+        return;
+    }
+    const float gain = RemapGain(table);
+    if (gain <= 0.0f) {
+        return;
+    }
+    if (bits == 16) {
+        CRect hotspotRect = r.Moved(GetOffsetX(), GetOffsetY());
+        if (gain > 1.0f) {
+            const int alpha = static_cast<int>(std::min((gain - 1.0f) * 0.2f, 1.0f) * 255.0f);
+            FillRect(hotspotRect, CColor(255, 255, 255, alpha));
+        } else if (gain < 1.0f) {
+            // Darkening by the gain: black over the rest of the way.
+            FillRect(hotspotRect, CColor(0, 0, 0, static_cast<int>((1.0f - gain) * 255.0f)));
+        }
+        return;
+    }
+    // The scale table stays between calls and is rebuilt when the gain changes.
+    static float tableGain = -1.0f;
+    static uint8_t scale[256];
+    if (gain != tableGain) {
+        for (int i = 0; i < 256; ++i) {
+            scale[i] = static_cast<uint8_t>(std::min(std::lround(gain * static_cast<float>(i)), 255L));
+        }
+        tableGain = gain;
+    }
     for (int y = r.top; y < r.bottom; ++y) {
         uint8_t* p = PixelAddress(r.left, y);
-        for (int x = 0; x < r.Width(); ++x)
-            p[x] = table[p[x]];
+        for (int i = 0; i < r.Width() * 3; ++i) {
+            p[i] = scale[p[i]];
+        }
     }
+}
+
+// ---- Visible area ---------------------------------------------------------------------------
+
+void CFrame::GetVisibleBounds(CRect* bounds) const {
+    if (bounds == nullptr) {
+        return;
+    }
+    *bounds = CRect(0, 0, 0, 0);
+    if (!IsRaw(*this) || GetBitsPerPixel() == 0) {
+        return;
+    }
+    const int bytes = GetBytesPerPixel();
+    int left = GetWidth();
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < GetHeight(); ++y) {
+        const uint8_t* row = PixelAddress(0, y);
+        for (int x = 0; x < GetWidth(); ++x) {
+            if (!IsVisibleAt(row + x * bytes, bytes)) {
+                continue;
+            }
+            if (top < 0) {
+                top = y;
+            }
+            bottom = y;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    if (top >= 0) {
+        *bounds = CRect(left, top, right + 1, bottom + 1);
+    }
+}
+
+bool CFrame::HasVisiblePixels() const {
+    if (!IsRaw(*this) || GetBitsPerPixel() == 0) {
+        return false;
+    }
+    const int bytes = GetBytesPerPixel();
+    for (int y = 0; y < GetHeight(); ++y) {
+        const uint8_t* row = PixelAddress(0, y);
+        for (int x = 0; x < GetWidth(); ++x) {
+            if (IsVisibleAt(row + x * bytes, bytes)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }

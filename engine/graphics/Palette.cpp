@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/core/FileStream.h"
+#include "engine/graphics/ColorQuantizer.h"
 #include "engine/graphics/Frame.h"
 
 namespace {
@@ -434,4 +436,19 @@ bool LoadBMPPalette(CFrame* frame, std::span<const uint8_t> bytes) {
         palette->SetEntry(i, quad[2], quad[1], quad[0]);
     }
     return true;
+}
+
+void CPalette::BuildFromHistogram(const uint32_t* histogram, int first, int count) {
+    SetKind(kPaletteRgb);
+    std::memset(data, 0, SizeOfKind(kPaletteRgb));
+    SetEntry(255, 255, 255, 255);
+    first = std::clamp(first, 0, 255);
+    count = std::clamp(count, 0, 256 - first);
+    std::vector<uint8_t> colours(3 * static_cast<size_t>(std::max(count, 1)));
+    int made = 0;
+    if (QuantizeColors(histogram, count, colours.data(), &made) != 0) {
+        return;
+    }
+    // The quantiser's colours come in the histogram's byte order, which is the table's.
+    std::memcpy(data + 3 * first, colours.data(), 3 * static_cast<size_t>(std::clamp(made, 0, count)));
 }

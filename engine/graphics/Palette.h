@@ -56,6 +56,9 @@ public:
                              CPalette* inverse);
     void BuildBlendTable(CPalette* source, float level);
     void BuildAmplifyLightTable(CPalette* source);
+    // An RGB table of black entries with white last, then count colours chosen by the quantiser
+    // from the 64 x 64 x 64 histogram written from entry first on.
+    void BuildFromHistogram(const uint32_t* histogram, int first, int count);
     void BuildLightTable(CPalette* source);
 
     uint8_t* GetData() { return data; }

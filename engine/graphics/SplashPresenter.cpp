@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/blit/BlitType.h"
+#include "engine/blit/PaletteBlendTables.h"
 #include "engine/core/MessagePump.h"
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/FrameOverlayOptions.h"
@@ -22,7 +23,17 @@ void CountDraw() {
     }
 }
 
-bool HasPaletteData(CFrame* frame) { return frame->HasPaletteValue() && frame->GetPalette()->HasData(); }
+// The palette an image is shown in: its own, or for an 8-bit image without one the game palette
+// whose indexes it holds (frames converted for an 8-bit screen keep no palette of their own).
+const CPalette* ImagePalette(CFrame* frame) {
+    if (frame->HasPaletteValue() && frame->GetPalette()->HasData()) {
+        return frame->GetPalette();
+    }
+    if (frame->GetBitsPerPixel() == 8 && GetGamePalette().HasData()) {
+        return &GetGamePalette();
+    }
+    return nullptr;
+}
 
 // frame at the depth, drawn whole at (0, 0) of a clone of it.
 CFrame* CopyAtDepth(CFrame* frame, int bitsPerPixel) {
@@ -78,9 +89,9 @@ void CSplashPresenter::Show(std::unique_ptr<CFrameHolder> holder, CFrameOverlayO
     if (screen == nullptr)
         return;
     CFrame* frame = image->GetFrame();
-    if (HasPaletteData(frame)) {
+    if (const CPalette* palette = ImagePalette(frame)) {
         DrawFourTimes(screen);
-        screen->PaletteTransition(frame, &sourceRect, &destinationRect, blitType, *frame->GetPalette(), 500);
+        screen->PaletteTransition(frame, &sourceRect, &destinationRect, blitType, *palette, 500);
         return;
     }
     // Black at once, then a fade-in of half a second (it shows in 16-bit play).
@@ -104,7 +115,7 @@ void CSplashPresenter::Hide() {
     if (screen != nullptr) {
         if (frame == nullptr) {
             screen->TransitionToBlack(nullptr, nullptr, nullptr, nullptr, 500);
-        } else if (HasPaletteData(frame)) {
+        } else if (ImagePalette(frame) != nullptr) {
             screen->TransitionToBlack(frame, &sourceRect, &destinationRect, blitType, 500);
         } else {
             screen->StartFadeOut(0.5f);

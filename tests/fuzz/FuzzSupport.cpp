@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "engine/blit/BlitType.h"
 #include "engine/core/FileBuf.h"

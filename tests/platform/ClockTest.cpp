@@ -55,4 +55,21 @@ TEST_F(ClockTest, ReleasedClockRunsOnTheRealCounter) {
     EXPECT_GE(static_cast<uint32_t>(platform::TickCount() - tickBefore), 10u);
 }
 
+TEST_F(ClockTest, PreciseWaitLastsItsTimeOnTheRealClockAndNoneOnADrivenOne) {
+    platform::ReleaseClock();
+    const uint64_t frequency = platform::CounterFrequency();
+    const uint64_t before = platform::ReadCounter();
+    platform::WaitPrecisely(0.015);
+    EXPECT_GE(platform::ReadCounter() - before, frequency * 15 / 1000);
+
+    const uint64_t start = platform::ReadCounter();
+    platform::WaitPrecisely(0.0);
+    platform::WaitPrecisely(-1.0);
+    platform::DriveClock(1000, 5);
+    platform::WaitPrecisely(3600.0);  // returns at once: time stands still until the test moves it
+    EXPECT_EQ(platform::ReadCounter(), 5u);
+    platform::ReleaseClock();
+    EXPECT_LT(platform::ReadCounter() - start, frequency);
+}
+
 }  // namespace

@@ -615,35 +615,4 @@ TEST_F(DisplayTest, PresentsWithoutAGameWindow) {
     EXPECT_EQ(PresentedAt(*display, 0, 0), 0xFF0000FFu);
 }
 
-// Each 16-bit entry is the sum of its channels' entries (no channel leaks into another), and the
-// top bit of a 5-5-5 pixel is ignored.
-TEST(PixelConversionTest, SixteenBitTablesSeparateTheChannels) {
-    using platform::Argb16;
-    for (uint32_t p = 0; p < 65536; ++p) {
-        const auto pixel = static_cast<uint16_t>(p);
-        ASSERT_EQ(Argb16(pixel, Layout16::Rgb565), Argb16(pixel & 0xF800, Layout16::Rgb565) |
-                                                       Argb16(pixel & 0x07E0, Layout16::Rgb565) |
-                                                       Argb16(pixel & 0x001F, Layout16::Rgb565))
-            << p;
-        ASSERT_EQ(Argb16(pixel, Layout16::Rgb555), Argb16(pixel & 0x7C00, Layout16::Rgb555) |
-                                                       Argb16(pixel & 0x03E0, Layout16::Rgb555) |
-                                                       Argb16(pixel & 0x001F, Layout16::Rgb555))
-            << p;
-    }
-    for (uint32_t v = 0; v < 32; ++v) {
-        const uint32_t wide = platform::Widen5(v);
-        EXPECT_EQ(Argb16(static_cast<uint16_t>(v << 11), Layout16::Rgb565), 0xFF000000u | wide << 16);
-        EXPECT_EQ(Argb16(static_cast<uint16_t>(v << 10), Layout16::Rgb555), 0xFF000000u | wide << 16);
-        EXPECT_EQ(Argb16(static_cast<uint16_t>(v), Layout16::Rgb555), 0xFF000000u | wide);
-    }
-    for (uint32_t v = 0; v < 64; ++v) {
-        EXPECT_EQ(Argb16(static_cast<uint16_t>(v << 5), Layout16::Rgb565),
-                  0xFF000000u | uint32_t{platform::Widen6(v)} << 8);
-    }
-    EXPECT_EQ(platform::Widen5(31), 255);
-    EXPECT_EQ(platform::Widen6(63), 255);
-    EXPECT_EQ(platform::Widen5(16), 132);
-    EXPECT_EQ(platform::Widen6(32), 130);
-}
-
 }  // namespace

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "tests/support/TestEnvironment.h"
+#include "tools/content/ContentBuilder.h"
 
 extern char** environ;
 
@@ -72,12 +73,30 @@ bool LockIsHeld() {
     return false;
 }
 
+// The program shows its logo and splash from the sample content.
+void BuildSet() { ASSERT_TRUE(content::BuildContent(testenv::TestFolder()).errors.empty()); }
+
 TEST(GameProgramTest, ExitSwitchLoadsAndEndsWithZero) {
+    BuildSet();
     GameRun run = Start({"/exit"}, "stderr.txt");
     EXPECT_EQ(Wait(run), 0) << testenv::ReadFile(run.errorPath);
 }
 
+TEST(GameProgramTest, NoCompressionUsesOnlyTheCachesANormalStartWrote) {
+    BuildSet();
+    // A fresh set has sources only: without compression the lists name caches, and there are none.
+    GameRun fresh = Start({"/NoCompression", "/exit"}, "fresh.txt");
+    EXPECT_EQ(Wait(fresh), 255);
+    EXPECT_NE(testenv::ReadFile(fresh.errorPath).find("CompanyLogo"), std::string::npos);
+
+    GameRun normal = Start({"/exit"}, "normal.txt");
+    ASSERT_EQ(Wait(normal), 0) << testenv::ReadFile(normal.errorPath);
+    GameRun cached = Start({"/NoCompression", "/exit"}, "cached.txt");
+    EXPECT_EQ(Wait(cached), 0) << testenv::ReadFile(cached.errorPath);
+}
+
 TEST(GameProgramTest, SecondCopyIsRefusedWhileTheFirstRuns) {
+    BuildSet();
     GameRun first = Start({}, "first.txt");
     bool held = false;
     for (int i = 0; i < 200 && !(held = LockIsHeld()); ++i) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "engine/blit/pixel/Blend565Lanes.h"
 #include "engine/blit/pixel/Rect.h"
 
 namespace {
@@ -39,7 +40,7 @@ template <int S>
 struct PlainRuns {
     SpanPair spans;
 
-    void BeginRow(int) {}
+    void BeginRow(int, uint8_t*) {}
     void Literal(uint8_t* destination, const uint8_t* values, int skip, int count, int) const {
         spans.literal[count](destination, values + skip * S, count);
     }
@@ -56,7 +57,7 @@ struct AlphaRuns {
     RunLengthPlane alphaPlane;
     const uint8_t* alpha = nullptr;
 
-    void BeginRow(int row) { alpha = alphaPlane.block + alphaPlane.rows[row]; }
+    void BeginRow(int row, uint8_t*) { alpha = alphaPlane.block + alphaPlane.rows[row]; }
     void Literal(uint8_t* destination, const uint8_t* values, int skip, int count, int n) {
         spans.literal[count](destination, values + skip * S, alpha + skip, count);
         alpha += n;
@@ -67,6 +68,154 @@ struct AlphaRuns {
     }
     void DropLiteral(int n) { alpha += n; }
     void DropFill() { ++alpha; }
+};
+
+// Opaque 16-bit runs copied and filled in place, no call per run: moves of 16 bytes, the last one
+// overlapping the one before, so no run reads or writes a byte outside its own pixels.
+template <int Bytes>
+inline void Move(uint8_t* destination, const uint8_t* source) {
+    uint8_t bytes[Bytes];
+    std::memcpy(bytes, source, Bytes);
+    std::memcpy(destination, bytes, Bytes);
+}
+
+inline void CopyPixels16(uint8_t* destination, const uint8_t* source, int count) {
+    const int bytes = 2 * count;
+    if (bytes >= 16) {
+        for (int i = 0; i + 16 < bytes; i += 16) {
+            Move<16>(destination + i, source + i);
+        }
+        Move<16>(destination + bytes - 16, source + bytes - 16);
+    } else if (bytes >= 8) {
+        Move<8>(destination, source);
+        Move<8>(destination + bytes - 8, source + bytes - 8);
+    } else if (bytes >= 4) {
+        Move<4>(destination, source);
+        Move<4>(destination + bytes - 4, source + bytes - 4);
+    } else if (bytes == 2) {
+        Move<2>(destination, source);
+    }
+}
+
+// The pattern lives in a register: built in memory byte by byte, its reads would wait for the
+// writes to drain.
+inline void FillPixels16(uint8_t* destination, uint32_t colour, int count) {
+    const __m128i pattern = _mm_set1_epi16(static_cast<short>(colour));
+    const int bytes = 2 * count;
+    if (bytes >= 16) {
+        for (int i = 0; i + 16 < bytes; i += 16) {
+            Store128(destination + i, pattern);
+        }
+        Store128(destination + bytes - 16, pattern);
+    } else if (bytes >= 8) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(destination), pattern);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(destination + bytes - 8), pattern);
+    } else if (bytes >= 4) {
+        const uint32_t word = colour | colour << 16;
+        std::memcpy(destination, &word, 4);
+        std::memcpy(destination + bytes - 4, &word, 4);
+    } else if (bytes == 2) {
+        const auto pixel = static_cast<uint16_t>(colour);
+        std::memcpy(destination, &pixel, 2);
+    }
+}
+
+struct CopyRuns16 {
+    void BeginRow(int, uint8_t*) {}
+    void Literal(uint8_t* destination, const uint8_t* values, int skip, int count, int) const {
+        CopyPixels16(destination, values + 2 * skip, count);
+    }
+    void Fill(uint8_t* destination, uint32_t value, int count) const { FillPixels16(destination, value, count); }
+    void DropLiteral(int) {}
+    void DropFill() {}
+};
+
+// Translucent 16-bit runs blended eight pixels a register with each pixel's alpha byte: the plain
+// set's blend, or (Rounded) the accelerated set's blocks of four and plain remainder. A run's last
+// partial register is loaded whole where the destination row, the values and the alpha bytes
+// reach that far, and only the run's lanes change; elsewhere its pixels are blended one by one.
+template <bool Rounded>
+struct BlendRuns16 {
+    RunLengthPlane alphaPlane;
+    const uint8_t* valuesEnd;
+    const uint8_t* alphaEnd;
+    int destinationWidth;
+    const uint8_t* alpha = nullptr;
+    const uint8_t* rowEnd = nullptr;
+
+    void BeginRow(int row, uint8_t* destinationRow) {
+        alpha = alphaPlane.block + alphaPlane.rows[row];
+        rowEnd = destinationRow + 2 * static_cast<ptrdiff_t>(destinationWidth);
+    }
+
+    template <typename Source>
+    void Blend(uint8_t* destination, const Source& source, const uint8_t* alphas, int runAlpha, int count) const {
+        using O = VectorOps<128>;
+        const int blocked = Rounded ? count / 4 * 4 : 0;
+        int p = 0;
+        for (; p + 8 <= count; p += 8) {
+            uint8_t* at = destination + 2 * p;
+            O::Store(at, BlendSplitLanes<128>(O::Load(at), source.Lanes(p), Alphas(alphas, runAlpha, p), blocked - p));
+        }
+        if (p == count) {
+            return;
+        }
+        uint8_t* at = destination + 2 * p;
+        if (at + 16 <= rowEnd && source.Reaches(p + 8) && (alphas == nullptr || alphas + p + 8 <= alphaEnd)) {
+            const __m128i before = O::Load(at);
+            const __m128i blended =
+                BlendSplitLanes<128>(before, source.Lanes(p), Alphas(alphas, runAlpha, p), blocked - p);
+            O::Store(at, O::Select(O::FirstLanes(count - p), blended, before));
+            return;
+        }
+        for (; p < count; ++p, at += 2) {
+            const int a = alphas != nullptr ? alphas[p] : runAlpha;
+            const uint32_t d = LoadValue<2>(at);
+            const uint32_t blended =
+                p < blocked ? BlendRounded(d, source.Pixel(p), a) : BlendShifted(d, source.Pixel(p), a);
+            at[0] = static_cast<uint8_t>(blended);
+            at[1] = static_cast<uint8_t>(blended >> 8);
+        }
+    }
+
+    static __m128i Alphas(const uint8_t* alphas, int runAlpha, int p) {
+        return alphas != nullptr ? VectorOps<128>::LoadBytes(alphas + p) : _mm_set1_epi16(static_cast<short>(runAlpha));
+    }
+
+    struct LiteralSource {
+        const uint8_t* values;
+        const uint8_t* end;
+        __m128i Lanes(int p) const { return Load128(values + 2 * p); }
+        bool Reaches(int p) const { return values + 2 * p <= end; }
+        uint32_t Pixel(int p) const { return LoadValue<2>(values + 2 * p); }
+    };
+
+    struct FillSource {
+        uint32_t colour;
+        __m128i Lanes(int) const { return _mm_set1_epi16(static_cast<short>(colour)); }
+        bool Reaches(int) const { return true; }
+        uint32_t Pixel(int) const { return colour; }
+    };
+
+    void Literal(uint8_t* destination, const uint8_t* values, int skip, int count, int n) {
+        Blend(destination, LiteralSource{values + 2 * skip, valuesEnd}, alpha + skip, 0, count);
+        alpha += n;
+    }
+    void Fill(uint8_t* destination, uint32_t value, int count) {
+        Blend(destination, FillSource{value & 0xFFFF}, nullptr, *alpha, count);
+        ++alpha;
+    }
+    void DropLiteral(int n) { alpha += n; }
+    void DropFill() { ++alpha; }
+};
+
+// A plane that is not there.
+struct NoRuns {
+    void BeginRow(int, uint8_t*) {}
+    void Literal(uint8_t*, const uint8_t*, int, int, int) {}
+    void Fill(uint8_t*, uint32_t, int) {}
+    void DropLiteral(int) {}
+    void DropFill() {}
 };
 
 // The blit spans the whole source width: no clipping tests.
@@ -125,22 +274,39 @@ inline void ReadClippedRow(const uint8_t* codes, uint8_t* row, int x, int left, 
     }
 }
 
-template <int S, int D, typename Runs>
-void DrawRows(const RunLengthPlane& plane, int sourceWidth, const CRect& sr, const RunLengthTarget& target,
-              const CRect& dr, Runs runs) {
+// Two planes row by row: each source row of the first plane, then the same row of the second. A
+// destination row is drawn only from its own source row, so this gives the pixels that drawing the
+// whole first plane and then the whole second one gives. An absent plane (null) is skipped.
+template <int S, int D, typename First, typename Second>
+void DrawPlanes(const RunLengthPlane* first, const RunLengthPlane* second, int sourceWidth, const CRect& sr,
+                const RunLengthTarget& target, const CRect& dr, First firstRuns, Second secondRuns) {
     const bool fullRow = sr.left == 0 && sr.right == sourceWidth;
     const int x = dr.left - sr.left;
     uint8_t* destinationRow = target.pixels + static_cast<ptrdiff_t>(target.rows[dr.top]) * D;
     const ptrdiff_t destinationStep = static_cast<ptrdiff_t>(target.pitch) * D;
-    for (int row = sr.top; row < sr.bottom; ++row, destinationRow += destinationStep) {
+    const auto read = [&](const RunLengthPlane& plane, int row, auto& runs) {
         const uint8_t* codes = plane.block + plane.rows[row];
-        runs.BeginRow(row);
+        runs.BeginRow(row, destinationRow);
         if (fullRow) {
             ReadFullRow<S, D>(codes, destinationRow, x, dr.right, runs);
         } else {
             ReadClippedRow<S, D>(codes, destinationRow, x, dr.left, dr.right, runs);
         }
+    };
+    for (int row = sr.top; row < sr.bottom; ++row, destinationRow += destinationStep) {
+        if (first != nullptr) {
+            read(*first, row, firstRuns);
+        }
+        if (second != nullptr) {
+            read(*second, row, secondRuns);
+        }
     }
+}
+
+template <int S, int D, typename Runs>
+void DrawRows(const RunLengthPlane& plane, int sourceWidth, const CRect& sr, const RunLengthTarget& target,
+              const CRect& dr, Runs runs) {
+    DrawPlanes<S, D>(&plane, nullptr, sourceWidth, sr, target, dr, runs, NoRuns{});
 }
 
 // Picks the reader for the pixel sizes once per plane.
@@ -186,6 +352,61 @@ void DrawRunLengthAlphaPlane(const RunLengthPlane& plane, const RunLengthPlane& 
     DrawForSizes<AlphaRuns>(sourcePixelSize, plane, sourceWidth, sourceRect, target, destinationRect,
                             AlphaRuns<1>{spans, alphaPlane}, AlphaRuns<2>{spans, alphaPlane},
                             AlphaRuns<3>{spans, alphaPlane});
+}
+
+namespace {
+
+template <int S, int D>
+void DrawBothForSizes(const RunLengthPlane* opaque, const RunLengthPlane* translucent, const RunLengthPlane& alphaPlane,
+                      int sourceWidth, const CRect& sr, const RunLengthTarget& target, const CRect& dr,
+                      SpanPair opaqueSpans, AlphaSpanPair translucentSpans) {
+    DrawPlanes<S, D>(opaque, translucent, sourceWidth, sr, target, dr, PlainRuns<S>{opaqueSpans},
+                     AlphaRuns<S>{translucentSpans, alphaPlane});
+}
+
+}  // namespace
+
+void DrawRunLengthPlanes(const RunLengthPlane& opaque, const RunLengthPlane& translucent,
+                         const RunLengthPlane& alphaPlane, int sourcePixelSize, int sourceWidth,
+                         const CRect& sourceRect, const RunLengthTarget& target, const CRect& destinationRect,
+                         SpanPair opaqueSpans, AlphaSpanPair translucentSpans) {
+    if (!CanDrawInto(target) || sourceRect.IsEmpty()) {
+        return;
+    }
+    const RunLengthPlane* first = IsPresent(opaque) ? &opaque : nullptr;
+    const RunLengthPlane* second = IsPresent(translucent) && IsPresent(alphaPlane) ? &translucent : nullptr;
+    const int w = sourceWidth;
+    const CRect& sr = sourceRect;
+    const CRect& dr = destinationRect;
+    const SpanPair o = opaqueSpans;
+    const AlphaSpanPair t = translucentSpans;
+    switch (sourcePixelSize * 8 + target.pixelSize) {
+        case 16 + 2: return DrawBothForSizes<2, 2>(first, second, alphaPlane, w, sr, target, dr, o, t);
+        case 16 + 3: return DrawBothForSizes<2, 3>(first, second, alphaPlane, w, sr, target, dr, o, t);
+        case 16 + 4: return DrawBothForSizes<2, 4>(first, second, alphaPlane, w, sr, target, dr, o, t);
+        case 24 + 3: return DrawBothForSizes<3, 3>(first, second, alphaPlane, w, sr, target, dr, o, t);
+        case 24 + 4: return DrawBothForSizes<3, 4>(first, second, alphaPlane, w, sr, target, dr, o, t);
+        default: return;  // no kernel draws such a pair
+    }
+}
+
+void DrawRunLength16PlanesInPlace(const RunLengthPlane& opaque, const RunLengthPlane& translucent,
+                                  const RunLengthPlane& alphaPlane, int sourceWidth, const CRect& sourceRect,
+                                  const RunLengthTarget& target, const CRect& destinationRect, bool accelerated) {
+    if (!CanDrawInto(target) || sourceRect.IsEmpty() || target.pixelSize != 2) {
+        return;
+    }
+    const RunLengthPlane* first = IsPresent(opaque) ? &opaque : nullptr;
+    const RunLengthPlane* second = IsPresent(translucent) && IsPresent(alphaPlane) ? &translucent : nullptr;
+    const uint8_t* valuesEnd = second != nullptr ? second->block + LoadLength(second->block) : nullptr;
+    const uint8_t* alphaEnd = second != nullptr ? alphaPlane.block + LoadLength(alphaPlane.block) : nullptr;
+    if (accelerated) {
+        DrawPlanes<2, 2>(first, second, sourceWidth, sourceRect, target, destinationRect, CopyRuns16{},
+                         BlendRuns16<true>{alphaPlane, valuesEnd, alphaEnd, target.width});
+    } else {
+        DrawPlanes<2, 2>(first, second, sourceWidth, sourceRect, target, destinationRect, CopyRuns16{},
+                         BlendRuns16<false>{alphaPlane, valuesEnd, alphaEnd, target.width});
+    }
 }
 
 bool IsWellFormedRunLengthPlane(const RunLengthPlane& plane, int width, int height, int pixelSize,

@@ -35,12 +35,14 @@ struct RunLengthPlane {
     const int32_t* rows;
 };
 
-// Where the rows are drawn: a raw frame's pixels, row table and pitch (in pixels) and pixel size.
+// Where the rows are drawn: a raw frame's pixels, row table and pitch (in pixels), pixel size and
+// width (every row holds at least that many pixels).
 struct RunLengthTarget {
     uint8_t* pixels;
     const int32_t* rows;
     int pitch;
     int pixelSize;
+    int width;
 };
 
 // Draws rows sourceRect.top .. bottom - 1 of the plane into the destination rectangle. Values are
@@ -54,6 +56,23 @@ void DrawRunLengthPlane(const RunLengthPlane& plane, int sourcePixelSize, int so
 void DrawRunLengthAlphaPlane(const RunLengthPlane& plane, const RunLengthPlane& alphaPlane, int sourcePixelSize,
                              int sourceWidth, const CRect& sourceRect, const RunLengthTarget& target,
                              const CRect& destinationRect, AlphaSpanPair spans);
+
+// An opaque plane and a translucent plane with its alpha plane (as in 16- and 24-bit layered frames)
+// in one pass over the rows: each row of the opaque plane with the opaque pair, then the same row of
+// the translucent plane with the alpha pair. A destination row is drawn only from its own source
+// row, so this gives the pixels of drawing one whole plane after the other. Absent planes are
+// skipped (the translucent one also without its alpha plane). Source values are 2 or 3 bytes.
+void DrawRunLengthPlanes(const RunLengthPlane& opaque, const RunLengthPlane& translucent,
+                         const RunLengthPlane& alphaPlane, int sourcePixelSize, int sourceWidth,
+                         const CRect& sourceRect, const RunLengthTarget& target, const CRect& destinationRect,
+                         SpanPair opaqueSpans, AlphaSpanPair translucentSpans);
+
+// The same for 16-bit planes on a 16-bit target with the copy pair and the per-pixel alpha pair of
+// the plain set or (accelerated) of the accelerated set: the same pixels, drawn in place without a
+// call per run.
+void DrawRunLength16PlanesInPlace(const RunLengthPlane& opaque, const RunLengthPlane& translucent,
+                                  const RunLengthPlane& alphaPlane, int sourceWidth, const CRect& sourceRect,
+                                  const RunLengthTarget& target, const CRect& destinationRect, bool accelerated);
 
 // Whether every row of the plane lies inside its block and its runs cover exactly width pixels
 // (and, with an alpha plane, whether each row's alpha bytes lie inside the alpha block). Readers of

@@ -81,6 +81,11 @@ extern const SpanKernelSet<FillSpan> SpanGlobalFill24Kernels;
 extern const SpanKernelSet<AlphaLiteralSpan> SpanAlphaGlobal24Kernels;
 extern const SpanKernelSet<AlphaFillSpan> SpanAlphaGlobalFill24Kernels;
 
+// A whole 16-bit row blended at the global level (entry 255 of CurrentAlphaRow) as the global
+// loops draw it: SpanGlobal16's blend, or (rounded) SpanGlobal16MMX's blocks and remainder.
+// Registers as wide as the processor allows; the same pixels as the loops.
+void BlendRowGlobal16(uint8_t* destination, const uint8_t* source, int count, bool rounded);
+
 // Conversion loops for run-length sources drawn into a deeper destination; a count of 0 draws
 // nothing. 8-bit indexes become GamePalette565 pixels; 5-6-5 pixels become blue, green, red with
 // zero low bits (and alpha 255, or the pixel's or run's alpha byte, on 32-bit destinations).

@@ -4,50 +4,11 @@
 #include "engine/blit/pixel/SpanKernelGenerator.h"
 #include "engine/blit/pixel/SpanTables.h"
 
-#ifdef __SSE2__
-// SSE2 leaves the x87 state alone, so no register-state reset is needed before returning.
-#include <emmintrin.h>
-#endif
+// SSE2 and AVX2 leave the x87 state alone, so no register-state reset is needed before returning.
+#include "engine/blit/pixel/Blend565Lanes.h"
+#include "platform/CpuFeatures.h"
 
 namespace {
-
-// Each channel moves toward the source by (difference x level) shifted right, rounding toward minus
-// infinity; green takes alpha >> 2 (0..63), red and blue alpha >> 3 (0..31).
-constexpr uint32_t BlendShifted(uint32_t destination, uint32_t source, int alpha) {
-    const int b = alpha >> 3;
-    const int g = alpha >> 2;
-    const int rd = static_cast<int>(destination >> 11);
-    const int gd = static_cast<int>(destination >> 5) & 63;
-    const int bd = static_cast<int>(destination) & 31;
-    const int rs = static_cast<int>(source >> 11);
-    const int gs = static_cast<int>(source >> 5) & 63;
-    const int bs = static_cast<int>(source) & 31;
-    const int red = rd + (((rs - rd) * b) >> 5);
-    const int green = gd + (((gs - gd) * g) >> 6);
-    const int blue = bd + (((bs - bd) * b) >> 5);
-    return static_cast<uint32_t>((red << 11) | (green << 5) | blue);
-}
-
-// The nearest integer to (S x level + D x (max - level)) / max per channel, computed without a
-// division exactly as the 16-bit vector lanes do it.
-constexpr int MixRounded5(int source, int destination, int level) {
-    const int z = source * level + destination * (31 - level) + 16;
-    return (z + (z >> 5)) >> 5;
-}
-
-constexpr int MixRounded6(int source, int destination, int level) {
-    const int t = 16 * (source * level + destination * (63 - level)) + 512;
-    return (t + (t >> 6)) >> 10;
-}
-
-constexpr uint32_t BlendRounded(uint32_t destination, uint32_t source, int alpha) {
-    const int b = alpha >> 3;
-    const int g = alpha >> 2;
-    const int red = MixRounded5(static_cast<int>(source >> 11), static_cast<int>(destination >> 11), b);
-    const int green = MixRounded6(static_cast<int>(source >> 5) & 63, static_cast<int>(destination >> 5) & 63, g);
-    const int blue = MixRounded5(static_cast<int>(source) & 31, static_cast<int>(destination) & 31, b);
-    return static_cast<uint32_t>((red << 11) | (green << 5) | blue);
-}
 
 static_assert(BlendShifted(0x0000, 0xFFFF, 128) == 0x7BEF);
 static_assert(BlendRounded(0x0000, 0xFFFF, 128) == 0x8410);
@@ -56,56 +17,23 @@ static_assert(BlendShifted(0xFFFF, 0x0000, 255) == 0x0000);
 static_assert(BlendRounded(0x0000, 0xFFFF, 255) == 0xFFFF);
 static_assert(BlendRounded(0x1234, 0xFFFF, 0) == 0x1234);
 
-#ifdef __SSE2__
-// The rounded blend of eight pixels in 16-bit lanes, each with its own alpha byte. No lane
-// overflows: the green sum stays at or below 65016.
-inline __m128i BlendLanes(__m128i destination, __m128i source, __m128i alpha) {
-    const __m128i mask5 = _mm_set1_epi16(31);
-    const __m128i mask6 = _mm_set1_epi16(63);
-    const __m128i b = _mm_srli_epi16(alpha, 3);
-    const __m128i g = _mm_srli_epi16(alpha, 2);
-    const __m128i bRest = _mm_sub_epi16(mask5, b);
-    const __m128i gRest = _mm_sub_epi16(mask6, g);
-
-    const auto mix5 = [&](__m128i s, __m128i d) {
-        const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(s, b), _mm_mullo_epi16(d, bRest));
-        const __m128i z = _mm_add_epi16(sum, _mm_set1_epi16(16));
-        return _mm_srli_epi16(_mm_add_epi16(z, _mm_srli_epi16(z, 5)), 5);
-    };
-    const __m128i red = mix5(_mm_srli_epi16(source, 11), _mm_srli_epi16(destination, 11));
-    const __m128i blue = mix5(_mm_and_si128(source, mask5), _mm_and_si128(destination, mask5));
-
-    const __m128i gs = _mm_and_si128(_mm_srli_epi16(source, 5), mask6);
-    const __m128i gd = _mm_and_si128(_mm_srli_epi16(destination, 5), mask6);
-    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(gs, g), _mm_mullo_epi16(gd, gRest));
-    const __m128i t = _mm_add_epi16(_mm_slli_epi16(sum, 4), _mm_set1_epi16(512));
-    const __m128i green = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 6)), 10);
-
-    return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(red, 11), _mm_slli_epi16(green, 5)), blue);
-}
-
-inline __m128i Load8Pixels(const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+inline __m128i Load8Pixels(const uint8_t* at) { return Load128(at); }
 
 inline __m128i Load4Pixels(const uint8_t* at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)); }
 
-inline __m128i Load8Alphas(const uint8_t* at) {
-    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)), _mm_setzero_si128());
-}
+inline __m128i Load8Alphas(const uint8_t* at) { return VectorOps<128>::LoadBytes(at); }
 
 inline __m128i Load4Alphas(const uint8_t* at) {
     return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(LoadWord(at))), _mm_setzero_si128());
 }
-#endif
 
 // Pixel sources: the run's own pixels, or one fill colour (the low 16 bits of the value).
 struct LiteralPixels {
     const uint8_t* pixels;
 
     uint32_t Pixel(int p) const { return LoadPixel16(pixels + 2 * p); }
-#ifdef __SSE2__
     __m128i Lanes8(int p) const { return Load8Pixels(pixels + 2 * p); }
     __m128i Lanes4(int p) const { return Load4Pixels(pixels + 2 * p); }
-#endif
 };
 
 struct FillPixel {
@@ -113,10 +41,8 @@ struct FillPixel {
 
     explicit FillPixel(uint32_t value) : colour(value & 0xFFFF) {}
     uint32_t Pixel(int) const { return colour; }
-#ifdef __SSE2__
     __m128i Lanes8(int) const { return _mm_set1_epi16(static_cast<short>(colour)); }
     __m128i Lanes4(int) const { return Lanes8(0); }
-#endif
 };
 
 // Alpha byte sources. Block() gives the level of a pixel inside a four-pixel block, Single() that
@@ -126,10 +52,8 @@ struct PixelAlphas {
 
     int Block(int p) const { return alpha[p]; }
     int Single(int p) const { return alpha[p]; }
-#ifdef __SSE2__
     __m128i Lanes8(int p) const { return Load8Alphas(alpha + p); }
     __m128i Lanes4(int p) const { return Load4Alphas(alpha + p); }
-#endif
 };
 
 // Each pixel's alpha byte scaled by the blit's alpha through CurrentAlphaRow.
@@ -149,13 +73,11 @@ struct BlockScaledPixelAlphas {
     explicit BlockScaledPixelAlphas(const uint8_t* alphas) : alpha(alphas), global(CurrentAlphaRow[255] & 0xFF) {}
     int Block(int p) const { return (alpha[p] * global) >> 8; }
     int Single(int p) const { return CurrentAlphaRow[alpha[p]]; }
-#ifdef __SSE2__
     __m128i Scale(__m128i lanes) const {
         return _mm_srli_epi16(_mm_mullo_epi16(lanes, _mm_set1_epi16(static_cast<short>(global))), 8);
     }
     __m128i Lanes8(int p) const { return Scale(Load8Alphas(alpha + p)); }
     __m128i Lanes4(int p) const { return Scale(Load4Alphas(alpha + p)); }
-#endif
 };
 
 // One level for the whole run (the run's alpha byte, the global level, or their product).
@@ -164,19 +86,30 @@ struct RunAlpha {
 
     int Block(int) const { return level; }
     int Single(int) const { return level; }
-#ifdef __SSE2__
     __m128i Lanes8(int) const { return _mm_set1_epi16(static_cast<short>(level)); }
     __m128i Lanes4(int) const { return Lanes8(0); }
-#endif
 };
 
 inline int GlobalLevel() { return CurrentAlphaRow[255]; }
 
 inline int ScaledRunLevel(uint32_t alpha) { return CurrentAlphaRow[alpha & 0xFF]; }
 
+// Whether an alpha source offers lanes (the scaled per-pixel alphas read a table per pixel).
+template <typename Alphas>
+concept HasAlphaLanes = requires(const Alphas& alphas) {
+    alphas.Lanes8(0);
+};
+
 template <typename Source, typename Alphas, typename Count>
 inline void DrawShifted(uint8_t* destination, const Source& source, const Alphas& alphas, Count count) {
-    for (int p = 0; p < count; ++p) {
+    int p = 0;
+    if constexpr (HasAlphaLanes<Alphas>) {
+        for (; p + 8 <= count; p += 8) {
+            uint8_t* at = destination + 2 * p;
+            Store128(at, BlendShiftedLanes<128>(Load8Pixels(at), source.Lanes8(p), alphas.Lanes8(p)));
+        }
+    }
+    for (; p < count; ++p) {
         uint8_t* at = destination + 2 * p;
         StorePixel16(at, BlendShifted(LoadPixel16(at), source.Pixel(p), alphas.Single(p)));
     }
@@ -188,29 +121,62 @@ template <typename Source, typename Alphas, typename Count>
 inline void DrawBlocks(uint8_t* destination, const Source& source, const Alphas& alphas, Count count) {
     const int blocked = count / 4 * 4;
     int p = 0;
-#ifdef __SSE2__
     // Blocks are independent, so two of them share one register.
     for (; p + 8 <= blocked; p += 8) {
-        __m128i* at = reinterpret_cast<__m128i*>(destination + 2 * p);
-        const __m128i blended = BlendLanes(Load8Pixels(destination + 2 * p), source.Lanes8(p), alphas.Lanes8(p));
-        _mm_storeu_si128(at, blended);
+        uint8_t* at = destination + 2 * p;
+        Store128(at, BlendRoundedLanes<128>(Load8Pixels(at), source.Lanes8(p), alphas.Lanes8(p)));
     }
     if (p < blocked) {
-        __m128i* at = reinterpret_cast<__m128i*>(destination + 2 * p);
-        const __m128i blended = BlendLanes(Load4Pixels(destination + 2 * p), source.Lanes4(p), alphas.Lanes4(p));
-        _mm_storel_epi64(at, blended);
+        uint8_t* at = destination + 2 * p;
+        const __m128i blended = BlendRoundedLanes<128>(Load4Pixels(at), source.Lanes4(p), alphas.Lanes4(p));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(at), blended);
         p += 4;
     }
-#else
-    for (; p < blocked; ++p) {
-        uint8_t* at = destination + 2 * p;
-        StorePixel16(at, BlendRounded(LoadPixel16(at), source.Pixel(p), alphas.Block(p)));
-    }
-#endif
     for (; p < count; ++p) {
         uint8_t* at = destination + 2 * p;
         StorePixel16(at, BlendShifted(LoadPixel16(at), source.Pixel(p), alphas.Single(p)));
     }
+}
+
+// A whole row at one level in registers of the width's lanes: every lane shifted, or (Rounded)
+// the lanes of the row's first floor(count / 4) x 4 pixels rounded and the rest shifted. The last
+// partial register passes through a buffer.
+template <int Bits, bool Rounded>
+CAROMBLE_LANES_INLINE int BlendRowRegisters(uint8_t* destination, const uint8_t* source, int p, int count, int level) {
+    using O = VectorOps<Bits>;
+    const typename O::V alpha = O::Set(static_cast<short>(level));
+    const int blocked = Rounded ? count / 4 * 4 : 0;
+    for (; p + O::kLanes <= count; p += O::kLanes) {
+        uint8_t* at = destination + 2 * p;
+        O::Store(at, BlendSplitLanes<Bits>(O::Load(at), O::Load(source + 2 * p), alpha, blocked - p));
+    }
+    return p;
+}
+
+// Pixels p .. count - 1 (fewer than eight) through a buffer.
+template <bool Rounded>
+CAROMBLE_LANES_INLINE void BlendRowTail(uint8_t* destination, const uint8_t* source, int p, int count, int level) {
+    if (p < count) {
+        const int bytes = 2 * (count - p);
+        const __m128i alpha = _mm_set1_epi16(static_cast<short>(level));
+        const int blocked = Rounded ? count / 4 * 4 : 0;
+        const __m128i blended = BlendSplitLanes<128>(LoadPartial128(destination + 2 * p, bytes),
+                                                     LoadPartial128(source + 2 * p, bytes), alpha, blocked - p);
+        StorePartial128(destination + 2 * p, blended, bytes);
+    }
+}
+
+template <bool Rounded>
+void BlendRowSse2(uint8_t* destination, const uint8_t* source, int count, int level) {
+    const int p = BlendRowRegisters<128, Rounded>(destination, source, 0, count, level);
+    BlendRowTail<Rounded>(destination, source, p, count, level);
+}
+
+template <bool Rounded>
+CAROMBLE_AVX2 void BlendRowAvx2(uint8_t* destination, const uint8_t* source, int count, int level) {
+    int p = BlendRowRegisters<256, Rounded>(destination, source, 0, count, level);
+    p = BlendRowRegisters<128, Rounded>(destination, source, p, count, level);
+    BlendRowTail<Rounded>(destination, source, p, count, level);
 }
 
 // Copy and fill move words of two pixels, then the odd pixel.
@@ -329,6 +295,20 @@ constinit const SpanKernelSet<FillSpan> SpanGlobalFill16MMXKernels = FillSet<Glo
 constinit const SpanKernelSet<AlphaLiteralSpan> SpanAlphaGlobal16MMXKernels = AlphaLiteralSet<AlphaGlobal16<BlockWalk>>;
 constinit const SpanKernelSet<AlphaFillSpan> SpanAlphaGlobalFill16MMXKernels =
     AlphaFillSet<AlphaGlobalFill16<BlockWalk>>;
+
+void BlendRowGlobal16(uint8_t* destination, const uint8_t* source, int count, bool rounded) {
+    const int level = GlobalLevel();
+    if (count <= 0) {
+        return;
+    }
+    if (platform::CpuHasAvx2()) {
+        rounded ? BlendRowAvx2<true>(destination, source, count, level)
+                : BlendRowAvx2<false>(destination, source, count, level);
+    } else {
+        rounded ? BlendRowSse2<true>(destination, source, count, level)
+                : BlendRowSse2<false>(destination, source, count, level);
+    }
+}
 
 void SpanConvert8To16Loop(uint8_t* destination, const uint8_t* source, int count) {
     for (int p = 0; p < count; ++p) {

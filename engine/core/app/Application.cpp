@@ -22,7 +22,9 @@
 #include "engine/core/app/DisplayDefaults.h"
 #include "engine/core/app/ShellHooks.h"
 #include "engine/graphics/FrameCache.h"
+#include "engine/graphics/FrameResourceList.h"
 #include "engine/graphics/ScreenFrame.h"
+#include "engine/graphics/SplashPresenter.h"
 #include "engine/input/ForceFeedback.h"
 #include "engine/input/KeyboardState.h"
 #include "engine/input/Mouse.h"
@@ -125,8 +127,15 @@ CApplication::CApplication(float minimumStep, float updateStep, float maximumOwe
     }
     CMouse::Get().HidePointer();
 
-    // The "Frames" list and the company logo on the splash come with the resource lists.
-    (void)splash;
+    FillFrameList();
+    if (splash != nullptr) {
+        // Frames for an 8-bit screen are matched against the game palette: its tables come first.
+        if (GetScreenBitDepth() == 8) {
+            BuildPaletteBlendTables("Palettes", "GamePalette");
+        }
+        CFrameResourceList& frames = GetFrameList();
+        splash->ShowFrame(frames.GetFrame(frames.FindOrFail("CompanyLogo", -1)), nullptr, nullptr);
+    }
 
     GetSoundManager().Initialize();
     if (GetShellHooks().applySoundSettings != nullptr) {

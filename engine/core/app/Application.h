@@ -52,11 +52,14 @@ public:
     virtual bool IsBusy() { return busyCount > 0; }
     virtual CPlayerControls* GetPlayerControls(int index);
 
-    // The frame driver; returns minStep - owedTime (callers ignore it).
+    // The frame driver; returns minStep - owedTime, which the main loop waits for when the call
+    // found less than one step owed (no update ran).
     float RunFrame();
     bool GetRunInBackground() const { return runInBackground; }
     void SetRunInBackground(bool on) { runInBackground = on; }
     void SetWindowActive(bool on) { windowActive = on; }
+    // Updates run so far.
+    uint32_t GetUpdateCount() const { return updateCount; }
     CScreenWindow* GetRootWindow() const { return rootWindow; }
     bool RootWindowHasChildren() const;
     void ResetFrameRateMeters();

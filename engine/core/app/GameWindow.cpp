@@ -215,6 +215,9 @@ int WinMain(const char* commandLine) {
     if (!platform::CreateGameWindow(kProductName)) {
         platform::FatalExit("FATAL ERROR", "Can't allocate my window");
     }
+    // A newly shown window is the foreground one, so the game's start-up pumps messages at full
+    // speed instead of sleeping as for a window in the background.
+    SetGameWindowState(true, false);
 
     SetCurrentFolderToProgram();
 
@@ -248,8 +251,13 @@ int WinMain(const char* commandLine) {
         if (TheApplication != nullptr) {
             TheApplication->SetWindowActive(run);
         }
-        if (run || (TheApplication != nullptr && TheApplication->GetRunInBackground())) {
-            TheApplication->RunFrame();
+        if (TheApplication != nullptr && (run || TheApplication->GetRunInBackground())) {
+            const uint32_t updates = TheApplication->GetUpdateCount();
+            const float rest = TheApplication->RunFrame();
+            // Less than one step was owed, so nothing ran: the rest of the step is idle time.
+            if (TheApplication->GetUpdateCount() == updates) {
+                platform::WaitPrecisely(rest);
+            }
         }
     }
 }

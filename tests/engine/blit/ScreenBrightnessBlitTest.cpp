@@ -127,6 +127,63 @@ TEST_P(ScreenBrightnessBlitTest, EveryPixelOfEveryTypeFollowsItsArithmetic) {
     }
 }
 
+// The SSE2 and AVX2 forms of every routine on random pixels, every width from 1 to 70 and rows
+// starting at every offset of a vector register, against the arithmetic written out.
+TEST_P(ScreenBrightnessBlitTest, VectorFormsFollowTheArithmeticAtEveryWidthAndOffset) {
+    auto source = Frame16(80, 4);
+    uint32_t seed = 7;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 80; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            SetPixel16(*source, x, y, seed >> 16);
+        }
+    }
+    CScreenBrightnessBlit neutral;
+    CScreenBrightenBlit brighten;
+    CScreenDarkenBlit darken;
+    CScreenBrightenBlitAlt brightenAlt;
+    CScreenDarkenBlitAlt darkenAlt;
+    struct Case {
+        CBlitType* type;
+        Kind kind;
+    };
+    const Case cases[] = {{&neutral, Kind::Neutral},
+                          {&brighten, Fast() ? Kind::Brighten555Fast : Kind::Brighten555Plain},
+                          {&darken, Fast() ? Kind::Darken555Fast : Kind::Darken555Plain},
+                          {&brightenAlt, Kind::Brighten565},
+                          {&darkenAlt, Kind::Darken565}};
+    const int level = 157;
+    for (CScreenLevelBlit* type :
+         {static_cast<CScreenLevelBlit*>(&brighten), static_cast<CScreenLevelBlit*>(&darken),
+          static_cast<CScreenLevelBlit*>(&brightenAlt), static_cast<CScreenLevelBlit*>(&darkenAlt)}) {
+        type->SetLevel(level);
+    }
+    for (bool sse2 : {true, false}) {
+        SetForceSse2Routines(sse2);
+        for (const Case& c : cases) {
+            for (int width = 1; width <= 70; ++width) {
+                for (int offset = 0; offset < 8; offset += 3) {
+                    auto destination = Frame16(84, 4);
+                    destination->FillWithByte(0xAA);
+                    destination->DoBlit(source.get(), CRect(offset, 0, offset + width, 4),
+                                        CRect(offset + 1, 0, offset + 1 + width, 4), c.type);
+                    for (int y = 0; y < 4; ++y) {
+                        ASSERT_EQ(Pixel16(*destination, offset, y), 0xAAAAu);
+                        ASSERT_EQ(Pixel16(*destination, offset + 1 + width, y), 0xAAAAu);
+                        for (int x = 0; x < width; ++x) {
+                            const uint32_t p = Pixel16(*source, offset + x, y);
+                            ASSERT_EQ(Pixel16(*destination, offset + 1 + x, y),
+                                      Expected(c.kind, p, c.kind == Kind::Neutral ? 0 : level))
+                                << "width " << width << " offset " << offset << " x " << x << " sse2 " << sse2;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    SetForceSse2Routines(false);
+}
+
 TEST_P(ScreenBrightnessBlitTest, GreenOfTheTwoVariantsDiffersInItsLowestBit) {
     // Green 10 and 11 (6-bit) at level 12: the plain variant adds 1 to the 5-bit green, the fast
     // one 3 to the 6-bit green before dropping a bit.

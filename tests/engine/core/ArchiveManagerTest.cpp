@@ -12,6 +12,7 @@
 #include "engine/core/FileUtilities.h"
 #include "engine/core/String.h"
 #include "engine/core/ZipArchive.h"
+#include "platform/FileSystem.h"
 #include "platform/Process.h"
 #include "tests/engine/core/ZipTestBuilder.h"
 #include "tests/support/TestEnvironment.h"
@@ -310,6 +311,29 @@ TEST_F(ArchiveManagerTest, WholeFileHelpers) {
     EXPECT_TRUE(DeleteDataFile("whole.bin", 0));
     EXPECT_FALSE(DataFileExists("whole.bin", 0));
     EXPECT_STREQ(GetCacheFolderName(), "Cache");
+}
+
+TEST_F(ArchiveManagerTest, ReplacingAFileWritesItWhole) {
+    SetDataFolder("Data");
+    testenv::WriteFile("Data/Pics/Old.tga", "old contents");
+    ASSERT_TRUE(ReplaceDataFile("pics/old.tga", "new", 3, 0));
+    EXPECT_EQ(testenv::ReadFile("Data/Pics/Old.tga"), "new");
+    EXPECT_EQ(platform::FindEntries("Data/Pics/*").size(), 1u);
+
+    // Folders are made only when asked; a write-protected file stays as it was.
+    EXPECT_FALSE(ReplaceDataFile("New/Shot.tga", "x", 1, 0));
+    EXPECT_TRUE(ReplaceDataFile("New/Shot.tga", "x", 1, kOpenCreateFolders));
+    EXPECT_EQ(testenv::ReadFile("Data/New/Shot.tga"), "x");
+    SetFileReadOnly("Data/Pics/Old.tga", true);
+    EXPECT_FALSE(ReplaceDataFile("Pics/Old.tga", "again", 5, 0));
+    EXPECT_EQ(testenv::ReadFile("Data/Pics/Old.tga"), "new");
+
+    // An entry of a writable folder zip is rewritten through the archive.
+    testenv::WriteFile("Data/Levels.zip", ziptest::Build({{"a.txt", "old a"}}));
+    MountArchives("Data");
+    ASSERT_TRUE(ReplaceDataFile("Levels/a.txt", "replaced", 8, 0));
+    EXPECT_EQ(OpenAndRead("Levels/a.txt"), "replaced");
+    EXPECT_FALSE(platform::PathExists("Data/Levels/a.txt"));
 }
 
 }  // namespace

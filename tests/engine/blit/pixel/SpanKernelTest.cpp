@@ -13,6 +13,7 @@
 
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/blit/pixel/SpanTables.h"
+#include "platform/CpuFeatures.h"
 
 namespace {
 
@@ -415,6 +416,79 @@ TEST_F(SpanKernelTest, ConversionTablesWidenEveryPixel) {
 
 // The rounded blocks against the nearest-integer definition, for every pair of channel values and
 // every alpha byte; a = 0 keeps the destination and a = 255 reaches the source exactly.
+// Whole rows at the global level in SSE2 and AVX2 registers: random pixels and alpha bytes, every
+// width from 1 to 70, rows starting at odd and even pixel offsets, guard pixels on both sides.
+TEST_F(SpanKernelTest, GlobalRowsInEveryRegisterWidthFollowTheFormulas) {
+    for (bool sse2 : {true, false}) {
+        platform::SetForceBaselineVectors(sse2);
+        for (bool rounded : {false, true}) {
+            for (int width = 1; width <= 70; ++width) {
+                for (int offset = 0; offset < 4; ++offset) {
+                    const unsigned alpha = width % 7 == 0 ? 255u : static_cast<unsigned>(rng() & 0xFF);
+                    SetGlobalAlpha(alpha);
+                    std::vector<uint8_t> destination(static_cast<size_t>(2 * (width + offset + 2)));
+                    std::vector<uint8_t> source(static_cast<size_t>(2 * (width + offset)));
+                    for (uint8_t& byte : destination) {
+                        byte = static_cast<uint8_t>(rng());
+                    }
+                    for (uint8_t& byte : source) {
+                        byte = static_cast<uint8_t>(rng());
+                    }
+                    const std::vector<uint8_t> before = destination;
+                    BlendRowGlobal16(destination.data() + 2 * offset, source.data() + 2 * offset, width, rounded);
+                    for (int x = 0; x < width + offset + 2; ++x) {
+                        const uint32_t d = Get16(before.data() + 2 * x);
+                        uint32_t expected = d;
+                        if (x >= offset && x < offset + width) {
+                            const int p = x - offset;
+                            const uint32_t s = Get16(source.data() + 2 * x);
+                            const bool inBlock = rounded && p < width / 4 * 4;
+                            expected = inBlock ? Nearest565(d, s, alpha) : Shifted565(d, s, alpha);
+                        }
+                        ASSERT_EQ(Get16(destination.data() + 2 * x), expected)
+                            << "width " << width << " offset " << offset << " x " << x << " alpha " << alpha
+                            << " rounded " << rounded << " sse2 " << sse2;
+                    }
+                }
+            }
+        }
+    }
+    platform::SetForceBaselineVectors(false);
+}
+
+// The register forms of both blends against the formulas for every pair of channel values at every
+// alpha byte, in SSE2 and AVX2 registers.
+TEST_F(SpanKernelTest, RegisterBlendsFollowTheFormulasForEveryChannelPairAndLevel) {
+    constexpr int kPairs = 64 * 64;
+    std::vector<uint8_t> source(2 * kPairs);
+    std::vector<uint8_t> before(2 * kPairs);
+    for (int i = 0; i < kPairs; ++i) {
+        const int first = i / 64;
+        const int second = i % 64;
+        Put16(before.data() + 2 * i, static_cast<uint32_t>((first % 32) << 11 | first << 5 | second % 32));
+        Put16(source.data() + 2 * i, static_cast<uint32_t>((second % 32) << 11 | second << 5 | first % 32));
+    }
+    for (bool sse2 : {true, false}) {
+        platform::SetForceBaselineVectors(sse2);
+        for (bool rounded : {false, true}) {
+            for (unsigned alpha = 0; alpha < 256; ++alpha) {
+                SetGlobalAlpha(alpha);
+                std::vector<uint8_t> destination = before;
+                BlendRowGlobal16(destination.data(), source.data(), kPairs, rounded);
+                for (int i = 0; i < kPairs; ++i) {
+                    const uint32_t d = Get16(before.data() + 2 * i);
+                    const uint32_t s = Get16(source.data() + 2 * i);
+                    ASSERT_EQ(Get16(destination.data() + 2 * i),
+                              rounded ? Nearest565(d, s, alpha) : Shifted565(d, s, alpha))
+                        << std::hex << "d 0x" << d << " s 0x" << s << std::dec << " alpha " << alpha << " sse2 "
+                        << sse2;
+                }
+            }
+        }
+    }
+    platform::SetForceBaselineVectors(false);
+}
+
 TEST_F(SpanKernelTest, AcceleratedBlocksRoundToNearestForEveryChannelPair) {
     const AlphaLiteralSpan blocks16 = GetSpanKernelTable().SpanAlpha16MMX[16];
     // R takes the low five bits of s, B the high five of its six, G all six: every pair of

@@ -12,6 +12,7 @@
 #include "platform/Process.h"
 #include "platform/Window.h"
 #include "tests/support/TestEnvironment.h"
+#include "tools/content/ContentBuilder.h"
 
 namespace {
 
@@ -174,6 +175,8 @@ TEST(EntryTest, NotWritableProgramFolderShowsTheBoxAndEndsWithZero) {
 }
 
 TEST(EntryTest, ExitSwitchEndsWithZeroAfterLoading) {
+    // The start-up shows the company logo, so the program needs its content.
+    ASSERT_TRUE(content::BuildContent(testenv::TestFolder()).errors.empty());
     EXPECT_EXIT(std::exit(WinMain("/EXIT")), ::testing::ExitedWithCode(0), "");
 }
 

@@ -1,0 +1,143 @@
+// The presenter over SDL's renderer. The texture is locked and the picture converted into its
+// memory, so no second copy of the converted picture is made on our side.
+#include "platform/WindowPresenter.h"
+
+#include "platform/SdlWindow.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+// A developer's request to see full screen play in a window.
+bool WindowedRequested() {
+    const char* value = std::getenv("CAROMBLE_WINDOWED");
+    return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+}
+
+}  // namespace
+
+WindowPresenter::~WindowPresenter() { Drop(); }
+
+void WindowPresenter::Drop() {
+    clearedWidth_ = clearedHeight_ = 0;
+    texture_.reset();
+    renderer_.reset();
+    textureWidth_ = textureHeight_ = 0;
+    rendererWindowId_ = 0;
+}
+
+SDL_Renderer* WindowPresenter::EnsureRenderer() {
+    SDL_Window* window = GetSdlWindow();
+    if (window == nullptr) {
+        Drop();
+        return nullptr;
+    }
+    const Uint32 id = SDL_GetWindowID(window);
+    if (renderer_ != nullptr && id == rendererWindowId_) {
+        return renderer_.get();
+    }
+    Drop();
+    if (id == failedWindowId_) {
+        return nullptr;
+    }
+    renderer_.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC));
+    if (renderer_ == nullptr) {
+        renderer_.reset(SDL_CreateRenderer(window, -1, 0));
+    }
+    if (renderer_ == nullptr) {
+        failedWindowId_ = id;
+        return nullptr;
+    }
+    rendererWindowId_ = id;
+    return renderer_.get();
+}
+
+// The logical size letterboxes the picture into the window and maps mouse positions back into
+// picture coordinates.
+SDL_Texture* WindowPresenter::EnsureTexture(SDL_Renderer* target, int width, int height) {
+    if (texture_ != nullptr && textureWidth_ == width && textureHeight_ == height) {
+        return texture_.get();
+    }
+    texture_.reset(SDL_CreateTexture(target, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height));
+    if (texture_ == nullptr) {
+        textureWidth_ = textureHeight_ = 0;
+        return nullptr;
+    }
+    // A renderer without a graphics processor stretches on the CPU, every frame: there the nearest
+    // pixel costs a fraction of filtering.
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(target, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    SDL_SetTextureScaleMode(texture_.get(), software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    // Every pixel is opaque: copied, not blended.
+    SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
+    clearedWidth_ = clearedHeight_ = 0;
+    SDL_RenderSetLogicalSize(target, width, height);
+    textureWidth_ = width;
+    textureHeight_ = height;
+    return texture_.get();
+}
+
+void WindowPresenter::Present(const PixelSource& picture) {
+    SDL_Renderer* target = EnsureRenderer();
+    if (target == nullptr) {
+        return;
+    }
+    SDL_Texture* texture = EnsureTexture(target, picture.width, picture.height);
+    if (texture == nullptr) {
+        return;
+    }
+    const uint64_t start = SDL_GetPerformanceCounter();
+    void* memory = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &memory, &pitch) != 0) {
+        return;
+    }
+    ConvertToArgb8888(picture, static_cast<uint32_t*>(memory), pitch);
+    SDL_UnlockTexture(texture);
+    const uint64_t converted = SDL_GetPerformanceCounter();
+    // The bars around the picture are black. A software renderer draws into the window's own pixels,
+    // which keep them from one picture to the next, so it clears only when the window's size changes.
+    int outputWidth = 0;
+    int outputHeight = 0;
+    SDL_GetRendererOutputSize(target, &outputWidth, &outputHeight);
+    if (!software_ || outputWidth != clearedWidth_ || outputHeight != clearedHeight_) {
+        SDL_SetRenderDrawColor(target, 0, 0, 0, 255);
+        SDL_RenderClear(target);
+        clearedWidth_ = outputWidth;
+        clearedHeight_ = outputHeight;
+    }
+    SDL_RenderCopy(target, texture, nullptr, nullptr);
+    SDL_RenderPresent(target);
+    cost_.conversionTicks += converted - start;
+    cost_.handOverTicks += SDL_GetPerformanceCounter() - converted;
+    cost_.ticksPerSecond = SDL_GetPerformanceFrequency();
+    ++cost_.presents;
+}
+
+void WindowPresenter::ApplyWindowState(const DisplayMode& mode, bool fullScreen) {
+    SDL_Window* window = GetSdlWindow();
+    if (window == nullptr) {
+        return;
+    }
+    const Uint32 flags = SDL_GetWindowFlags(window);
+    if (fullScreen && !WindowedRequested()) {
+        if ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != SDL_WINDOW_FULLSCREEN_DESKTOP) {
+            // Failing leaves the window as it is; the picture is letterboxed into it either way.
+            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        }
+        return;
+    }
+    if ((flags & SDL_WINDOW_FULLSCREEN) != 0) {
+        SDL_SetWindowFullscreen(window, 0);
+    }
+    if (fullScreen) {
+        // Nobody else sizes the window of full screen play shown in a window.
+        SDL_SetWindowSize(window, mode.width, mode.height);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+// Shows pictures in the game window: a renderer for the window, a streaming texture at the
+// picture's size that the conversion writes into directly, letterboxed into the window.
+#pragma once
+
+#include "platform/DisplayTypes.h"
+#include "platform/PixelConversion.h"
+#include "platform/SdlHandles.h"
+
+#include <cstdint>
+
+namespace platform {
+
+// Counter ticks spent presenting, split between our conversion and SDL's hand-over to the window.
+struct PresentCost {
+    uint64_t conversionTicks = 0;
+    uint64_t handOverTicks = 0;
+    uint64_t presents = 0;
+    uint64_t ticksPerSecond = 1;
+};
+
+class WindowPresenter {
+public:
+    WindowPresenter() = default;
+    ~WindowPresenter();
+    WindowPresenter(const WindowPresenter&) = delete;
+    WindowPresenter& operator=(const WindowPresenter&) = delete;
+
+    // Converts the picture into the texture and shows it; nothing without a window or renderer.
+    void Present(const PixelSource& picture);
+    // Full screen fills the desktop (a window when CAROMBLE_WINDOWED=1); windowed leaves the size.
+    static void ApplyWindowState(const DisplayMode& mode, bool fullScreen);
+    void Drop();
+
+    const PresentCost& Cost() const { return cost_; }
+
+private:
+    struct SDL_Renderer* EnsureRenderer();
+    struct SDL_Texture* EnsureTexture(SDL_Renderer* target, int width, int height);
+
+    // The renderer belongs to the window with this id; a window that went away takes it along.
+    uint32_t rendererWindowId_ = 0;
+    uint32_t failedWindowId_ = 0;
+    SdlRendererHandle renderer_;
+    SdlTextureHandle texture_;
+    int textureWidth_ = 0;
+    int textureHeight_ = 0;
+    bool software_ = false;
+    // The output size at the last clear of a software renderer.
+    int clearedWidth_ = 0;
+    int clearedHeight_ = 0;
+    PresentCost cost_;
+};
+
+}  // namespace platform
