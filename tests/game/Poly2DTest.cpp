@@ -249,3 +249,17 @@ TEST(Poly2DTest, SegmentAndRayHelpers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Poly2DTest, FarCoordinatesDoNotWrapTheBoxes) {
+    const CPoly2D far = Outline({{-2147483648.0f, 0}, {0, 0}, {0, 5}, {-2147483648.0f, 0}});
+    EXPECT_EQ(far.GetBounds(), CRect(-16777216, 0, 0, 5));
+    const CCollisionMove move(CVector2D(0, 0), CVector2D(0, 3), 0, 1);
+    CCollisionHit hit;
+    (void)far.CollideMoving(CVector2D(0, 0), Square(), CVector2D(-3, 1), move, hit);
+    EXPECT_TRUE(far.Overlaps(CVector2D(0, 0), Square(), CVector2D(-3, 1)));
+    EXPECT_FALSE(Square().Overlaps(CVector2D(1e9f, 0), far, CVector2D(0, 0)));
+}
+
+}  // namespace
