@@ -14,6 +14,7 @@
 #include "engine/blit/ScreenBrightnessBlit.h"
 #include "engine/blit/TileBlit.h"
 #include "engine/blit/TransparentMaskBlit.h"
+#include "engine/blit/pixel/Rect.h"
 #include "engine/core/FileBuf.h"
 #include "engine/core/ValueNameList.h"
 #include "engine/graphics/Frame.h"
@@ -118,6 +119,38 @@ void CBlitType::SetAlpha(float value) {
     alpha = ClampBlendFactor(value);
     alphaByte = AlphaByteOf(alpha);
     alphaStep = AlphaStepTable[alphaByte];
+}
+
+BlitClipping CBlitType::GetClipping() const {
+    if (!IsUnscaled()) {
+        return BlitClipping::kScaled;
+    }
+    return pattern ? BlitClipping::kPattern : BlitClipping::kOneToOne;
+}
+
+bool ClipBlitDestination(const CBlitType* type, const CRect& bounds, CRect& source, CRect& destination) {
+    if (type != nullptr && type->GetClipping() == BlitClipping::kScaled) {
+        return ClipScaledDestination(bounds, source, destination);
+    }
+    return ClipBlitRects(bounds, source, destination);
+}
+
+bool ClipBlitSource(const CBlitType* type, const CRect& sourcePixels, CRect& source, CRect& destination) {
+    const BlitClipping clipping = type != nullptr ? type->GetClipping() : BlitClipping::kOneToOne;
+    if (clipping == BlitClipping::kPattern) {
+        return !source.IsEmpty() && !destination.IsEmpty();
+    }
+    if (clipping == BlitClipping::kScaled) {
+        return ClipScaledSource(sourcePixels, source, destination);
+    }
+    return ClipBlitRects(sourcePixels, destination, source);
+}
+
+void DrawWithType(CBlitType& type, CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
+                  const CRect& destinationRect) {
+    if (BlitterRoutine routine = type.FindBlitter(source, destination); routine != nullptr) {
+        routine(source, sourceRect, destination, destinationRect, type);
+    }
 }
 
 namespace {

@@ -58,6 +58,14 @@ private:
     int capacity = 0;
 };
 
+// How a drawing call cuts its two rectangles for a type.
+enum class BlitClipping {
+    kOneToOne,  // both rectangles lose the same amounts
+    kScaled,    // the other rectangle loses the same share of its size (types not IsUnscaled)
+    kPattern,   // the source's left and top are a texture phase and its size is the destination's: a
+                // destination cut moves the phase, and nothing cuts the source to the frame
+};
+
 class CBlitType {
 public:
     CBlitType(const CBlitType&) = delete;
@@ -93,8 +101,12 @@ public:
 
     const CBlitterEntryArray& GetEntries() const { return entries; }
 
+    BlitClipping GetClipping() const;
+
 protected:
     CBlitType();
+    // For the tiling and texture types, whose routines bound their own reads.
+    void SetPatternClipping() { pattern = true; }
 
 private:
     std::unique_ptr<CPalette> paletteTable;
@@ -104,7 +116,20 @@ private:
     int32_t alphaByte = 255;
     uint32_t cacheKey = 0;
     BlitterRoutine cacheResult = nullptr;
+    bool pattern = false;
 };
+
+// Cuts the destination rectangle to bounds and the source rectangle with it, as the type (null:
+// the default type) needs; false when nothing remains.
+bool ClipBlitDestination(const CBlitType* type, const CRect& bounds, CRect& source, CRect& destination);
+// Cuts the source rectangle to the source's pixels and the destination with it; a pattern type's
+// source is left whole. False when nothing remains.
+bool ClipBlitSource(const CBlitType* type, const CRect& sourcePixels, CRect& source, CRect& destination);
+
+// Draws through the type's routine for the two frames, when it has one (what CFrame::DoBlit does,
+// for routines that draw in parts with another type).
+void DrawWithType(CBlitType& type, CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
+                  const CRect& destinationRect);
 
 // The alpha byte for a blend factor: clamped to 0.0 .. 1.0 (NaN as 1.0), x 255 in single
 // precision, rounded to nearest with ties to even.

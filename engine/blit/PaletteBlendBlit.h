@@ -6,6 +6,8 @@
 
 class CPaletteBlendBlit : public CBlitType {
 public:
+    // Registers the routines; the 16-bit ones are the accelerated variants when CpuHasMMX answers
+    // true. Both objects register the same; only their tables differ.
     CPaletteBlendBlit();
     ~CPaletteBlendBlit() override;
 };

@@ -230,7 +230,7 @@ void CDirtyRectFrame::DoBlit(CFrameInterface* source, const CRect& sourceRect, c
                            lastColumn, [&](const CRect& run) {
                                CRect from = sourceRect;
                                CRect to = destRect;
-                               if (ClipBlitRects(run, from, to))
+                               if (ClipBlitDestination(type, run, from, to))
                                    CFrame::DoBlit(source, from, to, type);
                            });
 }

@@ -360,10 +360,10 @@ bool CFrame::Blit(CFrameInterface* source, const CRect& sourceRect, const CRect&
     GetBounds(&bounds);
     CRect from = sourceRect.Moved(-source->GetOffsetX(), -source->GetOffsetY());
     CRect to = destRect;
-    if (!ClipBlitRects(bounds, from, to))
+    if (!ClipBlitDestination(type, bounds, from, to))
         return false;
     // Routines trust the source rectangle, so it is kept on the source as well.
-    if (!ClipBlitRects(CRect(0, 0, source->GetWidth(), source->GetHeight()), to, from))
+    if (!ClipBlitSource(type, CRect(0, 0, source->GetWidth(), source->GetHeight()), from, to))
         return false;
     to.Offset(-offsetX, -offsetY);
     DoBlit(source, from, to, type);

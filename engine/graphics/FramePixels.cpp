@@ -9,6 +9,7 @@
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/core/Cpu.h"
 #include "engine/core/LittleEndian.h"
+#include "engine/graphics/AntiAliasedLine.h"
 #include "engine/graphics/Frame.h"
 
 #ifdef __SSE2__
@@ -461,8 +462,10 @@ void CFrame::DrawLine(int x1, int y1, int x2, int y2, const CColor& color) {
     }
 }
 
-void CFrame::DrawAntiAliasedLine(float, float, float, float, const CColor&) {
-    // The anti-aliased line routine arrives with the line drawing module; until then nothing is drawn.
+void CFrame::DrawAntiAliasedLine(float x1, float y1, float x2, float y2, const CColor& color) {
+    if (GetPixels() != nullptr) {
+        DrawAntiAliasedLineImpl(*this, x1, y1, x2, y2, color);
+    }
 }
 
 // ---- Remaps and tints -----------------------------------------------------------------------

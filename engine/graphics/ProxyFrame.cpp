@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "engine/blit/BlitType.h"
+#include "engine/graphics/AntiAliasedLine.h"
+
 CAROMBLE_REGISTER_CLASS(CProxyFrame, CFrameInterface, 1.0f)
 void CProxyFrame::BuildPropertyList() {}
 
@@ -149,7 +152,7 @@ bool CClippedProxyFrame::Blit(CFrameInterface* source, const CRect& sourceRect, 
                               CBlitType* type) {
     CRect from = sourceRect;
     CRect to = destRect;
-    if (target == nullptr || !ClipBlitRects(clip, from, to))
+    if (target == nullptr || !ClipBlitDestination(type, clip, from, to))
         return false;
     return target->Blit(source, from, to, type);
 }
@@ -193,8 +196,10 @@ void CClippedProxyFrame::DrawLine(int x1, int y1, int x2, int y2, const CColor& 
 }
 
 void CClippedProxyFrame::DrawAntiAliasedLine(float x1, float y1, float x2, float y2, const CColor& color) {
-    if (target != nullptr && ClipLineF(clip, x1, y1, x2, y2))
+    if (target != nullptr && ClipLineF(clip, x1, y1, x2, y2)) {
+        const CAntiAliasedLineClip inside(clip);
         target->DrawAntiAliasedLine(x1, y1, x2, y2, color);
+    }
 }
 
 bool CClippedProxyFrame::GetPixelColor(int x, int y, CColor* color) {
@@ -244,7 +249,7 @@ bool COffsetClippedProxyFrame::Blit(CFrameInterface* source, const CRect& source
                                     CBlitType* type) {
     CRect from = sourceRect;
     CRect to = destRect.Moved(-offsetX, -offsetY);
-    if (target == nullptr || !ClipBlitRects(InnerBounds(), from, to))
+    if (target == nullptr || !ClipBlitDestination(type, InnerBounds(), from, to))
         return false;
     return target->Blit(source, from, to, type);
 }
@@ -297,6 +302,7 @@ void COffsetClippedProxyFrame::DrawAntiAliasedLine(float x1, float y1, float x2,
     y1 -= dy;
     y2 -= dy;
     if (target != nullptr && ClipLineF(InnerBounds(), x1, y1, x2, y2)) {
+        const CAntiAliasedLineClip inside(InnerBounds(), offsetX, offsetY);
         target->DrawAntiAliasedLine(x1, y1, x2, y2, color);
     }
 }

@@ -63,6 +63,36 @@ bool ClipBlitRects(const CRect& bounds, CRect& s, CRect& d) {
 
 namespace {
 
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+
+int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+// One axis of a scaled draw: [a, b) is cut to [lo, hi) and [c, d) follows by the ratio of the two
+// lengths. samplesFromCut: the other side holds the samples of the cut side (a destination cut),
+// else the cut side is sampled by the other (a source cut).
+bool ClipScaledAxis(int32_t lo, int32_t hi, int32_t& a, int32_t& b, int32_t& c, int32_t& d, bool samplesFromCut) {
+    const int64_t length = static_cast<int64_t>(b) - a;
+    const int64_t other = static_cast<int64_t>(d) - c;
+    if (length <= 0 || other <= 0) {
+        return false;
+    }
+    const int64_t first = std::max<int64_t>(a, lo) - a;
+    const int64_t last = std::min<int64_t>(b, hi) - a;
+    if (first >= last) {
+        return false;
+    }
+    const int64_t newC = c + (samplesFromCut ? FloorDiv(first * other, length) : CeilDiv(first * other, length));
+    const int64_t newD = c + CeilDiv(last * other, length);
+    if (newC >= newD) {
+        return false;
+    }
+    a = static_cast<int32_t>(a + first);
+    b = static_cast<int32_t>(a - first + last);
+    c = static_cast<int32_t>(newC);
+    d = static_cast<int32_t>(newD);
+    return true;
+}
+
 enum : int { kAbove = 1, kRightOf = 2, kBelow = 4, kLeftOf = 8 };
 
 template <typename T>
@@ -177,6 +207,31 @@ bool ClipLineImpl(const CRect& r, T& x1, T& y1, T& x2, T& y2) {
 }
 
 }  // namespace
+
+namespace {
+
+// Cuts cut to the bounds on both axes and other with it; both change only on success.
+bool ClipScaledRects(const CRect& bounds, CRect& cut, CRect& other, bool samplesFromCut) {
+    CRect c = cut;
+    CRect o = other;
+    if (!ClipScaledAxis(bounds.left, bounds.right, c.left, c.right, o.left, o.right, samplesFromCut) ||
+        !ClipScaledAxis(bounds.top, bounds.bottom, c.top, c.bottom, o.top, o.bottom, samplesFromCut)) {
+        return false;
+    }
+    cut = c;
+    other = o;
+    return true;
+}
+
+}  // namespace
+
+bool ClipScaledDestination(const CRect& bounds, CRect& source, CRect& destination) {
+    return ClipScaledRects(bounds, destination, source, true);
+}
+
+bool ClipScaledSource(const CRect& bounds, CRect& source, CRect& destination) {
+    return ClipScaledRects(bounds, source, destination, false);
+}
 
 bool ClipLine(const CRect& r, int& x1, int& y1, int& x2, int& y2) { return ClipLineImpl<int>(r, x1, y1, x2, y2); }
 

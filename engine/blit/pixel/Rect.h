@@ -37,6 +37,12 @@ bool RectIntersect(const CRect& a, CRect& b);
 void RectUnion(CRect& r, const CRect& o);
 // Clips the destination against the bounds and cuts the source by the same amounts.
 bool ClipBlitRects(const CRect& bounds, CRect& source, CRect& destination);
+// For scaled draws: cuts the destination to the bounds and the source by the same share of its
+// size (start down, end up, so every destination pixel keeps the source pixel it samples).
+bool ClipScaledDestination(const CRect& bounds, CRect& source, CRect& destination);
+// Cuts the source to the bounds (the source's pixels) and the destination to the pixels that
+// sample what remains. False when nothing remains or either rectangle is empty.
+bool ClipScaledSource(const CRect& bounds, CRect& source, CRect& destination);
 // Clips a line to the rectangle (right and bottom exclusive); the points change only on success.
 bool ClipLine(const CRect& r, int& x1, int& y1, int& x2, int& y2);
 bool ClipLineF(const CRect& r, float& x1, float& y1, float& x2, float& y2);

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/blit/BlitType.h"
 #include "engine/graphics/Frame.h"
 
@@ -92,5 +94,86 @@ inline std::unique_ptr<CFrame> MakeRunLengthFrame(int w, int h, int bits, int st
 inline uint8_t Skip(int n) { return static_cast<uint8_t>(0x80 | n); }
 inline uint8_t Literal(int n) { return static_cast<uint8_t>(0x40 | n); }
 inline uint8_t Fill(int n) { return static_cast<uint8_t>(n); }
+
+}  // namespace blittest
+
+namespace blittest {
+
+// One expected registration: source bits and storage, destination bits and storage, routine.
+struct Registration {
+    int sourceBits;
+    int sourceStorage;
+    int destinationBits;
+    int destinationStorage;
+    BlitterRoutine routine;
+};
+
+// The type's entries are exactly the expected ones, in order.
+inline ::testing::AssertionResult HasRegistrations(const CBlitType& type, const std::vector<Registration>& expected) {
+    const CBlitterEntryArray& entries = type.GetEntries();
+    if (entries.GetCount() != static_cast<int>(expected.size())) {
+        return ::testing::AssertionFailure() << entries.GetCount() << " entries, expected " << expected.size();
+    }
+    for (int i = 0; i < entries.GetCount(); ++i) {
+        const BlitterEntry& e = entries[i];
+        const Registration& r = expected[static_cast<size_t>(i)];
+        if (e.sourceBits != r.sourceBits || e.sourceStorage != r.sourceStorage ||
+            e.destinationBits != r.destinationBits || e.destinationStorage != r.destinationStorage ||
+            e.routine != r.routine) {
+            return ::testing::AssertionFailure()
+                   << "entry " << i << " is (" << e.sourceBits << ", " << e.sourceStorage << ") -> ("
+                   << e.destinationBits << ", " << e.destinationStorage << "), expected (" << r.sourceBits << ", "
+                   << r.sourceStorage << ") -> (" << r.destinationBits << ", " << r.destinationStorage
+                   << ") or another routine";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A frame of the depth and storage bits with no pixels, for lookups only.
+inline std::unique_ptr<CFrame> FormatOnly(int bits, int storage) {
+    auto frame = std::make_unique<CFrame>();
+    frame->SetFlags(FormatFlagsForBits(bits) | static_cast<uint32_t>(storage));
+    return frame;
+}
+
+inline uint32_t Load16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | p[1] << 8); }
+
+inline void Store16(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+// The 16-bit pixel at (x, y) of a raw frame.
+inline uint32_t Pixel16(const CFrame& frame, int x, int y) {
+    return Load16(frame.GetPixels() + 2 * (static_cast<size_t>(y) * frame.GetPitch() + x));
+}
+
+// Two-byte little-endian values for run-length rows.
+inline Bytes Le16(uint32_t v) { return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; }
+
+inline Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+// The value of pixel (x, y) in a numbered frame, and a w x h 16-bit frame of such pixels.
+inline uint32_t Numbered(int x, int y) { return static_cast<uint32_t>(y * 256 + x + 1); }
+
+inline std::unique_ptr<CFrame> Numbered16(int w, int h) {
+    auto frame = MakeRawFrame(w, h, 16);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            Store16(frame->GetPixels() + 2 * (y * w + x), Numbered(x, y));
+        }
+    }
+    return frame;
+}
+
+// v mod n in 0 .. n - 1.
+inline int Mod(int v, int n) { return ((v % n) + n) % n; }
 
 }  // namespace blittest

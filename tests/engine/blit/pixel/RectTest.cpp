@@ -50,6 +50,41 @@ TEST(RectTest, ClipBlitRectsCutsTheSourceByTheSameAmounts) {
     EXPECT_FALSE(ClipBlitRects(CRect(0, 0, 100, 100), s, outside));
 }
 
+TEST(RectTest, ScaledClipsCutTheOtherRectangleInProportion) {
+    struct Case {
+        CRect bounds, source, destination;
+        bool destinationCut;  // else the source is cut
+        bool drawn;
+        CRect wantSource, wantDestination;
+    };
+    const Case cases[] = {
+        // Twice the size: a destination cut of 2 costs the source 1.
+        {{0, 0, 10, 10}, {0, 0, 4, 4}, {-2, 0, 6, 8}, true, true, {1, 0, 4, 4}, {0, 0, 6, 8}},
+        // An odd cut keeps the source pixel the first visible one samples, and the end rounds up.
+        {{0, 0, 5, 10}, {0, 0, 4, 4}, {-1, 0, 7, 8}, true, true, {0, 0, 3, 4}, {0, 0, 5, 8}},
+        // Half the size: a destination cut of 1 costs the source 2.
+        {{0, 1, 10, 10}, {0, 0, 8, 8}, {0, 0, 4, 4}, true, true, {0, 2, 8, 8}, {0, 1, 4, 4}},
+        // Source columns -2 .. 6 onto 16: the visible source 0 .. 4 lands on 4 .. 12.
+        {{0, 0, 4, 4}, {-2, 0, 6, 1}, {0, 0, 16, 2}, false, true, {0, 0, 4, 1}, {4, 0, 12, 2}},
+        // Nothing left, an inverted or an empty rectangle: nothing drawn and nothing changed.
+        {{0, 0, 4, 4}, {5, 0, 9, 4}, {0, 0, 8, 8}, false, false, {5, 0, 9, 4}, {0, 0, 8, 8}},
+        {{0, 0, 4, 4}, {3, 0, 1, 4}, {0, 0, 8, 8}, false, false, {3, 0, 1, 4}, {0, 0, 8, 8}},
+        {{0, 0, 9, 9}, {0, 0, 4, 4}, {2, 2, 2, 6}, true, false, {0, 0, 4, 4}, {2, 2, 2, 6}},
+        // A source sliver narrower than one destination step draws nothing.
+        {{0, 0, 1, 4}, {0, 0, 4, 4}, {0, 0, 1, 4}, false, true, {0, 0, 1, 4}, {0, 0, 1, 4}},
+        {{3, 0, 4, 4}, {0, 0, 8, 1}, {0, 0, 2, 1}, false, false, {0, 0, 8, 1}, {0, 0, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        CRect source = c.source;
+        CRect destination = c.destination;
+        const bool drawn = c.destinationCut ? ClipScaledDestination(c.bounds, source, destination)
+                                            : ClipScaledSource(c.bounds, source, destination);
+        EXPECT_EQ(drawn, c.drawn);
+        EXPECT_EQ(source, c.wantSource);
+        EXPECT_EQ(destination, c.wantDestination);
+    }
+}
+
 TEST(RectTest, ClipLineMovesEndsOntoTheEdges) {
     const CRect r(0, 0, 10, 10);
     struct Case {
