@@ -6,7 +6,10 @@
 
 #include "engine/core/CommandLine.h"
 #include "engine/core/app/ShellHooks.h"
+#include "engine/graphics/Font.h"
+#include "engine/graphics/FrameOverlayOptions.h"
 #include "engine/graphics/FrameResourceList.h"
+#include "engine/graphics/Sequence.h"
 #include "engine/graphics/SplashPresenter.h"
 #include "shell/SoundOptions.h"
 #include "shell/VideoOptions.h"
@@ -27,12 +30,26 @@ CGame::~CGame() = default;
 
 void CGame::Load(CSplashPresenter* splash) {
     CApplication::Load(splash);
+    FillFontList();
+    FillFrameOverlayOptionsList();
+    CFrameResourceList& frames = GetFrameList();
+    if (splash != nullptr) {
+        CFrameOverlayOptionsList& overlays = GetFrameOverlayOptionsList();
+        splash->ShowFrame(frames.GetFrame(frames.FindOrFail("Splash", -1)),
+                          overlays.GetItem(overlays.FindOrFail("Splash", -1)), nullptr);
+    }
+    FillSequenceList();
+    // The lists the game draws from are loaded whole before the menu opens.
+    for (CResourceList* list :
+         {static_cast<CResourceList*>(&GetFrameOverlayOptionsList()), static_cast<CResourceList*>(&frames),
+          static_cast<CResourceList*>(&GetSequenceList())}) {
+        for (int i = 0; i < list->GetCount(); ++i) {
+            (void)list->LoadEntry(i);
+        }
+    }
     if (splash == nullptr) {
         return;
     }
-    // The game's own lists and the splash overlays join this as they are built.
-    CFrameResourceList& frames = GetFrameList();
-    splash->ShowFrame(frames.GetFrame(frames.FindOrFail("Splash", -1)), nullptr, nullptr);
     splash->Hide();
     if (splash == TheSplashPresenter) {
         TheSplashPresenter = nullptr;

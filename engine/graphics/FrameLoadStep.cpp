@@ -60,6 +60,7 @@ public:
         return std::make_unique<CPixelStep>(GetType(), threshold);
     }
     bool Apply(CFrame& frame, const CRect& rect) override;
+    void SetThreshold(int32_t value) override { threshold = value; }
 
 private:
     bool CenterHotSpot(CFrame& frame, const CRect& rect);

@@ -39,6 +39,8 @@ public:
     virtual std::unique_ptr<CFrameLoadStep> Clone() const;
     // Processes the frame; the rectangle is the frame's pixel area when the chain started.
     virtual bool Apply(CFrame& frame, const CRect& rect);
+    // The limit of a pixel step (the alpha below which step 3 clears); other steps ignore it.
+    virtual void SetThreshold(int32_t) {}
 
     // Adds a step of the type by the ordering rule; false when the chain has one of that stored
     // type (12 is stored as 11) or the type is unknown.

@@ -8,12 +8,16 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/core/CommandLine.h"
+#include "engine/core/SystemHelpers.h"
 #include "engine/core/app/Application.h"
 #include "engine/core/app/GameWindow.h"
+#include "engine/graphics/Font.h"
 #include "engine/graphics/FrameCache.h"
+#include "engine/graphics/FrameOverlayOptions.h"
 #include "engine/graphics/FrameResourceList.h"
 #include "engine/graphics/ScreenFrame.h"
 #include "engine/graphics/SplashPresenter.h"
@@ -129,6 +133,47 @@ TEST_P(StartupSplashTest, LogoIsShownCentredAndASecondStartWritesNoCache) {
 
     StartAndCheckLogo();
     EXPECT_EQ(GetFrameCacheWriteCount(), before + 1);
+}
+
+// The pixels of the box around the splash's overlay texts.
+std::vector<uint32_t> TextBox() {
+    std::vector<uint32_t> pixels;
+    for (int y = 372; y < 430; y += 2) {
+        for (int x = 200; x < 440; ++x) {
+            pixels.push_back(PresentedAt(x, y));
+        }
+    }
+    return pixels;
+}
+
+TEST_P(StartupSplashTest, SplashShowsItsOverlayTexts) {
+    if (GetParam() == 8) {
+        GTEST_SKIP() << "palette transitions make the 8-bit start-up slow; fonts at 8 bits load in the manifest test";
+    }
+    RunningClock clock;
+    CSplashPresenter splash;
+    StartupApplication app(&splash);
+    ASSERT_GT(FillFontList(), 0);
+    ASSERT_GT(FillFrameOverlayOptionsList(), 0);
+    CFrameResourceList& frames = GetFrameList();
+    CFrame* picture = frames.GetFrame(frames.FindOrFail("Splash", -1));
+    splash.ShowFrame(picture, nullptr, nullptr);
+    const std::vector<uint32_t> plain = TextBox();
+    splash.ShowFrame(picture, GetFrameOverlayOptionsList().GetItemByName("Splash"), nullptr);
+    const std::vector<uint32_t> captioned = TextBox();
+    int changed = 0;
+    int white = 0;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        changed += plain[i] != captioned[i] ? 1 : 0;
+        white += Near(captioned[i], 255, 255, 255, 40) ? 1 : 0;
+    }
+    // "Caromble" in the white font and the welcome line in the blue one lie over the picture.
+    EXPECT_GT(changed, 300);
+    EXPECT_GT(white, 60);
+    splash.SetMinimumTime(0.0f);
+    splash.Hide();
+    GetFrameOverlayOptionsList().Clear();
+    GetFontList().Clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, StartupSplashTest, ::testing::Values(16, 8),

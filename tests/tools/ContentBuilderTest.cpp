@@ -10,12 +10,18 @@
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/FileStream.h"
+#include "engine/core/SystemHelpers.h"
 #include "engine/core/app/Application.h"
+#include "engine/graphics/Font.h"
 #include "engine/graphics/Frame.h"
+#include "engine/graphics/FrameOverlayOptions.h"
 #include "engine/graphics/FrameResourceList.h"
 #include "engine/graphics/ScreenFrame.h"
+#include "engine/graphics/Sequence.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/content/ContentBuilder.h"
+#include "tools/content/ContentFonts.h"
+#include "tools/content/ContentPictures.h"
 
 namespace {
 
@@ -29,10 +35,19 @@ public:
 
 bool IsFrameEntry(const content::ManifestEntry& entry) { return std::strcmp(entry.list, "Frames") == 0; }
 
+// Every font entry writes its sheet and its properties beside its source.
+int FileCount() {
+    int files = 0;
+    for (const content::ManifestEntry& entry : content::GetManifest()) {
+        files += std::strcmp(entry.list, "Fonts") == 0 ? 3 : 1;
+    }
+    return files;
+}
+
 TEST(ContentBuilderTest, SetIsDeterministicAndRewrittenOnlyWhereItChanged) {
     const content::BuildReport first = content::BuildContent(testenv::TestFolder() / "one");
     ASSERT_TRUE(first.errors.empty());
-    EXPECT_EQ(first.written, static_cast<int>(content::GetManifest().size()));
+    EXPECT_EQ(first.written, FileCount());
     ASSERT_TRUE(content::BuildContent(testenv::TestFolder() / "two").errors.empty());
     for (const content::ManifestEntry& entry : content::GetManifest()) {
         EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / "one/Data" / entry.file),
@@ -45,7 +60,7 @@ TEST(ContentBuilderTest, SetIsDeterministicAndRewrittenOnlyWhereItChanged) {
     testenv::WriteFile("one/Data/Palettes/GamePalette.bmp", "changed");
     const content::BuildReport again = content::BuildContent(testenv::TestFolder() / "one");
     EXPECT_EQ(again.written, 1);
-    EXPECT_EQ(again.unchanged, static_cast<int>(content::GetManifest().size()) - 1);
+    EXPECT_EQ(again.unchanged, FileCount() - 1);
     EXPECT_EQ(fs::last_write_time(logo), stamp);
 }
 
@@ -59,9 +74,13 @@ TEST(ContentBuilderTest, ManifestNamesTheFixedLookUps) {
     }
     EXPECT_TRUE(logo);
     EXPECT_TRUE(palette);
-    // No TGA files: their names would replace the frame sources in the "Frames" list.
+    // No TGA files and no "-" folders in "Resources": they would replace the frame and sequence
+    // sources of the cache folder in the "Frames" and "Sequences" lists.
     ASSERT_TRUE(content::BuildContent(testenv::TestFolder()).errors.empty());
-    EXPECT_FALSE(fs::exists(testenv::TestFolder() / "Data/Resources"));
+    for (const auto& item : fs::directory_iterator(testenv::TestFolder() / "Data/Resources")) {
+        EXPECT_NE(item.path().extension(), ".tga");
+        EXPECT_NE(item.path().filename().string()[0], '-');
+    }
 }
 
 TEST(ContentBuilderTest, LogoHasTranslucentEdgesAndSplashFillsTheScreen) {
@@ -113,7 +132,40 @@ TEST_P(ManifestTest, EveryEntryIsFoundAndLoadsAsTheProgramFillsItsLists) {
         BuildPaletteBlendTables("Palettes", "GamePalette");
         EXPECT_TRUE(InvColorTable15.HasData());
     }
+    ASSERT_GT(FillFontList(), 0);
+    ASSERT_GT(FillSequenceList(), 0);
+    ASSERT_GT(FillFrameOverlayOptionsList(), 0);
     for (const content::ManifestEntry& entry : content::GetManifest()) {
+        if (std::strcmp(entry.list, "Sequences") == 0) {
+            CSequence* sequence = GetSequenceList().GetSequenceByName(entry.entry);
+            ASSERT_NE(sequence, nullptr) << entry.entry;
+            if (std::strcmp(entry.entry, "!None") == 0) {
+                EXPECT_EQ(sequence->GetFrameCount(), 0);
+                continue;
+            }
+            ASSERT_EQ(sequence->GetFrameCount(), content::kSpinnerFrames);
+            for (int i = 0; i < sequence->GetFrameCount(); ++i) {
+                ASSERT_NE(sequence->GetFrame(i), nullptr) << i;
+                EXPECT_EQ(sequence->GetFrame(i)->GetBitsPerPixel(), GetParam());
+            }
+            continue;
+        }
+        if (std::strcmp(entry.list, "Fonts") == 0) {
+            CFont* font = GetFontList().GetFontByName(entry.entry);
+            ASSERT_NE(font, nullptr) << entry.entry;
+            EXPECT_EQ(font->GetFrameCount(), static_cast<int>(font->GetLastCode() - font->GetFirstCode() + 1));
+            EXPECT_GT(font->GetTextWidth("CAROMBLE 123"), 24) << entry.entry;
+            EXPECT_GT(font->GetLineHeight(), 6) << entry.entry;
+            ASSERT_NE(font->GetGlyph('1'), nullptr);
+            EXPECT_EQ(font->GetGlyph('1')->GetBitsPerPixel(), GetParam());
+            continue;
+        }
+        if (std::strcmp(entry.list, "Frame Overlay Options") == 0) {
+            CFrameOverlayOptions* options = GetFrameOverlayOptionsList().GetItemByName(entry.entry);
+            ASSERT_NE(options, nullptr);
+            EXPECT_EQ(options->GetOverlayCount(), 2u);
+            continue;
+        }
         if (!IsFrameEntry(entry)) {
             CFrame holder;
             CString path;
@@ -133,6 +185,17 @@ TEST_P(ManifestTest, EveryEntryIsFoundAndLoadsAsTheProgramFillsItsLists) {
         }
     }
     EXPECT_STREQ(GetFrameList().GetName(0), "!None");
+    EXPECT_STREQ(GetSequenceList().GetName(0), "!None");
+    // The window font draws the close cross and the arrows below the printable codes.
+    CFont* window = GetFontList().GetFontByName("OCR Monospaced Numbers");
+    EXPECT_LE(window->GetFirstCode(), content::kCloseCrossCode);
+    for (uint32_t code : {content::kCloseCrossCode, content::kArrowUpCode, content::kArrowDownCode,
+                          content::kArrowRightCode, content::kArrowLeftCode}) {
+        EXPECT_NE(window->GetGlyph(code), nullptr) << code;
+    }
+    GetFontList().Clear();
+    GetSequenceList().Clear();
+    GetFrameOverlayOptionsList().Clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, ManifestTest, ::testing::Values(16, 8),

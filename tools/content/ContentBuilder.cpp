@@ -10,6 +10,7 @@
 #include "engine/core/FileStream.h"
 #include "engine/core/LittleEndian.h"
 #include "engine/graphics/Frame.h"
+#include "tools/content/ContentLists.h"
 #include "tools/content/ContentPictures.h"
 
 namespace content {
@@ -22,6 +23,17 @@ constexpr ManifestEntry kManifest[] = {
     {"Frames", "CompanyLogo", "application start-up: the logo on the splash", "Cache/Resources/CompanyLogo.Frame"},
     {"Frames", "Splash", "game load step: the splash picture", "Cache/Resources/Splash.Frame"},
     {"Palettes", "GamePalette", "application load: the palette blend tables", "Palettes/GamePalette.bmp"},
+    {"Sequences", "!None", "sequence properties: entry 0 stands for no sequence", "Cache/Resources/!None.Sequence"},
+    {"Sequences", "Spinner", "an animation with translucent edges", "Cache/Resources/Spinner.Sequence"},
+    {"Fonts", "Big White", "game load step: the message banner", "Cache/Fonts/Big White.Sequence"},
+    {"Fonts", "Dorudedozu", "game load step: message display font 1", "Cache/Fonts/Dorudedozu.Sequence"},
+    {"Fonts", "Numbers Blue", "score displays", "Cache/Fonts/Numbers Blue.Sequence"},
+    {"Fonts", "OCR Monospaced Numbers", "game load step: the window font and message display font 2",
+     "Cache/Fonts/OCR Monospaced Numbers.Sequence"},
+    {"Fonts", "Small Blue", "game load step: the application font and message display font 0",
+     "Cache/Fonts/Small Blue.Sequence"},
+    {"Fonts", "Yellow Header", "dialog headers", "Cache/Fonts/Yellow Header.Sequence"},
+    {"Frame Overlay Options", "Splash", "game load step: the texts over the splash", "Resources/Splash.FOO"},
 };
 
 // The quality of lossy pictures (the stand-alone frame's default).
@@ -145,6 +157,21 @@ BuildReport BuildContent(const std::filesystem::path& programFolder) {
     BuildReport report;
     const std::filesystem::path data = programFolder / "Data";
     for (const ManifestEntry& entry : kManifest) {
+        if (std::strcmp(entry.list, "Fonts") == 0) {
+            (void)BuildFont(data, entry.entry, &report);
+            continue;
+        }
+        if (std::strcmp(entry.list, "Sequences") == 0 || std::strcmp(entry.list, "Frame Overlay Options") == 0) {
+            const std::vector<uint8_t> bytes =
+                entry.list[0] == 'S' ? MakeSequenceFile(entry.entry) : MakeSplashOverlays(data);
+            bool written = false;
+            if (bytes.empty() || !WriteIfChanged(data / entry.file, bytes, &written)) {
+                report.errors.push_back(std::string("cannot build ") + entry.entry);
+                continue;
+            }
+            ++(written ? report.written : report.unchanged);
+            continue;
+        }
         const bool isFrame = std::strcmp(entry.list, "Frames") == 0;
         const std::vector<uint8_t> bytes = isFrame ? MakeFrameFile(entry.entry) : MakeGamePaletteBmp();
         if (bytes.empty()) {

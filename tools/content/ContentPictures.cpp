@@ -104,3 +104,27 @@ void DrawSplash(CFrame& frame) {
 }
 
 }  // namespace content
+
+namespace content {
+
+void DrawSpinnerFrame(CFrame& frame, int index) {
+    frame.Create(kSpinnerSide, kSpinnerSide, 32);
+    const float angle = static_cast<float>(index) * 6.2831853f / static_cast<float>(kSpinnerFrames);
+    const float centreX = 16.0f + 10.0f * std::cos(angle);
+    const float centreY = 16.0f + 10.0f * std::sin(angle);
+    for (int y = 0; y < kSpinnerSide; ++y) {
+        for (int x = 0; x < kSpinnerSide; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - centreX;
+            const float dy = static_cast<float>(y) + 0.5f - centreY;
+            // An opaque dot of radius 4 fading to nothing at radius 6: translucent edges.
+            const float distance = std::sqrt(dx * dx + dy * dy);
+            const int alpha = static_cast<int>(std::lround(255.0f * std::clamp((6.0f - distance) / 2.0f, 0.0f, 1.0f)));
+            if (alpha > 0) {
+                Put(frame, x, y, 255, 160 + 10 * index, 40, alpha);
+            }
+        }
+    }
+    frame.SetOffset(-kSpinnerSide / 2, -kSpinnerSide / 2);
+}
+
+}  // namespace content

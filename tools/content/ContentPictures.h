@@ -19,6 +19,12 @@ void DrawCompanyLogo(CFrame& frame);
 // 640 x 480, opaque, textured: a picture that packs far better lossy than lossless.
 void DrawSplash(CFrame& frame);
 
+// Frame index of the 32 x 32 spinner: a dot with soft edges a little further round each frame,
+// hotspot in the middle.
+void DrawSpinnerFrame(CFrame& frame, int index);
+inline constexpr int kSpinnerFrames = 8;
+inline constexpr int kSpinnerSide = 32;
+
 inline constexpr int kLogoWidth = 320;
 inline constexpr int kLogoHeight = 160;
 inline constexpr int kLogoEdge = 16;  // width of the translucent border

@@ -1,0 +1,105 @@
+// Bitmap font drawing and wrapped measuring: a 40-character line of run-length 16-bit glyphs drawn
+// on a 16-bit frame opaque and at alpha 0.4 (glyphs per second), beside a memcpy of the same glyph
+// pixels; repeated wrapped heights of one paragraph, which the layout cache answers.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/blit/BlitType.h"
+#include "engine/blit/TransparentMaskBlit.h"
+#include "engine/graphics/Font.h"
+#include "engine/graphics/Frame.h"
+#include "engine/graphics/FrameLoadStep.h"
+
+namespace {
+
+constexpr int kGlyphWidth = 7;
+constexpr int kGlyphHeight = 12;
+constexpr char kLine[] = "The quick brown fox jumps over lazy dogs";  // 40 characters
+
+// Glyphs 32 to 126: vertical strokes with soft edges, converted to 16 bits and run-length encoded as the font list
+// loads them for a 16-bit screen.
+std::unique_ptr<CFont> MakeFont() {
+    auto font = std::make_unique<CFont>();
+    font->SetCodeRange(32, 126);
+    font->SetStoredLineHeight(kGlyphHeight + 2);
+    CFrameLoadStep chain(kStepHead);
+    chain.AddStep(kStepConvertDepth);
+    static_cast<CFrameConvertDepthStep*>(chain.FindStep(kStepConvertDepth))->SetDepth(16);
+    chain.AddStep(kStepRunLengthEncode);
+    for (int code = 32; code <= 126; ++code) {
+        auto glyph = std::make_unique<CFrame>();
+        glyph->Create(kGlyphWidth, kGlyphHeight, 32);
+        for (int y = 0; y < kGlyphHeight; ++y) {
+            for (int x = 0; x < kGlyphWidth; ++x) {
+                const float d = std::fabs(static_cast<float>(x) - 3.0f + 0.4f * std::sin(static_cast<float>(code + y)));
+                // A stroke: opaque in its core, translucent at its edges, clear around it.
+                const int alpha =
+                    code == 32 ? 0 : static_cast<int>(std::fmin(255.0f, std::fmax(0.0f, (2.0f - d) * 255.0f)));
+                uint8_t* p = glyph->PixelAddress(x, y);
+                p[0] = 255;
+                p[1] = 200;
+                p[2] = 120;
+                p[3] = static_cast<uint8_t>(alpha);
+            }
+        }
+        chain.ApplyAll(*glyph);
+        font->AddFrame(std::move(glyph), false, false);
+    }
+    return font;
+}
+
+void DrawLine(benchmark::State& state, float alpha) {
+    auto font = MakeFont();
+    CFrame target;
+    target.Create(640, 480, 16);
+    CBlitType* glyphs = GetBlitTypes().transparentMask;
+    glyphs->SetAlpha(alpha);
+    for (auto _ : state) {
+        font->DrawText(&target, 20, 100, kLine);
+        benchmark::ClobberMemory();
+    }
+    glyphs->SetAlpha(1.0f);
+    state.SetItemsProcessed(state.iterations() * 40);
+}
+
+void BM_FontLine16Opaque(benchmark::State& state) { DrawLine(state, 1.0f); }
+void BM_FontLine16Alpha04(benchmark::State& state) { DrawLine(state, 0.4f); }
+
+// The reference: copying the line's glyph pixels (40 glyphs of 7 x 12 16-bit pixels) row by row.
+void BM_FontLineMemcpyReference(benchmark::State& state) {
+    std::vector<uint8_t> glyphs(40 * kGlyphWidth * kGlyphHeight * 2, 0x5A);
+    std::vector<uint8_t> target(640 * 480 * 2);
+    for (auto _ : state) {
+        for (int g = 0; g < 40; ++g) {
+            for (int y = 0; y < kGlyphHeight; ++y) {
+                std::memcpy(target.data() + ((100 + y) * 640 + 20 + g * kGlyphWidth) * 2,
+                            glyphs.data() + (g * kGlyphHeight + y) * kGlyphWidth * 2, kGlyphWidth * 2);
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 40);
+}
+
+void BM_WrappedHeightCached(benchmark::State& state) {
+    auto font = MakeFont();
+    const char* paragraph =
+        "A paragraph of a dialog, measured every frame: its height and its widest line decide the size of the "
+        "box it is shown in, and the same text with the same layout comes back again and again.";
+    const CWrapLayout layout{220, 2, 0, 8, 0, 0, 0, 0};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(font->GetWrappedTextHeight(paragraph, layout));
+    }
+    state.counters["recomputed"] = static_cast<double>(font->GetLayoutRecomputeCount());
+}
+
+}  // namespace
+
+BENCHMARK(BM_FontLine16Opaque);
+BENCHMARK(BM_FontLine16Alpha04);
+BENCHMARK(BM_FontLineMemcpyReference);
+BENCHMARK(BM_WrappedHeightCached);
