@@ -2,6 +2,7 @@
 // read nothing; each is filled in beside the code it drives.
 #include "game/DemoCommands.h"
 
+#include "game/Sprite.h"
 #include "game/StreamBlockReader.h"
 
 namespace demo_commands {
@@ -14,7 +15,6 @@ void DrawSpriteListFromStream(CDemoStream&) {}
 void SpawnAnimatedEffectSpriteFromStream(CDemoStream&) {}
 void SpawnSparksFromStream(CDemoStream&) {}
 void SpawnSparksFromStreamSmallFormat(CDemoStream&) {}
-void DrawSpriteFromStream(CDemoStream&) {}
 void DrawElecticityFromStream(CDemoStream&) {}
 void EndOfFrameBlockReader(CDemoStream&) {}
 void PlaySoundFromStream(CDemoStream&) {}
@@ -40,7 +40,7 @@ CFunctionBlockReader spawnEffect(&SpawnAnimatedEffectSpriteFromStream,
 CFunctionBlockReader spawnSparks(&SpawnSparksFromStream, "CPlayfield::SpawnSparksFromStream", kAllStreams);
 CFunctionBlockReader spawnSparksSmall(&SpawnSparksFromStreamSmallFormat, "CPlayfield::SpawnSparksFromStreamSmallFormat",
                                       kAllStreams);
-CFunctionBlockReader drawSprite(&DrawSpriteFromStream, "CSprite::DrawFromStream", kAllStreams);
+CFunctionBlockReader drawSprite(&CSprite::DrawFromStream, "CSprite::DrawFromStream", kAllStreams);
 CFunctionBlockReader drawElectricity(&DrawElecticityFromStream, "DrawElecticityFromStream", kAllStreams);
 CFunctionBlockReader endOfFrame(&EndOfFrameBlockReader, "EndOfFrameBlockReader", kAllStreams);
 CFunctionBlockReader playSound(&PlaySoundFromStream, "PlaySoundFromStream", kAllStreams);

@@ -1,4 +1,4 @@
-// Handlers of the clip commands whose gameplay has no class here yet.
+// Handlers of the clip commands whose gameplay has no class here yet; the sprite's lives with CSprite.
 #pragma once
 
 class CDemoStream;
@@ -13,7 +13,6 @@ void DrawSpriteListFromStream(CDemoStream& stream);
 void SpawnAnimatedEffectSpriteFromStream(CDemoStream& stream);
 void SpawnSparksFromStream(CDemoStream& stream);
 void SpawnSparksFromStreamSmallFormat(CDemoStream& stream);
-void DrawSpriteFromStream(CDemoStream& stream);
 void DrawElecticityFromStream(CDemoStream& stream);
 void EndOfFrameBlockReader(CDemoStream& stream);
 // Will play the sound through the sound list by its index.
