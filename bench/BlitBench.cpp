@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/ReferenceTiming.h"
+#include "bench/RunLengthBlocks.h"
 #include "engine/blit/BlitType.h"
 #include "engine/blit/DefaultBlit.h"
 #include "engine/blit/PaletteBlendTables.h"
@@ -95,17 +96,6 @@ struct PlaneBuilder {
             x += n;
         }
     }
-
-    static void Install(CFrame& frame, int layer, const std::vector<uint8_t>& bytes,
-                        const std::vector<int32_t>& table) {
-        uint8_t* block = CFrame::AllocateBlock(bytes.size());
-        std::memcpy(block, bytes.data(), bytes.size());
-        const auto length = static_cast<uint32_t>(bytes.size());
-        std::memcpy(block, &length, 4);
-        int32_t* rows = CFrame::AllocateRowTable(table.size());
-        std::memcpy(rows, table.data(), table.size() * sizeof(int32_t));
-        frame.SetBlock(layer, block, rows);
-    }
 };
 
 uint32_t Colour16(int x, int y) { return static_cast<uint32_t>((x * 37 + y * 11) & 0xFFFF) | 1; }
@@ -119,9 +109,9 @@ std::unique_ptr<CFrame> RunLength16Frame() {
         opaque.AddRow(2, Coverage::kOpaque, Colour16);
         translucent.AddRow(2, Coverage::kTranslucent, Colour16);
     }
-    PlaneBuilder::Install(*frame, 0, opaque.codes, opaque.rows);
-    PlaneBuilder::Install(*frame, 4, translucent.codes, translucent.rows);
-    PlaneBuilder::Install(*frame, 3, translucent.alphas, translucent.alphaRows);
+    InstallRunLengthBlock(*frame, 0, opaque.codes, opaque.rows);
+    InstallRunLengthBlock(*frame, 4, translucent.codes, translucent.rows);
+    InstallRunLengthBlock(*frame, 3, translucent.alphas, translucent.alphaRows);
     frame->SetFlags(frame->GetFlags() | kFrameStorageLayered | kFrameRunLength);
     return frame;
 }
@@ -136,8 +126,8 @@ std::unique_ptr<CFrame> RunLength8Frame() {
         opaque.AddRow(1, Coverage::kOpaque, index);
         ring.AddRow(1, Coverage::kTranslucent, index);
     }
-    PlaneBuilder::Install(*frame, 0, opaque.codes, opaque.rows);
-    PlaneBuilder::Install(*frame, 4, ring.codes, ring.rows);
+    InstallRunLengthBlock(*frame, 0, opaque.codes, opaque.rows);
+    InstallRunLengthBlock(*frame, 4, ring.codes, ring.rows);
     frame->SetFlags(frame->GetFlags() | kFrameStorageBanded | kFrameRunLength);
     return frame;
 }

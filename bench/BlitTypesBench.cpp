@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/RunLengthBlocks.h"
 #include "engine/blit/BlendAmplifyLightBlit.h"
 #include "engine/blit/BlitAsShadowBlit.h"
 #include "engine/blit/BlitType.h"
@@ -54,16 +55,6 @@ std::unique_ptr<CFrame> RawFrame(int w, int h, int bits, uint32_t seed, int zero
 }
 
 // A 64 x 64 16-bit layered sprite: an opaque disc of radius 24 and a translucent ring to 30.
-void Install(CFrame& frame, int layer, std::vector<uint8_t> bytes, const std::vector<int32_t>& rows) {
-    const auto length = static_cast<uint32_t>(bytes.size());
-    std::memcpy(bytes.data(), &length, 4);
-    uint8_t* block = CFrame::AllocateBlock(bytes.size());
-    std::memcpy(block, bytes.data(), bytes.size());
-    int32_t* table = CFrame::AllocateRowTable(rows.size());
-    std::memcpy(table, rows.data(), rows.size() * sizeof(int32_t));
-    frame.SetBlock(layer, block, table);
-}
-
 std::unique_ptr<CFrame> Sprite16() {
     std::vector<uint8_t> opaque(4), translucent(4), alphas(4);
     std::vector<int32_t> opaqueRows, translucentRows, alphaRows;
@@ -105,9 +96,9 @@ std::unique_ptr<CFrame> Sprite16() {
     }
     auto frame = std::make_unique<CFrame>();
     frame->Create(kSprite, kSprite, 16);
-    Install(*frame, 0, opaque, opaqueRows);
-    Install(*frame, 4, translucent, translucentRows);
-    Install(*frame, 3, alphas, alphaRows);
+    InstallRunLengthBlock(*frame, 0, opaque, opaqueRows);
+    InstallRunLengthBlock(*frame, 4, translucent, translucentRows);
+    InstallRunLengthBlock(*frame, 3, alphas, alphaRows);
     frame->SetFlags(frame->GetFlags() | kFrameStorageLayered | kFrameRunLength);
     return frame;
 }

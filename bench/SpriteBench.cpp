@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/ReferenceTiming.h"
+#include "bench/RunLengthBlocks.h"
 #include "engine/blit/BlitType.h"
 #include "engine/blit/TransparentMaskBlit.h"
 #include "engine/blit/pixel/Rect.h"
@@ -100,17 +101,6 @@ struct PlaneWriter {
             x += n;
         }
     }
-
-    static void Install(CFrame& frame, int layer, const std::vector<uint8_t>& bytes,
-                        const std::vector<int32_t>& table) {
-        uint8_t* block = CFrame::AllocateBlock(bytes.size());
-        std::memcpy(block, bytes.data(), bytes.size());
-        const auto length = static_cast<uint32_t>(bytes.size());
-        std::memcpy(block, &length, 4);
-        int32_t* rows = CFrame::AllocateRowTable(table.size());
-        std::memcpy(rows, table.data(), table.size() * sizeof(int32_t));
-        frame.SetBlock(layer, block, rows);
-    }
 };
 
 // The sprite as a layered run-length frame; without the rim's alpha plane every pixel of the disc
@@ -128,10 +118,10 @@ std::unique_ptr<CFrame> SpriteFrame(bool withAlphaPlane) {
             opaque.AddRow(y, [](const SpritePixel& p) { return p.alpha != 0; });
         }
     }
-    PlaneWriter::Install(*frame, 0, opaque.codes, opaque.rows);
+    InstallRunLengthBlock(*frame, 0, opaque.codes, opaque.rows);
     if (withAlphaPlane) {
-        PlaneWriter::Install(*frame, 4, rim.codes, rim.rows);
-        PlaneWriter::Install(*frame, 3, rim.alphas, rim.alphaRows);
+        InstallRunLengthBlock(*frame, 4, rim.codes, rim.rows);
+        InstallRunLengthBlock(*frame, 3, rim.alphas, rim.alphaRows);
     }
     frame->SetFlags(frame->GetFlags() | kFrameStorageLayered | kFrameRunLength);
     return frame;
