@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -227,6 +229,32 @@ TEST(SoundOutputTest, LoudSumsClampAndBadInputIsRefused) {
     const SoundMixer::BufferId odd = mixer.CreateBuffer({}, {1, 0, 2});
     EXPECT_EQ(mixer.SetPosition(odd, 2), true);
     EXPECT_FALSE(mixer.SetPosition(odd, 4));
+}
+
+TEST(SoundOutputTest, ChangesWhileAnotherThreadMixes) {
+    SoundMixer mixer;
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        std::vector<int16_t> out(256 * 2);
+        while (!done) {
+            mixer.Mix(out.data(), 256, 2);
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        const SoundMixer::BufferId id = mixer.CreateBuffer({}, Ramp16(64 + i));
+        ASSERT_NE(id, 0);
+        const SoundMixer::BufferId copy = mixer.Duplicate(id);
+        EXPECT_TRUE(mixer.Play(id, i % 2 == 0));
+        EXPECT_TRUE(mixer.Play(copy, false));
+        EXPECT_TRUE(mixer.SetPan(copy, i * 50 - 5000));
+        EXPECT_TRUE(mixer.SetFrequency(id, 1000 + i * 300));
+        mixer.Release(id);
+        if (i % 3 == 0) {
+            mixer.Release(copy);
+        }
+    }
+    done = true;
+    audio.join();
 }
 
 TEST(SoundOutputTest, DeviceOpensOverTheMixer) {
