@@ -42,7 +42,7 @@ struct SoundMixer::Samples {
 };
 
 struct SoundMixer::Voice {
-    std::shared_ptr<const Samples> samples;
+    std::shared_ptr<Samples> samples;  // shared by duplicates
     int volume = 0;
     int pan = 0;
     int frequency = kOutputRate;
@@ -125,6 +125,43 @@ SoundMixer::BufferId SoundMixer::Duplicate(BufferId source) {
     voice->looping = false;
     voice->position = 0;
     return Insert(std::move(voice));
+}
+
+SoundMixer::BufferId SoundMixer::CreateStreamBuffer(const SoundFormat& format, uint32_t bytes) {
+    std::vector<uint8_t> silence(bytes, format.bits == 8 ? 0x80 : 0);
+    return CreateBuffer(format, std::move(silence));
+}
+
+bool SoundMixer::Write(BufferId id, uint32_t offset, const uint8_t* data, uint32_t bytes) {
+    return Modify(id, [&](Voice& voice) {
+        std::vector<uint8_t>& target = voice.samples->data;
+        if (offset >= target.size() || bytes > target.size()) {
+            return false;
+        }
+        const size_t first = std::min<size_t>(bytes, target.size() - offset);
+        std::memcpy(target.data() + offset, data, first);
+        std::memcpy(target.data(), data + first, bytes - first);
+        return true;
+    });
+}
+
+bool SoundMixer::GetCursors(BufferId id, uint32_t* play, uint32_t* write) const {
+    return Query(id, false, [&](const Voice& voice) {
+        const Samples& samples = *voice.samples;
+        const uint32_t size = static_cast<uint32_t>(samples.data.size());
+        if (size == 0) {
+            return false;
+        }
+        const uint32_t lead = std::max<uint32_t>(std::min<uint32_t>(kBlockFrames, samples.frames / 2), 1);
+        const auto frame = static_cast<uint32_t>(voice.position >> 32) % samples.frames;
+        *play = frame * samples.FrameBytes();
+        *write = (frame + lead) % samples.frames * samples.FrameBytes();
+        return true;
+    });
+}
+
+uint32_t SoundMixer::GetSize(BufferId id) const {
+    return Query(id, 0u, [](const Voice& voice) { return static_cast<uint32_t>(voice.samples->data.size()); });
 }
 
 void SoundMixer::Release(BufferId id) {

@@ -41,7 +41,16 @@ public:
     // A second buffer sharing the source's samples, stopped, with the source's volume, pan and
     // frequency; 0 when the source does not exist.
     [[nodiscard]] BufferId Duplicate(BufferId source);
+    // A looping stream buffer of `bytes` bytes (whole frames), silent until written.
+    [[nodiscard]] BufferId CreateStreamBuffer(const SoundFormat& format, uint32_t bytes);
     void Release(BufferId id);
+    // Copies bytes into a buffer from `offset` on, wrapping at its end: the two regions of a lock
+    // on a circular buffer in one call. False when the offset or the count does not fit.
+    bool Write(BufferId id, uint32_t offset, const uint8_t* data, uint32_t bytes);
+    // The play cursor and the write cursor, in bytes; the write cursor is at least one frame ahead
+    // of play (modulo the size), the data between them is about to be mixed.
+    bool GetCursors(BufferId id, uint32_t* play, uint32_t* write) const;
+    [[nodiscard]] uint32_t GetSize(BufferId id) const;
 
     // Each setter returns false for an unknown buffer or a value out of its range, which leaves
     // the buffer as it was.

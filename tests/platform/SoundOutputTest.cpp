@@ -231,6 +231,32 @@ TEST(SoundOutputTest, LoudSumsClampAndBadInputIsRefused) {
     EXPECT_FALSE(mixer.SetPosition(odd, 4));
 }
 
+TEST(SoundOutputTest, StreamBufferWritesWrapAndCursorsLead) {
+    SoundMixer mixer;
+    const SoundMixer::BufferId id = mixer.CreateStreamBuffer({}, 16);
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(mixer.GetSize(id), 16u);
+    const std::vector<uint8_t> ramp = Ramp16(8);
+    // Frames 0 and 1 land at the end, frames 2 to 7 wrap to the start.
+    ASSERT_TRUE(mixer.Write(id, 12, ramp.data(), 16));
+    EXPECT_FALSE(mixer.Write(id, 16, ramp.data(), 2));
+    EXPECT_FALSE(mixer.Write(id, 0, ramp.data(), 17));
+    ASSERT_TRUE(mixer.Play(id, true));
+    const auto out = MixStereo(mixer, 10);
+    EXPECT_EQ((std::vector<int16_t>{out[0], out[2], out[12], out[14], out[16], out[18]}),
+              (std::vector<int16_t>{2, 3, 0, 1, 2, 3}));
+    uint32_t play = 0;
+    uint32_t write = 0;
+    ASSERT_TRUE(mixer.GetCursors(id, &play, &write));
+    EXPECT_EQ(play, 4u);
+    EXPECT_EQ(write, 12u);
+    EXPECT_FALSE(mixer.GetCursors(999, &play, &write));
+
+    const SoundMixer::BufferId eight = mixer.CreateStreamBuffer({22050, 1, 8}, 4);
+    ASSERT_TRUE(mixer.Play(eight, true));
+    EXPECT_EQ(MixStereo(mixer, 1)[0], 4);  // silent 8-bit samples add nothing
+}
+
 TEST(SoundOutputTest, ChangesWhileAnotherThreadMixes) {
     SoundMixer mixer;
     std::atomic<bool> done{false};
