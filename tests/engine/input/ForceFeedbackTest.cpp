@@ -10,7 +10,7 @@
 
 #include "engine/input/PlayerControls.h"
 #include "platform/ForceDevice.h"
-#include "tests/engine/input/VirtualJoystick.h"
+#include "tests/support/VirtualJoystick.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {

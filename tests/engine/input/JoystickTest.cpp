@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Clock.h"
-#include "tests/engine/input/VirtualJoystick.h"
+#include "tests/support/VirtualJoystick.h"
 
 namespace {
 

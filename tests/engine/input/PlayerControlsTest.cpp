@@ -12,7 +12,7 @@
 #include "engine/input/KeyboardState.h"
 #include "engine/input/Mouse.h"
 #include "platform/Clock.h"
-#include "tests/engine/input/VirtualJoystick.h"
+#include "tests/support/VirtualJoystick.h"
 
 namespace {
 
