@@ -10,8 +10,8 @@
 
 #include "engine/input/PlayerControls.h"
 #include "platform/ForceDevice.h"
-#include "tests/support/VirtualJoystick.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/VirtualJoystick.h"
 
 namespace {
 
