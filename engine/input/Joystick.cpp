@@ -73,7 +73,6 @@ bool CJoystick::Open(uint32_t newId) {
     releasedMask = 0;
     name = "No Joystick";
     valid = false;
-    stickSeen = false;
     id = newId;
     device = platform::OpenJoystick(newId);
     if (device == nullptr) {

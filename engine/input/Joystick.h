@@ -68,7 +68,7 @@ private:
     float lastStickX = 0.0f;
     float lastStickY = 0.0f;
     uint32_t lastMoveTime = 0;
-    bool stickSeen = false;
+    bool stickSeen = false;  // the idle rule's start is taken once, at the first poll
     bool valid = false;
     std::unique_ptr<platform::JoystickDevice> device;
 };

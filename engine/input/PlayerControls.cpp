@@ -284,6 +284,37 @@ bool CPlayerControls::EndCapture() {
     return true;
 }
 
+uint32_t CPlayerControls::CaptureMouseInputs(const Action& action) {
+    if (!mouseAllowed) {
+        return 0;
+    }
+    CMouse& mouse = CMouse::Get();
+    uint32_t m = mouse.GetButtons();
+    const int w = mouse.TakeWheelSteps();
+    if (action.repeatMode == kOnce) {
+        m |= WheelBits(w);
+    } else if (w != 0) {
+        // The wheel binds only to actions that fire once.
+        (void)CSoundList::PlaySound(kErrorSound);
+    }
+    return m;
+}
+
+// The first key becomes the key; a second one makes the first its modifier; a third is ignored.
+void CPlayerControls::CaptureKey(Action& action, int32_t k) const {
+    if (k == 0) {
+        return;
+    }
+    if (IsReserved(static_cast<uint32_t>(k))) {
+        (void)CSoundList::PlaySound(kErrorSound);
+    } else if (action.key == 0) {
+        action.key = k;
+    } else if (action.modifier == 0) {
+        action.modifier = action.key;
+        action.key = k;
+    }
+}
+
 bool CPlayerControls::CaptureBinding(uint32_t i, bool* cancelled) {
     if (cancelled != nullptr) {
         *cancelled = false;
@@ -302,18 +333,7 @@ bool CPlayerControls::CaptureBinding(uint32_t i, bool* cancelled) {
     }
     const auto k = static_cast<int32_t>(keyboard.TakePressedKeyExcept(static_cast<uint32_t>(action.key)));
     const uint32_t j = joystick != nullptr ? joystick->Poll() & ~CJoystick::kStickMask : 0;
-    uint32_t m = 0;
-    if (mouseAllowed) {
-        CMouse& mouse = CMouse::Get();
-        m = mouse.GetButtons();
-        const int w = mouse.TakeWheelSteps();
-        if (action.repeatMode == kOnce) {
-            m |= WheelBits(w);
-        } else if (w != 0) {
-            // The wheel binds only to actions that fire once.
-            (void)CSoundList::PlaySound(kErrorSound);
-        }
-    }
+    const uint32_t m = CaptureMouseInputs(action);
     if (k == kDeleteKey) {
         SetBinding(i, 0, 0, 0, 0);
         return EndCapture();
@@ -325,16 +345,7 @@ bool CPlayerControls::CaptureBinding(uint32_t i, bool* cancelled) {
         }
         return EndCapture();
     }
-    if (k != 0) {
-        if (IsReserved(static_cast<uint32_t>(k))) {
-            (void)CSoundList::PlaySound(kErrorSound);
-        } else if (action.key == 0) {
-            action.key = k;
-        } else if (action.modifier == 0) {
-            action.modifier = action.key;
-            action.key = k;
-        }
-    }
+    CaptureKey(action, k);
     if (keyboard.TakeAnyKey() == 0 && action.key != 0) {
         SetBinding(i, action.key, action.modifier, savedAction.joystickMask, savedAction.mouseMask);
         return EndCapture();

@@ -90,6 +90,8 @@ private:
     void SetDeviceName(const char* name);
     bool IsReserved(uint32_t key) const;
     bool EndCapture();
+    uint32_t CaptureMouseInputs(const Action& action);
+    void CaptureKey(Action& action, int32_t k) const;
 
     CBitArray currentActions;  // first: the bits the game tests
     CBitArray frameActions;
