@@ -131,3 +131,8 @@ void CKeyboardState::SetFilter(Filter newFilter, void* userData) {
     filter = newFilter;
     filterData = userData;
 }
+
+// The usual desktop settings: the second delay step and the fastest speed.
+float GetKeyRepeatDelay() { return 0.25f + 1.0f * (1.0f / 3.0f) * 0.75f; }
+
+float GetKeyRepeatInterval() { return 0.033333335f; }

@@ -51,3 +51,7 @@ private:
     void* filterData = nullptr;
     bool inputBlocked = false;
 };
+
+// The keyboard's repeat delay and interval in seconds, which the window toolkit's mouse repeat uses.
+float GetKeyRepeatDelay();
+float GetKeyRepeatInterval();

@@ -31,6 +31,11 @@ public:
         outX = x;
         outY = y;
     }
+    // Stores the position; the pointer the player sees follows it.
+    void SetPosition(int32_t newX, int32_t newY) {
+        x = newX;
+        y = newY;
+    }
     int32_t GetX() const { return x; }
     int32_t GetY() const { return y; }
     uint32_t GetButtons() const { return buttons; }
