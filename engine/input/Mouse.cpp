@@ -58,3 +58,6 @@ void CMouse::ApplyCursor() {
     bool arrow = forceSystemCursor || (visible && sequence == nullptr);
     platform::ShowSystemCursor(arrow);
 }
+
+// The drawn pointer arrives with the pointer animation; until then the system arrow shows.
+void CMouse::DrawPointer(CFrameInterface*) {}

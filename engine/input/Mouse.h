@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class CFrameInterface;
 class CSequence;
 
 class CMouse {
@@ -54,6 +55,8 @@ public:
     bool SetPointerVisible(bool on);
     bool IsVisible() const { return visible; }
     void ApplyCursor();
+    // Draws the pointer sequence's current frame at the pointer onto the frame.
+    void DrawPointer(CFrameInterface* frame);
 
 private:
     CSequence* sequence = nullptr;
