@@ -1,15 +1,16 @@
-// Music player. Until music streams exist no track is found and nothing plays.
+// The application's music player.
 #include "engine/sound/MusicPlayer.h"
 
-CMusicTrackList& CMusicTrackList::Get() {
-    static CMusicTrackList list;
-    return list;
-}
-
-int CMusicTrackList::Find(const char*, int) const { return -1; }
+#include "engine/core/FileSearch.h"
 
 CMusicPlayer::CMusicPlayer() = default;
 
-CMusicPlayer::~CMusicPlayer() { StopAndWait(); }
+CMusicPlayer::CMusicPlayer(const CFileSearchSpec* spec) {
+    if (spec != nullptr) {
+        CMusicTrackList::Get().Fill(*spec, CFileNameList::kOrderShuffled, nullptr, 0);
+    }
+}
+
+CMusicPlayer::~CMusicPlayer() = default;
 
 bool CMusicPlayer::PlayTrack(const char*) { return IsPlaying(); }

@@ -125,7 +125,7 @@ void PrepareToolkitOnFirstWindow() {
 void PlayWindowSound(const char* name) {
     ++State().soundCount;
     State().lastSound = name != nullptr ? name : "";
-    CSoundList::PlaySound(name);
+    (void)CSoundList::PlaySound(name);
 }
 
 uint32_t GetWindowSoundCount() { return State().soundCount; }

@@ -1,0 +1,92 @@
+// The intensity music mixer: three versions of a song (full mix, medium mix, ambient) cross-faded
+// as the game asks for an intensity, through a streaming player of the mixer's own. Which tracks
+// form the song is data (CMusicMixerData, embedded in background themes).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/object/ClassRegistration.h"
+#include "engine/object/NamedValueProperties.h"
+#include "engine/object/Object.h"
+
+class CStreamSoundPlayer;
+
+// Intensities.
+constexpr uint32_t kMusicFullMix = 0;
+constexpr uint32_t kMusicMediumMix = 1;
+constexpr uint32_t kMusicAmbient = 2;
+
+// The application's music volume (hundredths of a decibel), which the mixer follows. The
+// application sets the source at start; without one the mixer plays at full level.
+using MusicVolumeSource = int32_t (*)();
+void SetMusicVolumeSource(MusicVolumeSource source);
+int32_t GetMusicVolume();
+
+// An enumeration over the music track list: the text form is the track's name.
+class CMusicTrackEnumProperty : public CListEnumProperty {
+public:
+    CMusicTrackEnumProperty(const char* name, TField<int32_t> field, uint32_t flags, const char* defaultName);
+    CPropertyDescriptor* Clone() const override { return new CMusicTrackEnumProperty(*this); }
+
+protected:
+    CMusicTrackEnumProperty(const CMusicTrackEnumProperty&) = default;
+};
+
+class CMusicMixerData : public CObject {
+    CAROMBLE_OBJECT_CLASS(CMusicMixerData)
+public:
+    CMusicMixerData();
+    ~CMusicMixerData() override;
+
+    // The track of an intensity; track 0 for any other value.
+    int32_t GetSong(uint32_t intensity) const;
+
+    float switchTime = 5.0f;  // seconds, "Num Seconds To Switch"
+    int32_t fullMixSong = 0;  // track indexes of the music track list
+    int32_t mediumMixSong = 0;
+    int32_t ambientSong = 0;
+};
+
+class CMusicMixer : public CObject {
+    CAROMBLE_OBJECT_CLASS(CMusicMixer)
+public:
+    CMusicMixer();
+    ~CMusicMixer() override;
+
+    // Sets the song of intensity 0, 1 or 2; true (and changed) when it differs.
+    bool SetSong(uint32_t intensity, int32_t track);
+    // Takes the three songs and the switch time.
+    void SetMixerData(const CMusicMixerData& data);
+    // Asks for the song of an intensity; recorded only while a cross-fade runs.
+    void SetIntensity(uint32_t intensity);
+    // Once per game update with the elapsed seconds: drives the cross-fade and restarts an ended song.
+    void Update(float seconds);
+
+    const CMusicMixerData& GetMixerData() const { return mixerData; }
+    uint32_t GetCurrentIntensity() const { return currentIntensity; }
+    uint32_t GetQueuedIntensity() const { return queuedIntensity; }
+    float GetElapsed() const { return elapsed; }
+    bool IsCrossFading() const { return elapsed < mixerData.switchTime; }
+    CStreamSoundPlayer& GetPlayer() const { return *player; }
+
+private:
+    // The folder path of a track of the music track list.
+    static const char* TrackPath(int32_t track);
+    void PlayDirectly(int32_t song, uint32_t intensity);
+
+    float elapsed = 0.0f;
+    CMusicMixerData mixerData;
+    uint32_t currentIntensity = kMusicAmbient;
+    uint32_t queuedIntensity = kMusicAmbient;
+    bool changed = false;
+    std::unique_ptr<CStreamSoundPlayer> player;
+};
+
+// Lists of sound segments ("Intro", "Transition"); created from object files, played by nothing.
+class CSegmentedSong : public CObject {
+    CAROMBLE_OBJECT_CLASS(CSegmentedSong)
+public:
+    CSegmentedSong();
+    ~CSegmentedSong() override;
+};
