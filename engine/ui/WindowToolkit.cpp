@@ -24,6 +24,7 @@ struct ToolkitState {
     CResourceList* textureList = nullptr;
     std::array<CFrame*, 4> textures{};
     BevelShades shades;
+    bool shadesBuilt = false;
     std::array<CPalette, 4> remaps;
     bool keyboardNavigation = false;
     bool firstWindowCreated = false;
@@ -50,6 +51,7 @@ CFrame* LookUpTexture(const char* name) {
 
 void BuildBevelShades() {
     ToolkitState& state = State();
+    state.shadesBuilt = true;
     state.shades.white24 = CColor(255, 255, 255, 24);
     state.shades.white48 = CColor(255, 255, 255, 48);
     state.shades.black128 = CColor(0, 0, 0, 128);
@@ -97,7 +99,12 @@ CResourceList* GetWindowFrameList() { return State().frameList; }
 
 CFrame* GetWindowTexture(WindowTexture which) { return State().textures[static_cast<size_t>(which)]; }
 
-const BevelShades& GetBevelShades() { return State().shades; }
+const BevelShades& GetBevelShades() {
+    if (!State().shadesBuilt) {
+        BuildBevelShades();
+    }
+    return State().shades;
+}
 
 void SetKeyboardNavigation(bool on) { State().keyboardNavigation = on; }
 bool IsKeyboardNavigation() { return State().keyboardNavigation; }
@@ -148,6 +155,7 @@ void ResetWindowToolkit() {
     state.textures = {};
     state.keyboardNavigation = false;
     state.firstWindowCreated = false;
+    state.shadesBuilt = false;
     state.soundCount = 0;
     state.lastSound.clear();
 }
