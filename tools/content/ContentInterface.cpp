@@ -138,8 +138,12 @@ std::vector<uint8_t> TextOf(CObject& object) {
     return BytesOf(stream);
 }
 
+// Names are given with their group path; the descriptor may hold the last part alone.
 bool SetProperty(CObject& object, const char* name, const char* value) {
     CPropertyDescriptor* property = object.GetClassDescriptor()->FindProperty(name);
+    if (property == nullptr && std::strrchr(name, '/') != nullptr) {
+        property = object.GetClassDescriptor()->FindProperty(std::strrchr(name, '/') + 1);
+    }
     return property != nullptr && property->FromText(&object, value, nullptr);
 }
 
