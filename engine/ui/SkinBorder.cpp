@@ -54,6 +54,10 @@ CFont* FontAt(int32_t index) {
 
 }  // namespace
 
+const char* CAlphaSkinBorder::GetFramePropertyName(Frame which) {
+    return which >= 0 && which < kFrameCount ? kAlphaFrameNames[which] : "";
+}
+
 CFrame* GetSkinFrame(int32_t index) {
     if (index <= 0) {
         return nullptr;

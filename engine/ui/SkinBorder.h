@@ -66,6 +66,8 @@ public:
     ~CAlphaSkinBorder() override { DestructOwnProperties(); }
 
     CFrame* GetFrame(Frame which) const { return GetSkinFrame(frames[which]); }
+    // The property name of a frame ("Top Left Alpha" ... "Special Top Right Highlight").
+    static const char* GetFramePropertyName(Frame which);
 
     int32_t frames[kFrameCount] = {};
 };

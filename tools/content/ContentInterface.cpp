@@ -1,6 +1,8 @@
 // The window toolkit's sample content, drawn here and written through the engine's own writers.
 #include "tools/content/ContentInterface.h"
 
+#include "tools/content/ContentLists.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -59,21 +61,6 @@ constexpr SkinFrame kSkinFrames[] = {
     {"Skin Special Top Right Highlight", kCorner, kCorner, -kCorner, 0, Shape::kCornerHighlight, 5},
 };
 
-// The border's frame properties, in the order of the skin's frames from the top-left alpha on.
-constexpr const char* kBorderProperties[] = {"Top Left Alpha",
-                                             "Top Right Alpha",
-                                             "Bottom Left Alpha",
-                                             "Bottom Right Alpha",
-                                             "Top Left Highlight",
-                                             "Top Center Highlight",
-                                             "Top Right Highlight",
-                                             "Center Left Highlight",
-                                             "Center Right Highlight",
-                                             "Bottom Left Highlight",
-                                             "Bottom Center Highlight",
-                                             "Bottom Right Highlight",
-                                             "Special Top Right Highlight"};
-
 constexpr int kTextureColors[4][3] = {{52, 70, 112}, {84, 96, 140}, {40, 48, 84}, {110, 124, 170}};
 
 void Put(CFrame& frame, int x, int y, int red, int green, int blue, int alpha) {
@@ -126,18 +113,6 @@ void DrawSkinFrame(const SkinFrame& design, CFrame& frame) {
     }
 }
 
-std::vector<uint8_t> BytesOf(CFileStream& stream) {
-    const auto* memory = static_cast<const CMemoryFileBuf*>(stream.GetBuffer());
-    return std::vector<uint8_t>(memory->GetData(), memory->GetData() + stream.GetSize());
-}
-
-std::vector<uint8_t> TextOf(CObject& object) {
-    CObjectFileStream stream;
-    (void)stream.AttachMemoryStream(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
-    object.WriteText(stream);
-    return BytesOf(stream);
-}
-
 // Names are given with their group path; the descriptor may hold the last part alone.
 bool SetProperty(CObject& object, const char* name, const char* value) {
     CPropertyDescriptor* property = object.GetClassDescriptor()->FindProperty(name);
@@ -175,30 +150,6 @@ std::vector<uint8_t> SideFile(const SkinFrame& design) {
     return TextOf(settings);
 }
 
-bool Store(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, BuildReport* report) {
-    bool written = false;
-    if (bytes.empty() || !WriteIfChanged(path, bytes, &written)) {
-        report->errors.push_back("cannot write " + path.string());
-        return false;
-    }
-    ++(written ? report->written : report->unchanged);
-    return true;
-}
-
-// Makes the data folder current for the engine's relative names while it lives.
-class CDataFolder {
-public:
-    explicit CDataFolder(const std::filesystem::path& folder) : previous(GetDataFolder()) {
-        SetDataFolder(folder.string().c_str());
-    }
-    ~CDataFolder() { SetDataFolder(previous.c_str()); }
-    CDataFolder(const CDataFolder&) = delete;
-    CDataFolder& operator=(const CDataFolder&) = delete;
-
-private:
-    std::string previous;
-};
-
 CObject* ClassicBorder(const char* texture, int margin) {
     auto* border = new CClassicSkinBorder();
     border->ResetProperties();
@@ -210,7 +161,7 @@ CObject* ClassicBorder(const char* texture, int margin) {
 // The skin's text with the font and frame lists filled, which its properties name entries of.
 template <typename Fill>
 std::vector<uint8_t> SkinText(const std::filesystem::path& data, Fill fill) {
-    const CDataFolder scope(data);
+    const CDataFolderScope scope(data);
     (void)GetFontList().Init("Fonts", "Fonts", 0);
     (void)GetFrameList().Init("Frames", "Resources", 0);
     CJWindowAlphaTheme theme;
@@ -239,8 +190,10 @@ std::vector<uint8_t> MakeCarombleSkin(const std::filesystem::path& data) {
         options->headingOffset = -2;
         auto* window = static_cast<CAlphaSkinBorder*>(options->windowBorder);
         (void)SetProperty(*window, "Background Texture", "Skin Window Texture");
-        for (size_t i = 0; i < std::size(kBorderProperties); ++i) {
-            (void)SetProperty(*window, kBorderProperties[i], kSkinFrames[4 + i].name);
+        // The skin's frames from the top-left alpha on are in the border's property order.
+        for (int i = 0; i < CAlphaSkinBorder::kFrameCount; ++i) {
+            const auto which = static_cast<CAlphaSkinBorder::Frame>(i);
+            (void)SetProperty(*window, CAlphaSkinBorder::GetFramePropertyName(which), kSkinFrames[4 + i].name);
         }
         delete options->buttonBorder;
         options->buttonBorder = ClassicBorder("Skin Button Texture", 2);
