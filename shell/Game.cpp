@@ -4,13 +4,22 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/blit/BlitType.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/app/ShellHooks.h"
+#include "engine/graphics/DirtyRectFrame.h"
 #include "engine/graphics/Font.h"
+#include "engine/graphics/FrameLoadStep.h"
 #include "engine/graphics/FrameOverlayOptions.h"
 #include "engine/graphics/FrameResourceList.h"
+#include "engine/graphics/ScreenFrame.h"
 #include "engine/graphics/Sequence.h"
 #include "engine/graphics/SplashPresenter.h"
+#include "engine/graphics/StandAloneFrame.h"
+#include "engine/input/Mouse.h"
+#include "engine/ui/ScreenWindow.h"
+#include "engine/ui/SkinTheme.h"
+#include "engine/ui/WindowToolkit.h"
 #include "shell/SoundOptions.h"
 #include "shell/VideoOptions.h"
 
@@ -26,11 +35,56 @@ constexpr float kMaxOwed = 1.0f / 12.0f;
 
 CGame::CGame(CSplashPresenter* splash) : CApplication(kStep, kStep, kMaxOwed, splash, "Intro.wav", nullptr) {}
 
-CGame::~CGame() = default;
+CGame::~CGame() {
+    // The root window draws on the back buffer: it goes first.
+    delete rootWindow;
+    rootWindow = nullptr;
+}
+
+CFrameResourceList& GetUserInterfaceTextureList() {
+    static CFrameResourceList list(CStandAloneFrame::GetStaticClassDescriptor());
+    return list;
+}
+
+void CGame::FillInterfaceTextures() {
+    CFrameLoadStep steps(kStepHead);
+    (void)steps.AddStep(GetScreenBitDepth() == 8 ? kStepConvertDepth : kStepConvertDepthDithered);
+    CFrameResourceList& textures = GetUserInterfaceTextureList();
+    textures.SetLoadOptions(steps);
+    (void)textures.Init("User Interface Textures", "Interface/Textures", 0);
+}
+
+void CGame::SizeBackBuffer() {
+    CScreenFrame* screen = GetScreen();
+    const int width = screen != nullptr && screen->GetWidth() > 0 ? screen->GetWidth() : 640;
+    const int height = screen != nullptr && screen->GetHeight() > 0 ? screen->GetHeight() : 480;
+    const int bits = screen != nullptr && screen->GetBitsPerPixel() > 0 ? screen->GetBitsPerPixel() : 16;
+    if (backBuffer == nullptr) {
+        backBuffer = std::make_unique<CDirtyRectFrame>();
+    }
+    backBuffer->Create(width, height, bits);
+    backBuffer->SetBufferCount(static_cast<int>(screen != nullptr ? screen->GetBackBufferCount() : 0) + 1);
+    backBuffer->SetClearColor(0, 0, 0, 255);
+    backBuffer->MarkAllDirty();
+}
+
+void CGame::SetUpWindows() {
+    CFontResourceList& fonts = GetFontList();
+    SetupUserInterface(backBuffer.get(), &GetFrameList(), &GetUserInterfaceTextureList(),
+                       fonts.GetFont(fonts.FindOrFail("OCR Monospaced Numbers", -1)),
+                       fonts.GetFont(fonts.FindOrFail("Small Blue", -1)));
+    CSkinThemeList& themes = GetSkinThemeList();
+    CSkinTheme* theme = themes.GetItem(themes.FindOrFail("Caromble", -1));
+    SetDefaultTheme(theme);
+    if (rootWindow != nullptr) {
+        rootWindow->SetTheme(theme);
+    }
+}
 
 void CGame::Load(CSplashPresenter* splash) {
     CApplication::Load(splash);
     FillFontList();
+    FillInterfaceTextures();
     FillFrameOverlayOptionsList();
     CFrameResourceList& frames = GetFrameList();
     if (splash != nullptr) {
@@ -39,6 +93,7 @@ void CGame::Load(CSplashPresenter* splash) {
                           overlays.GetItem(overlays.FindOrFail("Splash", -1)), nullptr);
     }
     FillSequenceList();
+    (void)GetSkinThemeList().Init("Skin Themes", "Resources", 0);
     // The lists the game draws from are loaded whole before the menu opens.
     for (CResourceList* list :
          {static_cast<CResourceList*>(&GetFrameOverlayOptionsList()), static_cast<CResourceList*>(&frames),
@@ -47,14 +102,15 @@ void CGame::Load(CSplashPresenter* splash) {
             (void)list->LoadEntry(i);
         }
     }
-    if (splash == nullptr) {
-        return;
+    if (splash != nullptr) {
+        splash->Hide();
+        if (splash == TheSplashPresenter) {
+            TheSplashPresenter = nullptr;
+        }
+        delete splash;
     }
-    splash->Hide();
-    if (splash == TheSplashPresenter) {
-        TheSplashPresenter = nullptr;
-    }
-    delete splash;
+    SizeBackBuffer();
+    SetUpWindows();
 }
 
 void CGame::Update(float dt) {
@@ -62,10 +118,30 @@ void CGame::Update(float dt) {
     CApplication::Update(dt);
 }
 
+void CGame::OnScreenResized() {
+    if (backBuffer != nullptr) {
+        SizeBackBuffer();
+    }
+}
+
 bool CGame::Draw() {
+    if (backBuffer == nullptr) {
+        return CApplication::Draw();
+    }
+    backBuffer->Clear();
     BeginDrawTiming();
     DrawUserInterface();
-    return CApplication::Draw();
+    CMouse::Get().DrawPointer(backBuffer.get());
+    if (CScreenFrame* screen = GetScreen()) {
+        screen->Lock();
+        backBuffer->CopyDirtyToScreen(screen, &GetDefaultBlit());
+        (void)screen->Unlock();
+    }
+    const bool presented = CApplication::Draw();
+    if (presented) {
+        backBuffer->NextBuffer();
+    }
+    return presented;
 }
 
 bool CGame::SetActive(bool on) { return CApplication::SetActive(on); }

@@ -11,6 +11,7 @@
 #include "engine/core/LittleEndian.h"
 #include "engine/graphics/Frame.h"
 #include "tools/content/ContentInput.h"
+#include "tools/content/ContentInterface.h"
 #include "tools/content/ContentLists.h"
 #include "tools/content/ContentPictures.h"
 
@@ -36,6 +37,15 @@ constexpr ManifestEntry kManifest[] = {
     {"Fonts", "Yellow Header", "dialog headers", "Cache/Fonts/Yellow Header.Sequence"},
     {"Frame Overlay Options", "Splash", "game load step: the texts over the splash", "Resources/Splash.FOO"},
     {"Force Feedback", "ForceFeedback.ifr", "force feedback: the effect project", "ForceFeedback.ifr"},
+    {"User Interface Textures", "Window Texture", "first window: the classic windows' background",
+     "Interface/Textures/Window Texture.TGA"},
+    {"User Interface Textures", "Window Title Tile", "first window: the classic title bars",
+     "Interface/Textures/Window Title Tile.TGA"},
+    {"Skin Themes", "Caromble", "game load step: the toolkit's theme", "Resources/Caromble.JWindowSkin"},
+    {"Skin Themes", "Plain", "a skin that keeps every default", "Resources/Plain.JWindowSkin"},
+    {"Sounds", "UI/Button Action.wav", "first window: push buttons", "Sounds/UI/Button Action.wav"},
+    {"Sounds", "UI/Button Switch.wav", "first window: check and choice buttons", "Sounds/UI/Button Switch.wav"},
+    {"Sounds", "Player Error.wav", "first window: disabled accelerators", "Sounds/Player Error.wav"},
 };
 
 // The quality of lossy pictures (the stand-alone frame's default).
@@ -159,6 +169,10 @@ BuildReport BuildContent(const std::filesystem::path& programFolder) {
     BuildReport report;
     const std::filesystem::path data = programFolder / "Data";
     for (const ManifestEntry& entry : kManifest) {
+        if (IsInterfaceEntry(entry)) {
+            (void)BuildInterfaceEntry(data, entry, &report);
+            continue;
+        }
         if (std::strcmp(entry.list, "Fonts") == 0) {
             (void)BuildFont(data, entry.entry, &report);
             continue;
