@@ -230,6 +230,18 @@ TEST_F(WrapperProgramTest, FailuresShowTheirBoxAndEndWithZero) {
          "Error: Couldn't launch installer."},
         {"not a program", [](WrapperProgramTest& test) { test.AddFile("Setup.exe", "plain text, no program"); },
          nullptr, "Error: Couldn't launch installer."},
+        {"an entry name leading out of the folder", nullptr,
+         [](std::string& bytes) {
+             bytes = ziplite::BuildWrapped(ReadWhole(PARCELO_BINARY),
+                                           {{"settings.txt", "SPLASH_TIME=0"}, {"../evil.exe", "#!/bin/sh\n"}});
+         },
+         "Error: Couldn't copy out the exe file."},
+        {"no private temporary folder",
+         [](WrapperProgramTest& test) {
+             testenv::WriteFile("not-a-folder", "x");
+             setenv("TMPDIR", (test.folder / "not-a-folder").c_str(), 1);
+         },
+         nullptr, "Error: Couldn't copy out the exe file."},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -252,6 +264,7 @@ TEST_F(WrapperProgramTest, FailuresShowTheirBoxAndEndWithZero) {
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
         EXPECT_NE(run.errors.find("This file appears to be corrupted."), std::string::npos) << run.errors;
         EXPECT_FALSE(fs::exists(folder / "installer-record.txt"));
+        EXPECT_FALSE(fs::exists(folder / "evil.exe"));
         ExpectNoCopyLeft();
     }
 }
