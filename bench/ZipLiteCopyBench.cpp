@@ -64,6 +64,39 @@ bool PlainCopy(const std::string& from, size_t offset, const std::string& to) {
     return ok;
 }
 
+// As bench::RunAgainstReference, but the two take turns going first: whichever copy follows the other
+// meets the page cache full of the other's freshly written pages, which costs it a fifth more.
+template <typename Case, typename Reference>
+void RunInAlternateOrder(benchmark::State& state, Case&& work, Reference&& reference) {
+    using Clock = std::chrono::steady_clock;
+    double ours = 0.0;
+    double theirs = 0.0;
+    bool caseFirst = true;
+    for (auto _ : state) {
+        auto timed = [](auto&& run) {
+            const auto start = Clock::now();
+            run();
+            benchmark::ClobberMemory();
+            return std::chrono::duration<double>(Clock::now() - start).count();
+        };
+        double caseSeconds = 0.0;
+        if (caseFirst) {
+            caseSeconds = timed(work);
+            theirs += timed(reference);
+        } else {
+            theirs += timed(reference);
+            caseSeconds = timed(work);
+        }
+        caseFirst = !caseFirst;
+        ours += caseSeconds;
+        state.SetIterationTime(caseSeconds);
+    }
+    if (ours > 0.0 && state.iterations() > 0) {
+        state.counters["ratio"] = theirs / ours;
+        state.counters["reference_us"] = theirs * 1e6 / static_cast<double>(state.iterations());
+    }
+}
+
 }  // namespace
 
 static void BM_ZipLiteCopy64MiBVsPlainCopy(benchmark::State& state) {
@@ -76,9 +109,17 @@ static void BM_ZipLiteCopy64MiBVsPlainCopy(benchmark::State& state) {
     const std::string ours = (wrapped.folder / "Setup.exe").string();
     const std::string theirs = (wrapped.folder / "plain.exe").string();
     bool ok = true;
-    bench::RunAgainstReference(
-        state, [&] { ok = archive.CopyEntryToFile("setup.exe", ours.c_str(), nullptr) && ok; },
-        [&] { ok = PlainCopy(wrapped.path, wrapped.dataOffset, theirs) && ok; });
+    // Both copies go to a new file, as the wrapper's does into its fresh folder.
+    RunInAlternateOrder(
+        state,
+        [&] {
+            std::filesystem::remove(ours);
+            ok = archive.CopyEntryToFile("setup.exe", ours.c_str(), nullptr) && ok;
+        },
+        [&] {
+            std::filesystem::remove(theirs);
+            ok = PlainCopy(wrapped.path, wrapped.dataOffset, theirs) && ok;
+        });
     if (!ok || std::filesystem::file_size(ours) != kEntrySize) {
         state.SkipWithError("a copy fell short");
     }

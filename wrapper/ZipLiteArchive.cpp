@@ -228,20 +228,22 @@ bool CZipLiteArchive::CopyEntryToFile(const char* name, const char* path, ZipLit
     if (record == nullptr || path == nullptr || *path == 0) {
         return false;
     }
-    const std::string partial = std::string(path) + ".partial";
+    // A file already there is replaced only by a whole copy, written beside it and renamed over it.
+    const bool replacing = platform::PathExists(path);
+    const std::string target = replacing ? std::string(path) + ".partial" : std::string(path);
     bool copied = false;
     {
         CFileStream output;
-        if (!output.Open(partial.c_str(), kOpenCreate | kOpenWrite | kOpenLiteral | kOpenCreateFolders)) {
+        if (!output.Open(target.c_str(), kOpenCreate | kOpenWrite | kOpenLiteral | kOpenCreateFolders)) {
             return false;
         }
         copied = CopyData(*record, output, progress);
         output.Close();
     }
-    if (copied && platform::RenameFile(partial, path)) {
+    if (copied && (!replacing || platform::RenameFile(target, path))) {
         return true;
     }
-    platform::RemoveFile(partial);
+    platform::RemoveFile(target);
     return false;
 }
 

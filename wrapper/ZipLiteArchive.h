@@ -62,10 +62,11 @@ public:
     CString GetEntryName(int index);   // empty for a missing or damaged record
     uint32_t GetEntrySize(int index);  // 0 for a missing or damaged record
 
-    // The first entry of that name (case ignored) written beside the destination and renamed over it
-    // once whole; missing folders are made. False, leaving the destination as it was, for a missing
-    // name, a short read or write, or a destination that cannot be written. progress (may be null)
-    // is called after each chunk of up to 1 MiB.
+    // The first entry of that name (case ignored) copied to the destination; an existing destination
+    // is replaced only once the copy is whole (written beside it, then renamed over it), and missing
+    // folders are made. False, leaving the destination as it was (or absent), for a missing name, a
+    // short read or write, or a destination that cannot be written. progress (may be null) is called
+    // after each chunk of up to 1 MiB.
     [[nodiscard]] bool CopyEntryToFile(const char* name, const char* path, ZipLiteProgress progress);
     // The entry's bytes become the buffer's whole content; false (the buffer untouched) for a missing
     // name or a short read.
