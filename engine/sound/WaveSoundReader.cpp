@@ -89,3 +89,5 @@ void CWaveSoundReader::Close() {
     dataSize = 0;
     sourceSize = 0;
 }
+
+bool CWaveSoundReader::Rewind() { return stream && stream->Seek(dataPosition); }

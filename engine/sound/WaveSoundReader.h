@@ -11,6 +11,8 @@ public:
     // Never reads past the end of the "data" chunk, so chunks after it are not played.
     uint32_t Read(void* buffer, uint32_t bytes) override;
     void Close() override;
+    // To the first sample of the "data" chunk, never to the header.
+    bool Rewind() override;
 
     int32_t GetDataPosition() const { return dataPosition; }
 
