@@ -91,6 +91,8 @@ const char* CMusicMixer::TrackPath(int32_t track) {
 void CMusicMixer::PlayDirectly(int32_t song, uint32_t intensity) {
     const CString path = TrackPath(song);
     (void)player->Play(path.GetText(), 0, true);
+    // The song now plays from its start: later switches between its versions keep their place.
+    changed = false;
     elapsed = mixerData.switchTime;
     currentIntensity = queuedIntensity = intensity;
 }
