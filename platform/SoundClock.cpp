@@ -47,7 +47,7 @@ bool PeriodicTimer::Start(uint32_t periodMs, Callback callback, void* context) {
         if (clock.driven) {
             driven_ = true;
             running_ = true;
-            nextDueFrame_ = clock.frames + FramesOfMs(periodMs);
+            nextDueMs_ = clock.frames * 1000 / SoundMixer::kOutputRate + periodMs;
             clock.timers.push_back(this);
             return true;
         }
@@ -148,8 +148,8 @@ void AdvanceSoundClock(uint32_t frames) {
     while (left > 0) {
         uint64_t step = left;
         for (const PeriodicTimer* timer : clock.timers) {
-            step = std::min(step,
-                            std::max<uint64_t>(timer->nextDueFrame_ - std::min(timer->nextDueFrame_, clock.frames), 1));
+            const uint64_t due = FramesOfMs(timer->nextDueMs_);
+            step = std::min(step, std::max<uint64_t>(due - std::min(due, clock.frames), 1));
         }
         if (clock.mixer != nullptr) {
             const size_t samples = static_cast<size_t>(step) * static_cast<size_t>(clock.channels);
@@ -162,8 +162,8 @@ void AdvanceSoundClock(uint32_t frames) {
         // Callbacks run without the clock's lock: they may start or stop timers.
         std::vector<PeriodicTimer*> due;
         for (PeriodicTimer* timer : clock.timers) {
-            if (timer->nextDueFrame_ <= clock.frames) {
-                timer->nextDueFrame_ += FramesOfMs(timer->periodMs_);
+            if (FramesOfMs(timer->nextDueMs_) <= clock.frames) {
+                timer->nextDueMs_ += timer->periodMs_;
                 due.push_back(timer);
             }
         }

@@ -36,7 +36,7 @@ private:
     Callback callback_ = nullptr;
     void* context_ = nullptr;
     uint32_t periodMs_ = 0;
-    uint64_t nextDueFrame_ = 0;  // driven clock only
+    uint64_t nextDueMs_ = 0;  // driven clock only
     bool running_ = false;
     bool driven_ = false;
     std::atomic<bool> stop_ = false;
