@@ -2,9 +2,11 @@
 #include "engine/sound/MusicMixer.h"
 
 #include "engine/core/String.h"
+#include "engine/object/ArrayProperties.h"
 #include "engine/object/ObjectProperties.h"
 #include "engine/object/ScalarProperties.h"
 #include "engine/sound/MusicTrackList.h"
+#include "engine/sound/SoundList.h"
 #include "engine/sound/StreamSoundPlayer.h"
 
 namespace {
@@ -161,7 +163,19 @@ void CMusicMixer::Update(float seconds) {
 
 CAROMBLE_REGISTER_CLASS(CSegmentedSong, CObject, 1.0f)
 
-void CSegmentedSong::BuildPropertyList() {}
+void CSegmentedSong::BuildPropertyList() {
+    CClassDescriptor* d = GetStaticClassDescriptor();
+    auto segments = [](const char* name, TField<uint32_t> count, TField<uint32_t> capacity, TField<int32_t*> data) {
+        return new CValueArrayProperty(
+            name, CArrayFields{count, capacity, data}, false,
+            new CListEnumProperty("Segment", StorageField<int32_t>(), &GetSoundList(), 0, nullptr, nullptr, 0), 0,
+            nullptr);
+    };
+    d->AddProperty(segments("Intro", FieldOf(&CSegmentedSong::introCount), FieldOf(&CSegmentedSong::introCapacity),
+                            FieldOf(&CSegmentedSong::intro)));
+    d->AddProperty(segments("Transition", FieldOf(&CSegmentedSong::transitionCount),
+                            FieldOf(&CSegmentedSong::transitionCapacity), FieldOf(&CSegmentedSong::transition)));
+}
 
 CSegmentedSong::CSegmentedSong() { ConstructOwnProperties(); }
 

@@ -43,7 +43,10 @@ namespace {
 [[maybe_unused]] CSoundList& soundListAtStart = GetSoundList();
 }  // namespace
 
-CSoundList::CSoundList() : CResourceList(nullptr, nullptr) {}
+CSoundList::CSoundList() : CResourceList(nullptr, nullptr) {
+    // The manager must outlive the list, whose voices it releases at exit.
+    (void)GetSoundManager();
+}
 
 CSoundList::~CSoundList() { DestroyEntries(); }
 

@@ -5,6 +5,7 @@
 #include "engine/core/FileSearch.h"
 #include "engine/object/ObjectFile.h"
 #include "engine/sound/MusicPlayer.h"
+#include "engine/sound/SoundList.h"
 #include "engine/sound/StreamSoundPlayer.h"
 #include "tests/engine/sound/DrivenSound.h"
 
@@ -176,6 +177,28 @@ TEST_F(MusicMixerTest, MixerDataReadsItsTracksByName) {
     ASSERT_TRUE(back.ReadText(in));
     EXPECT_EQ(back.fullMixSong, Track("Other.wav"));
     EXPECT_FLOAT_EQ(back.switchTime, 2.5f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MusicMixerTest, SegmentedSongHoldsSoundNamesFromItsObjectFile) {
+    WriteData("Sounds/!None.wav", SquareWave(0.1, 100));
+    WriteData("Sounds/Seg A.wav", SquareWave(0.1, 100));
+    WriteData("Sounds/Seg B.wav", SquareWave(0.1, 100));
+    ASSERT_EQ(CSoundList::Load("Sounds", "Sounds", ".wav", ".ogg"), 3);
+    WriteData("song.txt",
+              "CSegmentedSong\n{\n\tIntro=Array\n\t{\n\t\tItem Count=2\n\t\tSegment=Seg B.wav\n\t\tSegment=Seg "
+              "A.wav\n\t}\n}\n");
+    CSegmentedSong song;
+    CFileStream in;
+    ASSERT_TRUE(in.Open("song.txt", kOpenRead));
+    ASSERT_TRUE(song.ReadText(in));
+    ASSERT_EQ(song.introCount, 2u);
+    EXPECT_EQ(song.intro[0], GetSoundList().Find("Seg B.wav", -1));
+    EXPECT_EQ(song.intro[1], GetSoundList().Find("Seg A.wav", -1));
+    EXPECT_EQ(song.transitionCount, 0u);
 }
 
 }  // namespace
