@@ -8,7 +8,6 @@
 
 #include "engine/core/FileSearch.h"
 #include "engine/core/ResourceFolderTree.h"
-#include "engine/object/ResourceListRegistry.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundNames.h"
 #include "engine/sound/SoundVoice.h"
@@ -75,9 +74,7 @@ int CSoundList::Load(const char* registryName, const char* folder, const char* e
 int CSoundList::LoadInto(const char* registryName, const char* listFolder, const char* extension,
                          const char* secondExtension) {
     folder = listFolder != nullptr ? listFolder : "";
-    if (registryIndex < 0) {
-        registryIndex = CResourceListRegistry::Get().Register(registryName != nullptr ? registryName : kListName, this);
-    }
+    RegisterOnce(registryName != nullptr ? registryName : kListName);
     folderWithSeparator = folder;
     folderWithSeparator += "/";
     DestroyEntries();
