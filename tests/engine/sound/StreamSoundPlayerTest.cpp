@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/ArchiveManager.h"
 #include "engine/core/Settings.h"
 #include "engine/sound/SoundReader.h"
+#include "platform/Clock.h"
+#include "tests/engine/core/ZipTestBuilder.h"
 #include "tests/engine/sound/DrivenSound.h"
 
 namespace {
@@ -152,6 +155,57 @@ TEST_F(StreamSoundPlayerTest, OggStreamPlaysThroughTheDecoder) {
     for (int i = 0; i < 2; ++i) {
         EXPECT_NEAR(Rms(Advance(22050), 0, 2), 10000 / std::sqrt(2.0), 400) << i;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StreamSoundPlayerTest, StreamFromAnArchiveReadsThroughItsOwnHandleWhileTheGameReadsTheSameArchive) {
+    testenv::WriteFile("Data.ZIP", ziptest::Build({{"Music/a.wav", SquareWave(4.0, 5000)},
+                                                   {"Music/notes.txt", std::string(30000, 'n')}}));
+    MountArchives("Data");
+    ASSERT_TRUE(AreArchivesMounted());
+    {
+        CStreamSoundPlayer player;
+        ASSERT_TRUE(player.Play("Music/a.wav", 0, false));
+        for (int i = 0; i < 30; ++i) {
+            CFileStream notes;
+            ASSERT_TRUE(notes.Open("Music/notes.txt", kOpenRead));
+            std::string text(30000, '\0');
+            ASSERT_EQ(notes.Read(text.data(), 30000), 30000u);
+            EXPECT_EQ(text, std::string(30000, 'n'));
+            EXPECT_NEAR(Rms(Advance(2200)), 5000, 50) << i;
+        }
+    }
+    UnmountArchives();
+}
+
+// The real timer thread refills while the main thread swaps, queues, pauses and restarts streams.
+TEST(StreamSoundPlayerThreadTest, RefillsOnTheTimerThreadNeverMeetADeletedStream) {
+    SetDataFolder("Data");
+    driven_sound::WriteData("Music/a.wav", SquareWave(1.0, 3000));
+    driven_sound::WriteData("Music/b.wav", SquareWave(1.0, 2000));
+    ASSERT_TRUE(GetSoundManager().Initialize());
+    {
+        CStreamSoundPlayer player;
+        ASSERT_TRUE(player.IsThreaded());
+        for (int i = 0; i < 40; ++i) {
+            ASSERT_TRUE(player.Play(i % 2 ? "Music/a.wav" : "Music/b.wav", 0, i % 3 == 0));
+            player.Queue("Music/b.wav", 0.5f, i % 2 == 0);
+            platform::SleepMilliseconds(3);
+            player.SetMixLevel(0.25f);
+            player.PromoteQueued();
+            player.SetVolume(i % 4 == 0 ? -3333 : -100);
+            platform::SleepMilliseconds(2);
+            player.Service();
+        }
+        player.SetVolume(0);
+        player.StopAndWait();
+        EXPECT_FALSE(player.IsPlaying());
+    }
+    GetSoundManager().Shutdown();
+    SetDataFolder(".");
 }
 
 }  // namespace
