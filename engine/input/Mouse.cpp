@@ -60,4 +60,11 @@ void CMouse::ApplyCursor() {
 }
 
 // The drawn pointer arrives with the pointer animation; until then the system arrow shows.
-void CMouse::DrawPointer(CFrameInterface*) {}
+void CMouse::DrawPointer(CFrameInterface*) const {}
+
+// Moving the system pointer arrives with the pointer's own work; the stored position is what the
+// windows read.
+void CMouse::SetPosition(int32_t newX, int32_t newY) {
+    x = newX;
+    y = newY;
+}

@@ -32,11 +32,8 @@ public:
         outX = x;
         outY = y;
     }
-    // Stores the position; the pointer the player sees follows it.
-    void SetPosition(int32_t newX, int32_t newY) {
-        x = newX;
-        y = newY;
-    }
+    // Stores the position and moves the system pointer there.
+    void SetPosition(int32_t newX, int32_t newY);
     int32_t GetX() const { return x; }
     int32_t GetY() const { return y; }
     uint32_t GetButtons() const { return buttons; }
@@ -56,7 +53,7 @@ public:
     bool IsVisible() const { return visible; }
     void ApplyCursor();
     // Draws the pointer sequence's current frame at the pointer onto the frame.
-    void DrawPointer(CFrameInterface* frame);
+    void DrawPointer(CFrameInterface* frame) const;
 
 private:
     CSequence* sequence = nullptr;

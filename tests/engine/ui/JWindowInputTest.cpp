@@ -228,4 +228,18 @@ TEST_F(JWindowInputTest, CommandThatDeletesItsWindowsStopsSafely) {
     EXPECT_FALSE(root->HasChildren());
 }
 
+TEST_F(JWindowInputTest, MessageBoxIsModalAndClosesAtOnceOnItsButton) {
+    CProbe* behind = Add("behind", CRect(0, 0, 640, 480));
+    behind->takesKeys = true;
+    root->ShowMessageBox("Note", "Saved.");
+    CJWindow* box = root->GetFrontChild();
+    ASSERT_NE(box, behind);
+    EXPECT_TRUE(box->IsModal());
+    EXPECT_STREQ(box->GetText(), "Note");
+    // Enter reaches the box's button through its accelerator; the box goes in the click.
+    EXPECT_TRUE(root->OnChar(13));
+    EXPECT_EQ(root->GetFrontChild(), behind);
+    EXPECT_EQ(root->CountChildren(), 1);
+}
+
 }  // namespace

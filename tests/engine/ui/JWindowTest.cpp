@@ -81,6 +81,58 @@ TEST_F(JWindowTest, RequestedCloseHappensAfterTheChildrenAndTheWalkGoesOn) {
     EXPECT_EQ(root.CountChildren(), 2);
 }
 
+TEST_F(JWindowTest, UpdateThatDeletesTheNextSiblingEndsThePassSafely) {
+    struct CSiblingCloser : CJWindow {
+        CSiblingCloser() : CJWindow(nullptr, "closer") {}
+        void Update(float seconds) override {
+            delete GetNext();
+            CJWindow::Update(seconds);
+        }
+    };
+    std::vector<std::string> log;
+    CJWindow root(nullptr, "root");
+    root.AddChild(new CSiblingCloser(), 0, nullptr, 0, 0, kPlaceNoGrow);
+    root.AddChild(new CProbe(&log, "victim"), 0, nullptr, 0, 0, kPlaceNoGrow);
+    root.AddChild(new CProbe(&log, "later"), 0, nullptr, 0, 0, kPlaceNoGrow);
+    root.Update(0.0f);
+    EXPECT_EQ(root.FindChild("victim"), nullptr);
+    root.Update(0.0f);
+    EXPECT_EQ(root.CountChildren(), 1);
+}
+
+TEST_F(JWindowTest, ShowingActivatesAndHidingPassesTheActivationOn) {
+    CJWindow root(nullptr, "root");
+    root.SetFocus(true);
+    auto* a = new CJWindow(&root, "A");
+    auto* b = new CJWindow(&root, "B");
+    root.AddChild(a, 0, nullptr, 0, 0, kPlaceNoGrow);
+    root.AddChild(b, 0, nullptr, 0, 0, kPlaceNoGrow);
+    b->Show(false, false);
+    b->Show(true, true);
+    EXPECT_EQ(root.GetFrontChild(), b);
+    EXPECT_TRUE(b->HasFocus());
+    a->Show(false, true);
+    EXPECT_EQ(root.GetFrontChild(), b);
+    b->Show(false, true);
+    EXPECT_EQ(root.GetFrontChild(), a);
+    EXPECT_FALSE(b->IsVisible());
+}
+
+TEST_F(JWindowTest, AddedDialogRestsItsFocusOnATabStop) {
+    CJWindow root(nullptr, "root");
+    root.SetFocus(true);
+    auto* dialog = new CJWindow(&root, "dialog");
+    auto* label = new CJWindow(dialog, "label");
+    auto* field = new CJWindow(dialog, "field");
+    field->SetTabStop(true);
+    dialog->AddChild(label, 0, nullptr, 0, 0, kPlaceNoGrow);
+    dialog->AddChild(field, 0, nullptr, 0, 0, kPlaceNoGrow);
+    root.AddChild(dialog, 0, nullptr, 0, 0, kPlaceNoGrow);
+    EXPECT_EQ(dialog->GetFrontChild(), field);
+    EXPECT_TRUE(field->HasFocus());
+    EXPECT_FALSE(IsKeyboardNavigation());
+}
+
 TEST_F(JWindowTest, RectanglesFollowTheParentAndItsScroll) {
     CJWindow root(nullptr, "root");
     root.SetRect(CRect(0, 0, 100, 100));

@@ -203,6 +203,43 @@ TEST_F(ScreenWindowTest, KeysNobodyTakesReachTheApplicationThenTheClipboard) {
     EXPECT_FALSE(screen->OnKeyDown(24));
 }
 
+TEST_F(ScreenWindowTest, ClipboardKeysMakeTheirRequests) {
+    struct CClipboardProbe : CProbe {
+        using CProbe::CProbe;
+        bool Cut(int) override { return Note("cut"); }
+        bool Copy(int) override { return Note("copy"); }
+        bool Paste(int) override { return Note("paste"); }
+        bool Delete(int) override { return Note("delete"); }
+        bool Note(const char* what) {
+            Record(what);
+            return true;
+        }
+    };
+    auto* probe = new CClipboardProbe(&log, "field");
+    screen->AddChild(probe, 0, nullptr, 0, 0, kPlaceNoGrow);
+    struct KeyCase {
+        int key;
+        uint32_t held;
+        const char* request;
+    };
+    const KeyCase cases[] = {{24, 0, "field:cut"},   {3, 0, "field:copy"},    {4, 0, "field:copy"},
+                             {22, 0, "field:paste"}, {16, 42, "field:paste"}, {16, 29, "field:copy"},
+                             {17, 54, "field:cut"},  {17, 0, "field:delete"}};
+    for (const KeyCase& c : cases) {
+        log.clear();
+        if (c.held != 0) {
+            CKeyboardState::Get().OnKeyDown(c.held);
+        }
+        EXPECT_TRUE(screen->OnKeyDown(c.key)) << c.key;
+        if (c.held != 0) {
+            CKeyboardState::Get().OnKeyUp(c.held);
+        }
+        EXPECT_EQ(log.back(), c.request) << c.key;
+    }
+    log.clear();
+    EXPECT_FALSE(screen->OnKeyDown(16));
+}
+
 TEST_F(ScreenWindowTest, SuspendedInputStopsDispatchAndUpdates) {
     CProbe* probe = Add("probe", CRect(0, 0, 100, 100));
     probe->RequestClose();

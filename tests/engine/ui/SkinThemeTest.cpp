@@ -14,6 +14,7 @@
 #include "engine/graphics/ProxyFrame.h"
 #include "engine/object/ObjectFile.h"
 #include "engine/ui/JButton.h"
+#include "engine/ui/JFrameWindow.h"
 #include "engine/ui/SkinBorder.h"
 #include "engine/ui/SkinPainters.h"
 #include "engine/ui/SkinTheme.h"
@@ -206,6 +207,25 @@ TEST_F(SkinThemeTest, AlphaThemeSetsWindowsUpAndPaintsButtonStates) {
     surface.Fill(CColor(0, 0, 0, 255));
     parent.Draw(&surface);
     EXPECT_EQ(At(20, 2).GetRed(), 0);
+}
+
+TEST_F(SkinThemeTest, AlphaHeadingMayStandAboveTheFrame) {
+    CJWindowAlphaTheme theme;
+    theme.ResetProperties();
+    theme.GetOptions()->headingOffset = -12;
+    SetDefaultTheme(&theme);
+    CJWindow root(nullptr, "root");
+    root.SetRect(CRect(0, 0, 64, 64));
+    auto* frame = new CJFrameWindow(nullptr, "T");
+    root.AddChild(frame, 0, nullptr, 0, 0, kPlaceNoGrow);
+    frame->SetRect(CRect(0, 20, 64, 64));
+    COffsetClippedProxyFrame proxy(&surface);
+    proxy.SetClipRect(CRect(0, 0, 64, 64));
+    root.Draw(&proxy);
+    // The heading's top row lies at 20 - 12 + 5 = 13, above the frame's top edge at 20.
+    EXPECT_GT(At(32, 14).GetRed(), 200);
+    EXPECT_EQ(At(32, 12).GetRed(), 0);
+    SetDefaultTheme(nullptr);
 }
 
 TEST_F(SkinThemeTest, SkinFilesLoadWithDefaultsForWhatTheyLeaveOut) {

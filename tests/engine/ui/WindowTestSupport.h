@@ -11,6 +11,7 @@
 
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Frame.h"
+#include "engine/graphics/FrameLoadStep.h"
 #include "engine/input/KeyboardState.h"
 #include "engine/input/Mouse.h"
 #include "engine/ui/JWindow.h"
@@ -19,15 +20,26 @@
 
 namespace uitest {
 
-// A font of the given height whose printable glyphs are solid boxes `advance` wide.
+// A font of the given height whose printable glyphs are solid white boxes `advance` wide, at 16
+// bits and run-length encoded as a 16-bit screen loads them.
 inline std::unique_ptr<CFont> MakeFont(int height, int advance = 6) {
     auto font = std::make_unique<CFont>();
     font->SetStoredLineHeight(static_cast<uint32_t>(height));
     font->SetCodeRange(32, 126);
+    CFrameLoadStep chain(kStepHead);
+    (void)chain.AddStep(kStepConvertDepth);
+    static_cast<CFrameConvertDepthStep*>(chain.FindStep(kStepConvertDepth))->SetDepth(16);
+    (void)chain.AddStep(kStepRunLengthEncode);
     for (uint32_t code = 32; code <= 126; ++code) {
         auto glyph = std::make_unique<CFrame>();
         glyph->Create(advance, height, 32);
-        glyph->Fill(CColor(255, 255, 255, 255));
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < advance; ++x) {
+                uint8_t* p = glyph->PixelAddress(x, y);
+                p[0] = p[1] = p[2] = p[3] = 255;
+            }
+        }
+        chain.ApplyAll(*glyph);
         font->AddFrame(std::move(glyph), false, false);
     }
     return font;
