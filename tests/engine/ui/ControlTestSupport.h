@@ -21,6 +21,13 @@ public:
         codes.push_back(code);
         senders.push_back(child);
     }
+    int CountFrom(const CJWindow* sender, int code) const {
+        int n = 0;
+        for (size_t i = 0; i < codes.size(); ++i) {
+            n += codes[i] == code && senders[i] == sender ? 1 : 0;
+        }
+        return n;
+    }
     int Count(int code) const {
         int n = 0;
         for (const int c : codes) {
