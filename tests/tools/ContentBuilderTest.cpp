@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/core/CommandLine.h"
@@ -18,12 +19,14 @@
 #include "engine/graphics/FrameResourceList.h"
 #include "engine/graphics/ScreenFrame.h"
 #include "engine/graphics/Sequence.h"
+#include "engine/input/ForceFeedbackProject.h"
 #include "engine/ui/SkinBorder.h"
 #include "engine/ui/SkinTheme.h"
 #include "shell/Game.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/content/ContentBuilder.h"
 #include "tools/content/ContentFonts.h"
+#include "tools/content/ContentInput.h"
 #include "tools/content/ContentInterface.h"
 #include "tools/content/ContentPictures.h"
 
@@ -207,6 +210,18 @@ TEST_P(ManifestTest, EveryEntryIsFoundAndLoadsAsTheProgramFillsItsLists) {
             CFrameOverlayOptions* options = GetFrameOverlayOptionsList().GetItemByName(entry.entry);
             ASSERT_NE(options, nullptr);
             EXPECT_EQ(options->GetOverlayCount(), 2u);
+            continue;
+        }
+        if (std::strcmp(entry.list, "Force Feedback") == 0) {
+            CFileStream stream;
+            ASSERT_TRUE(stream.Open(entry.entry, kOpenRead));
+            std::vector<uint8_t> bytes(static_cast<size_t>(stream.GetSize()));
+            ASSERT_EQ(stream.Read(bytes.data(), static_cast<uint32_t>(bytes.size())), bytes.size());
+            const auto effects = CForceFeedbackProject::Parse(bytes);
+            ASSERT_EQ(effects.size(), content::GetForceEffectNames().size());
+            for (size_t i = 0; i < effects.size(); ++i) {
+                EXPECT_EQ(effects[i].name, content::GetForceEffectNames()[i]);
+            }
             continue;
         }
         if (!IsFrameEntry(entry)) {

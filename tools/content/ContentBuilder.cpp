@@ -11,6 +11,7 @@
 #include "engine/core/LittleEndian.h"
 #include "engine/graphics/Frame.h"
 #include "tools/content/ContentControls.h"
+#include "tools/content/ContentInput.h"
 #include "tools/content/ContentInterface.h"
 #include "tools/content/ContentLists.h"
 #include "tools/content/ContentPictures.h"
@@ -36,6 +37,7 @@ constexpr ManifestEntry kManifest[] = {
      "Cache/Fonts/Small Blue.Sequence"},
     {"Fonts", "Yellow Header", "dialog headers", "Cache/Fonts/Yellow Header.Sequence"},
     {"Frame Overlay Options", "Splash", "game load step: the texts over the splash", "Resources/Splash.FOO"},
+    {"Force Feedback", "ForceFeedback.ifr", "force feedback: the effect project", "ForceFeedback.ifr"},
     {"User Interface Textures", "Window Texture", "first window: the classic windows' background",
      "Interface/Textures/Window Texture.TGA"},
     {"User Interface Textures", "Window Title Tile", "first window: the classic title bars",
@@ -199,7 +201,10 @@ BuildReport BuildContent(const std::filesystem::path& programFolder) {
             continue;
         }
         const bool isFrame = std::strcmp(entry.list, "Frames") == 0;
-        const std::vector<uint8_t> bytes = isFrame ? MakeFrameFile(entry.entry) : MakeGamePaletteBmp();
+        const bool isForce = std::strcmp(entry.list, "Force Feedback") == 0;
+        const std::vector<uint8_t> bytes = isFrame   ? MakeFrameFile(entry.entry)
+                                           : isForce ? MakeForceFeedbackProject()
+                                                     : MakeGamePaletteBmp();
         if (bytes.empty()) {
             report.errors.push_back(std::string("cannot encode ") + entry.entry);
             continue;
