@@ -319,3 +319,42 @@ TEST_F(JListTreeTest, SelectByDataExpandsTheWayAndDoubleClickToggles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(JListBoxTest, CutOffCellsShowTheirTextAsToolTip) {
+    CTextList names({"abcdefghijkl\tx", "ab\ty"});
+    auto* header = new CJHeader(host);
+    host->AddChild(header, 0, nullptr, 0, 0, kPlaceNoGrow);
+    header->AddColumn("Name", 40, nullptr, 0, 1, 0);
+    header->AddColumn("Value", 100, nullptr, 0, 1, 0);
+    CJListBox* list = AddList(names.Get(), 3, 0);
+    list->AttachHeader(header);
+    MoveMouse(10 + 20, 10 + 3 + 5);
+    EXPECT_STREQ(screen->GetToolTipText().GetText(), "abcdefghijkl");
+    EXPECT_EQ(screen->GetToolTipBox().left, 10 + 3 + 0 + 1);
+    EXPECT_EQ(screen->GetToolTipBox().top, 0 * kRow + 3 + 10 + 3);
+    screen->HideToolTip();
+    MoveMouse(10 + 20, 10 + 3 + kRow + 5);
+    EXPECT_TRUE(screen->GetToolTipText().IsEmpty());
+    Draw();
+}
+
+TEST_F(JListBoxTest, ListWithoutIconsDrawsTreeRowsWithLines) {
+    CTreeOfTexts tree;
+    const TreeItem top = tree.Add(0, "top");
+    tree.Add(top, "child");
+    tree.Add(top, "last");
+    CJListBox* list = AddList(&tree, 5);
+    EXPECT_EQ(list->GetIconWidth(), 0);
+    list->Expand(0);
+    list->SetBackColorRgb(255, 0, 0);
+    screenFrame.Fill(CColor(0, 0, 0, 255));
+    Draw();
+    // The branch line of the first child runs down from its row's top at x = g + indent / 2.
+    CColor pixel;
+    ASSERT_TRUE(screenFrame.GetPixelColor(10 + 4 + 6, 10 + 4 + kRow + 2, &pixel));
+    EXPECT_GT(pixel.GetRed(), 200);
+}
+
+}  // namespace
