@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/String.h"
 #include "engine/core/TextHelpers.h"
 #include "engine/graphics/Font.h"
 #include "engine/ui/JCallback.h"
@@ -16,18 +17,6 @@ namespace {
 
 // Ancestor chains longer than this come only from a source whose parents form a loop.
 constexpr int kMaximumTreeDepth = 256;
-
-int CompareNoCaseAscii(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        int ca = static_cast<unsigned char>(*a);
-        int cb = static_cast<unsigned char>(*b);
-        ca = ca >= 'A' && ca <= 'Z' ? ca + 32 : ca;
-        cb = cb >= 'A' && cb <= 'Z' ? cb + 32 : cb;
-        if (ca != cb || ca == 0) {
-            return ca - cb;
-        }
-    }
-}
 
 // The leading decimal number: optional blanks and sign, then digits; saturates instead of overflowing.
 int64_t LeadingInteger(const char* text) {
@@ -326,7 +315,7 @@ void CJListBox::Sort(int first, int count) {
         } else if (numeric) {
             result = (a.number > b.number) - (a.number < b.number);
         } else {
-            result = CompareNoCaseAscii(a.text.c_str(), b.text.c_str());
+            result = CompareNoCase(a.text.c_str(), b.text.c_str());
         }
         const int sign = (result > 0) - (result < 0);
         return descending ? -sign : sign;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/FileUtilities.h"
+#include "engine/core/String.h"
 #include "engine/core/TextHelpers.h"
 #include "engine/graphics/Font.h"
 #include "engine/ui/JHeader.h"
@@ -26,16 +27,7 @@ constexpr uint32_t kTypeAheadPause = 1000;
 bool IsOlderThan(uint32_t then, uint32_t limit) { return ((GetToolkitTime() - then) & 0xFFFFFFu) > limit; }
 
 bool StartsWithNoCase(const char* text, const char* prefix) {
-    for (; *prefix != 0; ++text, ++prefix) {
-        int a = static_cast<unsigned char>(*text);
-        int b = static_cast<unsigned char>(*prefix);
-        a = a >= 'A' && a <= 'Z' ? a + 32 : a;
-        b = b >= 'A' && b <= 'Z' ? b + 32 : b;
-        if (a != b) {
-            return false;
-        }
-    }
-    return true;
+    return CompareNoCaseN(text, prefix, static_cast<uint32_t>(std::strlen(prefix))) == 0;
 }
 
 }  // namespace
