@@ -7,10 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/FileStream.h"
+#include "engine/graphics/FrameLoadStep.h"
+#include "engine/graphics/FrameResourceList.h"
+#include "engine/graphics/StandAloneFrame.h"
 #include "engine/ui/JHeader.h"
 #include "engine/ui/JScrollBar.h"
 #include "tests/engine/ui/ControlTestSupport.h"
 #include "tests/engine/ui/ListTestSupport.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -355,6 +360,61 @@ TEST_F(JListBoxTest, ListWithoutIconsDrawsTreeRowsWithLines) {
     CColor pixel;
     ASSERT_TRUE(screenFrame.GetPixelColor(10 + 4 + 6, 10 + 4 + kRow + 2, &pixel));
     EXPECT_GT(pixel.GetRed(), 200);
+}
+
+}  // namespace
+
+namespace {
+
+// Writes a 32-bit icon source of one colour where the texture list's cache search finds it.
+void WriteIcon(const char* name, int width, uint8_t red) {
+    CFrame picture;
+    picture.Create(width, 8, 32);
+    for (int i = 0; i < width * 8; ++i) {
+        picture.GetPixels()[4 * i + 2] = red;
+        picture.GetPixels()[4 * i + 3] = 255;
+    }
+    CFileStream stream;
+    stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
+    stream.WriteInt32(0);
+    stream.WriteInt32(0);
+    ASSERT_TRUE(CFrame::WriteImageRecord(picture, stream, 65, true));
+    const auto* memory = static_cast<const CMemoryFileBuf*>(stream.GetBuffer());
+    testenv::WriteFile(std::string("Cache/Interface/Textures/") + name + ".Frame",
+                       std::string(memory->GetData(), memory->GetData() + stream.GetSize()));
+}
+
+TEST_F(JListBoxTest, TreeRowsDrawTheirIconsFromTheTextureList) {
+    WriteIcon("Folder Open Icon", 10, 200);
+    WriteIcon("Folder Closed Icon", 8, 150);
+    WriteIcon("File Icon", 6, 250);
+    CFrameResourceList textures(CStandAloneFrame::GetStaticClassDescriptor());
+    // Converted to the screen's depth as they load, as the game's texture list does.
+    CFrameLoadStep steps(kStepHead);
+    steps.AddStep(kStepConvertDepth);
+    static_cast<CFrameConvertDepthStep*>(steps.FindStep(kStepConvertDepth))->SetDepth(16);
+    textures.SetLoadOptions(steps);
+    ASSERT_EQ(textures.Init("List Box Test Textures", "Interface/Textures", 0), 3);
+    SetWindowTextureList(nullptr, &textures);
+    CTreeOfTexts tree;
+    const TreeItem top = tree.Add(0, "top");
+    tree.Add(top, "leaf");
+    CJListBox* list = AddList(&tree, 4);
+    EXPECT_EQ(list->GetIconWidth(), 10);
+    EXPECT_EQ(textures.GetUserByte(textures.Find("File Icon", -1)), 1);
+    list->Expand(0);
+    screenFrame.Fill(CColor(0, 0, 0, 255));
+    Draw();
+    // The open folder is centred on (g + I / 2, row middle) = (4 + 5, 10 + 4 + 10) in the list.
+    CColor pixel;
+    ASSERT_TRUE(screenFrame.GetPixelColor(10 + 4 + 5, 10 + 4 + 10, &pixel));
+    EXPECT_GT(pixel.GetRed(), 180);
+    ASSERT_TRUE(screenFrame.GetPixelColor(10 + 4 + 12 + 5, 10 + 4 + kRow + 10, &pixel));
+    EXPECT_GT(pixel.GetRed(), 230);
+    list->SetNamedList(nullptr);
+    // Without a texture list the icons are looked up again and none is found.
+    SetWindowTextureList(nullptr, nullptr);
+    EXPECT_EQ(list->GetIconWidth(), 0);
 }
 
 }  // namespace
