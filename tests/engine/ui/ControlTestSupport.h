@@ -87,6 +87,13 @@ protected:
         Press(x, y);
         ReleaseButton();
     }
+    // Wheel notches at the pointer, dispatched as the root does with the notches it takes from the
+    // mouse (whose float total can keep a sliver between tests).
+    void Wheel(int x, int y, int steps) {
+        CMouse::Get().OnMove(x, y);
+        Tick(1);
+        (void)screen->OnMouseWheel(steps, CWindowPoint{x, y});
+    }
     void DoubleClick(int x, int y) {
         CMouse::Get().OnMove(x, y);
         CMouse::Get().OnDoubleClick(CMouse::kLeft);

@@ -185,9 +185,7 @@ TEST_F(JListBoxTest, WheelMovesTheTargetByRowsAndTheDrawnOffsetFollows) {
     CTextList names(texts);
     CJListBox* list = AddList(names.Get(), 5);
     ASSERT_NE(list->GetScrollBar(), nullptr);
-    CMouse::Get().OnMove(50, 30);
-    CMouse::Get().OnWheel(-240);
-    Tick();
+    Wheel(50, 30, -2);
     EXPECT_EQ(list->GetTargetScroll(), 2 * kRow);
     Draw();
     EXPECT_EQ(list->GetCurrentScroll(), 2 * kRow - kRow);  // first within one row
@@ -198,8 +196,7 @@ TEST_F(JListBoxTest, WheelMovesTheTargetByRowsAndTheDrawnOffsetFollows) {
     }
     EXPECT_EQ(list->GetCurrentScroll(), 2 * kRow);
     EXPECT_EQ(list->GetScrollBar()->GetPosition(), static_cast<float>(2 * kRow));
-    CMouse::Get().OnWheel(12000);
-    Tick();
+    Wheel(50, 30, 100);
     EXPECT_EQ(list->GetTargetScroll(), 0);
 }
 
@@ -380,7 +377,7 @@ void WriteIcon(const char* name, int width, uint8_t red) {
     stream.WriteInt32(0);
     ASSERT_TRUE(CFrame::WriteImageRecord(picture, stream, 65, true));
     const auto* memory = static_cast<const CMemoryFileBuf*>(stream.GetBuffer());
-    testenv::WriteFile(std::string("Cache/Interface/Textures/") + name + ".Frame",
+    testenv::WriteFile(std::string("Data/Cache/Interface/Textures/") + name + ".Frame",
                        std::string(memory->GetData(), memory->GetData() + stream.GetSize()));
 }
 

@@ -71,13 +71,11 @@ TEST_F(JSliderTest, ThumbGeometryAndDragging) {
 
 TEST_F(JSliderTest, WheelActsAsArrowKeys) {
     CJSlider* slider = AddSlider(20, 2, 100);
-    CMouse::Get().OnMove(slider->GetAbsoluteRect().left + 5, slider->GetAbsoluteRect().top + 5);
-    CMouse::Get().OnWheel(120);
-    Tick();
+    const int x = slider->GetAbsoluteRect().left + 5;
+    const int y = slider->GetAbsoluteRect().top + 5;
+    Wheel(x, y, 1);
     EXPECT_EQ(slider->GetValue(), 2u);
-    // Two notches back: the mouse's float wheel total may keep a sliver of the first.
-    CMouse::Get().OnWheel(-240);
-    Tick();
+    Wheel(x, y, -1);
     EXPECT_EQ(slider->GetValue(), 0u);
 }
 
@@ -168,9 +166,7 @@ TEST_F(JSliderTest, ThumbDragAndWheel) {
     MoveMouse(305, thumb.top + 15);
     EXPECT_FLOAT_EQ(bar->GetPosition(), 40.0f);
     ReleaseButton();
-    CMouse::Get().OnMove(305, 60);
-    CMouse::Get().OnWheel(-120);
-    Tick();
+    Wheel(305, 60, -1);
     EXPECT_FLOAT_EQ(bar->GetPosition(), 52.0f);
 }
 
