@@ -1,0 +1,69 @@
+// Default player controls.
+#include "shell/DefaultPlayerControls.h"
+
+#include "engine/core/LocalizedString.h"
+#include "engine/input/Joystick.h"
+#include "engine/input/PlayerControls.h"
+
+namespace {
+
+const CLocalizedString kGeneral("General", nullptr);
+const CLocalizedString kShoot("Shoot", nullptr);
+const CLocalizedString kTimeout("Timeout", nullptr);
+
+struct DefaultBinding {
+    int32_t key;
+    uint32_t joystickMask;
+    uint32_t mouseMask;
+};
+
+// Shoot and Timeout of each player.
+constexpr DefaultBinding kBindings[3][2] = {
+    {{57, 1, 1}, {69, 256, 2}},
+    {{76, 1, 0}, {0, 0, 0}},
+    {{29, 1, 0}, {0, 0, 0}},
+};
+
+struct JoystickModel {
+    const char* name;
+    uint32_t shoot;
+    uint32_t timeout;
+};
+
+constexpr JoystickModel kModels[] = {
+    {"Microsoft Sidewinder 3D Pro", 1, 64}, {"Microsoft Sidewinder Game Pad", 128, 256},
+    {"INTERACT PC ProgramPad", 16, 0},      {"Logitech WingMan Warrior", 1, 4},
+    {"Spacetec SpaceOrb 360", 1, 0},
+};
+
+// Known joystick models get their own button masks for both actions.
+void ApplyJoystickModel(CPlayerControls& controls) {
+    const CJoystick* joystick = controls.GetJoystick();
+    if (joystick == nullptr) {
+        return;
+    }
+    for (const JoystickModel& model : kModels) {
+        if (joystick->GetName().CompareTextNoCase(model.name) == 0) {
+            controls.SetJoystickBinding(0, model.shoot);
+            controls.SetJoystickBinding(1, model.timeout);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<CPlayerControls> CreateDefaultPlayerControls(int playerIndex) {
+    auto controls = std::make_unique<CPlayerControls>(true, playerIndex, -1, 2);
+    controls->DefineAction(0, kGeneral, kShoot, CPlayerControls::kOnce, 250, 0, 0);
+    controls->DefineAction(1, kGeneral, kTimeout, CPlayerControls::kOnce, 250, 0, 0);
+    const int player = playerIndex >= 0 && playerIndex < 3 ? playerIndex : 0;
+    for (uint32_t action = 0; action < 2; ++action) {
+        const DefaultBinding& binding = kBindings[player][action];
+        controls->SetBinding(action, binding.key, 0, binding.joystickMask, binding.mouseMask);
+    }
+    ApplyJoystickModel(*controls);
+    controls->StoreAsDefaults();
+    controls->LoadBindings(nullptr);
+    return controls;
+}
