@@ -377,7 +377,8 @@ void WriteIcon(const char* name, int width, uint8_t red) {
     stream.WriteInt32(0);
     ASSERT_TRUE(CFrame::WriteImageRecord(picture, stream, 65, true));
     const auto* memory = static_cast<const CMemoryFileBuf*>(stream.GetBuffer());
-    testenv::WriteFile(std::string("Data/Cache/Interface/Textures/") + name + ".Frame",
+    // Below the data folder, which an earlier test in the same process may have moved.
+    testenv::WriteFile(std::string(GetDataFolder()) + "/Cache/Interface/Textures/" + name + ".Frame",
                        std::string(memory->GetData(), memory->GetData() + stream.GetSize()));
 }
 
