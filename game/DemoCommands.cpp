@@ -2,6 +2,8 @@
 // read nothing; each is filled in beside the code it drives.
 #include "game/DemoCommands.h"
 
+#include "engine/sound/SoundList.h"
+#include "game/DemoStream.h"
 #include "game/Sprite.h"
 #include "game/StreamBlockReader.h"
 
@@ -17,7 +19,9 @@ void SpawnSparksFromStream(CDemoStream&) {}
 void SpawnSparksFromStreamSmallFormat(CDemoStream&) {}
 void DrawElecticityFromStream(CDemoStream&) {}
 void EndOfFrameBlockReader(CDemoStream&) {}
-void PlaySoundFromStream(CDemoStream&) {}
+void PlaySoundFromStream(CDemoStream& stream) {
+    (void)CSoundList::PlayByIndex(stream.ReadCachedString(GetSoundList()));
+}
 
 }  // namespace demo_commands
 

@@ -16,6 +16,7 @@
 #include "tools/content/ContentInterface.h"
 #include "tools/content/ContentLists.h"
 #include "tools/content/ContentPictures.h"
+#include "tools/content/ContentSounds.h"
 
 namespace content {
 
@@ -180,6 +181,12 @@ constexpr ManifestEntry kManifest[] = {
     {"Sounds", "Snap On Larger Shiled.wav", "play objects: a sound by name", "Sounds/Snap On Larger Shiled.wav"},
     {"Sounds", "Snap On Smaller Shiled.wav", "play objects: a sound by name", "Sounds/Snap On Smaller Shiled.wav"},
     {"Sounds", "Thrust.wav", "play objects: a sound by name", "Sounds/Thrust.wav"},
+    {"Sound List", "!None.wav", "sound properties: entry 0 stands for no sound", "Sounds/!None.wav"},
+    {"Sound List", "Pop Brick.wav", "brick types: the default destruction sound", "Sounds/Pop Brick.wav"},
+    {"Music", "Rockfast.ogg", "game object: target of the rock theme's aliases", "Music/Rockfast.ogg"},
+    {"Music", "Infinity Fast.ogg", "game object: target of the infinity theme's aliases", "Music/Infinity Fast.ogg"},
+    {"Music", "SpaceRumble fast.ogg", "game object: target of the space theme's aliases", "Music/SpaceRumble fast.ogg"},
+    {"Music", "Water Fast.ogg", "game object: target of the water theme's aliases", "Music/Water Fast.ogg"},
 };
 
 // The quality of lossy pictures (the stand-alone frame's default).
@@ -332,7 +339,9 @@ BuildReport BuildContent(const std::filesystem::path& programFolder) {
         }
         const bool isFrame = std::strcmp(entry.list, "Frames") == 0;
         const bool isForce = std::strcmp(entry.list, "Force Feedback") == 0;
-        const std::vector<uint8_t> bytes = isFrame   ? MakeFrameFile(entry.entry)
+        const bool isSound = std::strcmp(entry.list, "Sound List") == 0 || std::strcmp(entry.list, "Music") == 0;
+        const std::vector<uint8_t> bytes = isSound   ? MakeSoundFile(entry.file)
+                                           : isFrame ? MakeFrameFile(entry.entry)
                                            : isForce ? MakeForceFeedbackProject()
                                                      : MakeGamePaletteBmp();
         if (bytes.empty()) {
