@@ -10,6 +10,7 @@
 #include "engine/core/FileStream.h"
 #include "engine/core/LittleEndian.h"
 #include "engine/graphics/Frame.h"
+#include "tools/content/ContentControls.h"
 #include "tools/content/ContentGameplay.h"
 #include "tools/content/ContentInput.h"
 #include "tools/content/ContentInterface.h"
@@ -48,6 +49,13 @@ constexpr ManifestEntry kManifest[] = {
     {"Sounds", "UI/Button Action.wav", "first window: push buttons", "Sounds/UI/Button Action.wav"},
     {"Sounds", "UI/Button Switch.wav", "first window: check and choice buttons", "Sounds/UI/Button Switch.wav"},
     {"Sounds", "Player Error.wav", "first window: disabled accelerators", "Sounds/Player Error.wav"},
+    {"User Interface Textures", "Folder Open Icon", "list boxes: expanded tree rows",
+     "Interface/Textures/Folder Open Icon.TGA"},
+    {"User Interface Textures", "Folder Closed Icon", "list boxes: collapsed tree rows",
+     "Interface/Textures/Folder Closed Icon.TGA"},
+    {"User Interface Textures", "File Icon", "list boxes: tree rows without children",
+     "Interface/Textures/File Icon.TGA"},
+    {"Sounds", "UI/Button Flip.wav", "animator: a window slid into place", "Sounds/UI/Button Flip.wav"},
     {"Sequences", "Ball", "balls: the ball looks", "Cache/Resources/Ball.Sequence"},
     {"Sequences", "Ball Fire", "balls: the ball looks", "Cache/Resources/Ball Fire.Sequence"},
     {"Sequences", "Ball Rail", "balls: the ball looks", "Cache/Resources/Ball Rail.Sequence"},
@@ -300,6 +308,10 @@ BuildReport BuildContent(const std::filesystem::path& programFolder) {
     BuildReport report;
     const std::filesystem::path data = programFolder / "Data";
     for (const ManifestEntry& entry : kManifest) {
+        if (IsControlsEntry(entry)) {
+            (void)BuildControlsEntry(data, entry, &report);
+            continue;
+        }
         if (IsInterfaceEntry(entry)) {
             (void)BuildInterfaceEntry(data, entry, &report);
             continue;
