@@ -10,7 +10,6 @@
 namespace demo_commands {
 
 void ApplyBackgroundThemeFromStream(CDemoStream&) {}
-void ReInitFromStream(CDemoStream&) {}
 void AdjustClippingRectFromStream(CDemoStream&) {}
 void DrawMidLayerFromStream(CDemoStream&) {}
 void DrawSpriteListFromStream(CDemoStream&) {}
@@ -18,7 +17,6 @@ void SpawnAnimatedEffectSpriteFromStream(CDemoStream&) {}
 void SpawnSparksFromStream(CDemoStream&) {}
 void SpawnSparksFromStreamSmallFormat(CDemoStream&) {}
 void DrawElecticityFromStream(CDemoStream&) {}
-void EndOfFrameBlockReader(CDemoStream&) {}
 void PlaySoundFromStream(CDemoStream& stream) {
     (void)CSoundList::PlayByIndex(stream.ReadCachedString(GetSoundList()));
 }
