@@ -158,6 +158,15 @@ public:
         return LoadObjectFile(objectFolder, name, slot);
     }
     void GetEntryPath(int i, CString* path) const override { BuildEntryPath(i, path); }
+    // Unloads the entry that holds the object, if one does.
+    void ReleaseObject(const T* object) {
+        for (int i = 0; object != nullptr && i < GetCount(); ++i) {
+            if (GetEntry(i)->object == object) {
+                Unload(i);
+                return;
+            }
+        }
+    }
 };
 
 // Defines the getter of a class's process-wide typed list, built on its first call.

@@ -28,9 +28,11 @@
 #include "game/BrickInfo.h"
 #include "game/ParticleGeneratorInfo.h"
 #include "shell/Game.h"
+#include "shell/ModuleInfo.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/content/ContentBuilder.h"
 #include "tools/content/ContentFonts.h"
+#include "tools/content/ContentGame.h"
 #include "tools/content/ContentGameplay.h"
 #include "tools/content/ContentInput.h"
 #include "tools/content/ContentInterface.h"
@@ -234,6 +236,14 @@ TEST_P(ManifestTest, EveryEntryIsFoundAndLoadsAsTheProgramFillsItsLists) {
             CFrameOverlayOptions* options = GetFrameOverlayOptionsList().GetItemByName(entry.entry);
             ASSERT_NE(options, nullptr);
             EXPECT_EQ(options->GetOverlayCount(), 2u);
+            continue;
+        }
+        if (content::IsGameEntry(entry)) {
+            ASSERT_GT(FillModuleInfoList(), 0);
+            CModuleInfo* module = GetModuleInfoList().GetItemByName(entry.entry);
+            ASSERT_NE(module, nullptr);
+            EXPECT_STREQ(module->displayName.GetText(), "Caromble");
+            EXPECT_EQ(module->buildNumber, 67u);
             continue;
         }
         if (std::strcmp(entry.list, "Force Feedback") == 0) {

@@ -11,6 +11,7 @@
 #include "engine/core/LittleEndian.h"
 #include "engine/graphics/Frame.h"
 #include "tools/content/ContentControls.h"
+#include "tools/content/ContentGame.h"
 #include "tools/content/ContentGameplay.h"
 #include "tools/content/ContentInput.h"
 #include "tools/content/ContentInterface.h"
@@ -185,6 +186,7 @@ constexpr ManifestEntry kManifest[] = {
     {"Music", "Infinity Fast.ogg", "game object: target of the infinity theme's aliases", "Music/Infinity Fast.ogg"},
     {"Music", "SpaceRumble fast.ogg", "game object: target of the space theme's aliases", "Music/SpaceRumble fast.ogg"},
     {"Music", "Water Fast.ogg", "game object: target of the water theme's aliases", "Music/Water Fast.ogg"},
+    {"Module Info", "TheGame", "game load step: the game's own module", "Resources/TheGame.modinfo"},
 };
 
 // The quality of lossy pictures (the stand-alone frame's default).
@@ -318,6 +320,10 @@ BuildReport BuildContent(const std::filesystem::path& programFolder) {
         }
         if (IsGameplayEntry(entry)) {
             (void)BuildGameplayEntry(data, entry, &report);
+            continue;
+        }
+        if (IsGameEntry(entry)) {
+            (void)BuildGameEntry(data, entry, &report);
             continue;
         }
         if (std::strcmp(entry.list, "Fonts") == 0) {
