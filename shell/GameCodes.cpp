@@ -9,9 +9,6 @@
 #include "engine/input/KeyboardState.h"
 #include "game/Sprite.h"
 
-int32_t DisplayMultiplier = 1;
-bool ShowBallSpeed = false;
-
 namespace {
 
 const CLocalizedString kCatcherEnabled("Ball Catcher enabled", "");

@@ -1,15 +1,12 @@
 // The twenty typed codes: secret words that, typed anywhere, change the game (cheats) or switch
-// debugging displays; and the two display switches they own.
+// debugging displays.
 #pragma once
 
 #include <cstdint>
 
-class CSprite;
+#include "game/ScoreDisplay.h"
 
-// The score board and the points messages show points multiplied by this (1 or 57).
-extern int32_t DisplayMultiplier;
-// While on, the score board also shows the average ball speed.
-extern bool ShowBallSpeed;
+class CSprite;
 
 // What the codes act on: the game object answers for its playfield, ship, balls and displays.
 class CGameCodeTarget {
