@@ -38,7 +38,7 @@ protected:
     void TearDown() override { platform::ReleaseClock(); }
 };
 
-TEST_F(DefaultControlsJoystickTest, FreshSettingsGiveEachPlayerItsRows) {
+TEST_F(DefaultControlsJoystickTest, TheActionsAndEachPlayersDefaults) {
     const auto first = CreateDefaultPlayerControls(0);
     EXPECT_EQ(first->GetJoystick(), nullptr);
     EXPECT_STREQ(first->GetActionGroup(0), "General");
