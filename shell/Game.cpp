@@ -11,6 +11,9 @@
 #include "engine/graphics/FrameResourceList.h"
 #include "engine/graphics/Sequence.h"
 #include "engine/graphics/SplashPresenter.h"
+#include "game/BrickLayout.h"
+#include "game/RoundSet.h"
+#include "game/Stats.h"
 #include "shell/SoundOptions.h"
 #include "shell/VideoOptions.h"
 
@@ -26,7 +29,12 @@ constexpr float kMaxOwed = 1.0f / 12.0f;
 
 CGame::CGame(CSplashPresenter* splash) : CApplication(kStep, kStep, kMaxOwed, splash, "Intro.wav", nullptr) {}
 
-CGame::~CGame() = default;
+CGame::~CGame() {
+    if (stats != nullptr) {
+        (void)stats->SaveStats();
+        SetStats(nullptr);
+    }
+}
 
 void CGame::Load(CSplashPresenter* splash) {
     CApplication::Load(splash);
@@ -39,6 +47,8 @@ void CGame::Load(CSplashPresenter* splash) {
                           overlays.GetItem(overlays.FindOrFail("Splash", -1)), nullptr);
     }
     FillSequenceList();
+    GetBrickLayoutList().Init("Rounds", "Resources", 0);
+    GetRoundSetList().Init("Round Sets", "Resources", 0);
     // The lists the game draws from are loaded whole before the menu opens.
     for (CResourceList* list :
          {static_cast<CResourceList*>(&GetFrameOverlayOptionsList()), static_cast<CResourceList*>(&frames),
@@ -47,6 +57,7 @@ void CGame::Load(CSplashPresenter* splash) {
             (void)list->LoadEntry(i);
         }
     }
+    LoadStatistics();
     if (splash == nullptr) {
         return;
     }
@@ -55,6 +66,15 @@ void CGame::Load(CSplashPresenter* splash) {
         TheSplashPresenter = nullptr;
     }
     delete splash;
+}
+
+void CGame::LoadStatistics() {
+    stats = std::make_unique<CStats>();
+    stats->LoadStats();
+    if (stats->programLaunchesSinceVersionCheck > 0) {
+        stats->programLaunchesSinceVersionCheck -= 1;
+    }
+    SetStats(stats.get());
 }
 
 void CGame::Update(float dt) {

@@ -5,6 +5,8 @@
 
 #include "engine/core/app/Application.h"
 
+class CStats;
+
 // The presenter CreateGame makes for start-up; the game's load step deletes it.
 extern CSplashPresenter* TheSplashPresenter;
 
@@ -19,6 +21,12 @@ public:
     bool Draw() override;
     bool SetActive(bool on) override;
     bool IsInMainMenu() override { return true; }
+
+private:
+    // Creates the statistics, loads "Stats.dat" and counts this launch towards the update reminder.
+    void LoadStatistics();
+
+    std::unique_ptr<CStats> stats;  // saved to "Stats.dat" on destruction
 };
 
 // Builds and loads the main game object; the entry owns it from here.
