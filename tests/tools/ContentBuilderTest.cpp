@@ -22,6 +22,7 @@
 #include "tools/content/ContentBuilder.h"
 #include "tools/content/ContentFonts.h"
 #include "tools/content/ContentPictures.h"
+#include "tools/content/ContentRounds.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ int FileCount() {
     for (const content::ManifestEntry& entry : content::GetManifest()) {
         files += std::strcmp(entry.list, "Fonts") == 0 ? 3 : 1;
     }
-    return files;
+    return files + content::RoundsContentFileCount();
 }
 
 TEST(ContentBuilderTest, SetIsDeterministicAndRewrittenOnlyWhereItChanged) {

@@ -12,6 +12,7 @@
 #include "engine/graphics/Frame.h"
 #include "tools/content/ContentLists.h"
 #include "tools/content/ContentPictures.h"
+#include "tools/content/ContentRounds.h"
 
 namespace content {
 
@@ -185,6 +186,7 @@ BuildReport BuildContent(const std::filesystem::path& programFolder) {
         }
         ++(written ? report.written : report.unchanged);
     }
+    BuildRoundsContent(data, &report);
     return report;
 }
 

@@ -1,0 +1,320 @@
+// The sample rounds, written through the engine's own writers: background frames, the sequences of
+// the creatures and the mid- and foreground layers, the layouts the round sets name, and the sets.
+#include "tools/content/ContentRounds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/FileBuf.h"
+#include "engine/core/FileStream.h"
+#include "engine/graphics/Frame.h"
+#include "engine/graphics/Sequence.h"
+#include "engine/object/ArrayProperties.h"
+#include "engine/object/ObjectFile.h"
+#include "game/BrickLayout.h"
+#include "game/RoundSet.h"
+#include "tools/content/ContentLists.h"
+
+namespace content {
+
+namespace {
+
+constexpr int kQuality = 65;
+constexpr float kPi = 3.14159265f;
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+
+// ---------------------------------------------------------------------------------------------
+// Pictures
+
+struct Rgba {
+    int red, green, blue, alpha;
+};
+
+void Put(CFrame& frame, int x, int y, const Rgba& c) {
+    uint8_t* p = frame.PixelAddress(x, y);
+    p[0] = static_cast<uint8_t>(std::clamp(c.blue, 0, 255));
+    p[1] = static_cast<uint8_t>(std::clamp(c.green, 0, 255));
+    p[2] = static_cast<uint8_t>(std::clamp(c.red, 0, 255));
+    p[3] = static_cast<uint8_t>(std::clamp(c.alpha, 0, 255));
+}
+
+uint32_t Hash(uint32_t x, uint32_t y, uint32_t salt) {
+    uint32_t h = (x * 0x9E3779B1u) ^ ((y + salt) * 0x85EBCA77u) ^ (salt * 0xC2B2AE3Du);
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return h;
+}
+
+// Opacity of a soft disc: full inside the radius, fading over one pixel.
+int Disc(float dx, float dy, float radius) {
+    const float distance = std::sqrt(dx * dx + dy * dy);
+    return static_cast<int>(std::lround(255.0f * std::clamp(radius + 0.5f - distance, 0.0f, 1.0f)));
+}
+
+// A full-screen background: a vertical blend between two colours with grain and scattered stars.
+void DrawBackdrop(CFrame& frame, const Rgba& top, const Rgba& bottom, uint32_t salt) {
+    frame.Create(kScreenWidth, kScreenHeight, 32);
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+            const int grain =
+                static_cast<int>(Hash(static_cast<uint32_t>(x), static_cast<uint32_t>(y), salt) % 17u) - 8;
+            const int t = y * 256 / kScreenHeight;
+            Rgba c{top.red + (bottom.red - top.red) * t / 256 + grain,
+                   top.green + (bottom.green - top.green) * t / 256 + grain,
+                   top.blue + (bottom.blue - top.blue) * t / 256 + grain, 255};
+            const uint32_t cell = Hash(static_cast<uint32_t>(x / 32), static_cast<uint32_t>(y / 32), salt + 1);
+            const int sx = static_cast<int>(cell % 32u);
+            const int sy = static_cast<int>((cell >> 8) % 32u);
+            if ((cell >> 20) % 4u == 0u && x % 32 == sx && y % 32 == sy) {
+                c = Rgba{255, 255, 230, 255};
+            }
+            Put(frame, x, y, c);
+        }
+    }
+    frame.SetOffset(0, 0);
+}
+
+// A glowing speck whose size pulses with the frame.
+void DrawPlankton(CFrame& frame, int index) {
+    frame.Create(8, 8, 32);
+    const float radius = 1.5f + 0.5f * std::sin(static_cast<float>(index) * kPi / 2.0f);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const int alpha = Disc(static_cast<float>(x) - 3.5f, static_cast<float>(y) - 3.5f, radius);
+            Put(frame, x, y, Rgba{120, 255, 200, alpha * 3 / 4});
+        }
+    }
+    frame.SetOffset(-4, -4);
+}
+
+// A fish facing right (or left, mirrored) with a tail that beats over the frames.
+void DrawFish(CFrame& frame, int index, bool facesRight) {
+    constexpr int kWidth = 40;
+    constexpr int kHeight = 20;
+    frame.Create(kWidth, kHeight, 32);
+    const float beat = 3.0f * std::sin(static_cast<float>(index) * kPi / 2.0f);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const float fx = static_cast<float>(facesRight ? x : kWidth - 1 - x);
+            const float dy = static_cast<float>(y) - 10.0f;
+            // Body: an ellipse; tail: a triangle behind it whose tip moves with the beat.
+            const float bx = (fx - 24.0f) / 14.0f;
+            const bool body = bx * bx + (dy / 7.0f) * (dy / 7.0f) <= 1.0f;
+            const bool tail = fx < 11.0f && std::fabs(dy - beat * (11.0f - fx) / 11.0f) <= (11.0f - fx) * 0.7f;
+            if (body || tail) {
+                const bool eye = std::fabs(fx - 32.0f) < 1.5f && std::fabs(dy + 2.0f) < 1.5f;
+                Put(frame, x, y, eye ? Rgba{10, 10, 30, 255} : Rgba{255, 150 + y * 4, 40, 255});
+            }
+        }
+    }
+    frame.SetOffset(-kWidth / 2, -kHeight / 2);
+}
+
+// A lumpy rock that turns over the frames.
+void DrawDebris(CFrame& frame, int index) {
+    constexpr int kSide = 16;
+    frame.Create(kSide, kSide, 32);
+    const float turn = static_cast<float>(index) * 2.0f * kPi / 8.0f;
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const float dx = static_cast<float>(x) - 7.5f;
+            const float dy = static_cast<float>(y) - 7.5f;
+            const float angle = std::atan2(dy, dx) - turn;
+            const float radius = 5.0f + 1.5f * std::sin(3.0f * angle);
+            const int alpha = Disc(dx, dy, radius);
+            const int shade = 90 + static_cast<int>(30.0f * std::cos(angle));
+            Put(frame, x, y, Rgba{shade, shade - 10, shade - 25, alpha});
+        }
+    }
+    frame.SetOffset(-kSide / 2, -kSide / 2);
+}
+
+// Translucent bands drifting across the playfield; still when there is one frame.
+void DrawMidground(CFrame& frame, int index, const Rgba& tint) {
+    constexpr int kWidth = 501;
+    constexpr int kHeight = 480;
+    frame.Create(kWidth, kHeight, 32);
+    const float phase = static_cast<float>(index) * kPi / 3.0f;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const float wave = std::sin(static_cast<float>(x) / 50.0f + phase) * 30.0f + 240.0f;
+            const float distance = std::fabs(static_cast<float>(y) - wave);
+            const int alpha = distance < 40.0f ? static_cast<int>(60.0f * (1.0f - distance / 40.0f)) : 0;
+            if (alpha > 0) {
+                Put(frame, x, y, Rgba{tint.red, tint.green, tint.blue, alpha});
+            }
+        }
+    }
+    frame.SetOffset(0, 0);
+}
+
+// A dark vignette in the screen's corners, in front of everything.
+void DrawForeground(CFrame& frame) {
+    frame.Create(kScreenWidth, kScreenHeight, 32);
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+            const float dx = (static_cast<float>(x) - 320.0f) / 320.0f;
+            const float dy = (static_cast<float>(y) - 240.0f) / 240.0f;
+            const float d = dx * dx + dy * dy;
+            const int alpha = d > 1.2f ? static_cast<int>(std::min(160.0f, (d - 1.2f) * 400.0f)) : 0;
+            if (alpha > 0) {
+                Put(frame, x, y, Rgba{0, 0, 10, alpha});
+            }
+        }
+    }
+    frame.SetOffset(0, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The tables of what is written
+
+struct SequenceDesign {
+    const char* entry;  // below "Resources"
+    int frames;
+    float framesPerSecond;
+    void (*draw)(CFrame&, int);
+};
+
+constexpr SequenceDesign kSequences[] = {
+    {"Backgrounds/Plankton", 4, 6.0f, DrawPlankton},
+    {"Backgrounds/Fish Left", 4, 8.0f, [](CFrame& f, int i) { DrawFish(f, i, false); }},
+    {"Backgrounds/Fish Right", 4, 8.0f, [](CFrame& f, int i) { DrawFish(f, i, true); }},
+    {"Backgrounds/Debris", 8, 10.0f, DrawDebris},
+    {"Backgrounds/Nebula Midground", 6, 3.0f,
+     [](CFrame& f, int i) {
+         DrawMidground(f, i, Rgba{160, 90, 255, 0});
+     }},
+    {"Backgrounds/Reef Midground", 1, 1.0f,
+     [](CFrame& f, int i) {
+         DrawMidground(f, i, Rgba{40, 200, 180, 0});
+     }},
+    {"Backgrounds/Vignette Foreground", 1, 1.0f, [](CFrame& f, int) { DrawForeground(f); }},
+};
+
+struct BackdropDesign {
+    const char* entry;
+    Rgba top;
+    Rgba bottom;
+    uint32_t salt;  // where the stars fall
+};
+
+constexpr BackdropDesign kBackdrops[] = {
+    {"Backgrounds/Space", {5, 5, 25, 255}, {30, 10, 60, 255}, 1},
+    {"Backgrounds/Reef", {10, 60, 110, 255}, {5, 20, 45, 255}, 2},
+    {"Backgrounds/Wreck", {40, 30, 25, 255}, {10, 10, 15, 255}, 3},
+};
+
+// The layouts the sets name; the layouts' own designs are written with the layout class.
+constexpr const char* kLayouts[] = {"Rounds/Quick",  "Rounds/Hits",     "Rounds/Switches",
+                                    "Rounds/Nudges", "Rounds/Floating", "Rounds/Trapped and Power Ups"};
+
+struct CheckPointDesign {
+    uint32_t round;
+    const char* image;
+};
+
+struct RoundSetDesign {
+    const char* entry;
+    std::vector<const char*> rounds;
+    std::vector<CheckPointDesign> checkPoints;
+};
+
+// Sorted by name, the order of play: a short training set, then the voyage.
+const RoundSetDesign kRoundSets[] = {
+    {"Round Sets/1 Training",
+     {"Rounds/Quick", "Rounds/Hits", "Rounds/Switches"},
+     {{0, "Backgrounds/Plankton"}, {2, "Backgrounds/Debris"}}},
+    {"Round Sets/2 Voyage",
+     {"Rounds/Nudges", "Rounds/Floating", "Rounds/Trapped and Power Ups", "Rounds/Quick"},
+     {{0, "Backgrounds/Fish Right"}, {1, "Backgrounds/Fish Left"}, {3, "Backgrounds/Debris"}}},
+};
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+std::vector<uint8_t> SequenceFile(const SequenceDesign& design) {
+    CSequence sequence;
+    sequence.ResetProperties();
+    for (int i = 0; i < design.frames; ++i) {
+        auto frame = std::make_unique<CFrame>();
+        design.draw(*frame, i);
+        sequence.AddFrame(std::move(frame), false, false);
+    }
+    sequence.SetFramesPerSecond(design.framesPerSecond);
+    CFileStream stream;
+    (void)stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
+    return sequence.WriteSource(stream, kQuality, true, true) ? BytesOf(stream) : std::vector<uint8_t>{};
+}
+
+std::vector<uint8_t> BackdropFile(const BackdropDesign& design) {
+    CFrame frame;
+    DrawBackdrop(frame, design.top, design.bottom, design.salt);
+    CFileStream stream;
+    (void)stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
+    stream.WriteInt32(frame.GetOffsetX());
+    stream.WriteInt32(frame.GetOffsetY());
+    return CFrame::WriteImageRecord(frame, stream, kQuality, false) ? BytesOf(stream) : std::vector<uint8_t>{};
+}
+
+// The set's text, with its names resolved against lists holding exactly the names it uses.
+std::vector<uint8_t> RoundSetFile(const RoundSetDesign& design) {
+    CRoundSet set;
+    set.ResetProperties();
+    const CClassDescriptor* d = CRoundSet::GetStaticClassDescriptor();
+    const auto* rounds = static_cast<const CValueArrayProperty*>(d->FindProperty("Round List"));
+    const auto* checkPoints = static_cast<const CObjectArrayProperty*>(d->FindProperty("Checkpoints"));
+    if (rounds == nullptr || checkPoints == nullptr ||
+        !rounds->Resize(&set, static_cast<uint32_t>(design.rounds.size())) ||
+        !checkPoints->Resize(&set, static_cast<uint32_t>(design.checkPoints.size()))) {
+        return {};
+    }
+    for (size_t i = 0; i < design.rounds.size(); ++i) {
+        *static_cast<int32_t*>(rounds->GetElement(&set, static_cast<uint32_t>(i))) =
+            GetBrickLayoutList().Find(design.rounds[i], -1);
+    }
+    for (size_t i = 0; i < design.checkPoints.size(); ++i) {
+        CCheckPointDefinition* checkPoint = set.GetCheckPoint(static_cast<uint32_t>(i));
+        checkPoint->roundNumber = design.checkPoints[i].round;
+        checkPoint->image = GetSequenceList().Find(design.checkPoints[i].image, -1);
+    }
+    return TextOf(set);
+}
+
+}  // namespace
+
+int RoundsContentFileCount() {
+    return static_cast<int>(std::size(kSequences) + std::size(kBackdrops) + std::size(kLayouts) +
+                            std::size(kRoundSets));
+}
+
+void BuildRoundsContent(const std::filesystem::path& data, BuildReport* report) {
+    const std::filesystem::path cache = data / "Cache" / "Resources";
+    for (const SequenceDesign& design : kSequences) {
+        (void)Store(cache / (std::string(design.entry) + ".Sequence"), SequenceFile(design), report);
+    }
+    for (const BackdropDesign& design : kBackdrops) {
+        (void)Store(cache / (std::string(design.entry) + ".Frame"), BackdropFile(design), report);
+    }
+    const std::filesystem::path resources = data / "Resources";
+    for (const char* layout : kLayouts) {
+        CBrickLayout object;
+        object.ResetProperties();
+        (void)Store(resources / (std::string(layout) + ".Caromble"), TextOf(object), report);
+    }
+    // The sets refer to the layouts and pictures by name: both lists are filled from the set.
+    const CDataFolderScope scope(data);
+    GetBrickLayoutList().Init("Rounds", "Resources", 0);
+    FillSequenceList();
+    for (const RoundSetDesign& design : kRoundSets) {
+        (void)Store(resources / (std::string(design.entry) + ".RoundSet"), RoundSetFile(design), report);
+    }
+    GetBrickLayoutList().Clear();
+    GetSequenceList().Clear();
+}
+
+}  // namespace content
