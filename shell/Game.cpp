@@ -11,6 +11,7 @@
 #include "engine/graphics/FrameResourceList.h"
 #include "engine/graphics/Sequence.h"
 #include "engine/graphics/SplashPresenter.h"
+#include "game/BackgroundDefinition.h"
 #include "game/BrickLayout.h"
 #include "game/RoundSet.h"
 #include "game/Stats.h"
@@ -47,6 +48,7 @@ void CGame::Load(CSplashPresenter* splash) {
                           overlays.GetItem(overlays.FindOrFail("Splash", -1)), nullptr);
     }
     FillSequenceList();
+    GetBackgroundDefinitionList().Init("Background Definition", "Resources", 0);
     GetBrickLayoutList().Init("Rounds", "Resources", 0);
     GetRoundSetList().Init("Round Sets", "Resources", 0);
     // The lists the game draws from are loaded whole before the menu opens.

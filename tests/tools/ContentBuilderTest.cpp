@@ -18,6 +18,7 @@
 #include "engine/graphics/FrameResourceList.h"
 #include "engine/graphics/ScreenFrame.h"
 #include "engine/graphics/Sequence.h"
+#include "game/BackgroundDefinition.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/content/ContentBuilder.h"
 #include "tools/content/ContentFonts.h"
@@ -37,18 +38,22 @@ public:
 bool IsFrameEntry(const content::ManifestEntry& entry) { return std::strcmp(entry.list, "Frames") == 0; }
 
 // Every font entry writes its sheet and its properties beside its source.
-int FileCount() {
+int FileCount(const fs::path& data) {
     int files = 0;
     for (const content::ManifestEntry& entry : content::GetManifest()) {
+        // The themes count with the rounds.
+        if (std::strcmp(entry.list, "Background Definition") == 0) {
+            continue;
+        }
         files += std::strcmp(entry.list, "Fonts") == 0 ? 3 : 1;
     }
-    return files + content::RoundsContentFileCount();
+    return files + content::RoundsContentFileCount(data);
 }
 
 TEST(ContentBuilderTest, SetIsDeterministicAndRewrittenOnlyWhereItChanged) {
     const content::BuildReport first = content::BuildContent(testenv::TestFolder() / "one");
     ASSERT_TRUE(first.errors.empty());
-    EXPECT_EQ(first.written, FileCount());
+    EXPECT_EQ(first.written, FileCount(testenv::TestFolder() / "one/Data"));
     ASSERT_TRUE(content::BuildContent(testenv::TestFolder() / "two").errors.empty());
     for (const content::ManifestEntry& entry : content::GetManifest()) {
         EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / "one/Data" / entry.file),
@@ -61,7 +66,7 @@ TEST(ContentBuilderTest, SetIsDeterministicAndRewrittenOnlyWhereItChanged) {
     testenv::WriteFile("one/Data/Palettes/GamePalette.bmp", "changed");
     const content::BuildReport again = content::BuildContent(testenv::TestFolder() / "one");
     EXPECT_EQ(again.written, 1);
-    EXPECT_EQ(again.unchanged, FileCount() - 1);
+    EXPECT_EQ(again.unchanged, FileCount(testenv::TestFolder() / "one/Data") - 1);
     EXPECT_EQ(fs::last_write_time(logo), stamp);
 }
 
@@ -137,6 +142,15 @@ TEST_P(ManifestTest, EveryEntryIsFoundAndLoadsAsTheProgramFillsItsLists) {
     ASSERT_GT(FillSequenceList(), 0);
     ASSERT_GT(FillFrameOverlayOptionsList(), 0);
     for (const content::ManifestEntry& entry : content::GetManifest()) {
+        if (std::strcmp(entry.list, "Background Definition") == 0) {
+            // Themes are written once the music tracks they name are built.
+            if (content::HasThemeTracks(testenv::TestFolder() / "Data")) {
+                EXPECT_GT(GetBackgroundDefinitionList().Init(entry.list, "Resources", 0), 0);
+                EXPECT_GE(GetBackgroundDefinitionList().Find(entry.entry, -1), 0) << entry.entry;
+                GetBackgroundDefinitionList().Clear();
+            }
+            continue;
+        }
         if (std::strcmp(entry.list, "Sequences") == 0) {
             CSequence* sequence = GetSequenceList().GetSequenceByName(entry.entry);
             ASSERT_NE(sequence, nullptr) << entry.entry;

@@ -1,16 +1,24 @@
-// The sample rounds: the round sets load in their canonical form (loading rewrites nothing), play in
-// name order across both sets, and name checkpoints with pictures.
+// The sample rounds: the round sets and themes load in their canonical form (loading rewrites
+// nothing), the sets play in name order and name checkpoints with pictures, the themes their layers,
+// creatures and music.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "engine/core/FileNameList.h"
+#include "engine/core/FileSearch.h"
 #include "engine/core/FileStream.h"
+#include "engine/graphics/FrameResourceList.h"
 #include "engine/graphics/Sequence.h"
+#include "engine/sound/MusicMixer.h"
+#include "engine/sound/MusicTrackList.h"
+#include "game/BackgroundDefinition.h"
 #include "game/BrickLayout.h"
 #include "game/RoundSet.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/content/ContentBuilder.h"
+#include "tools/content/ContentRounds.h"
 
 namespace {
 
@@ -60,6 +68,56 @@ TEST_F(ContentRoundsTest, TwoSetsWithCheckpointsLoadWithoutBeingRewritten) {
     GetRoundLayoutName(0, &layout);
     EXPECT_STREQ(layout.GetText(), "Rounds/Quick");
     EXPECT_EQ(sets.GetItem(1)->GetCheckPointReached(3), 2);
+}
+
+// With the tracks they name in "Music/", the three themes are written and load unchanged.
+TEST_F(ContentRoundsTest, ThemesNameTheirPicturesCreaturesAndMusic) {
+    const fs::path data = testenv::TestFolder() / "Data";
+    for (const char* track : {"SpaceRumble fast.ogg", "Infinity Fast.ogg", "Water Fast.ogg", "Rockfast.ogg"}) {
+        testenv::WriteFile(fs::path("Data/Music") / track, "placeholder");
+    }
+    ASSERT_TRUE(content::HasThemeTracks(data));
+    const content::BuildReport report = content::BuildContent(testenv::TestFolder());
+    ASSERT_TRUE(report.errors.empty());
+    EXPECT_EQ(report.written, 3);  // the themes alone
+
+    SetDataFolder("Data");
+    FillFrameList();
+    FillSequenceList();
+    CFileSearchSpec tracks;
+    tracks.SetFolder("Music/");
+    tracks.AddExtension("ogg");
+    CMusicTrackList::Get().Fill(tracks, CFileNameList::kOrderAsFound, nullptr, 0);
+    CResourceFolderList<CBackgroundDefinition>& themes = GetBackgroundDefinitionList();
+    ASSERT_EQ(themes.Init("Background Definition", "Resources", 0), 3);
+    const fs::path space = data / "Resources/Space.Background";
+    const auto stamp = fs::last_write_time(space);
+    int shadows = 0;
+    int midgrounds = 0;
+    int foregrounds = 0;
+    int creatures = 0;
+    for (int i = 0; i < themes.GetCount(); ++i) {
+        const CBackgroundDefinition* theme = themes.GetItem(i);
+        ASSERT_NE(theme, nullptr) << themes.GetName(i);
+        EXPECT_GT(theme->backgroundImage, 0);
+        shadows += theme->drawShadows;
+        midgrounds += theme->midgroundImage > 0 ? 1 : 0;
+        foregrounds += theme->foregroundImage > 0 ? 1 : 0;
+        EXPECT_GE(theme->GetMusicTracks()->fullMixSong, 0);
+        for (uint32_t g = 0; g < theme->GetGeneratorCount(); ++g) {
+            ASSERT_NE(theme->GetGenerator(g)->type, nullptr);
+            EXPECT_GT(theme->GetGenerator(g)->count, 0u);
+            ++creatures;
+        }
+    }
+    EXPECT_EQ(shadows, 2);
+    EXPECT_EQ(midgrounds, 2);
+    EXPECT_EQ(foregrounds, 1);
+    EXPECT_EQ(creatures, 6);
+    EXPECT_GE(themes.Find("Space", -1), 0);
+    EXPECT_EQ(fs::last_write_time(space), stamp);
+    themes.Clear();
+    GetFrameList().Clear();
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ constexpr ManifestEntry kManifest[] = {
      "Cache/Fonts/Small Blue.Sequence"},
     {"Fonts", "Yellow Header", "dialog headers", "Cache/Fonts/Yellow Header.Sequence"},
     {"Frame Overlay Options", "Splash", "game load step: the texts over the splash", "Resources/Splash.FOO"},
+    {"Background Definition", "Space", "brick layouts: the default background theme", "Resources/Space.Background"},
 };
 
 // The quality of lossy pictures (the stand-alone frame's default).
@@ -158,6 +159,9 @@ BuildReport BuildContent(const std::filesystem::path& programFolder) {
     BuildReport report;
     const std::filesystem::path data = programFolder / "Data";
     for (const ManifestEntry& entry : kManifest) {
+        if (std::strcmp(entry.list, "Background Definition") == 0) {
+            continue;  // written with the rounds, after the tracks the themes name
+        }
         if (std::strcmp(entry.list, "Fonts") == 0) {
             (void)BuildFont(data, entry.entry, &report);
             continue;

@@ -1,19 +1,27 @@
 // The sample rounds, written through the engine's own writers: background frames, the sequences of
-// the creatures and the mid- and foreground layers, the layouts the round sets name, and the sets.
+// the creatures and the mid- and foreground layers, the themes, the layouts the round sets name, and
+// the sets.
 #include "tools/content/ContentRounds.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/FileBuf.h"
+#include "engine/core/FileSearch.h"
 #include "engine/core/FileStream.h"
 #include "engine/graphics/Frame.h"
+#include "engine/graphics/FrameResourceList.h"
 #include "engine/graphics/Sequence.h"
 #include "engine/object/ArrayProperties.h"
 #include "engine/object/ObjectFile.h"
+#include "engine/sound/MusicMixer.h"
+#include "engine/sound/MusicTrackList.h"
+#include "game/BackgroundDefinition.h"
+#include "game/BackgroundSpriteAI.h"
 #include "game/BrickLayout.h"
 #include "game/RoundSet.h"
 #include "tools/content/ContentLists.h"
@@ -234,6 +242,51 @@ const RoundSetDesign kRoundSets[] = {
      {{0, "Backgrounds/Fish Right"}, {1, "Backgrounds/Fish Left"}, {3, "Backgrounds/Debris"}}},
 };
 
+// Each theme: its pictures, shadows, creatures and the music tracks of its three intensities.
+struct GeneratorDesign {
+    const char* behaviour;  // class name of the prototype
+    uint32_t count;
+    int32_t layer;
+};
+
+struct ThemeDesign {
+    const char* entry;
+    bool shadows;
+    CIntPair shadowOffset;
+    const char* background;  // "Frames"
+    const char* midground;   // "Sequences"; null for none
+    const char* foreground;  // "Sequences"; null for none
+    const char* tracks[3];   // full mix, medium mix, ambient
+    std::vector<GeneratorDesign> generators;
+};
+
+const ThemeDesign kThemes[] = {
+    {"Space",
+     true,
+     {10, 10},
+     "Backgrounds/Space",
+     "Backgrounds/Nebula Midground",
+     nullptr,
+     {"SpaceRumble fast.ogg", "Infinity Fast.ogg", "SpaceRumble fast.ogg"},
+     {{"CPlanktonAI", 12, kBackgroundSpritesLayer}, {"CRandomDebrisAI", 5, kForegroundSpritesLayer}}},
+    {"Reef",
+     true,
+     {6, 8},
+     "Backgrounds/Reef",
+     "Backgrounds/Reef Midground",
+     nullptr,
+     {"Water Fast.ogg", "Water Fast.ogg", "Water Fast.ogg"},
+     {{"CFishAI", 4, kBackgroundSpritesLayer}, {"CPlanktonAI", 20, kBackgroundSpritesLayer}}},
+    {"Wreck",
+     false,
+     {10, 10},
+     "Backgrounds/Wreck",
+     nullptr,
+     "Backgrounds/Vignette Foreground",
+     {"Rockfast.ogg", "Rockfast.ogg", "Rockfast.ogg"},
+     {{"CRandomDebrisAI", 10, kBackgroundSpritesLayer}, {"CFishAI", 2, kForegroundSpritesLayer}}},
+};
+
 // ---------------------------------------------------------------------------------------------
 // Writing
 
@@ -285,11 +338,82 @@ std::vector<uint8_t> RoundSetFile(const RoundSetDesign& design) {
     return TextOf(set);
 }
 
+int32_t SequenceIndex(const char* name) { return name != nullptr ? GetSequenceList().Find(name, -1) : 0; }
+
+// The prototype behaviour of a generator, its looks taken from the sample sequences.
+std::unique_ptr<CSpriteAI> MakeCreature(const char* behaviour) {
+    if (std::strcmp(behaviour, "CPlanktonAI") == 0) {
+        auto plankton = std::make_unique<CPlanktonAI>();
+        plankton->ResetProperties();
+        plankton->sequence = SequenceIndex("Backgrounds/Plankton");
+        plankton->minSpeed = 2.0f;
+        plankton->maxSpeed = 12.0f;
+        return plankton;
+    }
+    if (std::strcmp(behaviour, "CFishAI") == 0) {
+        auto fish = std::make_unique<CFishAI>();
+        fish->ResetProperties();
+        fish->leftSequence = SequenceIndex("Backgrounds/Fish Left");
+        fish->rightSequence = SequenceIndex("Backgrounds/Fish Right");
+        return fish;
+    }
+    auto debris = std::make_unique<CRandomDebrisAI>();
+    debris->ResetProperties();
+    debris->sequence = SequenceIndex("Backgrounds/Debris");
+    debris->minSpeed = 4.0f;
+    debris->maxSpeed = 20.0f;
+    return debris;
+}
+
+// The theme's text; empty when a picture or track it names is missing.
+std::vector<uint8_t> ThemeFile(const ThemeDesign& design) {
+    CBackgroundDefinition theme;
+    theme.ResetProperties();
+    theme.drawShadows = design.shadows ? 1 : 0;
+    theme.shadowOffset = design.shadowOffset;
+    theme.backgroundImage = GetFrameList().Find(design.background, -1);
+    theme.midgroundImage = SequenceIndex(design.midground);
+    theme.foregroundImage = SequenceIndex(design.foreground);
+    CMusicMixerData* music = theme.GetMusicTracks();
+    music->fullMixSong = CMusicTrackList::Get().Find(design.tracks[0], -1);
+    music->mediumMixSong = CMusicTrackList::Get().Find(design.tracks[1], -1);
+    music->ambientSong = CMusicTrackList::Get().Find(design.tracks[2], -1);
+    if (theme.backgroundImage < 0 || theme.midgroundImage < 0 || theme.foregroundImage < 0 || music->fullMixSong < 0 ||
+        music->mediumMixSong < 0 || music->ambientSong < 0) {
+        return {};
+    }
+    const auto* generators = static_cast<const CObjectArrayProperty*>(
+        CBackgroundDefinition::GetStaticClassDescriptor()->FindProperty("Sprite Generators"));
+    if (generators == nullptr || !generators->Resize(&theme, static_cast<uint32_t>(design.generators.size()))) {
+        return {};
+    }
+    for (size_t i = 0; i < design.generators.size(); ++i) {
+        CBackgroundSpriteGenerator* generator = theme.GetGenerator(static_cast<uint32_t>(i));
+        generator->count = design.generators[i].count;
+        generator->layer = design.generators[i].layer;
+        generator->type = MakeCreature(design.generators[i].behaviour).release();
+    }
+    return TextOf(theme);
+}
+
 }  // namespace
 
-int RoundsContentFileCount() {
+bool HasThemeTracks(const std::filesystem::path& data) {
+    for (const ThemeDesign& design : kThemes) {
+        for (const char* track : design.tracks) {
+            std::error_code error;
+            if (!std::filesystem::exists(data / "Music" / track, error)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+int RoundsContentFileCount(const std::filesystem::path& data) {
+    const size_t themes = HasThemeTracks(data) ? std::size(kThemes) : 0;
     return static_cast<int>(std::size(kSequences) + std::size(kBackdrops) + std::size(kLayouts) +
-                            std::size(kRoundSets));
+                            std::size(kRoundSets) + themes);
 }
 
 void BuildRoundsContent(const std::filesystem::path& data, BuildReport* report) {
@@ -313,6 +437,19 @@ void BuildRoundsContent(const std::filesystem::path& data, BuildReport* report) 
     for (const RoundSetDesign& design : kRoundSets) {
         (void)Store(resources / (std::string(design.entry) + ".RoundSet"), RoundSetFile(design), report);
     }
+    // The themes name pictures of both lists and the tracks of "Music/".
+    FillFrameList();
+    CFileSearchSpec tracks;
+    tracks.SetFolder("Music/");
+    tracks.AddExtension("wav");
+    tracks.AddExtension("ogg");
+    CMusicTrackList::Get().Fill(tracks, CFileNameList::kOrderAsFound, nullptr, 0);
+    if (HasThemeTracks(data)) {
+        for (const ThemeDesign& design : kThemes) {
+            (void)Store(resources / (std::string(design.entry) + ".Background"), ThemeFile(design), report);
+        }
+    }
+    GetFrameList().Clear();
     GetBrickLayoutList().Clear();
     GetSequenceList().Clear();
 }
