@@ -2,6 +2,7 @@
 #include "game/Stats.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -171,7 +172,8 @@ bool CPlayerStats::HasReachedCheckPoint(uint32_t roundSet, uint32_t checkPoint) 
 }
 
 void CPlayerStats::SetCheckPointReached(uint32_t roundSet, uint32_t checkPoint) {
-    if (roundSet >= checkPointCount && !g_checkPointsReached->Resize(this, roundSet + 1)) {
+    // The last set index has no count that holds it.
+    if (roundSet == UINT32_MAX || (roundSet >= checkPointCount && !g_checkPointsReached->Resize(this, roundSet + 1))) {
         return;
     }
     checkPoints[roundSet] = checkPoint + 1;

@@ -331,6 +331,11 @@ TEST(StatsTest, CheckPointsReachedGrowWithZeros) {
     EXPECT_TRUE(player.HasReachedCheckPoint(5, 1));
     EXPECT_FALSE(player.HasReachedCheckPoint(5, 2));
     EXPECT_TRUE(player.HasReachedCheckPoint(0, 0));
+
+    // A set index no array can hold changes nothing.
+    player.SetCheckPointReached(0xFFFFFFFFu, 1);
+    player.SetCheckPointReached(0x7FFFFFFFu, 1);
+    EXPECT_EQ(player.GetCheckPointCount(), 6u);
 }
 
 TEST(StatsTest, ASuspendedGameComesBackWithItsBalls) {
