@@ -22,6 +22,8 @@ namespace {
 
 constexpr int kQuality = 65;
 
+}  // namespace
+
 std::vector<uint8_t> BytesOf(CFileStream& stream) {
     const auto* memory = static_cast<const CMemoryFileBuf*>(stream.GetBuffer());
     return std::vector<uint8_t>(memory->GetData(), memory->GetData() + stream.GetSize());
@@ -34,19 +36,11 @@ std::vector<uint8_t> TextOf(CObject& object) {
     return BytesOf(stream);
 }
 
-// Makes the data folder current for the engine's relative names while it lives.
-class CDataFolderScope {
-public:
-    explicit CDataFolderScope(const std::filesystem::path& folder) : previous(GetDataFolder()) {
-        SetDataFolder(folder.string().c_str());
-    }
-    ~CDataFolderScope() { SetDataFolder(previous.c_str()); }
-    CDataFolderScope(const CDataFolderScope&) = delete;
-    CDataFolderScope& operator=(const CDataFolderScope&) = delete;
+CDataFolderScope::CDataFolderScope(const std::filesystem::path& folder) : previous(GetDataFolder()) {
+    SetDataFolder(folder.string().c_str());
+}
 
-private:
-    std::string previous;
-};
+CDataFolderScope::~CDataFolderScope() { SetDataFolder(previous.c_str()); }
 
 bool Store(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, BuildReport* report) {
     bool written = false;
@@ -57,8 +51,6 @@ bool Store(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
     ++(written ? report->written : report->unchanged);
     return true;
 }
-
-}  // namespace
 
 std::vector<uint8_t> MakeSequenceFile(const char* entry) {
     CSequence sequence;

@@ -3,11 +3,34 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "tools/content/ContentBuilder.h"
 
+class CFileStream;
+class CObject;
+
 namespace content {
+
+// The bytes of a memory stream.
+std::vector<uint8_t> BytesOf(CFileStream& stream);
+// The object in the engine's text form.
+std::vector<uint8_t> TextOf(CObject& object);
+// Stores the bytes unless the file holds them already, counting the file in the report.
+bool Store(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, BuildReport* report);
+
+// Makes the data folder current for the engine's relative names while it lives.
+class CDataFolderScope {
+public:
+    explicit CDataFolderScope(const std::filesystem::path& folder);
+    ~CDataFolderScope();
+    CDataFolderScope(const CDataFolderScope&) = delete;
+    CDataFolderScope& operator=(const CDataFolderScope&) = delete;
+
+private:
+    std::string previous;
+};
 
 // "Cache/Resources/<entry>.Sequence": "!None" (no frames) or "Spinner" (eight frames with soft edges).
 std::vector<uint8_t> MakeSequenceFile(const char* entry);
