@@ -48,6 +48,9 @@ public:
     // destroyed (the velocity then turns by the angle).
     static bool ProbeForBrick(CSprite* ball, float angle);
 
+    // After every bounce: the random turn and steepening (walls and bricks), the speed-up, seeking.
+    static void AfterBounce(CSprite* ball, bool bounced);
+
     // The difficulty as a table index; anything outside 0..3 is Normal.
     static int DifficultyIndex();
 
@@ -67,7 +70,6 @@ public:
 
 private:
     static void ShowSequence(CSprite* ball, const char* name);
-    static void AfterBounce(CSprite* ball, bool bounced);
     static void Steepen(CSprite* ball);
     static void SeekBrick(CSprite* ball);
     void UpdatePicture(CSprite* sprite);

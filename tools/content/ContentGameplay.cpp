@@ -493,4 +493,15 @@ bool BuildGameplayExtras(const std::filesystem::path& data, BuildReport* report)
     return ok;
 }
 
+bool BuildGameplayContent(const std::filesystem::path& programFolder, BuildReport* report) {
+    const std::filesystem::path data = programFolder / "Data";
+    bool ok = Store(SequencePath(data, "!None"), MakeSequenceFile("!None"), report);
+    for (const ManifestEntry& entry : GetManifest()) {
+        if (IsGameplayEntry(entry)) {
+            ok = BuildGameplayEntry(data, entry, report) && ok;
+        }
+    }
+    return BuildGameplayExtras(data, report) && ok;
+}
+
 }  // namespace content

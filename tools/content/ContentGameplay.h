@@ -20,6 +20,10 @@ bool BuildGameplayExtras(const std::filesystem::path& data, BuildReport* report)
 // The number of files BuildGameplayExtras writes.
 int GameplayExtraFileCount();
 
+// Everything the play objects load, without the fonts and pictures of the rest of the set: the
+// "!None" sequence, this part's manifest entries and the extras. For tests.
+bool BuildGameplayContent(const std::filesystem::path& programFolder, BuildReport* report);
+
 // A 16-bit mono PCM wave of a short tone with a falling envelope.
 std::vector<uint8_t> MakeToneWave(float frequency, float seconds);
 // The sequence file of a gameplay sequence; empty for a name this part does not draw.
