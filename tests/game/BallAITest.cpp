@@ -39,8 +39,7 @@ TEST_F(BallAITest, KindsPickTheirLookAndExcludeEachOther) {
     CBallAI::MakeFire(ball);
     EXPECT_EQ(ai->fire, 1);
     EXPECT_EQ(ai->rail, 0);
-    EXPECT_EQ(composite->GetPart(0)->sequencePosition.GetSequence(),
-              GetSequenceList().GetSequenceByName("Small Ball"));
+    EXPECT_EQ(composite->GetPart(0)->sequencePosition.GetSequence(), GetSequenceList().GetSequenceByName("Small Ball"));
     CBallAI::MakeNormal(ball);
     EXPECT_EQ(ai->small + ai->fire + ai->rail, 0);
     EXPECT_EQ(composite->GetPart(0)->sequencePosition.GetSequence(), GetSequenceList().GetSequenceByName("Ball"));

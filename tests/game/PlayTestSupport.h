@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/FastMath.h"
 #include "engine/core/Random.h"
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/Sequence.h"
@@ -49,6 +50,7 @@ public:
 class PlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        BuildFastMathTables();
         content::BuildReport report;
         ASSERT_TRUE(content::BuildGameplayContent(testenv::TestFolder(), &report));
         ASSERT_TRUE(report.errors.empty());
@@ -91,9 +93,9 @@ protected:
     }
 
     CSprite* AddBall(float x, float y, float vx, float vy, bool fire = false, bool rail = false, bool small = false) {
-        CCompositeSprite* ball = CBallAI::CreateBall(CVector2D(x, y), static_cast<int32_t>(std::lrint(x)),
-                                                     static_cast<int32_t>(std::lrint(y)), CVector2D(vx, vy), fire,
-                                                     rail, small);
+        CCompositeSprite* ball =
+            CBallAI::CreateBall(CVector2D(x, y), static_cast<int32_t>(std::lrint(x)),
+                                static_cast<int32_t>(std::lrint(y)), CVector2D(vx, vy), fire, rail, small);
         field->balls.Append(ball);
         return ball;
     }
