@@ -9,6 +9,7 @@
 
 #include "engine/core/FileStream.h"
 #include "engine/core/LittleEndian.h"
+#include "engine/core/ValueNameList.h"
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/FrameCache.h"
 #include "engine/graphics/Sequence.h"
