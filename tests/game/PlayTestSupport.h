@@ -59,6 +59,7 @@ protected:
         dataFolder = std::make_unique<content::CDataFolderScope>(testenv::TestFolder() / "Data");
         ASSERT_GT(FillSequenceList(), 0);
         ASSERT_GT(CSoundList::Load("Sounds", "Sounds", ".wav", ".ogg"), 0);
+        CSoundList::ReloadAll();
         ASSERT_GT(FillParticleGeneratorList(), 0);
         ASSERT_GT(FillBrickInfoList(), 0);
         GameplayRandom().Seed(20261214);
