@@ -444,12 +444,19 @@ bool CBallAI::ProbeForBrick(CSprite* ball, float angle) {
     }
     CVector2D direction = Rotated(ball->velocity, angle);
     direction.Normalize();
-    const CVector2D start = ball->position;
-    const CCollisionMove move(start, start + direction * kProbeLength, 0, 1);
-    CCollisionHit hit;
+    // The 640 pixels are swept an eighth at a time: the first piece that meets a brick holds
+    // the first brick met, and a short sweep's box holds far fewer bricks than the whole path's.
+    constexpr int kPieces = 8;
+    const CVector2D piece = direction * (kProbeLength / kPieces);
     CSprite* other = nullptr;
-    if (!field->bricks.SweepAgainst(nullptr, start, move, &hit, &other, ball) || other == nullptr) {
-        return false;
+    CVector2D start = ball->position;
+    for (int i = 0; i < kPieces && other == nullptr; ++i) {
+        const CCollisionMove move(start, start + piece, 0, 1);
+        CCollisionHit hit;
+        if (!field->bricks.SweepAgainst(nullptr, start, move, &hit, &other, ball)) {
+            other = nullptr;
+        }
+        start += piece;
     }
     const CBrickAI* brick = CBrickAI::Of(other);
     if (brick == nullptr || !brick->MustBeDestroyed()) {
