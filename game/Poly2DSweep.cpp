@@ -103,9 +103,42 @@ float RayCircleFirstRoot(const CVector2D& centre, float r, const CVector2D& q, c
 
 using poly2d::CircleTouchesSegment;
 
+namespace {
+
+// The radius of a circle about the outline's origin that holds its whole bounding box.
+float BoundsRadius(const CRect& r) {
+    const auto x =
+        static_cast<float>(std::max(std::abs(static_cast<int64_t>(r.left)), std::abs(static_cast<int64_t>(r.right))));
+    const auto y =
+        static_cast<float>(std::max(std::abs(static_cast<int64_t>(r.top)), std::abs(static_cast<int64_t>(r.bottom))));
+    return std::sqrt(x * x + y * y);
+}
+
+// Whether b's circle comes near the circle of a swept along its path before the fraction of the
+// move that the best contact so far lies at: a long sweep's box holds many outlines that the path
+// passes far from, or reaches only after a nearer one.
+bool PathPassesNear(const CVector2D& posA, float radiusA, const CVector2D& posB, float radiusB, const CVector2D& m,
+                    float before) {
+    const CVector2D w = posB - posA;
+    const float length2 = m.LengthSquared();
+    const float along = w.Dot(m);
+    const float t = length2 > 0.0f ? std::clamp(along / length2, 0.0f, 1.0f) : 0.0f;
+    // Two pixels to spare for the contacts moved out along their normals.
+    const float reach = radiusA + radiusB + 2.0f;
+    if ((w - m * t).LengthSquared() > reach * reach) {
+        return false;
+    }
+    const float length = std::sqrt(length2);
+    return !(length > 0.0f && before < 1.0f && (along / length - reach) / length >= before);
+}
+
+}  // namespace
+
 bool CPoly2D::CollideMoving(const CVector2D& posA, const CPoly2D& b, const CVector2D& posB, const CCollisionMove& move,
                             CCollisionHit& hit) const {
     if (count == 0 || b.count < 2 || !SweptBoundsOverlap(posA, b, posB, move.delta))
+        return false;
+    if (!PathPassesNear(posA, BoundsRadius(bounds), posB, BoundsRadius(b.bounds), move.delta, hit.time))
         return false;
     const bool forward = SweepVertices(posA, b, posB, move, hit);
     if (forward && hit.displacement.IsZero())

@@ -198,7 +198,30 @@ constexpr uint32_t KeypadNavigation(uint32_t scanCode) {
     }
 }
 
+// Scan code -> the first SDL scancode the table gives it.
+constexpr auto kReverse = [] {
+    std::array<uint16_t, 512> reverse{};
+    for (const Entry& entry : kEntries) {
+        if (reverse[entry.scanCode] == 0) {
+            reverse[entry.scanCode] = static_cast<uint16_t>(entry.sdl);
+        }
+    }
+    return reverse;
+}();
+
 }  // namespace
+
+std::string KeyName(uint32_t scanCode) {
+    if (scanCode >= kReverse.size() || kReverse[scanCode] == 0) {
+        return {};
+    }
+    const char* name = SDL_GetScancodeName(static_cast<SDL_Scancode>(kReverse[scanCode]));
+    return name != nullptr ? name : "";
+}
+
+int KeyboardDelaySetting() { return 1; }
+
+int KeyboardSpeedSetting() { return 31; }
 
 KeyCodes TranslateScancode(int sdlScancode, bool numLock) {
     if (sdlScancode < 0 || sdlScancode >= SDL_NUM_SCANCODES) {

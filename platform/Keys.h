@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -34,5 +35,14 @@ struct KeyCodes {
 // With Num Lock off the keypad's digit and point keys give the navigation keys' virtual keys
 // (Home, Up, ..., Clear for 5) while keeping their own scan codes.
 KeyCodes TranslateScancode(int sdlScancode, bool numLock = true);
+
+// The display name of a scan code (the reverse of the translation, then SDL's name of that key);
+// empty for a code no key gives.
+std::string KeyName(uint32_t scanCode);
+
+// The keyboard's auto-repeat settings in the Windows ranges: delay 0..3 (0.25 s steps from 0.25 s)
+// and speed 0..31. Linux keeps them per desktop, out of reach, so these are Windows' defaults.
+int KeyboardDelaySetting();
+int KeyboardSpeedSetting();
 
 }  // namespace platform

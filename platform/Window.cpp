@@ -358,6 +358,12 @@ void ShowSystemCursor(bool show) {
     }
 }
 
+void WarpPointer(int x, int y) {
+    if (g_window != nullptr) {
+        SDL_WarpMouseInWindow(g_window->window.get(), x, y);
+    }
+}
+
 SDL_Window* GetSdlWindow() { return g_window != nullptr ? g_window->window.get() : nullptr; }
 
 bool IsMainThread() { return std::this_thread::get_id() == g_mainThread; }

@@ -58,5 +58,7 @@ bool IsWindowMinimised();
 void SetWindowTitle(const char* title);
 void SetClientSize(int width, int height);
 void ShowSystemCursor(bool show);
+// Moves the system pointer to a point of the client area; nothing without a window.
+void WarpPointer(int x, int y);
 
 }  // namespace platform

@@ -1,18 +1,26 @@
 // The main game object.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/app/Application.h"
+#include "game/GameInterface.h"
 
+class CMessageDisplay;
+class CPlayerControls;
+class CPlayfield;
 class CStats;
 
 // The presenter CreateGame makes for start-up; the game's load step deletes it.
 extern CSplashPresenter* TheSplashPresenter;
 
 // Shows the splash, loads the game's lists, hides and deletes the presenter.
-class CGame : public CApplication {
+class CGame : public CApplication, public CGameInterface {
 public:
+    // The game states.
+    enum State : int { kPlaying = 0, kMainMenu = 1, kIdle = 2 };
+
     explicit CGame(CSplashPresenter* splash);
     ~CGame() override;
 
@@ -22,11 +30,28 @@ public:
     bool SetActive(bool on) override;
     bool IsInMainMenu() override { return true; }
 
+    // CGameInterface
+    bool IsPlaying() override { return state == kPlaying; }
+    void SetPlayInputFlags(uint32_t bits) override { ambientEffectFlags |= bits; }
+    void ClearPlayInputFlags(uint32_t bits) override { ambientEffectFlags &= ~bits; }
+    void InvalidateScoreNumbers() override {}
+    CPlayerControls* GetPlayerControls(int index) override;
+
+    CPlayfield* GetPlayfield() const { return playfield.get(); }
+    CMessageDisplay* GetMessageDisplay() const { return messageDisplay.get(); }
+    uint32_t GetAmbientEffectFlags() const { return ambientEffectFlags; }
+
 private:
+    void LoadGameLists();
     // Creates the statistics, loads "Stats.dat" and counts this launch towards the update reminder.
     void LoadStatistics();
 
+    State state = kIdle;
+    std::unique_ptr<CPlayfield> playfield;
+    std::unique_ptr<CMessageDisplay> messageDisplay;
     std::unique_ptr<CStats> stats;  // saved to "Stats.dat" on destruction
+    std::unique_ptr<CPlayerControls> controls[3];
+    uint32_t ambientEffectFlags = 0;
 };
 
 // Builds and loads the main game object; the entry owns it from here.

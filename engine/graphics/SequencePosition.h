@@ -14,6 +14,8 @@ public:
     // An unset position becomes 0; the frame follows the position.
     void SetSequence(CSequence* sequence);
     void SetPosition(float position);
+    // Selects a frame directly (a grid of rotations picks its cell); the position stays.
+    void SetFrameIndex(int32_t frame) { frameIndex = frame; }
     // One update: the position grows by rate / (frames x 60). True once the end is reached (the
     // position stays at 1 on the last frame), and for a sequence without frames.
     bool AdvanceClamped();

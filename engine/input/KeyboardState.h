@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine/core/String.h"
+
 class CKeyboardState {
 public:
     static constexpr uint32_t kKeyCount = 512;
@@ -38,7 +40,6 @@ public:
     void ClearAll(bool noPump);
 
     void SetFilter(Filter filter, void* userData);
-    void SetInputBlocked(bool blocked) { inputBlocked = blocked; }
     uint32_t GetTypedCount() const { return count; }
 
 private:
@@ -49,5 +50,30 @@ private:
     uint32_t readPos = 0;
     Filter filter = nullptr;
     void* filterData = nullptr;
-    bool inputBlocked = false;
+};
+
+// The display name of a key code, or "No Key Mapping" for a code no key gives.
+CString GetKeyName(uint32_t code);
+// The system's auto-repeat: the wait before the first repeat and the time between repeats, in seconds.
+float GetKeyRepeatDelay();
+float GetKeyRepeatInterval();
+
+// Words the player types, each calling a function once it has been typed (in either case).
+class CKeySequenceList {
+public:
+    using Callback = void (*)();
+    struct Node {
+        const char* sequence;  // not owned; outlives the list
+        Callback callback;
+        Node* next;
+        const char* cursor;  // the next character to match
+    };
+
+    // Puts the sequence first in the list and makes the list the keyboard's filter.
+    static Node* Add(const char* sequence, Callback callback);
+    // Forgets every sequence and takes the filter back (tests start from an empty list).
+    static void RemoveAll();
+
+private:
+    static bool Match(void* userData, uint32_t character);
 };

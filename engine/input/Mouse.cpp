@@ -1,6 +1,10 @@
 // Mouse record and cursor choice.
 #include "engine/input/Mouse.h"
 
+#include <cmath>
+
+#include "engine/graphics/Frame.h"
+#include "engine/graphics/Sequence.h"
 #include "platform/Window.h"
 
 CMouse& CMouse::Get() {
@@ -26,9 +30,57 @@ bool CMouse::TakeDoubleClick(uint32_t mask) {
 CSequence* CMouse::SetPointerSequence(CSequence* newSequence) {
     CSequence* previous = sequence;
     sequence = newSequence;
-    // The frame count check comes with sequences; until then a new sequence restarts the animation.
-    animationPosition = 0.0f;
+    if (sequence == nullptr || !(static_cast<float>(sequence->GetFrameCount()) > animationPosition)) {
+        animationPosition = 0.0f;
+    }
     return previous;
+}
+
+void CMouse::SetPosition(int32_t newX, int32_t newY) {
+    x = newX;
+    y = newY;
+    platform::WarpPointer(newX, newY);
+}
+
+void CMouse::AnimatePointer(float seconds) {
+    if (sequence == nullptr || sequence->GetFrameCount() <= 1) {
+        return;
+    }
+    animationPosition += sequence->GetFramesPerSecond() * seconds;
+    // A rate that is negative or not a number restarts as well.
+    if (!(animationPosition >= 0.0f && animationPosition < static_cast<float>(sequence->GetFrameCount()))) {
+        animationPosition = 0.0f;
+    }
+}
+
+namespace {
+
+CFrame* CurrentFrame(const CSequence* sequence, float position) {
+    if (sequence == nullptr) {
+        return nullptr;
+    }
+    return sequence->GetFrame(static_cast<int>(std::floor(position)));
+}
+
+}  // namespace
+
+void CMouse::DrawPointer(CFrameInterface* frame) const {
+    if (frame == nullptr || !visible) {
+        return;
+    }
+    if (CFrame* picture = CurrentFrame(sequence, animationPosition)) {
+        (void)frame->BlitAt(picture, x, y, sequence->GetBlitType());
+    }
+}
+
+bool CMouse::GetPointerRect(CRect* rect) const {
+    CFrame* picture = visible ? CurrentFrame(sequence, animationPosition) : nullptr;
+    if (picture == nullptr || rect == nullptr) {
+        return false;
+    }
+    picture->GetBounds(rect);
+    rect->Offset(x, y);
+    return true;
 }
 
 bool CMouse::ShowPointer() {

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "engine/blit/pixel/Rect.h"
+
+class CFrameInterface;
 class CSequence;
 
 class CMouse {
@@ -31,6 +34,10 @@ public:
         outX = x;
         outY = y;
     }
+    CPoint GetPoint() const { return {x, y}; }
+    CPointF GetPointF() const { return {static_cast<float>(x), static_cast<float>(y)}; }
+    // Stores the position and moves the system pointer there.
+    void SetPosition(int32_t newX, int32_t newY);
     int32_t GetX() const { return x; }
     int32_t GetY() const { return y; }
     uint32_t GetButtons() const { return buttons; }
@@ -49,6 +56,14 @@ public:
     bool SetPointerVisible(bool on);
     bool IsVisible() const { return visible; }
     void ApplyCursor();
+
+    // Advances the pointer's animation; past the last frame it starts again.
+    void AnimatePointer(float seconds);
+    // Draws the pointer's current frame at the mouse position while the pointer is visible.
+    void DrawPointer(CFrameInterface* frame) const;
+    // The rectangle the drawn pointer covers; false when none is drawn.
+    bool GetPointerRect(CRect* rect) const;
+    float GetAnimationPosition() const { return animationPosition; }
 
 private:
     CSequence* sequence = nullptr;

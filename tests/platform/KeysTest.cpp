@@ -150,3 +150,26 @@ TEST(KeysTest, ScanCodesAreInRangeAndDistinct) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KeysTest, NamesAreTheReverseOfTheTranslation) {
+    EXPECT_EQ(platform::KeyName(0x01), "Escape");
+    EXPECT_EQ(platform::KeyName(0x1D), "Left Ctrl");
+    EXPECT_EQ(platform::KeyName(0x11D), "Right Ctrl");
+    EXPECT_EQ(platform::KeyName(0x153), "Delete");
+    EXPECT_EQ(platform::KeyName(0x2B), "\\");  // the US key wins over the ISO key sharing its code
+    EXPECT_EQ(platform::KeyName(0), "");
+    EXPECT_EQ(platform::KeyName(0x7F), "");
+    EXPECT_EQ(platform::KeyName(512), "");
+    // Every code the translation gives has a name where SDL names the key (it leaves the ISO and
+    // Japanese keys unnamed).
+    for (int sdl = 0; sdl < SDL_NUM_SCANCODES; ++sdl) {
+        const uint32_t code = platform::TranslateScancode(sdl).scanCode;
+        if (code != 0 && *SDL_GetScancodeName(static_cast<SDL_Scancode>(sdl)) != '\0') {
+            EXPECT_FALSE(platform::KeyName(code).empty()) << sdl;
+        }
+    }
+}
+
+}  // namespace

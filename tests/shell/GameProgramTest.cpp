@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,6 +81,43 @@ TEST(GameProgramTest, ExitSwitchLoadsAndEndsWithZero) {
     BuildSet();
     GameRun run = Start({"/exit"}, "stderr.txt");
     EXPECT_EQ(Wait(run), 0) << testenv::ReadFile(run.errorPath);
+}
+
+// Every brick type and particle generator file, with its bytes.
+std::vector<std::pair<std::filesystem::path, std::string>> GameplayObjectFiles() {
+    std::vector<std::pair<std::filesystem::path, std::string>> files;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(testenv::TestFolder() / "Data/Resources")) {
+        if (item.path().extension() == ".Brick" || item.path().extension() == ".PGen") {
+            files.emplace_back(item.path(), testenv::ReadFile(item.path()));
+        }
+    }
+    return files;
+}
+
+TEST(GameProgramTest, ExitSwitchLoadsEveryBrickTypeAndGeneratorWithoutRewritingThem) {
+    BuildSet();
+    const auto before = GameplayObjectFiles();
+    EXPECT_GE(before.size(), 21u + 15u);
+    GameRun run = Start({"/exit"}, "stderr.txt");
+    ASSERT_EQ(Wait(run), 0) << testenv::ReadFile(run.errorPath);
+    for (const auto& [path, bytes] : before) {
+        EXPECT_EQ(testenv::ReadFile(path), bytes) << path;
+    }
+}
+
+TEST(GameProgramTest, ABrickTypeNamingAMissingGeneratorEndsWithTheNotFoundReport) {
+    BuildSet();
+    const std::filesystem::path file = testenv::TestFolder() / "Data/Resources/Bricks/Normal.Brick";
+    std::string text = testenv::ReadFile(file);
+    const std::string::size_type at = text.find("Break Particle Gen=Brick Break");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string("Break Particle Gen=Brick Break").size(), "Break Particle Gen=No Such Burst");
+    testenv::WriteFile("Data/Resources/Bricks/Normal.Brick", text);
+    GameRun run = Start({"/exit"}, "stderr.txt");
+    EXPECT_EQ(Wait(run), 255);
+    const std::string report = testenv::ReadFile(run.errorPath);
+    EXPECT_NE(report.find("No Such Burst"), std::string::npos) << report;
+    EXPECT_NE(report.find("Particle Generators"), std::string::npos) << report;
 }
 
 TEST(GameProgramTest, NoCompressionUsesOnlyTheCachesANormalStartWrote) {

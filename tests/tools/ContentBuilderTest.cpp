@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/core/CommandLine.h"
@@ -18,10 +19,16 @@
 #include "engine/graphics/FrameResourceList.h"
 #include "engine/graphics/ScreenFrame.h"
 #include "engine/graphics/Sequence.h"
+#include "engine/input/ForceFeedbackProject.h"
+#include "engine/sound/SoundList.h"
 #include "game/BackgroundDefinition.h"
+#include "game/BrickInfo.h"
+#include "game/ParticleGeneratorInfo.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/content/ContentBuilder.h"
 #include "tools/content/ContentFonts.h"
+#include "tools/content/ContentGameplay.h"
+#include "tools/content/ContentInput.h"
 #include "tools/content/ContentPictures.h"
 #include "tools/content/ContentRounds.h"
 
@@ -47,7 +54,7 @@ int FileCount(const fs::path& data) {
         }
         files += std::strcmp(entry.list, "Fonts") == 0 ? 3 : 1;
     }
-    return files + content::RoundsContentFileCount(data);
+    return files + content::RoundsContentFileCount(data) + content::GameplayExtraFileCount();
 }
 
 TEST(ContentBuilderTest, SetIsDeterministicAndRewrittenOnlyWhereItChanged) {
@@ -141,6 +148,9 @@ TEST_P(ManifestTest, EveryEntryIsFoundAndLoadsAsTheProgramFillsItsLists) {
     ASSERT_GT(FillFontList(), 0);
     ASSERT_GT(FillSequenceList(), 0);
     ASSERT_GT(FillFrameOverlayOptionsList(), 0);
+    ASSERT_GT(CSoundList::Load("Sounds", "Sounds", ".wav", ".ogg"), 0);
+    ASSERT_GT(FillParticleGeneratorList(), 0);
+    ASSERT_GT(FillBrickInfoList(), 0);
     for (const content::ManifestEntry& entry : content::GetManifest()) {
         if (std::strcmp(entry.list, "Background Definition") == 0) {
             // Themes are written once the music tracks they name are built.
@@ -151,6 +161,18 @@ TEST_P(ManifestTest, EveryEntryIsFoundAndLoadsAsTheProgramFillsItsLists) {
             }
             continue;
         }
+        if (std::strcmp(entry.list, "Sounds") == 0) {
+            EXPECT_GE(GetSoundList().Find(entry.entry, -1), 0) << entry.entry;
+            continue;
+        }
+        if (std::strcmp(entry.list, "Particle Generators") == 0) {
+            EXPECT_NE(FindParticleGenerator(entry.entry), nullptr) << entry.entry;
+            continue;
+        }
+        if (std::strcmp(entry.list, "Brick Info") == 0) {
+            EXPECT_NE(GetBrickInfoList().GetItemByName(entry.entry), nullptr) << entry.entry;
+            continue;
+        }
         if (std::strcmp(entry.list, "Sequences") == 0) {
             CSequence* sequence = GetSequenceList().GetSequenceByName(entry.entry);
             ASSERT_NE(sequence, nullptr) << entry.entry;
@@ -158,7 +180,10 @@ TEST_P(ManifestTest, EveryEntryIsFoundAndLoadsAsTheProgramFillsItsLists) {
                 EXPECT_EQ(sequence->GetFrameCount(), 0);
                 continue;
             }
-            ASSERT_EQ(sequence->GetFrameCount(), content::kSpinnerFrames);
+            if (std::strcmp(entry.entry, "Spinner") == 0) {
+                ASSERT_EQ(sequence->GetFrameCount(), content::kSpinnerFrames);
+            }
+            ASSERT_GT(sequence->GetFrameCount(), 0) << entry.entry;
             for (int i = 0; i < sequence->GetFrameCount(); ++i) {
                 ASSERT_NE(sequence->GetFrame(i), nullptr) << i;
                 EXPECT_EQ(sequence->GetFrame(i)->GetBitsPerPixel(), GetParam());
@@ -179,6 +204,18 @@ TEST_P(ManifestTest, EveryEntryIsFoundAndLoadsAsTheProgramFillsItsLists) {
             CFrameOverlayOptions* options = GetFrameOverlayOptionsList().GetItemByName(entry.entry);
             ASSERT_NE(options, nullptr);
             EXPECT_EQ(options->GetOverlayCount(), 2u);
+            continue;
+        }
+        if (std::strcmp(entry.list, "Force Feedback") == 0) {
+            CFileStream stream;
+            ASSERT_TRUE(stream.Open(entry.entry, kOpenRead));
+            std::vector<uint8_t> bytes(static_cast<size_t>(stream.GetSize()));
+            ASSERT_EQ(stream.Read(bytes.data(), static_cast<uint32_t>(bytes.size())), bytes.size());
+            const auto effects = CForceFeedbackProject::Parse(bytes);
+            ASSERT_EQ(effects.size(), content::GetForceEffectNames().size());
+            for (size_t i = 0; i < effects.size(); ++i) {
+                EXPECT_EQ(effects[i].name, content::GetForceEffectNames()[i]);
+            }
             continue;
         }
         if (!IsFrameEntry(entry)) {
@@ -208,9 +245,63 @@ TEST_P(ManifestTest, EveryEntryIsFoundAndLoadsAsTheProgramFillsItsLists) {
                           content::kArrowRightCode, content::kArrowLeftCode}) {
         EXPECT_NE(window->GetGlyph(code), nullptr) << code;
     }
+    EXPECT_STREQ(GetParticleGeneratorList().GetName(0), "!None");
+    EXPECT_STREQ(GetBrickInfoList().GetName(0), "!None");
     GetFontList().Clear();
     GetSequenceList().Clear();
     GetFrameOverlayOptionsList().Clear();
+    GetBrickInfoList().Clear();
+    GetParticleGeneratorList().Clear();
+    GetSoundList().Clear();
+}
+
+TEST(ContentBuilderTest, GameplayObjectsAreInCanonicalFormAndLoadWithoutRewrites) {
+    ASSERT_TRUE(content::BuildContent(testenv::TestFolder()).errors.empty());
+    std::vector<std::pair<fs::path, std::string>> before;
+    for (const auto& item : fs::recursive_directory_iterator(testenv::TestFolder() / "Data/Resources")) {
+        if (item.path().extension() == ".Brick" || item.path().extension() == ".PGen") {
+            before.emplace_back(item.path(), testenv::ReadFile(item.path()));
+        }
+    }
+    EXPECT_EQ(before.size(), 2u + 15u + 21u);
+    PlainApplication app;
+    ASSERT_GT(FillSequenceList(), 0);
+    ASSERT_GT(CSoundList::Load("Sounds", "Sounds", ".wav", ".ogg"), 0);
+    ASSERT_GT(FillParticleGeneratorList(), 0);
+    ASSERT_GT(FillBrickInfoList(), 0);
+    for (int i = 0; i < GetParticleGeneratorList().GetCount(); ++i) {
+        EXPECT_NE(GetParticleGeneratorList().LoadEntry(i), nullptr) << GetParticleGeneratorList().GetName(i);
+    }
+    for (int i = 0; i < GetBrickInfoList().GetCount(); ++i) {
+        EXPECT_NE(GetBrickInfoList().LoadEntry(i), nullptr) << GetBrickInfoList().GetName(i);
+    }
+    for (const auto& [path, bytes] : before) {
+        EXPECT_EQ(testenv::ReadFile(path), bytes) << path;
+    }
+    // One type per kind, and the three twists.
+    bool kinds[kBrickTypeCount] = {};
+    bool negative = false;
+    bool ownTypes = false;
+    bool ownOutline = false;
+    for (int i = 1; i < GetBrickInfoList().GetCount(); ++i) {
+        const CBrickInfo* info = GetBrickInfoList().GetItem(i);
+        kinds[info->brickType] = true;
+        negative = negative || info->scoreValue < 0;
+        ownTypes = ownTypes || info->breakParticleTypeCount > 0;
+        ownOutline = ownOutline || info->collisionPolygon.GetVertexCount() != 4;
+    }
+    for (bool kind : kinds) {
+        EXPECT_TRUE(kind);
+    }
+    EXPECT_TRUE(negative && ownTypes && ownOutline);
+    const CParticleGeneratorInfo* thruster = FindParticleGenerator("Ship Explode");
+    EXPECT_EQ(thruster->particleTypeCount, 2u);
+    EXPECT_FLOAT_EQ(FindParticleGenerator("Fire Ball")->coneAngle, 0.0f);
+    EXPECT_FLOAT_EQ(FindParticleGenerator("Rail Ball")->velocity, 0.0f);
+    GetBrickInfoList().Clear();
+    GetParticleGeneratorList().Clear();
+    GetSequenceList().Clear();
+    GetSoundList().Clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, ManifestTest, ::testing::Values(16, 8),

@@ -10,6 +10,8 @@
 #include "engine/core/FileStream.h"
 #include "engine/core/LittleEndian.h"
 #include "engine/graphics/Frame.h"
+#include "tools/content/ContentGameplay.h"
+#include "tools/content/ContentInput.h"
 #include "tools/content/ContentLists.h"
 #include "tools/content/ContentPictures.h"
 #include "tools/content/ContentRounds.h"
@@ -36,6 +38,132 @@ constexpr ManifestEntry kManifest[] = {
     {"Fonts", "Yellow Header", "dialog headers", "Cache/Fonts/Yellow Header.Sequence"},
     {"Frame Overlay Options", "Splash", "game load step: the texts over the splash", "Resources/Splash.FOO"},
     {"Background Definition", "Space", "brick layouts: the default background theme", "Resources/Space.Background"},
+    {"Force Feedback", "ForceFeedback.ifr", "force feedback: the effect project", "ForceFeedback.ifr"},
+    {"Sequences", "Ball", "balls: the ball looks", "Cache/Resources/Ball.Sequence"},
+    {"Sequences", "Ball Fire", "balls: the ball looks", "Cache/Resources/Ball Fire.Sequence"},
+    {"Sequences", "Ball Rail", "balls: the ball looks", "Cache/Resources/Ball Rail.Sequence"},
+    {"Sequences", "Small Ball", "balls: the ball looks", "Cache/Resources/Small Ball.Sequence"},
+    {"Sequences", "TX Ship", "player ship: hulls, shields, guns, thrusters and shots",
+     "Cache/Resources/TX Ship.Sequence"},
+    {"Sequences", "TX Ship 1", "player ship: hulls, shields, guns, thrusters and shots",
+     "Cache/Resources/TX Ship 1.Sequence"},
+    {"Sequences", "TX Ship 2", "player ship: hulls, shields, guns, thrusters and shots",
+     "Cache/Resources/TX Ship 2.Sequence"},
+    {"Sequences", "TX Ship 3", "player ship: hulls, shields, guns, thrusters and shots",
+     "Cache/Resources/TX Ship 3.Sequence"},
+    {"Sequences", "TX Ship 4", "player ship: hulls, shields, guns, thrusters and shots",
+     "Cache/Resources/TX Ship 4.Sequence"},
+    {"Sequences", "TX Ship 5", "player ship: hulls, shields, guns, thrusters and shots",
+     "Cache/Resources/TX Ship 5.Sequence"},
+    {"Sequences", "TX Small Shield", "player ship: hulls, shields, guns, thrusters and shots",
+     "Cache/Resources/TX Small Shield.Sequence"},
+    {"Sequences", "TX Small Shield 2", "player ship: hulls, shields, guns, thrusters and shots",
+     "Cache/Resources/TX Small Shield 2.Sequence"},
+    {"Sequences", "TX Normal Shield", "player ship: hulls, shields, guns, thrusters and shots",
+     "Cache/Resources/TX Normal Shield.Sequence"},
+    {"Sequences", "TX Long Shield", "player ship: hulls, shields, guns, thrusters and shots",
+     "Cache/Resources/TX Long Shield.Sequence"},
+    {"Sequences", "TX Biggest Shield", "player ship: hulls, shields, guns, thrusters and shots",
+     "Cache/Resources/TX Biggest Shield.Sequence"},
+    {"Sequences", "TX Small Guns", "player ship: hulls, shields, guns, thrusters and shots",
+     "Cache/Resources/TX Small Guns.Sequence"},
+    {"Sequences", "TX Small Guns Recoil Left", "player ship: hulls, shields, guns, thrusters and shots",
+     "Cache/Resources/TX Small Guns Recoil Left.Sequence"},
+    {"Sequences", "TX Small Guns Recoil Right", "player ship: hulls, shields, guns, thrusters and shots",
+     "Cache/Resources/TX Small Guns Recoil Right.Sequence"},
+    {"Sequences", "TX Big Guns", "player ship: hulls, shields, guns, thrusters and shots",
+     "Cache/Resources/TX Big Guns.Sequence"},
+    {"Sequences", "TX Big Guns Recoil Left", "player ship: hulls, shields, guns, thrusters and shots",
+     "Cache/Resources/TX Big Guns Recoil Left.Sequence"},
+    {"Sequences", "TX Big Guns Recoil Right", "player ship: hulls, shields, guns, thrusters and shots",
+     "Cache/Resources/TX Big Guns Recoil Right.Sequence"},
+    {"Sequences", "Player Parts/Thrust Left", "player ship: hulls, shields, guns, thrusters and shots",
+     "Cache/Resources/Player Parts/Thrust Left.Sequence"},
+    {"Sequences", "Player Parts/Thrust Right", "player ship: hulls, shields, guns, thrusters and shots",
+     "Cache/Resources/Player Parts/Thrust Right.Sequence"},
+    {"Sequences", "Player Parts/Gun/Player Shot", "player ship: hulls, shields, guns, thrusters and shots",
+     "Cache/Resources/Player Parts/Gun/Player Shot.Sequence"},
+    {"Sequences", "Player Parts/Big Gun/Big Shot", "player ship: hulls, shields, guns, thrusters and shots",
+     "Cache/Resources/Player Parts/Big Gun/Big Shot.Sequence"},
+    {"Sequences", "Power Ups/Slow", "power-ups: the capsule of each kind", "Cache/Resources/Power Ups/Slow.Sequence"},
+    {"Sequences", "Power Ups/Expand", "power-ups: the capsule of each kind",
+     "Cache/Resources/Power Ups/Expand.Sequence"},
+    {"Sequences", "Power Ups/Catcher", "power-ups: the capsule of each kind",
+     "Cache/Resources/Power Ups/Catcher.Sequence"},
+    {"Sequences", "Power Ups/Fire Ball", "power-ups: the capsule of each kind",
+     "Cache/Resources/Power Ups/Fire Ball.Sequence"},
+    {"Sequences", "Power Ups/Multiply 3", "power-ups: the capsule of each kind",
+     "Cache/Resources/Power Ups/Multiply 3.Sequence"},
+    {"Sequences", "Power Ups/Multiply 8", "power-ups: the capsule of each kind",
+     "Cache/Resources/Power Ups/Multiply 8.Sequence"},
+    {"Sequences", "Power Ups/Gun", "power-ups: the capsule of each kind", "Cache/Resources/Power Ups/Gun.Sequence"},
+    {"Sequences", "Power Ups/Big Gun", "power-ups: the capsule of each kind",
+     "Cache/Resources/Power Ups/Big Gun.Sequence"},
+    {"Sequences", "Power Ups/Extra Ball", "power-ups: the capsule of each kind",
+     "Cache/Resources/Power Ups/Extra Ball.Sequence"},
+    {"Sequences", "Power Ups/Rail Ball", "power-ups: the capsule of each kind",
+     "Cache/Resources/Power Ups/Rail Ball.Sequence"},
+    {"Sequences", "Power Ups/Normal Ball", "power-ups: the capsule of each kind",
+     "Cache/Resources/Power Ups/Normal Ball.Sequence"},
+    {"Sequences", "Power Ups/Small Ball", "power-ups: the capsule of each kind",
+     "Cache/Resources/Power Ups/Small Ball.Sequence"},
+    {"Sequences", "Power Ups/Shrink", "power-ups: the capsule of each kind",
+     "Cache/Resources/Power Ups/Shrink.Sequence"},
+    {"Sequences", "Power Ups/Fast", "power-ups: the capsule of each kind", "Cache/Resources/Power Ups/Fast.Sequence"},
+    {"Sequences", "Power Ups/Bomb", "power-ups: the capsule of each kind", "Cache/Resources/Power Ups/Bomb.Sequence"},
+    {"Sequences", "ShipExplode", "power-ups: the ship blown up by the bomb", "Cache/Resources/ShipExplode.Sequence"},
+    {"Particle Generators", "!None", "particle properties: entry 0 stands for no generator", "Resources/!None.PGen"},
+    {"Particle Generators", "Ball Hit Brick", "play objects: a spark burst by name", "Resources/Ball Hit Brick.PGen"},
+    {"Particle Generators", "Ball Hit Brick Small", "play objects: a spark burst by name",
+     "Resources/Ball Hit Brick Small.PGen"},
+    {"Particle Generators", "Ball Hit Ship", "play objects: a spark burst by name", "Resources/Ball Hit Ship.PGen"},
+    {"Particle Generators", "Ball Hit Ship Small", "play objects: a spark burst by name",
+     "Resources/Ball Hit Ship Small.PGen"},
+    {"Particle Generators", "Ball Hit Wall", "play objects: a spark burst by name", "Resources/Ball Hit Wall.PGen"},
+    {"Particle Generators", "Ball Hit Wall Small", "play objects: a spark burst by name",
+     "Resources/Ball Hit Wall Small.PGen"},
+    {"Particle Generators", "Bomb Explode", "play objects: a spark burst by name", "Resources/Bomb Explode.PGen"},
+    {"Particle Generators", "Brick Change Type", "play objects: a spark burst by name",
+     "Resources/Brick Change Type.PGen"},
+    {"Particle Generators", "Fire Ball", "play objects: a spark burst by name", "Resources/Fire Ball.PGen"},
+    {"Particle Generators", "Fire Ball Small", "play objects: a spark burst by name", "Resources/Fire Ball Small.PGen"},
+    {"Particle Generators", "Rail Ball", "play objects: a spark burst by name", "Resources/Rail Ball.PGen"},
+    {"Particle Generators", "Rail Ball Small", "play objects: a spark burst by name", "Resources/Rail Ball Small.PGen"},
+    {"Particle Generators", "Ship Explode", "play objects: a spark burst by name", "Resources/Ship Explode.PGen"},
+    {"Particle Generators", "Ship Thruster", "play objects: a spark burst by name", "Resources/Ship Thruster.PGen"},
+    {"Brick Info", "!None", "brick properties: entry 0 stands for no brick type", "Resources/!None.Brick"},
+    {"Sounds", "!Silence.wav", "sound properties: entry 0 plays nothing", "Sounds/!Silence.wav"},
+    {"Sounds", "Bomb Dropped.wav", "play objects: a sound by name", "Sounds/Bomb Dropped.wav"},
+    {"Sounds", "Bomb Explode.wav", "play objects: a sound by name", "Sounds/Bomb Explode.wav"},
+    {"Sounds", "Bounce.wav", "play objects: a sound by name", "Sounds/Bounce.wav"},
+    {"Sounds", "Brick Change.wav", "play objects: a sound by name", "Sounds/Brick Change.wav"},
+    {"Sounds", "Brick Turned Off.wav", "play objects: a sound by name", "Sounds/Brick Turned Off.wav"},
+    {"Sounds", "Brick Turned On.wav", "play objects: a sound by name", "Sounds/Brick Turned On.wav"},
+    {"Sounds", "Damaged Brick.wav", "play objects: a sound by name", "Sounds/Damaged Brick.wav"},
+    {"Sounds", "Electric/Can Catch.wav", "play objects: a sound by name", "Sounds/Electric/Can Catch.wav"},
+    {"Sounds", "Electric/Catch.wav", "play objects: a sound by name", "Sounds/Electric/Catch.wav"},
+    {"Sounds", "Electric/Hold.wav", "play objects: a sound by name", "Sounds/Electric/Hold.wav"},
+    {"Sounds", "Extra Ball.wav", "play objects: a sound by name", "Sounds/Extra Ball.wav"},
+    {"Sounds", "Fast.wav", "play objects: a sound by name", "Sounds/Fast.wav"},
+    {"Sounds", "Fire Ball.wav", "play objects: a sound by name", "Sounds/Fire Ball.wav"},
+    {"Sounds", "Fire Big Gun.wav", "play objects: a sound by name", "Sounds/Fire Big Gun.wav"},
+    {"Sounds", "Fire Gun.wav", "play objects: a sound by name", "Sounds/Fire Gun.wav"},
+    {"Sounds", "Indestructible Brick.wav", "play objects: a sound by name", "Sounds/Indestructible Brick.wav"},
+    {"Sounds", "Multiply 3.wav", "play objects: a sound by name", "Sounds/Multiply 3.wav"},
+    {"Sounds", "Multiply 8.wav", "play objects: a sound by name", "Sounds/Multiply 8.wav"},
+    {"Sounds", "Normal Ball.wav", "play objects: a sound by name", "Sounds/Normal Ball.wav"},
+    {"Sounds", "Pop Brick.wav", "play objects: a sound by name", "Sounds/Pop Brick.wav"},
+    {"Sounds", "Power Ups/Big Gun.wav", "play objects: a sound by name", "Sounds/Power Ups/Big Gun.wav"},
+    {"Sounds", "Power Ups/Catcher.wav", "play objects: a sound by name", "Sounds/Power Ups/Catcher.wav"},
+    {"Sounds", "Power Ups/Gun Deploy.wav", "play objects: a sound by name", "Sounds/Power Ups/Gun Deploy.wav"},
+    {"Sounds", "Rail Ball.wav", "play objects: a sound by name", "Sounds/Rail Ball.wav"},
+    {"Sounds", "Score.wav", "play objects: a sound by name", "Sounds/Score.wav"},
+    {"Sounds", "Ship Explode.wav", "play objects: a sound by name", "Sounds/Ship Explode.wav"},
+    {"Sounds", "Slow.wav", "play objects: a sound by name", "Sounds/Slow.wav"},
+    {"Sounds", "Small Ball.wav", "play objects: a sound by name", "Sounds/Small Ball.wav"},
+    {"Sounds", "Snap On Larger Shiled.wav", "play objects: a sound by name", "Sounds/Snap On Larger Shiled.wav"},
+    {"Sounds", "Snap On Smaller Shiled.wav", "play objects: a sound by name", "Sounds/Snap On Smaller Shiled.wav"},
+    {"Sounds", "Thrust.wav", "play objects: a sound by name", "Sounds/Thrust.wav"},
 };
 
 // The quality of lossy pictures (the stand-alone frame's default).
@@ -162,6 +290,10 @@ BuildReport BuildContent(const std::filesystem::path& programFolder) {
         if (std::strcmp(entry.list, "Background Definition") == 0) {
             continue;  // written with the rounds, after the tracks the themes name
         }
+        if (IsGameplayEntry(entry)) {
+            (void)BuildGameplayEntry(data, entry, &report);
+            continue;
+        }
         if (std::strcmp(entry.list, "Fonts") == 0) {
             (void)BuildFont(data, entry.entry, &report);
             continue;
@@ -178,7 +310,10 @@ BuildReport BuildContent(const std::filesystem::path& programFolder) {
             continue;
         }
         const bool isFrame = std::strcmp(entry.list, "Frames") == 0;
-        const std::vector<uint8_t> bytes = isFrame ? MakeFrameFile(entry.entry) : MakeGamePaletteBmp();
+        const bool isForce = std::strcmp(entry.list, "Force Feedback") == 0;
+        const std::vector<uint8_t> bytes = isFrame   ? MakeFrameFile(entry.entry)
+                                           : isForce ? MakeForceFeedbackProject()
+                                                     : MakeGamePaletteBmp();
         if (bytes.empty()) {
             report.errors.push_back(std::string("cannot encode ") + entry.entry);
             continue;
@@ -190,6 +325,7 @@ BuildReport BuildContent(const std::filesystem::path& programFolder) {
         }
         ++(written ? report.written : report.unchanged);
     }
+    (void)BuildGameplayExtras(data, &report);
     BuildRoundsContent(data, &report);
     return report;
 }

@@ -19,7 +19,9 @@
 namespace content {
 
 namespace {
+
 constexpr int kQuality = 65;
+
 }  // namespace
 
 std::vector<uint8_t> BytesOf(CFileStream& stream) {

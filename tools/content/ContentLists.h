@@ -13,10 +13,11 @@ class CObject;
 
 namespace content {
 
-// The bytes a memory stream holds, and an object's text form.
+// The bytes of a memory stream.
 std::vector<uint8_t> BytesOf(CFileStream& stream);
+// The object in the engine's text form.
 std::vector<uint8_t> TextOf(CObject& object);
-// Writes the bytes when they changed and counts the file in the report; an error otherwise.
+// Stores the bytes unless the file holds them already, counting the file in the report.
 bool Store(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, BuildReport* report);
 
 // Makes the data folder current for the engine's relative names while it lives.

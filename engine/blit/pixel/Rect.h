@@ -25,6 +25,12 @@ struct CRect {
     constexpr bool operator==(const CRect&) const = default;
 };
 
+// An integer point.
+struct CPoint {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
 // A float point, for the anti-aliased line helpers.
 struct CPointF {
     float x = 0.0f;

@@ -8,6 +8,8 @@
 #include "engine/core/app/GameWindow.h"
 #include "engine/input/KeyboardState.h"
 #include "engine/input/Mouse.h"
+#include "engine/input/PlayerControls.h"
+#include "platform/Clock.h"
 #include "platform/Keys.h"
 #include "platform/Process.h"
 #include "platform/Window.h"
@@ -70,6 +72,32 @@ TEST_F(PumpTest, ControlDigitTypesTheDigitAndPlainDigitOnlyItsCharacter) {
 
     Pump({Key(MessageType::KeyDown, 285, platform::vk::Control), Key(MessageType::KeyDown, 6, 0x35)});
     EXPECT_EQ(keyboard.GetTypedChar(), 0x35u);
+}
+
+int g_sequenceCalls = 0;
+
+TEST_F(PumpTest, TypedSequencesAndPlayerControlsSeeThePumpedInput) {
+    g_sequenceCalls = 0;
+    CKeySequenceList::Add("IDKFQ", [] { ++g_sequenceCalls; });
+    Pump({Char('i'), Char('d'), Char('K'), Char('f'), Char('q')});
+    EXPECT_EQ(g_sequenceCalls, 1);
+    CKeySequenceList::RemoveAll();
+
+    CPlayerControls controls(true, 0, -1, 1);
+    controls.DefineAction(0, "General", "Shoot", CPlayerControls::kOnce, 0, 0, 0);
+    controls.SetBinding(0, 57, 0, 0, CPlayerControls::kMouseRight);
+    Pump({Key(MessageType::KeyDown, 57, platform::vk::Space), Key(MessageType::KeyUp, 57, platform::vk::Space)});
+    controls.Update(false);
+    EXPECT_TRUE(controls.GetCurrentActions().IsSet(0));
+    controls.Update(false);
+    EXPECT_FALSE(controls.GetCurrentActions().IsSet(0));
+    // A press is accepted only after the tick of the one before.
+    platform::SleepMilliseconds(2);
+    Pump({Mouse(MessageType::ButtonDown, CMouse::kRight)});
+    controls.Update(false);
+    EXPECT_TRUE(controls.GetCurrentActions().IsSet(0));
+    Pump({Mouse(MessageType::ButtonUp, CMouse::kRight)});
+    CKeyboardState::Get().ClearAll(true);
 }
 
 TEST_F(PumpTest, KeyUpKeepsThePressUntilTaken) {

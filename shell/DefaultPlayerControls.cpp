@@ -1,0 +1,38 @@
+// Default player controls.
+#include "shell/DefaultPlayerControls.h"
+
+#include "engine/core/LocalizedString.h"
+#include "engine/input/PlayerControls.h"
+
+namespace {
+
+const CLocalizedString kGeneral("General", nullptr);
+const CLocalizedString kShoot("Shoot", nullptr);
+const CLocalizedString kTimeout("Timeout", nullptr);
+
+struct DefaultBinding {
+    int32_t key;
+    uint32_t joystickMask;
+    uint32_t mouseMask;
+};
+
+// Shoot and Timeout of each player.
+constexpr DefaultBinding kBindings[3][2] = {
+    {{57, 1, 1}, {69, 256, 2}},
+    {{76, 1, 0}, {0, 0, 0}},
+    {{29, 1, 0}, {0, 0, 0}},
+};
+
+}  // namespace
+
+std::unique_ptr<CPlayerControls> CreateDefaultPlayerControls(int playerIndex) {
+    auto controls = std::make_unique<CPlayerControls>(true, playerIndex, -1, 2);
+    controls->DefineAction(0, kGeneral, kShoot, CPlayerControls::kOnce, 250, 0, 0);
+    controls->DefineAction(1, kGeneral, kTimeout, CPlayerControls::kOnce, 250, 0, 0);
+    const int player = playerIndex >= 0 && playerIndex < 3 ? playerIndex : 0;
+    for (uint32_t action = 0; action < 2; ++action) {
+        const DefaultBinding& binding = kBindings[player][action];
+        controls->SetBinding(action, binding.key, 0, binding.joystickMask, binding.mouseMask);
+    }
+    return controls;
+}
