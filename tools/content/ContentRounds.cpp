@@ -22,8 +22,11 @@
 #include "engine/sound/MusicTrackList.h"
 #include "game/BackgroundDefinition.h"
 #include "game/BackgroundSpriteAI.h"
+#include "game/BrickInfo.h"
 #include "game/BrickLayout.h"
+#include "game/FloatingBrick.h"
 #include "game/RoundSet.h"
+#include "tools/content/ContentGameplay.h"
 #include "tools/content/ContentLists.h"
 
 namespace content {
@@ -181,6 +184,85 @@ void DrawForeground(CFrame& frame) {
 // ---------------------------------------------------------------------------------------------
 // The tables of what is written
 
+// A toothed wheel at each end of the brick layer's bar, turned by the frame.
+void DrawGears(CFrame& frame, int index, bool left) {
+    constexpr int kWidth = 640;
+    constexpr int kHeight = 24;
+    frame.Create(kWidth, kHeight, 32);
+    const float turn = static_cast<float>(index) * kPi / 8.0f;
+    const float cx = left ? 12.0f : static_cast<float>(kWidth) - 13.0f;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = left ? 0 : kWidth - 24; x < (left ? 24 : kWidth); ++x) {
+            const float dx = static_cast<float>(x) - cx;
+            const float dy = static_cast<float>(y) - 11.5f;
+            const float radius = 9.0f + 2.0f * (std::sin(8.0f * (std::atan2(dy, dx) - turn)) > 0.0f ? 1.0f : 0.0f);
+            const int alpha = Disc(dx, dy, radius);
+            if (alpha > 0) {
+                Put(frame, x, y, Rgba{170, 160, 140, alpha});
+            }
+        }
+    }
+    frame.SetOffset(-kWidth / 2, -kHeight / 2);
+}
+
+// The bar the carriage runs along, across the whole screen.
+void DrawBar(CFrame& frame, int) {
+    constexpr int kWidth = 640;
+    frame.Create(kWidth, 6, 32);
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            Put(frame, x, y, Rgba{110 + y * 12, 110 + y * 12, 120 + y * 12, 255});
+        }
+    }
+    frame.SetOffset(-kWidth / 2, -3);
+}
+
+// The carriage and its claw, lowered further with each frame.
+void DrawCarriage(CFrame& frame, int index) {
+    constexpr int kWidth = 36;
+    constexpr int kHeight = 40;
+    frame.Create(kWidth, kHeight, 32);
+    const int claw = 8 + index * 3;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const bool body = y < 10 && x >= 4 && x < kWidth - 4;
+            const bool arm = y >= 10 && y < 10 + claw && (x == 8 || x == kWidth - 9);
+            if (body || arm) {
+                Put(frame, x, y, body ? Rgba{200, 170, 60, 255} : Rgba{150, 150, 160, 255});
+            }
+        }
+    }
+    frame.SetOffset(-kWidth / 2, -5);
+}
+
+// A red splash that spreads and fades over the frames.
+void DrawGore(CFrame& frame, int index) {
+    constexpr int kSide = 24;
+    frame.Create(kSide, kSide, 32);
+    const float radius = 3.0f + 1.6f * static_cast<float>(index);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const int alpha = Disc(static_cast<float>(x) - 11.5f, static_cast<float>(y) - 11.5f, radius);
+            if (alpha > 0) {
+                Put(frame, x, y, Rgba{230, 40, 30, alpha * (8 - index) / 8});
+            }
+        }
+    }
+    frame.SetOffset(-kSide / 2, -kSide / 2);
+}
+
+// A framed panel of one colour, the pictures shown over the field at a game's end.
+void DrawPanel(CFrame& frame, int width, int height, const Rgba& colour) {
+    frame.Create(width, height, 32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool border = x < 3 || y < 3 || x >= width - 3 || y >= height - 3;
+            Put(frame, x, y, border ? Rgba{255, 255, 255, 255} : colour);
+        }
+    }
+    frame.SetOffset(0, 0);
+}
+
 struct SequenceDesign {
     const char* entry;  // below "Resources"
     int frames;
@@ -202,7 +284,27 @@ constexpr SequenceDesign kSequences[] = {
          DrawMidground(f, i, Rgba{40, 200, 180, 0});
      }},
     {"Backgrounds/Vignette Foreground", 1, 1.0f, [](CFrame& f, int) { DrawForeground(f); }},
+    {"Brick Layer/Left Gears", 4, 16.0f, [](CFrame& f, int i) { DrawGears(f, i, true); }},
+    {"Brick Layer/Right Gears", 4, 16.0f, [](CFrame& f, int i) { DrawGears(f, i, false); }},
+    {"Brick Layer/Bar", 1, 1.0f, DrawBar},
+    {"Brick Layer/Carriage", 6, 30.0f, DrawCarriage},
+    {"Small Gore", 6, 30.0f, DrawGore},
 };
+
+struct PanelDesign {
+    const char* entry;
+    int width;
+    int height;
+    Rgba colour;
+};
+
+constexpr PanelDesign kPanels[] = {
+    {"Game Over", 200, 60, {120, 10, 10, 255}},
+    {"Completed Game", 400, 240, {10, 40, 110, 255}},
+};
+
+// Played when the themes' own tracks are not in the set.
+constexpr const char* kFallbackTrack = "Sample Theme.wav";
 
 struct BackdropDesign {
     const char* entry;
@@ -217,9 +319,76 @@ constexpr BackdropDesign kBackdrops[] = {
     {"Backgrounds/Wreck", {40, 30, 25, 255}, {10, 10, 15, 255}, 3},
 };
 
-// The layouts the sets name; the layouts' own designs are written with the layout class.
-constexpr const char* kLayouts[] = {"Rounds/Quick",  "Rounds/Hits",     "Rounds/Switches",
-                                    "Rounds/Nudges", "Rounds/Floating", "Rounds/Trapped and Power Ups"};
+struct FloatingDesign {
+    float x, y;
+    uint32_t paletteIndex;
+    int32_t forcePowerUp;
+    float speed, range1, range2, direction;  // direction in radians
+    const char* changeFrom;                  // "Brick Info" names; null for none
+    const char* changeTo;
+    const char* lookLike;
+};
+
+// A grid row per string, one cell per character: '.' is empty, a digit the palette index.
+struct LayoutDesign {
+    const char* entry;
+    const char* displayName;
+    const char* background;
+    std::vector<const char*> palette;  // after the empty element 0
+    std::vector<const char*> rows;
+    std::vector<int32_t> rowOffsets;
+    std::vector<FloatingDesign> floating;
+    std::vector<uint32_t> weights;  // empty: the built-in weights
+};
+
+// Columns 0 to 14: column 15 lies past the right wall.
+const LayoutDesign kLayouts[] = {
+    {"Rounds/Quick", "First Light", "Space", {"Bricks/Normal"}, {"", "", "......1.1.1...."}, {}, {}, {}},
+    {"Rounds/Hits",
+     "Hard Knocks",
+     "Reef",
+     {"Bricks/Normal", "Bricks/3 Hit", "Bricks/Indestructible", "Bricks/3 Hit Top", "Bricks/3 Hit Bottom"},
+     {"", "...2222222222..", "..1111111111111", "...3..4..5..3..", "..1.1.1.1.1.1.1"},
+     {0, 0, 16, 0, 16},
+     {},
+     {}},
+    {"Rounds/Switches",
+     "Flip the Switch",
+     "Wreck",
+     {"Bricks/Off On", "Bricks/On Off", "Bricks/Detinator", "Bricks/Exploding", "Bricks/Push Away", "Bricks/Normal"},
+     {"", "..1.2.1.2.1.2..", "...............", "..3....6....3..", ".444.66666.444.", "..5.5.....5.5.."},
+     {},
+     {},
+     {}},
+    {"Rounds/Nudges",
+     "Shove Along",
+     "Reef",
+     {"Bricks/Obstacle", "Bricks/Brick Shredder", "Bricks/Nudge Left", "Bricks/Nudge Right", "Bricks/Normal"},
+     {"", ".1...........1.", "..5555555555...", "...3.......4...", "..5555555555...", "......2........"},
+     {},
+     {},
+     {}},
+    {"Rounds/Floating",
+     "Drifters",
+     "Space",
+     {"Bricks/Normal", "Bricks/Power Up", "Bricks/Obstacle"},
+     {"", "", "....1111111...."},
+     {},
+     {{100.0f, 120.0f, 1, 0, 40.0f, 60.0f, 60.0f, 0.0f, nullptr, nullptr, nullptr},
+      {300.0f, 150.0f, 1, 0, 30.0f, 40.0f, 40.0f, 1.5707964f, nullptr, nullptr, "Bricks/Power Up"},
+      {200.0f, 200.0f, 2, 15, 0.0f, 0.0f, 0.0f, 0.0f, nullptr, nullptr, nullptr},
+      {250.0f, 90.0f, 1, 0, 0.0f, 0.0f, 0.0f, 0.0f, "Bricks/Normal", "Bricks/Power Up", nullptr},
+      {380.0f, 240.0f, 3, 0, 20.0f, 30.0f, 30.0f, 3.1415927f, nullptr, nullptr, nullptr}},
+     {}},
+    {"Rounds/Trapped and Power Ups",
+     "Jailbreak",
+     "Wreck",
+     {"Bricks/Trapped Ball", "Bricks/Power Up", "Bricks/Normal"},
+     {"", "..33333333333..", "..32.3.1.3.23..", "..33333333333..", "...2.2...2.2..."},
+     {},
+     {},
+     {0, 40, 5, 30, 5, 20, 10, 5, 5, 30, 2, 5, 5, 5, 5, 20}},
+};
 
 struct CheckPointDesign {
     uint32_t round;
@@ -314,6 +483,16 @@ std::vector<uint8_t> BackdropFile(const BackdropDesign& design) {
     return CFrame::WriteImageRecord(frame, stream, kQuality, false) ? BytesOf(stream) : std::vector<uint8_t>{};
 }
 
+std::vector<uint8_t> PanelFile(const PanelDesign& design) {
+    CFrame frame;
+    DrawPanel(frame, design.width, design.height, design.colour);
+    CFileStream stream;
+    (void)stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
+    stream.WriteInt32(frame.GetOffsetX());
+    stream.WriteInt32(frame.GetOffsetY());
+    return CFrame::WriteImageRecord(frame, stream, kQuality, false) ? BytesOf(stream) : std::vector<uint8_t>{};
+}
+
 // The set's text, with its names resolved against lists holding exactly the names it uses.
 std::vector<uint8_t> RoundSetFile(const RoundSetDesign& design) {
     CRoundSet set;
@@ -336,6 +515,67 @@ std::vector<uint8_t> RoundSetFile(const RoundSetDesign& design) {
         checkPoint->image = GetSequenceList().Find(design.checkPoints[i].image, -1);
     }
     return TextOf(set);
+}
+
+int32_t BrickTypeIndex(const char* name) { return name != nullptr ? GetBrickInfoList().Find(name, -1) : 0; }
+
+// The layout's text, its names resolved against the brick types and themes of the set.
+std::vector<uint8_t> LayoutFile(const LayoutDesign& design) {
+    CBrickLayout layout;
+    layout.ResetProperties();
+    const CClassDescriptor* d = CBrickLayout::GetStaticClassDescriptor();
+    const auto* palette = static_cast<const CValueArrayProperty*>(d->FindProperty("Brick Palette"));
+    const auto* offsets = static_cast<const CValueArrayProperty*>(d->FindProperty("Rows Offsets"));
+    const auto* floating = static_cast<const CObjectArrayProperty*>(d->FindProperty("Floating Bricks"));
+    const auto* weights = static_cast<const CValueArrayProperty*>(d->FindProperty("Power Up Weights"));
+    if (palette == nullptr || offsets == nullptr || floating == nullptr || weights == nullptr ||
+        !palette->Resize(&layout, static_cast<uint32_t>(design.palette.size() + 1)) ||
+        !offsets->Resize(&layout, static_cast<uint32_t>(design.rowOffsets.size())) ||
+        !floating->Resize(&layout, static_cast<uint32_t>(design.floating.size()))) {
+        return {};
+    }
+    layout.displayName.first = design.displayName;
+    layout.displayName.second = design.displayName;
+    layout.author = "Caromble";
+    layout.backgroundType = GetBackgroundDefinitionList().Find(design.background, -1);
+    for (size_t i = 0; i < design.palette.size(); ++i) {
+        *static_cast<int32_t*>(palette->GetElement(&layout, static_cast<uint32_t>(i + 1))) =
+            BrickTypeIndex(design.palette[i]);
+    }
+    for (size_t i = 0; i < design.rowOffsets.size(); ++i) {
+        *static_cast<int32_t*>(offsets->GetElement(&layout, static_cast<uint32_t>(i))) = design.rowOffsets[i];
+    }
+    CFrame& grid = layout.GetGrid();
+    for (size_t r = 0; r < design.rows.size() && static_cast<int>(r) < grid.GetHeight(); ++r) {
+        for (size_t c = 0; design.rows[r][c] != 0 && static_cast<int>(c) < grid.GetWidth(); ++c) {
+            const char cell = design.rows[r][c];
+            grid.PixelAddress(static_cast<int>(c), static_cast<int>(r))[0] =
+                static_cast<uint8_t>(cell >= '1' && cell <= '9' ? cell - '0' : 0);
+        }
+    }
+    for (size_t i = 0; i < design.floating.size(); ++i) {
+        const FloatingDesign& f = design.floating[i];
+        CFloatingBrick* brick = layout.GetFloatingBrick(static_cast<uint32_t>(i));
+        brick->positionX = f.x;
+        brick->positionY = f.y;
+        brick->paletteIndex = f.paletteIndex;
+        brick->forcePowerUp = f.forcePowerUp;
+        brick->speed = f.speed;
+        brick->range1 = f.range1;
+        brick->range2 = f.range2;
+        brick->direction = f.direction;
+        brick->brickToChangeFrom = BrickTypeIndex(f.changeFrom);
+        brick->brickToChangeTo = BrickTypeIndex(f.changeTo);
+        brick->brickToLookLike = BrickTypeIndex(f.lookLike);
+    }
+    if (!design.weights.empty()) {
+        layout.useDefaultPowerUpWeights = 0;
+        layout.weightingComment = "Trapped balls and big guns come often here";
+        for (size_t i = 0; i < design.weights.size() && i < CBrickLayout::kWeightCount; ++i) {
+            *static_cast<uint32_t*>(weights->GetElement(&layout, static_cast<uint32_t>(i))) = design.weights[i];
+        }
+    }
+    return TextOf(layout);
 }
 
 int32_t SequenceIndex(const char* name) { return name != nullptr ? GetSequenceList().Find(name, -1) : 0; }
@@ -375,9 +615,13 @@ std::vector<uint8_t> ThemeFile(const ThemeDesign& design) {
     theme.midgroundImage = SequenceIndex(design.midground);
     theme.foregroundImage = SequenceIndex(design.foreground);
     CMusicMixerData* music = theme.GetMusicTracks();
-    music->fullMixSong = CMusicTrackList::Get().Find(design.tracks[0], -1);
-    music->mediumMixSong = CMusicTrackList::Get().Find(design.tracks[1], -1);
-    music->ambientSong = CMusicTrackList::Get().Find(design.tracks[2], -1);
+    const auto track = [](const char* name) {
+        const int i = CMusicTrackList::Get().Find(name, -1);
+        return i >= 0 ? i : CMusicTrackList::Get().Find(kFallbackTrack, -1);
+    };
+    music->fullMixSong = track(design.tracks[0]);
+    music->mediumMixSong = track(design.tracks[1]);
+    music->ambientSong = track(design.tracks[2]);
     if (theme.backgroundImage < 0 || theme.midgroundImage < 0 || theme.foregroundImage < 0 || music->fullMixSong < 0 ||
         music->mediumMixSong < 0 || music->ambientSong < 0) {
         return {};
@@ -411,9 +655,9 @@ bool HasThemeTracks(const std::filesystem::path& data) {
 }
 
 int RoundsContentFileCount(const std::filesystem::path& data) {
-    const size_t themes = HasThemeTracks(data) ? std::size(kThemes) : 0;
-    return static_cast<int>(std::size(kSequences) + std::size(kBackdrops) + std::size(kLayouts) +
-                            std::size(kRoundSets) + themes);
+    const size_t fallback = HasThemeTracks(data) ? 0 : 1;
+    return static_cast<int>(std::size(kSequences) + std::size(kBackdrops) + std::size(kPanels) + std::size(kLayouts) +
+                            std::size(kRoundSets) + std::size(kThemes) + fallback);
 }
 
 void BuildRoundsContent(const std::filesystem::path& data, BuildReport* report) {
@@ -424,33 +668,39 @@ void BuildRoundsContent(const std::filesystem::path& data, BuildReport* report) 
     for (const BackdropDesign& design : kBackdrops) {
         (void)Store(cache / (std::string(design.entry) + ".Frame"), BackdropFile(design), report);
     }
+    for (const PanelDesign& design : kPanels) {
+        (void)Store(cache / (std::string(design.entry) + ".Frame"), PanelFile(design), report);
+    }
+    if (!HasThemeTracks(data)) {
+        (void)Store(data / "Music" / kFallbackTrack, MakeToneWave(110.0f, 2.0f), report);
+    }
     const std::filesystem::path resources = data / "Resources";
-    for (const char* layout : kLayouts) {
-        CBrickLayout object;
-        object.ResetProperties();
-        (void)Store(resources / (std::string(layout) + ".Caromble"), TextOf(object), report);
-    }
-    // The sets refer to the layouts and pictures by name: both lists are filled from the set.
-    const CDataFolderScope scope(data);
-    GetBrickLayoutList().Init("Rounds", "Resources", 0);
-    FillSequenceList();
-    for (const RoundSetDesign& design : kRoundSets) {
-        (void)Store(resources / (std::string(design.entry) + ".RoundSet"), RoundSetFile(design), report);
-    }
     // The themes name pictures of both lists and the tracks of "Music/".
+    const CDataFolderScope scope(data);
+    FillSequenceList();
     FillFrameList();
     CFileSearchSpec tracks;
     tracks.SetFolder("Music/");
     tracks.AddExtension("wav");
     tracks.AddExtension("ogg");
     CMusicTrackList::Get().Fill(tracks, CFileNameList::kOrderAsFound, nullptr, 0);
-    if (HasThemeTracks(data)) {
-        for (const ThemeDesign& design : kThemes) {
-            (void)Store(resources / (std::string(design.entry) + ".Background"), ThemeFile(design), report);
-        }
+    for (const ThemeDesign& design : kThemes) {
+        (void)Store(resources / (std::string(design.entry) + ".Background"), ThemeFile(design), report);
+    }
+    // The layouts name brick types and themes; the sets name layouts and pictures.
+    GetBackgroundDefinitionList().Init("Background Definition", "Resources", 0);
+    (void)FillBrickInfoList();
+    for (const LayoutDesign& design : kLayouts) {
+        (void)Store(resources / (std::string(design.entry) + ".Caromble"), LayoutFile(design), report);
+    }
+    GetBrickLayoutList().Init("Rounds", "Resources", 0);
+    for (const RoundSetDesign& design : kRoundSets) {
+        (void)Store(resources / (std::string(design.entry) + ".RoundSet"), RoundSetFile(design), report);
     }
     GetFrameList().Clear();
     GetBrickLayoutList().Clear();
+    GetBrickInfoList().Clear();
+    GetBackgroundDefinitionList().Clear();
     GetSequenceList().Clear();
 }
 
