@@ -48,8 +48,7 @@ CBrickInfo* BrickTypeAt(int32_t index) {
     return types.GetItem(index);
 }
 
-CCompositeSprite* MakeBrick(CBrickInfo* type, CFloatingBrick* floating, int32_t column, int32_t row, float x,
-                            float y) {
+CCompositeSprite* MakeBrick(CBrickInfo* type, CFloatingBrick* floating, int32_t column, int32_t row, float x, float y) {
     auto* brick = new CCompositeSprite();
     brick->SetPosition(CVector2D(x, y));
     (void)brick->AddAI(std::make_unique<CBrickAI>(brick, type, floating, column, row));
@@ -209,7 +208,7 @@ void CBrickLayout::ApplyBackgroundTheme(int32_t themeIndex) {
         const CBackgroundSpriteGenerator* generator = theme->GetGenerator(g);
         CSpriteList* list = generator->layer == kForegroundSpritesLayer   ? &field->foregroundEffects
                             : generator->layer == kBackgroundSpritesLayer ? &field->backgroundSprites
-                                                                           : nullptr;
+                                                                          : nullptr;
         if (generator->type == nullptr || list == nullptr) {
             continue;
         }

@@ -156,4 +156,3 @@ void CPlayfield::ShotHitsBrick(CSprite* shot, CSprite* brick, intptr_t) {
     }
     shot->flags |= CSprite::kDead;
 }
-

@@ -34,8 +34,15 @@ void CPlayfield::SetClipping(CFrameInterface* frame, bool on) {
 }
 
 CSpriteList* CPlayfield::GetDemoList(uint32_t index) {
-    CSpriteList* lists[] = {&backgroundSprites, &thrusterParticles, &foregroundEffects, &powerUps, &shots,
-                            &bricks,            &releasedBalls,     &ship,              &balls};
+    CSpriteList* lists[] = {&backgroundSprites,
+                            &thrusterParticles,
+                            &foregroundEffects,
+                            &powerUps,
+                            &shots,
+                            &bricks,
+                            &releasedBalls,
+                            &ship,
+                            &balls};
     return index < std::size(lists) ? lists[index] : nullptr;
 }
 
@@ -66,8 +73,8 @@ void CPlayfield::Draw(CFrameInterface* frame) {
     SetClipping(frame, true);
     backgroundSprites.DrawAll(frame);
     DrawMidLayer(frame);
-    CSpriteList* layers[] = {&thrusterParticles, &ship, &bricks, &balls, &releasedBalls, &powerUps, &shots,
-                             &foregroundEffects};
+    CSpriteList* layers[] = {&thrusterParticles, &ship,     &bricks, &balls,
+                             &releasedBalls,     &powerUps, &shots,  &foregroundEffects};
     if (background != nullptr && background->drawShadows != 0 && DetailLevel() == 2) {
         CSprite::SetShadowOffset(CSpritePoint{background->shadowOffset.x, background->shadowOffset.y});
         for (CSpriteList* list : layers) {
@@ -121,9 +128,12 @@ void CPlayfield::SetBackground(CBackgroundDefinition* definition) {
     CGameInterface* game = GetGameInterface();
     if (definition != nullptr) {
         CSequenceResourceList& sequences = GetSequenceList();
-        foregroundSequence = definition->foregroundImage > 0 ? sequences.GetSequence(definition->foregroundImage) : nullptr;
-        midgroundSequence = definition->midgroundImage > 0 ? sequences.GetSequence(definition->midgroundImage) : nullptr;
-        backgroundFrame = definition->backgroundImage > 0 ? GetFrameList().GetFrame(definition->backgroundImage) : nullptr;
+        foregroundSequence =
+            definition->foregroundImage > 0 ? sequences.GetSequence(definition->foregroundImage) : nullptr;
+        midgroundSequence =
+            definition->midgroundImage > 0 ? sequences.GetSequence(definition->midgroundImage) : nullptr;
+        backgroundFrame =
+            definition->backgroundImage > 0 ? GetFrameList().GetFrame(definition->backgroundImage) : nullptr;
         CMusicMixer* mixer = game != nullptr ? game->GetMusicMixer() : nullptr;
         if (!GetDemoRecorder().IsPlaying() && mixer != nullptr && definition->GetMusicTracks() != nullptr) {
             mixer->SetMixerData(*definition->GetMusicTracks());

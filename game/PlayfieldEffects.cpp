@@ -115,8 +115,8 @@ int CPlayfield::SpawnSparkBurst(const CVector2D& centre, int mode, float a, floa
     const uint32_t typeCount = info != nullptr ? info->breakParticleTypeCount : generator->particleTypeCount;
     const float speed = std::isfinite(generator->velocity) ? generator->velocity / 60.0f : 0.0f;
     const float cone = std::isfinite(generator->coneAngle) ? generator->coneAngle : 0.0f;
-    const int n = ThrottleSparks(static_cast<int>(std::min<uint32_t>(generator->particles, kThrottleEnd)),
-                                 g_effectSprites);
+    const int n =
+        ThrottleSparks(static_cast<int>(std::min<uint32_t>(generator->particles, kThrottleEnd)), g_effectSprites);
     if (typeCount == 0 || types == nullptr || n <= 0) {
         return n;
     }

@@ -185,8 +185,7 @@ void CPlayfield::NewBall(bool loseLife) {
         SetBallsLeft(ballsLeft - 1);
     }
     balls.DeleteAll();
-    CCompositeSprite* ball =
-        CBallAI::CreateBall(CVector2D(320.0f, 420.0f), 320, 420, CVector2D(), false, false, false);
+    CCompositeSprite* ball = CBallAI::CreateBall(CVector2D(320.0f, 420.0f), 320, 420, CVector2D(), false, false, false);
     balls.Append(ball);
     if (GetDifficulty() == 3) {
         CBallAI::MakeSmall(ball);

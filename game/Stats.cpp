@@ -352,6 +352,8 @@ bool CStats::FileFinishedGame(uint32_t roundIndex, CFiledGameResult* result) {
         result->message = FillIn(kNotHighEnough, points, nullptr);
     } else {
         result->storedGame = StoreCurrentGame();
+        // The stored record is what the high-score lists show: it goes to disk with the totals.
+        (void)SaveStats();
         CString rank;
         rank.Format("%u", overall + 1);
         result->message = FillIn(kRanks, points, &rank);
