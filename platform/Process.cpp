@@ -159,6 +159,11 @@ std::string GetConfigFolder() {
     return folder;
 }
 
+std::string GetDataHomeFolder() {
+    const std::string xdg = Environment("XDG_DATA_HOME");
+    return (!xdg.empty() && xdg.front() == '/') ? xdg : HomeFolder() + "/.local/share";
+}
+
 bool IsFolderWritable(const std::string& folder) {
     if (folder.empty()) {
         return false;

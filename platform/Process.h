@@ -17,6 +17,9 @@ bool SetCurrentFolder(const std::string& folder);
 // Per-user configuration folder shared by the game and the installer wrapper:
 // $CAROMBLE_CONFIG_DIR, else $XDG_CONFIG_HOME/caromble, else ~/.config/caromble. Created on demand.
 std::string GetConfigFolder();
+// Per-user data folder of installed programs: $XDG_DATA_HOME when it is absolute, else
+// ~/.local/share. Not created here.
+std::string GetDataHomeFolder();
 
 // Whether files may be created in the folder. Read-only means the owner's write bit is clear
 // (checked explicitly: tests run as root); tests can mark a folder as not writable.

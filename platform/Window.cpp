@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -263,11 +264,9 @@ void TranslateEvent(const SDL_Event& event, std::deque<Message>& out) {
 
 }  // namespace
 
-bool CreateGameWindow(const char* title) {
-    if (g_window != nullptr) {
-        SetWindowTitle(title);
-        return true;
-    }
+namespace {
+
+bool OpenWindow(const char* title, int x, int y, int width, int height, Uint32 flags) {
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
     if ((chosen == nullptr || *chosen == '\0') && !HasDisplay()) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
@@ -277,17 +276,57 @@ bool CreateGameWindow(const char* title) {
         return false;
     }
     const std::string utf8Title = Cp1252ToUtf8(title != nullptr ? title : "");
-    state->window.reset(SDL_CreateWindow(utf8Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                         kDefaultClientWidth, kDefaultClientHeight, SDL_WINDOW_SHOWN));
+    state->window.reset(SDL_CreateWindow(utf8Title.c_str(), x, y, width, height, flags));
     if (state->window == nullptr) {
         return false;
     }
     state->textInput = std::make_unique<TextInput>();
     g_window = std::move(state);
+    return true;
+}
 
+}  // namespace
+
+bool CreateGameWindow(const char* title) {
+    if (g_window != nullptr) {
+        SetWindowTitle(title);
+        return true;
+    }
+    if (!OpenWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultClientWidth, kDefaultClientHeight,
+                    SDL_WINDOW_SHOWN)) {
+        return false;
+    }
     Message activate = MakeMessage(MessageType::Activate);
     activate.active = true;
     PostMessage(activate);
+    return true;
+}
+
+bool CreatePopupWindow(const char* title) {
+    if (g_window != nullptr) {
+        return false;
+    }
+    return OpenWindow(title, 0, 0, 1, 1,
+                      SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR);
+}
+
+void PlaceWindow(const WindowPlacement& placement) {
+    if (g_window == nullptr) {
+        return;
+    }
+    SDL_Window* window = g_window->window.get();
+    SDL_SetWindowSize(window, std::max(placement.width, 1), std::max(placement.height, 1));
+    SDL_SetWindowPosition(window, placement.x, placement.y);
+    SDL_ShowWindow(window);
+}
+
+bool GetWindowPlacement(WindowPlacement* placement) {
+    if (g_window == nullptr || placement == nullptr) {
+        return false;
+    }
+    SDL_Window* window = g_window->window.get();
+    SDL_GetWindowPosition(window, &placement->x, &placement->y);
+    SDL_GetWindowSize(window, &placement->width, &placement->height);
     return true;
 }
 

@@ -43,6 +43,20 @@ struct Message {
 // no WAYLAND_DISPLAY, SDL_VIDEODRIVER unset) SDL's dummy video driver is chosen. Queues an
 // activation, as a newly shown window gets one.
 bool CreateGameWindow(const char* title);
+// The window's client area on the desktop.
+struct WindowPlacement {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+// The popup form of the one window: undecorated, always on top and without a task-bar entry.
+// It starts hidden; PlaceWindow shows it. False while a window exists or when none can be made.
+bool CreatePopupWindow(const char* title);
+// Moves and sizes the client area (sides of at least 1) and shows the window.
+void PlaceWindow(const WindowPlacement& placement);
+// False without a window.
+bool GetWindowPlacement(WindowPlacement* placement);
 void DestroyGameWindow();
 bool HasGameWindow();
 bool IsHeadless();  // running on the dummy video driver

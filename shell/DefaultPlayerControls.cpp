@@ -2,6 +2,7 @@
 #include "shell/DefaultPlayerControls.h"
 
 #include "engine/core/LocalizedString.h"
+#include "engine/input/Joystick.h"
 #include "engine/input/PlayerControls.h"
 
 namespace {
@@ -23,6 +24,33 @@ constexpr DefaultBinding kBindings[3][2] = {
     {{29, 1, 0}, {0, 0, 0}},
 };
 
+struct JoystickModel {
+    const char* name;
+    uint32_t shoot;
+    uint32_t timeout;
+};
+
+constexpr JoystickModel kModels[] = {
+    {"Microsoft Sidewinder 3D Pro", 1, 64}, {"Microsoft Sidewinder Game Pad", 128, 256},
+    {"INTERACT PC ProgramPad", 16, 0},      {"Logitech WingMan Warrior", 1, 4},
+    {"Spacetec SpaceOrb 360", 1, 0},
+};
+
+// Known joystick models get their own button masks for both actions.
+void ApplyJoystickModel(CPlayerControls& controls) {
+    const CJoystick* joystick = controls.GetJoystick();
+    if (joystick == nullptr) {
+        return;
+    }
+    for (const JoystickModel& model : kModels) {
+        if (joystick->GetName().CompareTextNoCase(model.name) == 0) {
+            controls.SetJoystickBinding(0, model.shoot);
+            controls.SetJoystickBinding(1, model.timeout);
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<CPlayerControls> CreateDefaultPlayerControls(int playerIndex) {
@@ -34,5 +62,8 @@ std::unique_ptr<CPlayerControls> CreateDefaultPlayerControls(int playerIndex) {
         const DefaultBinding& binding = kBindings[player][action];
         controls->SetBinding(action, binding.key, 0, binding.joystickMask, binding.mouseMask);
     }
+    ApplyJoystickModel(*controls);
+    controls->StoreAsDefaults();
+    controls->LoadBindings(nullptr);
     return controls;
 }

@@ -4,16 +4,25 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/blit/BlitType.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/app/ShellHooks.h"
+#include "engine/graphics/DirtyRectFrame.h"
 #include "engine/graphics/Font.h"
+#include "engine/graphics/FrameLoadStep.h"
 #include "engine/graphics/FrameOverlayOptions.h"
 #include "engine/graphics/FrameResourceList.h"
+#include "engine/graphics/ScreenFrame.h"
 #include "engine/graphics/Sequence.h"
 #include "engine/graphics/SplashPresenter.h"
+#include "engine/graphics/StandAloneFrame.h"
+#include "engine/input/Mouse.h"
 #include "engine/input/PlayerControls.h"
 #include "engine/sound/SoundList.h"
 #include "engine/ui/MessageDisplay.h"
+#include "engine/ui/ScreenWindow.h"
+#include "engine/ui/SkinTheme.h"
+#include "engine/ui/WindowToolkit.h"
 #include "game/BackgroundDefinition.h"
 #include "game/BrickInfo.h"
 #include "game/BrickLayout.h"
@@ -42,6 +51,9 @@ CGame::CGame(CSplashPresenter* splash) : CApplication(kStep, kStep, kMaxOwed, sp
 }
 
 CGame::~CGame() {
+    // The root window draws on the back buffer: it goes first.
+    delete rootWindow;
+    rootWindow = nullptr;
     SetMessageDisplay(nullptr);
     if (stats != nullptr) {
         (void)stats->SaveStats();
@@ -61,8 +73,8 @@ CPlayerControls* CGame::GetPlayerControls(int index) {
 namespace {
 
 CFont* FontNamed(const char* name) {
-    CResourceList& fonts = GetFontList();
-    return static_cast<CFont*>(fonts.GetByIndex(fonts.FindOrFail(name, -1)));
+    CFontResourceList& fonts = GetFontList();
+    return fonts.GetFont(fonts.FindOrFail(name, -1));
 }
 
 }  // namespace
@@ -73,6 +85,7 @@ void CGame::LoadGameLists() {
     GetBrickLayoutList().Init("Rounds", "Resources", 0);
     GetRoundSetList().Init("Round Sets", "Resources", 0);
     (void)FillBrickInfoList();
+    (void)GetSkinThemeList().Init("Skin Themes", "Resources", 0);
     (void)FillParticleGeneratorList();
     // Brick types name generators, so the generators load first.
     for (CResourceList* list :
@@ -85,6 +98,46 @@ void CGame::LoadGameLists() {
     }
 }
 
+CFrameResourceList& GetUserInterfaceTextureList() {
+    static CFrameResourceList list(CStandAloneFrame::GetStaticClassDescriptor());
+    return list;
+}
+
+void CGame::FillInterfaceTextures() {
+    CFrameLoadStep steps(kStepHead);
+    (void)steps.AddStep(GetScreenBitDepth() == 8 ? kStepConvertDepth : kStepConvertDepthDithered);
+    CFrameResourceList& textures = GetUserInterfaceTextureList();
+    textures.SetLoadOptions(steps);
+    (void)textures.Init("User Interface Textures", "Interface/Textures", 0);
+}
+
+void CGame::SizeBackBuffer() {
+    CScreenFrame* screen = GetScreen();
+    const int width = screen != nullptr && screen->GetWidth() > 0 ? screen->GetWidth() : 640;
+    const int height = screen != nullptr && screen->GetHeight() > 0 ? screen->GetHeight() : 480;
+    const int bits = screen != nullptr && screen->GetBitsPerPixel() > 0 ? screen->GetBitsPerPixel() : 16;
+    if (backBuffer == nullptr) {
+        backBuffer = std::make_unique<CDirtyRectFrame>();
+    }
+    backBuffer->Create(width, height, bits);
+    backBuffer->SetBufferCount(static_cast<int>(screen != nullptr ? screen->GetBackBufferCount() : 0) + 1);
+    backBuffer->SetClearColor(0, 0, 0, 255);
+    backBuffer->MarkAllDirty();
+}
+
+void CGame::SetUpWindows() {
+    CFontResourceList& fonts = GetFontList();
+    SetupUserInterface(backBuffer.get(), &GetFrameList(), &GetUserInterfaceTextureList(),
+                       fonts.GetFont(fonts.FindOrFail("OCR Monospaced Numbers", -1)),
+                       fonts.GetFont(fonts.FindOrFail("Small Blue", -1)));
+    CSkinThemeList& themes = GetSkinThemeList();
+    CSkinTheme* theme = themes.GetItem(themes.FindOrFail("Caromble", -1));
+    SetDefaultTheme(theme);
+    if (rootWindow != nullptr) {
+        rootWindow->SetTheme(theme);
+    }
+}
+
 void CGame::Load(CSplashPresenter* splash) {
     CApplication::Load(splash);
     FillFontList();
@@ -92,6 +145,7 @@ void CGame::Load(CSplashPresenter* splash) {
     messageDisplay = std::make_unique<CMessageDisplay>(FontNamed("Small Blue"), FontNamed("Dorudedozu"),
                                                        FontNamed("OCR Monospaced Numbers"), 531, 35, 88, 93);
     SetMessageDisplay(messageDisplay.get());
+    FillInterfaceTextures();
     FillFrameOverlayOptionsList();
     CSoundList::ReloadAll();
     CFrameResourceList& frames = GetFrameList();
@@ -110,6 +164,8 @@ void CGame::Load(CSplashPresenter* splash) {
         }
         delete splash;
     }
+    SizeBackBuffer();
+    SetUpWindows();
     for (int i = 0; i < 3; ++i) {
         controls[i] = CreateDefaultPlayerControls(i);
     }
@@ -129,10 +185,30 @@ void CGame::Update(float dt) {
     CApplication::Update(dt);
 }
 
+void CGame::OnScreenResized() {
+    if (backBuffer != nullptr) {
+        SizeBackBuffer();
+    }
+}
+
 bool CGame::Draw() {
+    if (backBuffer == nullptr) {
+        return CApplication::Draw();
+    }
+    backBuffer->Clear();
     BeginDrawTiming();
     DrawUserInterface();
-    return CApplication::Draw();
+    CMouse::Get().DrawPointer(backBuffer.get());
+    if (CScreenFrame* screen = GetScreen()) {
+        screen->Lock();
+        backBuffer->CopyDirtyToScreen(screen, &GetDefaultBlit());
+        (void)screen->Unlock();
+    }
+    const bool presented = CApplication::Draw();
+    if (presented) {
+        backBuffer->NextBuffer();
+    }
+    return presented;
 }
 
 bool CGame::SetActive(bool on) { return CApplication::SetActive(on); }

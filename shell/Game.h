@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <memory>
 
+class CDirtyRectFrame;
+class CFrameResourceList;
+
 #include "engine/core/app/Application.h"
 #include "game/GameInterface.h"
 
@@ -28,6 +31,7 @@ public:
     void Update(float dt) override;
     bool Draw() override;
     bool SetActive(bool on) override;
+    void OnScreenResized() override;
     bool IsInMainMenu() override { return true; }
 
     // CGameInterface
@@ -41,7 +45,17 @@ public:
     CMessageDisplay* GetMessageDisplay() const { return messageDisplay.get(); }
     uint32_t GetAmbientEffectFlags() const { return ambientEffectFlags; }
 
+    CDirtyRectFrame* GetBackBuffer() const { return backBuffer.get(); }
+
 private:
+    // The steps that make the windows: the interface textures, the skins, the back buffer, the
+    // root window and the game's skin as the toolkit's theme.
+    void FillInterfaceTextures();
+    void SizeBackBuffer();
+    void SetUpWindows();
+
+    std::unique_ptr<CDirtyRectFrame> backBuffer;
+
     void LoadGameLists();
     // Creates the statistics, loads "Stats.dat" and counts this launch towards the update reminder.
     void LoadStatistics();
@@ -53,6 +67,10 @@ private:
     std::unique_ptr<CPlayerControls> controls[3];
     uint32_t ambientEffectFlags = 0;
 };
+
+// The "User Interface Textures" list: ".TGA" files in "Interface/Textures", converted to the
+// screen depth when they load.
+CFrameResourceList& GetUserInterfaceTextureList();
 
 // Builds and loads the main game object; the entry owns it from here.
 std::unique_ptr<CApplication> CreateGame();

@@ -69,3 +69,19 @@ int GetCommandLineNumber(const char* name, int defaultValue) {
     }
     return ReadInt(std::string(value, end));
 }
+
+std::string JoinArguments(int argc, char** argv) {
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) {
+            commandLine += ' ';
+        }
+        const std::string argument = argv[i];
+        if (argument.find(' ') != std::string::npos) {
+            commandLine += '"' + argument + '"';
+        } else {
+            commandLine += argument;
+        }
+    }
+    return commandLine;
+}

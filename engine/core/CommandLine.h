@@ -1,6 +1,12 @@
 // The command line and its switches.
 #pragma once
 
+#include <string>
+
+// The program's arguments joined into one command line, blank-separated; an argument holding a
+// blank stands in double quotes.
+std::string JoinArguments(int argc, char** argv);
+
 // A switch is found case-insensitively anywhere in the text; only its first
 // occurrence is examined.
 void SetCommandLine(const char* text);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include <zlib.h>
@@ -506,6 +507,30 @@ bool CFileStream::ReadNonBlankLine(char* target, uint32_t size) {
         }
     }
     return false;
+}
+
+bool CFileStream::ReadNonBlankLine(CString* line) {
+    if (buffer == nullptr || line == nullptr) {
+        return false;
+    }
+    std::string text;
+    char c = 0;
+    for (;;) {
+        const bool more = buffer->Read(&c, 1) == 1;
+        if (!more || c == '\r' || c == '\n') {
+            // A run of line ends only separates blank lines, which are skipped anyway.
+            if (!text.empty() && !IsBlankText(text.c_str())) {
+                line->SetText(text.data(), static_cast<uint32_t>(text.size()));
+                return true;
+            }
+            text.clear();
+            if (!more) {
+                return false;
+            }
+            continue;
+        }
+        text += c;
+    }
 }
 
 // ---- Moves, copies and comparisons -------------------------------------------------------------

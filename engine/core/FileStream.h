@@ -96,6 +96,9 @@ public:
 
     bool ReadLine(char* target, uint32_t size);
     bool ReadNonBlankLine(char* target, uint32_t size);
+    // The installer wrapper's reader: the next line holding more than blanks, of any length, without
+    // its line end (CR, LF, CR LF or LF CR); false when the data is exhausted.
+    bool ReadNonBlankLine(CString* line);
 
     // Moves count bytes from one offset down to a lower one, in 64 KiB chunks.
     bool MoveBytes(int32_t to, int32_t from, int32_t count);

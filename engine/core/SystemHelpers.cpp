@@ -59,6 +59,8 @@ int MulDivShift(int number, int denominator, int shift) {
 
 uint32_t GetTickCount24() { return platform::TickCount() & 0xFFFFFFu; }
 
+uint32_t GetTickCount32() { return platform::TickCount(); }
+
 // ---------------------------------------------------------------------------------------------
 // Version texts
 

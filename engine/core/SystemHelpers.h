@@ -19,6 +19,8 @@ CNamedValueList& GetMessageNameList();
 
 // The millisecond tick in its low 24 bits.
 uint32_t GetTickCount24();
+// The full 32-bit millisecond tick, as the installer wrapper times its splash.
+uint32_t GetTickCount32();
 
 // Version texts, built on demand so that a translation of "Version" or "Build" shows at once.
 int GetBuildNumber();

@@ -128,6 +128,8 @@ public:
     }
     // The rectangle is in this proxy's coordinates.
     void SetClipRect(const CRect& rect) { inner.SetClipRect(rect.Moved(-offsetX, -offsetY)); }
+    // The clip rectangle as set, in this proxy's coordinates.
+    CRect GetClipRect() const { return inner.GetClipRect().Moved(offsetX, offsetY); }
     int GetOffsetPartX() const { return offsetX; }
     int GetOffsetPartY() const { return offsetY; }
 

@@ -1,60 +1,343 @@
-// The base window of the window toolkit, staged with what the sequence window needs: the tree of
-// windows, the text, the size, the enabled flag, tool-tips and the per-frame update and drawing.
+// The base window of the window toolkit: a rectangle with a text, a font, six colours, a skin theme
+// and a list of children, drawn into the game's frames. Windows form a tree owned from the root;
+// input arrives from the root window and walks down the tree from the front child backwards.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <vector>
 
+#include "engine/blit/pixel/Rect.h"
 #include "engine/core/String.h"
+#include "engine/graphics/Color.h"
 
+class CFont;
+class CFrame;
 class CFrameInterface;
+class CJScrollBar;
+class CJWindow;
+class CResourceList;
+class CSequence;
+class CSkinTheme;
 
 struct CWindowPoint {
     int32_t x = 0;
     int32_t y = 0;
 };
 
-class CJWindow {
+// Placement flags of AddChild and Place.
+enum WindowPlaceFlags : int {
+    kPlaceNoGrow = 1,        // the parent keeps its size
+    kPlacePixels = 2,        // offsets are pixels, not layout units
+    kPlaceGrowNoMargin = 4,  // the parent grows to the child's edge exactly
+};
+
+// Notification codes of Notify.
+enum WindowNotifyCode : int {
+    kNotifyCommand = 0,
+    kNotifyChanged = 1,
+    kNotifyFirstDraw = 2,
+};
+
+// -1000 as a gap, a margin or an offset means the parent's default.
+inline constexpr int kDefaultGap = -1000;
+
+// Follows one window: cleared when the window is destroyed. Code that calls out (a command, a
+// notification) keeps one over the window it acts for and stops when it is cleared, since the
+// call may have deleted the window and its ancestors.
+class CJWindowWatch {
 public:
-    // The window joins the parent's children (the parent deletes it) when one is given.
-    CJWindow(CJWindow* parent, const char* text);
-    CJWindow(const CJWindow&) = delete;
-    CJWindow& operator=(const CJWindow&) = delete;
-    // Deletes the children and leaves the parent.
-    virtual ~CJWindow();
+    explicit CJWindowWatch(CJWindow* window = nullptr);
+    CJWindowWatch(const CJWindowWatch&) = delete;
+    CJWindowWatch& operator=(const CJWindowWatch&) = delete;
+    ~CJWindowWatch();
 
-    // Sets the window text; a "&" marks the accelerator letter.
-    virtual void SetText(const char* text);
-    // Sets the size, keeping the top-left corner.
-    virtual void SetSize(int width, int height);
-    // Asks the root window to show the tool-tip for this window at (x, y) (-1, -1: the default
-    // place); false when the root is not a screen window.
-    bool ShowToolTip(const char* text, int x, int y);
-    // Passes the request to the parent; false without one.
-    virtual bool UpdateToolTip(const CWindowPoint& point);
-    // Per frame: the children's updates; drawing the children back to front.
-    virtual void Update(float seconds);
-    virtual void Draw(CFrameInterface* surface);
-    // Whether this window is the root over the screen, which shows tool-tips.
-    virtual bool IsScreenWindow() const { return false; }
-    virtual bool ShowToolTipFor(CJWindow* window, const char* text, int x, int y) { return false; }
-
-    bool HasChildren() const { return !children.empty(); }
-    CJWindow* GetParent() const { return parent; }
-    const CString& GetText() const { return text; }
-    int GetWidth() const { return width; }
-    int GetHeight() const { return height; }
-    bool IsEnabled() const { return enabled != 0; }
-    void SetEnabled(bool on) { enabled = on ? 1 : 0; }
+    void Set(CJWindow* window);
+    CJWindow* Get() const { return watched; }
+    explicit operator bool() const { return watched != nullptr; }
 
 private:
-    CJWindow* parent;
-    std::vector<std::unique_ptr<CJWindow>> children;
+    friend class CJWindow;
+    CJWindow* watched = nullptr;
+    CJWindowWatch* next = nullptr;
+    CJWindowWatch* previous = nullptr;
+};
+
+// The scroll record: allocated on first need and freed as soon as all its fields are zero.
+struct CJScrollState {
+    int32_t scrollX = 0;
+    int32_t scrollY = 0;
+    int32_t extentWidth = 0;
+    int32_t extentHeight = 0;
+    bool automaticBars = false;
+    CJScrollBar* vertical = nullptr;
+    CJScrollBar* horizontal = nullptr;
+
+    bool IsZero() const {
+        return scrollX == 0 && scrollY == 0 && extentWidth == 0 && extentHeight == 0 && !automaticBars &&
+               vertical == nullptr && horizontal == nullptr;
+    }
+};
+
+class CJWindow {
+public:
+    // The parent only lends its theme and transparent flag: the window joins no tree until
+    // AddChild, AddChildFront, OpenPopup or OpenModal links it.
+    CJWindow(CJWindow* parent, const char* text);
+    CJWindow(CJWindow* parent, const CString& text);
+    CJWindow(const CJWindow&) = delete;
+    CJWindow& operator=(const CJWindow&) = delete;
+    // Destroys the children and leaves the parent.
+    virtual ~CJWindow();
+
+    // Windows live on the small-block pool and are freed with their own size.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size);
+
+    // The virtual operations, in table order.
+    virtual void SetTheme(CSkinTheme* newTheme) { theme = newTheme; }
+    virtual void Update(float seconds);
+    virtual int Reserved(int) { return 0; }
+    virtual void Draw(CFrameInterface* surface);
+    virtual void RequestClose() { closeRequested = true; }
+    virtual bool Close();
+    virtual void DeleteSelf();
+    virtual bool CloseAllChildren();
+    virtual void DrawOutline(CFrameInterface* surface, const CColor& color);
+    virtual bool OnMousePress(int button, const CWindowPoint& point, bool* keep);
+    virtual bool OnMouseDown(int button, const CWindowPoint& point);
+    virtual bool OnMouseUp(int button, const CWindowPoint& point);
+    virtual bool OnMouseRepeat(int button, const CWindowPoint& point);
+    virtual bool OnMouseMove(const CWindowPoint& point, const CWindowPoint& delta, CSequence** cursor);
+    virtual bool OnMouse(const CWindowPoint& point, const CWindowPoint& delta, int buttons, CSequence** cursor);
+    virtual bool OnMouseWheel(int steps, const CWindowPoint& point);
+    virtual bool OnKeyDown(int key);
+    virtual bool OnChar(int key);
+    virtual bool Activate() { return false; }
+    virtual void SetFocus(bool on);
+    virtual void OnShowChanged(bool shown) {}
+    virtual void Notify(CJWindow* child, int code);
+    virtual bool Cut(int flag);
+    virtual bool Copy(int flag);
+    virtual bool Paste(int flag);
+    virtual bool Delete(int flag);
+    virtual void Show(bool on, bool activate);
+    virtual bool IsShown() const { return shown; }
+    virtual bool IsVisible() const;
+    virtual void UpdateCommandState();
+    virtual bool IsActive() const;
+    virtual void AddChild(CJWindow* child, int placement, CJWindow* reference, int dx, int dy, int flags);
+    virtual void AddChildFront(CJWindow* child, int placement, CJWindow* reference, int dx, int dy, int flags);
+    virtual void RemoveChild(CJWindow* child);
+    virtual void ActivateChild(CJWindow* child);
+    virtual void SendChildToBack(CJWindow* child);
+    virtual CJWindow* NextTabStop();
+    virtual CJWindow* PreviousTabStop();
+    virtual void NotifyParent(int code);
+    virtual bool IsScreenWindow() const { return false; }
+    virtual void SetAcceleratorKey(int key) { acceleratorKey = static_cast<uint8_t>(key); }
+    virtual int GetAcceleratorKey() const { return acceleratorKey; }
+    virtual bool ClearAccelerator();
+    virtual void SetText(const char* newText);
+    virtual const char* GetText() const { return text.GetText(); }
+    virtual CFont* GetFont() const { return font; }
+    virtual void SetFont(CFont* newFont) { font = newFont; }
+    virtual int GetTextAsInt() const;
+    virtual float GetTextAsFloat() const;
+    virtual void SetTextInt(int value);
+    virtual void SetTextFloat(float value);
+    virtual void SetTextColor(const CColor& color) { textColor = color; }
+    virtual void SetTextColorRgb(int red, int green, int blue);
+    virtual const CColor& GetTextColor() const { return textColor; }
+    virtual void SetBackColorRgb(int red, int green, int blue);
+    virtual void SetHighlightColor(const CColor& color) { highlightColor = color; }
+    virtual const CColor& GetHighlightColor() const { return highlightColor; }
+    virtual void SetFocusColorRgb(int red, int green, int blue);
+    virtual void SetExtraColorRgb(int red, int green, int blue);
+    virtual void SetBorderColorRgb(int red, int green, int blue);
+    virtual void SetRect(const CRect& newRect);
+    virtual const CRect& GetRect() const { return rect; }
+    virtual void SetSize(int width, int height);
+    virtual int GetClientTop() const { return 0; }
+    virtual int GetClientLeft() const { return 0; }
+    virtual void Place(int kind, CJWindow* reference, int dx, int dy, int flags);
+    virtual void GrowToFit(CJWindow* child, int margin);
+    virtual bool IsPlaceTaken(const CRect& place, const CJWindow* except) const;
+    virtual bool HasChildren() const { return frontChild != nullptr; }
+    virtual void DiscardReplacedWindows() {}
+    virtual void RelayToShownChildren();
+    virtual bool LoadSettings(const char* name, bool withSize);
+    virtual bool SaveSettings(const char* name, bool withSize);
+    virtual CSequence* GetCursor(const CWindowPoint& point);
+    virtual bool UpdateToolTip(const CWindowPoint& point);
+    virtual CFrame* GetBackgroundTexture();
+    virtual bool IsDialog() const { return false; }
+    virtual void DrawText(CFrameInterface* surface, int x, int y, int justification);
+    virtual void UpdateScrollBars();
+
+    // Tree.
+    CJWindow* FindChild(const char* childText) const;
+    CJWindow* GetRootWindow();
+    class CScreenWindow* GetScreenWindow();
+    void OpenPopup(CJWindow* window, int kind);
+    void OpenModal(CJWindow* window, int kind);
+    void ShowMessage(CJWindow* messageParent, const CString& title, const CString& message);
+    void ShowMessageBox(const char* title, const char* message);
+    CJWindow* GetParent() const { return parent; }
+    CJWindow* GetFrontChild() const { return frontChild; }
+    CJWindow* GetBackChild() const { return backChild; }
+    CJWindow* GetNext() const { return next; }
+    CJWindow* GetPrevious() const { return previous; }
+    int CountChildren() const;
+
+    // Geometry.
+    void SetWidth(int width);
+    void SetHeight(int height);
+    void MoveTo(int x, int y);
+    void SetX(int x);
+    void SetY(int y);
+    void SetBounds(int x, int y, int width, int height);
+    int GetWidth() const { return rect.Width(); }
+    int GetHeight() const { return rect.Height(); }
+    int GetClientWidth() const;
+    int GetClientHeight() const;
+    bool GetVisibleClientRect(int insetX, int insetY, CRect* out) const;
+    const CRect& GetVisibleRect() const { return visibleRect; }
+    const CRect& GetAbsoluteRect() const { return absoluteRect; }
+    const CRect& GetClipRect() const { return clipRect; }
+    int GetContentWidth() const { return contentWidth; }
+    int GetContentHeight() const { return contentHeight; }
+    // Left and top inclusive, right and bottom exclusive, in screen coordinates.
+    bool IsInsideVisible(const CWindowPoint& point) const;
+
+    // Scrolling.
+    void SetScrollExtent(int width, int height);
+    void SetScrollPosition(int x, int y);
+    void SetScrollX(int x);
+    void SetScrollY(int y);
+    void EnableScrollBars(bool on);
+    CJScrollState* GetScrollState();
+    int GetScrollX() const { return scroll != nullptr ? scroll->scrollX : 0; }
+    int GetScrollY() const { return scroll != nullptr ? scroll->scrollY : 0; }
+    bool HasScrollState() const { return scroll != nullptr; }
+
+    // Drawing helpers. DrawBevel paints font height/5 rings inside the rectangle.
+    static void DrawBevel(const CFont* bevelFont, CFrameInterface* surface, const CRect& area, bool raised, int edges,
+                          int strength);
+    bool IsDimmed() const;
+
+    // Input helpers.
+    void StartMouseRepeat(int delay, int interval);
+    bool HasMouseRepeatFired();
+    bool HasFocus() const { return focus; }
+    bool HoldsPress() const { return pressedButtons != 0; }
+    int GetPressedButtons() const { return pressedButtons; }
+    const CWindowPoint& GetPressPoint() const { return pressPoint; }
+    bool FocusNextTabStop();
+    bool FocusPreviousTabStop();
+    void SetEnabled(bool on) { enabled = on; }
+    bool IsEnabled() const { return enabled; }
+    bool IsEnabledInTree() const;
+    void SetModal(bool on) { modal = on; }
+    bool IsModal() const { return modal; }
+    void SetTransparent(bool on);
+    bool IsTransparent() const { return transparent; }
+    void SetTabStop(bool on) { tabStop = on; }
+    bool IsTabStop() const { return tabStop; }
+    void SetAcceleratorTarget(bool on) { acceleratorTarget = on; }
+    void SetOutline(bool on) { outline = on; }
+    bool HasOutline() const { return outline; }
+    void SetAcceleratorParsing(bool on) { acceleratorParsing = on; }
+    int GetAcceleratorPosition() const { return acceleratorPosition == 255 ? -1 : acceleratorPosition; }
+    int GetAcceleratorLength() const { return acceleratorLength; }
+    bool ShowToolTip(const char* tip, int x, int y);
+    bool ShowToolTipWithKey(int keyPosition, const char* tip, int x, int y);
+
+    // Text, colours and layout.
+    const CString& GetTextString() const { return text; }
+    const CColor& GetBackColor() const { return backColor; }
+    const CColor& GetFocusColor() const { return focusColor; }
+    const CColor& GetExtraColor() const { return extraColor; }
+    const CColor& GetBorderColor() const { return borderColor; }
+    CSkinTheme* GetTheme() const { return theme; }
+    int GetLayoutUnit() const;
+    int GetMargin() const { return margin; }
+    int GetSpacing() const { return spacing; }
+    int GetBevel() const { return bevel; }
+    void SetMargin(int pixels) { margin = static_cast<int8_t>(pixels); }
+    void SetSpacing(int pixels) { spacing = static_cast<int8_t>(pixels); }
+    void SetBevel(int pixels) { bevel = static_cast<int8_t>(pixels); }
+    void SetBevelUnits(int n);
+    void ArrangeButtonRow(CJWindow* first, CJWindow* last, int leftInset);
+    void EqualizeWidths(CJWindow* first, CJWindow* last);
+    void SpreadRow(CJWindow* last, int width);
+    int OffsetTo(const CJWindow* other) const;
+    bool IsCloseRequested() const { return closeRequested; }
+    bool IsFirstDrawn() const { return firstDrawn; }
+
+protected:
+    void Init(CJWindow* parentWindow, const char* initialText);
+    // The pointer sequence of a registered shape index; shape 0 stands in for any unregistered one.
+    static CSequence* GetCursorShape(int index);
+    // Offers an event to the children from the front, stopping after a modal child.
+    template <typename Offer>
+    bool WalkChildren(Offer offer);
+    // Draws one child through the surface, moved to its content coordinates and clipped to it.
+    void DrawChild(CJWindow* child, CFrameInterface* surface);
+    // The pointer refresh after Escape cancelled a drag.
+    void ResendPointer();
+    // The scroll record is freed as soon as all its fields are zero.
+    void FreeScrollStateIfZero();
+
+private:
+    friend class CJWindowWatch;
+    void Link(CJWindow* child, bool atFront);
+    void RestFocusOnTabStop(CJWindow* child);
+    void PositionScrollBars();
+    bool OfferPress(int button, const CWindowPoint& point, bool* keep, bool down);
+    bool OfferAccelerator(int key);
+    bool FocusTabStop(bool forward);
+
+    CRect rect;
+    CRect visibleRect;
+    CRect absoluteRect;
+    int32_t contentWidth = 0;
+    int32_t contentHeight = 0;
+    CRect clipRect;
+    CSkinTheme* theme = nullptr;
     CString text;
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-    uint8_t enabled = 1;
+    const char* settingsName = nullptr;
+    bool settingsWithSize = false;
+    uint8_t acceleratorPosition = 255;
+    uint8_t acceleratorLength = 0;
+    uint8_t acceleratorKey = 0;
+    bool focus = false;
+    bool tabStop = false;
+    bool acceleratorTarget = false;
+    bool shown = true;
+    bool enabled = true;
+    bool outline = false;
+    bool modal = false;
+    bool transparent = false;
+    bool firstDrawn = false;
+    uint8_t pressedButtons = 0;
+    CWindowPoint pressPoint;
+    int8_t margin = 0;
+    int8_t spacing = 0;
+    int8_t bevel = 0;
+    bool acceleratorParsing = true;
+    CFont* font = nullptr;
+    CColor textColor;
+    CColor backColor;
+    CColor highlightColor;
+    CColor focusColor;
+    CColor extraColor;
+    CColor borderColor;
+    CJWindow* parent = nullptr;
+    CJWindow* frontChild = nullptr;
+    CJWindow* backChild = nullptr;
+    CJWindow* next = nullptr;
+    CJWindow* previous = nullptr;
+    bool closeRequested = false;
+    CJScrollState* scroll = nullptr;
+    CJWindowWatch* watches = nullptr;
 };

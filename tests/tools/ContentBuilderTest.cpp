@@ -21,14 +21,18 @@
 #include "engine/graphics/Sequence.h"
 #include "engine/input/ForceFeedbackProject.h"
 #include "engine/sound/SoundList.h"
+#include "engine/ui/SkinBorder.h"
+#include "engine/ui/SkinTheme.h"
 #include "game/BackgroundDefinition.h"
 #include "game/BrickInfo.h"
 #include "game/ParticleGeneratorInfo.h"
+#include "shell/Game.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/content/ContentBuilder.h"
 #include "tools/content/ContentFonts.h"
 #include "tools/content/ContentGameplay.h"
 #include "tools/content/ContentInput.h"
+#include "tools/content/ContentInterface.h"
 #include "tools/content/ContentPictures.h"
 #include "tools/content/ContentRounds.h"
 
@@ -52,7 +56,7 @@ int FileCount(const fs::path& data) {
         if (std::strcmp(entry.list, "Background Definition") == 0) {
             continue;
         }
-        files += std::strcmp(entry.list, "Fonts") == 0 ? 3 : 1;
+        files += std::strcmp(entry.list, "Fonts") == 0 ? 3 : content::InterfaceFileCount(entry);
     }
     return files + content::RoundsContentFileCount(data) + content::GameplayExtraFileCount();
 }
@@ -128,6 +132,39 @@ TEST(ContentBuilderTest, LogoHasTranslucentEdgesAndSplashFillsTheScreen) {
     EXPECT_EQ(content::MakeFrameFile("CompanyLogo")[8], 1);
 }
 
+// The toolkit's entries: textures at the screen depth, skins with every frame they name, sounds.
+void ExpectInterfaceEntryLoads(const content::ManifestEntry& entry, int depth) {
+    if (std::strcmp(entry.list, "User Interface Textures") == 0) {
+        CFrame* texture = GetUserInterfaceTextureList().GetFrameByName(entry.entry);
+        ASSERT_NE(texture, nullptr) << entry.entry;
+        EXPECT_EQ(texture->GetBitsPerPixel(), depth);
+        return;
+    }
+    if (std::strcmp(entry.list, "Sounds") == 0) {
+        EXPECT_GT(std::filesystem::file_size(testenv::TestFolder() / "Data" / entry.file), 44u) << entry.file;
+        return;
+    }
+    CSkinTheme* theme = GetSkinThemeList().GetItemByName(entry.entry);
+    auto* alpha = dynamic_cast<CJWindowAlphaTheme*>(theme);
+    ASSERT_NE(alpha, nullptr) << entry.entry;
+    ASSERT_NE(alpha->GetOptions(), nullptr);
+    auto* border = dynamic_cast<CAlphaSkinBorder*>(alpha->GetOptions()->GetWindowBorder());
+    ASSERT_NE(border, nullptr);
+    if (std::strcmp(entry.entry, "Caromble") != 0) {
+        EXPECT_EQ(border->GetFrame(CAlphaSkinBorder::kTopLeftAlpha), nullptr);
+        return;
+    }
+    for (int i = 0; i < CAlphaSkinBorder::kFrameCount; ++i) {
+        CFrame* frame = border->GetFrame(static_cast<CAlphaSkinBorder::Frame>(i));
+        ASSERT_NE(frame, nullptr) << i;
+        EXPECT_EQ(frame->GetBitsPerPixel(), depth) << i;
+    }
+    EXPECT_NE(border->GetBackgroundTexture(), nullptr);
+    EXPECT_NE(alpha->GetOptions()->GetPressedButtonBorder(), nullptr);
+    EXPECT_NE(alpha->GetOptions()->GetHoverButtonBorder(), nullptr);
+    EXPECT_EQ(alpha->GetOptions()->GetGeneralFont(), GetFontList().GetFontByName("Small Blue"));
+}
+
 class ManifestTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
@@ -148,10 +185,16 @@ TEST_P(ManifestTest, EveryEntryIsFoundAndLoadsAsTheProgramFillsItsLists) {
     ASSERT_GT(FillFontList(), 0);
     ASSERT_GT(FillSequenceList(), 0);
     ASSERT_GT(FillFrameOverlayOptionsList(), 0);
+    ASSERT_GT(GetSkinThemeList().Init("Skin Themes", "Resources", 0), 0);
+    ASSERT_GT(GetUserInterfaceTextureList().Init("User Interface Textures", "Interface/Textures", 0), 0);
     ASSERT_GT(CSoundList::Load("Sounds", "Sounds", ".wav", ".ogg"), 0);
     ASSERT_GT(FillParticleGeneratorList(), 0);
     ASSERT_GT(FillBrickInfoList(), 0);
     for (const content::ManifestEntry& entry : content::GetManifest()) {
+        if (content::IsInterfaceEntry(entry)) {
+            ExpectInterfaceEntryLoads(entry, GetParam());
+            continue;
+        }
         if (std::strcmp(entry.list, "Background Definition") == 0) {
             // Themes are written once the music tracks they name are built.
             if (content::HasThemeTracks(testenv::TestFolder() / "Data")) {
@@ -245,6 +288,8 @@ TEST_P(ManifestTest, EveryEntryIsFoundAndLoadsAsTheProgramFillsItsLists) {
                           content::kArrowRightCode, content::kArrowLeftCode}) {
         EXPECT_NE(window->GetGlyph(code), nullptr) << code;
     }
+    GetSkinThemeList().Clear();
+    GetUserInterfaceTextureList().Clear();
     EXPECT_STREQ(GetParticleGeneratorList().GetName(0), "!None");
     EXPECT_STREQ(GetBrickInfoList().GetName(0), "!None");
     GetFontList().Clear();

@@ -12,6 +12,7 @@
 #include "engine/graphics/Frame.h"
 #include "tools/content/ContentGameplay.h"
 #include "tools/content/ContentInput.h"
+#include "tools/content/ContentInterface.h"
 #include "tools/content/ContentLists.h"
 #include "tools/content/ContentPictures.h"
 #include "tools/content/ContentRounds.h"
@@ -39,6 +40,15 @@ constexpr ManifestEntry kManifest[] = {
     {"Frame Overlay Options", "Splash", "game load step: the texts over the splash", "Resources/Splash.FOO"},
     {"Background Definition", "Space", "brick layouts: the default background theme", "Resources/Space.Background"},
     {"Force Feedback", "ForceFeedback.ifr", "force feedback: the effect project", "ForceFeedback.ifr"},
+    {"User Interface Textures", "Window Texture", "first window: the classic windows' background",
+     "Interface/Textures/Window Texture.TGA"},
+    {"User Interface Textures", "Window Title Tile", "first window: the classic title bars",
+     "Interface/Textures/Window Title Tile.TGA"},
+    {"Skin Themes", "Caromble", "game load step: the toolkit's theme", "Resources/Caromble.JWindowSkin"},
+    {"Skin Themes", "Plain", "a skin that keeps every default", "Resources/Plain.JWindowSkin"},
+    {"Sounds", "UI/Button Action.wav", "first window: push buttons", "Sounds/UI/Button Action.wav"},
+    {"Sounds", "UI/Button Switch.wav", "first window: check and choice buttons", "Sounds/UI/Button Switch.wav"},
+    {"Sounds", "Player Error.wav", "first window: disabled accelerators", "Sounds/Player Error.wav"},
     {"Sequences", "Ball", "balls: the ball looks", "Cache/Resources/Ball.Sequence"},
     {"Sequences", "Ball Fire", "balls: the ball looks", "Cache/Resources/Ball Fire.Sequence"},
     {"Sequences", "Ball Rail", "balls: the ball looks", "Cache/Resources/Ball Rail.Sequence"},
@@ -287,6 +297,10 @@ BuildReport BuildContent(const std::filesystem::path& programFolder) {
     BuildReport report;
     const std::filesystem::path data = programFolder / "Data";
     for (const ManifestEntry& entry : kManifest) {
+        if (IsInterfaceEntry(entry)) {
+            (void)BuildInterfaceEntry(data, entry, &report);
+            continue;
+        }
         if (std::strcmp(entry.list, "Background Definition") == 0) {
             continue;  // written with the rounds, after the tracks the themes name
         }

@@ -13,11 +13,10 @@ class CObject;
 
 namespace content {
 
-// The bytes of a memory stream.
+// The bytes of a memory stream, and an object's text form.
 std::vector<uint8_t> BytesOf(CFileStream& stream);
-// The object in the engine's text form.
 std::vector<uint8_t> TextOf(CObject& object);
-// Stores the bytes unless the file holds them already, counting the file in the report.
+// Writes the bytes unless the file holds them already, counting the file in the report.
 bool Store(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, BuildReport* report);
 
 // Makes the data folder current for the engine's relative names while it lives.

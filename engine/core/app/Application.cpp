@@ -33,6 +33,8 @@
 #include "engine/sound/MusicPlayer.h"
 #include "engine/sound/SoundList.h"
 #include "engine/sound/SoundManager.h"
+#include "engine/ui/ScreenWindow.h"
+#include "engine/ui/WindowToolkit.h"
 #include "platform/MessageBox.h"
 
 CApplication* TheApplication = nullptr;
@@ -186,10 +188,12 @@ void CApplication::RunUninstallSwitch() {
 }
 
 CApplication::~CApplication() {
+    // The windows go while the themes, fonts and frames they use are still loaded.
+    delete rootWindow;
+    rootWindow = nullptr;
     // The music player reads archive entries: it goes before the archives are unmounted.
     musicPlayer.reset();
     UnmountArchives();
-    rootWindow = nullptr;  // the window toolkit owns and deletes the root window once it exists
     // The screen stays the main one while it goes: releasing its surfaces clears and presents it.
     screen.reset();
     SetMainScreen(nullptr);
@@ -252,7 +256,9 @@ void CApplication::Update(float dt) {
     if (screen != nullptr) {
         screen->UpdateFade(dt);
     }
-    // The root window's update (input dispatch to the window tree) arrives with the window toolkit.
+    if (rootWindow != nullptr) {
+        rootWindow->Update(dt);
+    }
     UpdateMeter().Tick();
 }
 
@@ -373,8 +379,10 @@ void CApplication::OnScreenResized() {}
 
 bool CApplication::OnKey(int) { return false; }
 
-void CApplication::SetupUserInterface(CScreenFrame* frame, CResourceList*, CResourceList*, CFont* windowFont,
-                                      CFont* font) {
+void CApplication::SetupUserInterface(CFrameInterface* frame, CResourceList* frameList, CResourceList* textureList,
+                                      CFont* windowFont, CFont* font) {
+    SetDefaultWindowFont(windowFont);
+    SetWindowTextureList(frameList, textureList);
     appFont = font != nullptr ? font : windowFont;
     if (frame != nullptr) {
         rootWindow = CreateScreenWindow(frame, windowFont);
@@ -385,18 +393,27 @@ bool CApplication::OnMessage(intptr_t) { return false; }
 
 void CApplication::ReportProgrammingError(const char*) {}
 
-void CApplication::DrawUserInterface() {}
+void CApplication::DrawUserInterface() {
+    if (rootWindow != nullptr) {
+        rootWindow->DrawIfShown();
+    }
+}
 
 CScreenFrame* CApplication::CreateScreenFrame() {
     return static_cast<CScreenFrame*>(CScreenFrame::GetStaticClassDescriptor()->CreateInstance(0, 0));
 }
 
-// The root window arrives with the window toolkit.
-CScreenWindow* CApplication::CreateScreenWindow(CScreenFrame*, CFont*) { return nullptr; }
+CScreenWindow* CApplication::CreateScreenWindow(CFrameInterface* frame, CFont* font) {
+    return new CScreenWindow(frame, font);
+}
 
-void CApplication::OpenPopup(CJWindow*, bool) {}
+void CApplication::OpenPopup(CJWindow* window, bool centred) {
+    if (rootWindow != nullptr && window != nullptr) {
+        rootWindow->AddChildFront(window, centred ? 6 : 0, nullptr, kDefaultGap, kDefaultGap, 0);
+    }
+}
 
-bool CApplication::RootWindowHasChildren() const { return false; }
+bool CApplication::RootWindowHasChildren() const { return rootWindow != nullptr && rootWindow->HasChildren(); }
 
 void CApplication::InvalidateMenu(intptr_t) {}
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/FrameRateMeter.h"
 
+class CFrameInterface;
 class CScreenFrame;
 class CScreenWindow;
 class CSplashPresenter;
@@ -36,13 +37,14 @@ public:
     virtual void OnScreenResized();
     virtual bool SetActive(bool on);
     virtual bool OnKey(int code);
-    virtual void SetupUserInterface(CScreenFrame* frame, CResourceList* list1, CResourceList* list2, CFont* windowFont,
-                                    CFont* font);
+    // The frame is the surface the root window covers and draws on (the game's back buffer).
+    virtual void SetupUserInterface(CFrameInterface* frame, CResourceList* frameList, CResourceList* textureList,
+                                    CFont* windowFont, CFont* font);
     virtual bool OnMessage(intptr_t message);
     virtual void ReportProgrammingError(const char* text);
     virtual void DrawUserInterface();
     virtual CScreenFrame* CreateScreenFrame();
-    virtual CScreenWindow* CreateScreenWindow(CScreenFrame* frame, CFont* font);
+    virtual CScreenWindow* CreateScreenWindow(CFrameInterface* frame, CFont* font);
     virtual void OpenPopup(CJWindow* window, bool centred);
     virtual bool IsInMainMenu() = 0;
     virtual void InvalidateMenu(intptr_t argument);

@@ -8,6 +8,7 @@
 #include "engine/graphics/SplashPresenter.h"
 #include "engine/input/KeyboardState.h"
 #include "engine/input/Mouse.h"
+#include "engine/ui/ScreenWindow.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ bool ConnectLayerHooks() {
     SetMessagePump(&PumpGameWindowMessages);
     SetWindowedModeHook(&SizeWindowForWindowedMode);
     SetSplashHost(&splashHost);
+    SetApplicationKeyHandler([](int key) { return TheApplication != nullptr && TheApplication->OnKey(key); });
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 TEST(CommandLineTest, FlagSwitchesMatchAnywhereButMustEndInABlank) {
     struct Case {
@@ -55,4 +56,13 @@ TEST(CommandLineTest, NumberSwitchesReadTheValueAfterTheName) {
         SetCommandLine(c.commandLine);
         EXPECT_EQ(GetCommandLineNumber(c.name, 640), c.expected) << "'" << c.commandLine << "' " << c.name;
     }
+}
+
+TEST(CommandLineTest, JoinArgumentsQuotesOnlyArgumentsWithBlanks) {
+    char program[] = "program";
+    char plain[] = "/verysilent";
+    char spaced[] = "two words";
+    char* argv[] = {program, plain, spaced, nullptr};
+    EXPECT_EQ(JoinArguments(3, argv), "/verysilent \"two words\"");
+    EXPECT_EQ(JoinArguments(1, argv), "");
 }

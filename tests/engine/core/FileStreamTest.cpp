@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <zlib.h>
 
 #include "engine/core/ArchiveManager.h"
+#include "engine/core/FileBuf.h"
 #include "engine/core/String.h"
 #include "platform/Process.h"
 #include "tests/support/TestEnvironment.h"
@@ -671,4 +673,21 @@ TEST_F(FileStreamTest, StreamsLiveOnThePool) {
     ASSERT_TRUE(stream->Open("pool.txt", kOpenRead));
     EXPECT_EQ(Bytes(*stream), "pooled");
     delete stream;
+}
+
+TEST(FileStreamLineTest, NonBlankLinesIntoStringsOfAnyLength) {
+    const std::string longLine(70000, 'L');
+    const std::string text = "\r\n  \t\r\nfirst\r\n\n\rsecond\n\rthird\r" + longLine + "\n \t \nlast";
+    CFileStream stream;
+    ASSERT_TRUE(stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite));
+    stream.Write(text.data(), static_cast<uint32_t>(text.size()));
+    ASSERT_TRUE(stream.Seek(0));
+    CString line;
+    std::vector<std::string> lines;
+    while (stream.ReadNonBlankLine(&line)) {
+        lines.emplace_back(line.GetText());
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"first", "second", "third", longLine, "last"}));
+    CFileStream closed;
+    EXPECT_FALSE(closed.ReadNonBlankLine(&line));
 }

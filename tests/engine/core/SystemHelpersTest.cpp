@@ -74,3 +74,11 @@ TEST(SystemHelpersTest, VersionTextsAndUserAgent) {
     GetFullVersionText(&text);
     EXPECT_STREQ(text.GetText(), "Caromble Version 1.4 Build 67");
 }
+
+TEST(SystemHelpersTest, TickCount32KeepsTheWholeDrivenTick) {
+    platform::DriveClock(1000, 0);
+    platform::AdvanceCounter(0x1234567);
+    EXPECT_EQ(GetTickCount32(), platform::TickCount());
+    EXPECT_GT(GetTickCount32(), 0xFFFFFFu);
+    platform::ReleaseClock();
+}

@@ -37,7 +37,7 @@ TEST(SequenceWindowTest, SizedToTheBoundsAndDisabled) {
     EXPECT_EQ(window.GetWidth(), 6);
     EXPECT_EQ(window.GetHeight(), 4);
     EXPECT_FALSE(window.IsEnabled());
-    EXPECT_STREQ(window.GetText().GetText(), "Logo");
+    EXPECT_STREQ(window.GetText(), "Logo");
 }
 
 TEST(SequenceWindowTest, PlaysByTimeAndWraps) {
@@ -61,6 +61,7 @@ TEST(SequenceWindowTest, ToolTipsAreAskedForOrPassedUp) {
     Fill(sequence, 2, 10.0f);
     CRecordingWindow root;
     auto* window = new CSequenceWindow(&root, &sequence, "Logo");
+    root.AddChild(window, 0, nullptr, 0, 0, kPlaceNoGrow);
     EXPECT_TRUE(root.HasChildren());
     EXPECT_FALSE(window->UpdateToolTip({1, 1}));
     EXPECT_EQ(root.asked, 1);

@@ -1,0 +1,17 @@
+// A plain container window: clipboard requests go to its front child, and tool-tip requests stop
+// here with the tool-tip hidden.
+#pragma once
+
+#include "engine/ui/JWindow.h"
+
+class CJPanel : public CJWindow {
+public:
+    CJPanel(CJWindow* parent, const char* text) : CJWindow(parent, text) {}
+    CJPanel(CJWindow* parent, const CString& text) : CJWindow(parent, text) {}
+
+    bool Cut(int flag) override;
+    bool Copy(int flag) override;
+    bool Paste(int flag) override;
+    bool Delete(int flag) override;
+    bool UpdateToolTip(const CWindowPoint& point) override;
+};

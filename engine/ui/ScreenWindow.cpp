@@ -1,0 +1,315 @@
+// The root window: input dispatch once per update, mouse repeat, and the tool-tip.
+#include "engine/ui/ScreenWindow.h"
+
+#include <algorithm>
+
+#include "engine/graphics/Font.h"
+#include "engine/graphics/ProxyFrame.h"
+#include "engine/graphics/Sequence.h"
+#include "engine/input/KeyboardState.h"
+#include "engine/input/Mouse.h"
+#include "engine/ui/WindowToolkit.h"
+
+namespace {
+
+ApplicationKeyHandler g_keyHandler = nullptr;
+uint32_t g_previousButtons = 0;
+
+bool IsKeyHeld(uint32_t a, uint32_t b) {
+    return CKeyboardState::Get().IsKeyDown(a) || CKeyboardState::Get().IsKeyDown(b);
+}
+
+}  // namespace
+
+void SetApplicationKeyHandler(ApplicationKeyHandler handler) { g_keyHandler = handler; }
+
+void CScreenWindow::ResetButtonMask() { g_previousButtons = 0; }
+
+CScreenWindow::CScreenWindow(CFrameInterface* screen, CFont* font)
+    : CJWindow(nullptr, "~CScreenWindow"), screenFrame(screen) {
+    inputOn = true;
+    savedPointerVisible = CMouse::Get().ShowPointer();
+    if (font != nullptr) {
+        SetDefaultWindowFont(font);
+    }
+    CJWindow::SetFocus(true);
+    CKeyboardState::Get().ClearAll(true);
+    CKeyboardState::Get().ClearTypedChars(true);
+    target = std::make_unique<COffsetClippedProxyFrame>(screen);
+    SetRect(CRect(0, 0, screen != nullptr ? screen->GetWidth() : 0, screen != nullptr ? screen->GetHeight() : 0));
+    target->SetClipRect(CRect(0, 0, GetContentWidth(), GetContentHeight()));
+    CMouse::Get().GetPosition(lastPointer.x, lastPointer.y);
+}
+
+CScreenWindow::~CScreenWindow() {
+    (void)CMouse::Get().SetPointerVisible(savedPointerVisible);
+    CKeyboardState::Get().ClearAll(true);
+    CKeyboardState::Get().ClearTypedChars(true);
+    // The tree goes before the surface it draws on.
+    while (GetFrontChild() != nullptr) {
+        delete GetFrontChild();
+    }
+    target.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dispatch
+
+void CScreenWindow::ApplyCursor(CSequence* cursor) {
+    if (cursor != nullptr && cursor != CMouse::Get().GetPointerSequence()) {
+        (void)CMouse::Get().SetPointerSequence(cursor);
+    }
+}
+
+void CScreenWindow::SyncPointer() {
+    CWindowPoint now;
+    CMouse::Get().GetPosition(now.x, now.y);
+    if (now.x == lastPointer.x && now.y == lastPointer.y) {
+        return;
+    }
+    const CWindowPoint delta{now.x - lastPointer.x, now.y - lastPointer.y};
+    // Stored first: a window answering the move may move the pointer and sync again.
+    lastPointer = now;
+    CSequence* cursor = nullptr;
+    (void)OnMouseMove(now, delta, &cursor);
+    ApplyCursor(cursor);
+}
+
+void CScreenWindow::RefreshPointer() {
+    CSequence* cursor = nullptr;
+    (void)OnMouseMove(lastPointer, CWindowPoint{0, 0}, &cursor);
+    ApplyCursor(cursor);
+}
+
+void CScreenWindow::DispatchButtons(const CWindowPoint& point) {
+    CMouse& mouse = CMouse::Get();
+    uint32_t snapshot = mouse.GetButtons();
+    for (int button = 0; button < 3; ++button) {
+        const uint32_t bit = 1u << button;
+        if (!mouse.TakeDoubleClick(bit)) {
+            continue;
+        }
+        bool keep = false;
+        if (OnMousePress(button, point, &keep)) {
+            if (keep) {
+                mouse.OnButtonDown(bit);
+            } else {
+                snapshot &= ~bit;
+            }
+        }
+    }
+    const uint32_t pressed = snapshot & ~g_previousButtons;
+    const uint32_t now = GetToolkitTime();
+    for (int button = 0; button < 3; ++button) {
+        const uint32_t bit = 1u << button;
+        RepeatRecord& record = repeats[static_cast<size_t>(button)];
+        if ((pressed & bit) != 0) {
+            currentButton = button;
+            SetKeyboardNavigation(false);
+            record.window.Set(nullptr);
+            record.fired = false;
+            (void)OnMouseDown(button, point);
+            RefreshPointer();
+        } else if ((snapshot & bit) != 0) {
+            if (record.window && IsToolkitTimeAfter(now, record.nextFire)) {
+                if (record.window.Get()->IsInsideVisible(point)) {
+                    (void)record.window.Get()->OnMouseRepeat(button, point);
+                }
+                record.fired = true;
+                record.nextFire = (now + record.interval) & 0xFFFFFFu;
+            }
+        } else if ((g_previousButtons & bit) != 0) {
+            currentButton = button;
+            (void)OnMouseUp(button, point);
+            RefreshPointer();
+            record.window.Set(nullptr);
+        }
+    }
+    g_previousButtons = snapshot;
+}
+
+void CScreenWindow::DispatchKeys() {
+    CKeyboardState& keys = CKeyboardState::Get();
+    for (uint32_t key = keys.GetTypedChar(); key != 0; key = keys.GetTypedChar()) {
+        if (IsKeyHeld(56, 312) && OnChar(static_cast<int>(key))) {
+            continue;
+        }
+        (void)OnKeyDown(static_cast<int>(key));
+        RefreshPointer();
+    }
+}
+
+void CScreenWindow::Update(float seconds) {
+    if (!inputOn) {
+        return;
+    }
+    SyncPointer();
+    CWindowPoint point;
+    CMouse::Get().GetPosition(point.x, point.y);
+    const int steps = CMouse::Get().TakeWheelSteps();
+    if (steps != 0) {
+        (void)OnMouseWheel(steps, point);
+    }
+    DispatchButtons(point);
+    DispatchKeys();
+    CJWindow::Update(seconds);
+}
+
+bool CScreenWindow::OnKeyDown(int key) {
+    if (CJWindow::OnKeyDown(key) || OnChar(key)) {
+        return true;
+    }
+    if (g_keyHandler != nullptr && g_keyHandler(key)) {
+        return true;
+    }
+    return OnClipboardKey(key);
+}
+
+bool CScreenWindow::OnClipboardKey(int key) {
+    const bool shift = IsKeyHeld(42, 54);
+    switch (key) {
+        case 24: return Cut(1);
+        case 3:
+        case 4: return Copy(1);
+        case 22: return Paste(1);
+        case 16:
+            if (shift) {
+                return Paste(1);
+            }
+            return IsKeyHeld(29, 285) && Copy(1);
+        case 17: return shift ? Cut(1) : Delete(1);
+        default: return false;
+    }
+}
+
+void CScreenWindow::SuspendInput() {
+    if (inputOn) {
+        inputOn = false;
+        (void)CMouse::Get().HidePointer();
+    }
+}
+
+void CScreenWindow::ResumeInput() {
+    if (!inputOn) {
+        inputOn = true;
+        (void)CMouse::Get().ShowPointer();
+        CKeyboardState::Get().ClearAll(true);
+        CKeyboardState::Get().ClearTypedChars(true);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse repeat
+
+void CScreenWindow::StartMouseRepeat(CJWindow* window, int delay, int interval) {
+    RepeatRecord& record = repeats[static_cast<size_t>(std::clamp(currentButton, 0, 2))];
+    if (record.window.Get() == window) {
+        return;
+    }
+    if (delay == 0) {
+        delay = static_cast<int>(GetKeyRepeatDelay() * 1000.0f);
+    }
+    if (interval == 0) {
+        interval = static_cast<int>(GetKeyRepeatInterval() * 1000.0f);
+    }
+    record.window.Set(window);
+    record.interval = static_cast<uint32_t>(interval);
+    record.nextFire = (GetToolkitTime() + static_cast<uint32_t>(delay)) & 0xFFFFFFu;
+}
+
+bool CScreenWindow::HasMouseRepeatFired() const {
+    return repeats[static_cast<size_t>(std::clamp(currentButton, 0, 2))].fired;
+}
+
+CJWindow* CScreenWindow::GetRepeatWindow(int button) const {
+    return button >= 0 && button < 3 ? repeats[static_cast<size_t>(button)].window.Get() : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tool-tip
+
+bool CScreenWindow::UpdateToolTip(const CWindowPoint&) {
+    HideToolTip();
+    return true;
+}
+
+void CScreenWindow::LayoutToolTip(CJWindow* window, int keyPosition, const char* tip, int x, int y) {
+    if (tip != nullptr && tip[0] == '\0') {
+        tip = nullptr;
+    }
+    if (tip != nullptr && toolTipText == tip) {
+        return;
+    }
+    underlineOn = false;
+    toolTipText.Empty();
+    toolTipLines.Empty();
+    if (tip == nullptr || window == nullptr || window->GetFont() == nullptr) {
+        return;
+    }
+    toolTipFont = window->GetFont();
+    toolTipFill = window->GetTextColor();
+    toolTipFrame = window->GetHighlightColor();
+    toolTipText = tip;
+    if (x == -1) {
+        CMouse::Get().GetPosition(x, y);
+        const CSequence* pointer = CMouse::Get().GetPointerSequence();
+        y += pointer != nullptr ? pointer->GetSequenceBounds().bottom - pointer->GetSequenceBounds().top : 20;
+    }
+    toolTipLines = toolTipFont->WrapText(tip, static_cast<int>(static_cast<float>(GetWidth()) * 0.8f));
+    toolTipBox = CRect(x, y, x + toolTipFont->GetMultiLineTextWidth(toolTipLines.GetText()),
+                       y + toolTipFont->GetTextHeight(toolTipLines.GetText(), 2));
+    if (keyPosition != -1) {
+        // The key position is held to the text, so the underline never measures past its end.
+        const int length = static_cast<int>(toolTipText.GetLength());
+        const int at = std::clamp(keyPosition, 0, std::max(length - 1, 0));
+        underlineOn = true;
+        underlineRow = FontHeightOf(toolTipFont) + 1;
+        underlineFrom = toolTipFont->GetTextWidth(tip, at);
+        underlineTo = toolTipFont->GetTextWidth(tip, std::min(at + 1, length));
+        toolTipBox.bottom = std::max(toolTipBox.bottom, toolTipBox.top + underlineRow + 2);
+    }
+    const int overRight = toolTipBox.right - (GetWidth() - 1);
+    if (overRight > 0) {
+        toolTipBox.Offset(-overRight, 0);
+    }
+    const int overBottom = toolTipBox.bottom - (GetHeight() - 1);
+    if (overBottom > 0) {
+        toolTipBox.Offset(0, -overBottom);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+void CScreenWindow::DrawIfShown() {
+    if (IsShown()) {
+        Draw(target.get());
+    }
+}
+
+void CScreenWindow::Draw(CFrameInterface* surface) {
+    if (screenFrame != nullptr && screenFrame->GetWidth() != GetRect().right) {
+        SetRect(CRect(0, 0, screenFrame->GetWidth(), screenFrame->GetHeight()));
+        target->SetFrame(screenFrame);
+    }
+    target->SetOffset(0, 0);
+    target->SetClipRect(CRect(0, 0, GetContentWidth(), GetContentHeight()));
+    CJWindow::Draw(surface);
+    target->SetOffset(0, 0);
+    target->SetClipRect(CRect(0, 0, GetContentWidth(), GetContentHeight()));
+    DrawToolTip();
+}
+
+void CScreenWindow::DrawToolTip() {
+    if (toolTipText.IsEmpty() || toolTipFont == nullptr) {
+        return;
+    }
+    const CRect& box = toolTipBox;
+    target->FillBox(box.left - 1, box.top - 1, box.right + 1, box.bottom + 1, toolTipFill);
+    target->DrawRectOutline(CRect(box.left - 2, box.top - 2, box.right + 2, box.bottom + 2), toolTipFrame);
+    toolTipFont->DrawMultiLineText(target.get(), box.left, box.top, toolTipLines.GetText(), 2, 0);
+    if (underlineOn) {
+        const int row = box.top + underlineRow;
+        target->DrawLine(box.left + underlineFrom, row, box.left + underlineTo, row, GetHighlightColor());
+    }
+}

@@ -1,0 +1,20 @@
+// Fresh private folders for files a program writes and then runs, the owner-only execute mode and
+// the removal of an emptied folder.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Makes a new folder with a unique name inside the parent (which must exist), open to its owner
+// alone (0700). Returns its path ending with "/", or an empty text.
+std::string CreatePrivateFolder(const std::string& parent);
+
+// Gives the file mode 0700: its owner may read, write and run it, nobody else anything. Refused
+// for anything but a regular file (a link is never followed).
+[[nodiscard]] bool MakeOwnerExecutable(const std::string& path);
+
+// Removes a folder that holds nothing; false when it is not empty, not a folder or cannot go.
+bool RemoveEmptyFolder(const std::string& path);
+
+}  // namespace platform

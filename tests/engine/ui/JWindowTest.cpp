@@ -1,0 +1,268 @@
+// The base window's tree, rectangles, scrolling, update and drawing passes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/graphics/Frame.h"
+#include "engine/ui/JScrollBar.h"
+#include "engine/ui/JWindow.h"
+#include "tests/engine/ui/WindowTestSupport.h"
+
+namespace {
+
+using uitest::CProbe;
+using uitest::WindowTest;
+
+std::string Order(const CJWindow& parent) {
+    std::string order;
+    for (CJWindow* w = parent.GetFrontChild(); w != nullptr; w = w->GetNext()) {
+        order += w->GetText();
+    }
+    return order;
+}
+
+class JWindowTest : public WindowTest {};
+
+TEST_F(JWindowTest, ActivateChildRotatesTheList) {
+    CJWindow parent(nullptr, "P");
+    parent.SetRect(CRect(0, 0, 200, 200));
+    for (const char* name : {"A", "B", "C", "D", "E"}) {
+        parent.AddChild(new CJWindow(&parent, name), 0, nullptr, 0, 0, kPlaceNoGrow);
+    }
+    EXPECT_EQ(Order(parent), "ABCDE");
+    parent.ActivateChild(parent.FindChild("C"));
+    EXPECT_EQ(Order(parent), "CDEAB");
+    parent.ActivateChild(parent.FindChild("C"));
+    EXPECT_EQ(Order(parent), "CDEAB");
+    parent.SendChildToBack(parent.FindChild("C"));
+    EXPECT_EQ(Order(parent), "DEABC");
+    EXPECT_EQ(parent.GetBackChild()->GetNext(), nullptr);
+    EXPECT_EQ(parent.GetFrontChild()->GetPrevious(), nullptr);
+}
+
+TEST_F(JWindowTest, FocusFollowsAddingAndRemoving) {
+    CJWindow parent(nullptr, "P");
+    parent.SetFocus(true);
+    auto* a = new CJWindow(&parent, "A");
+    auto* b = new CJWindow(&parent, "B");
+    parent.AddChild(a, 0, nullptr, 0, 0, kPlaceNoGrow);
+    EXPECT_TRUE(a->HasFocus());
+    parent.AddChild(b, 0, nullptr, 0, 0, kPlaceNoGrow);
+    EXPECT_FALSE(b->HasFocus());
+    auto* c = new CJWindow(&parent, "C");
+    parent.AddChildFront(c, 0, nullptr, 0, 0, kPlaceNoGrow);
+    EXPECT_TRUE(c->HasFocus());
+    EXPECT_FALSE(a->HasFocus());
+    delete c;
+    EXPECT_EQ(parent.GetFrontChild(), a);
+    EXPECT_TRUE(a->HasFocus());
+    parent.RemoveChild(a);
+    parent.RemoveChild(b);
+    EXPECT_FALSE(parent.HasChildren());
+    delete a;
+    delete b;
+}
+
+TEST_F(JWindowTest, RequestedCloseHappensAfterTheChildrenAndTheWalkGoesOn) {
+    std::vector<std::string> log;
+    CJWindow root(nullptr, "root");
+    auto* first = new CProbe(&log, "first");
+    auto* closing = new CProbe(&log, "closing");
+    auto* last = new CProbe(&log, "last");
+    root.AddChild(first, 0, nullptr, 0, 0, kPlaceNoGrow);
+    root.AddChild(closing, 0, nullptr, 0, 0, kPlaceNoGrow);
+    root.AddChild(last, 0, nullptr, 0, 0, kPlaceNoGrow);
+    closing->AddChild(new CProbe(&log, "inner"), 0, nullptr, 0, 0, kPlaceNoGrow);
+    closing->RequestClose();
+    root.Update(1.0f / 60.0f);
+    EXPECT_EQ(log, (std::vector<std::string>{"first:update", "closing:update", "inner:update", "last:update"}));
+    EXPECT_EQ(root.FindChild("closing"), nullptr);
+    EXPECT_EQ(root.CountChildren(), 2);
+}
+
+TEST_F(JWindowTest, UpdateThatDeletesTheNextSiblingEndsThePassSafely) {
+    struct CSiblingCloser : CJWindow {
+        CSiblingCloser() : CJWindow(nullptr, "closer") {}
+        void Update(float seconds) override {
+            delete GetNext();
+            CJWindow::Update(seconds);
+        }
+    };
+    std::vector<std::string> log;
+    CJWindow root(nullptr, "root");
+    root.AddChild(new CSiblingCloser(), 0, nullptr, 0, 0, kPlaceNoGrow);
+    root.AddChild(new CProbe(&log, "victim"), 0, nullptr, 0, 0, kPlaceNoGrow);
+    root.AddChild(new CProbe(&log, "later"), 0, nullptr, 0, 0, kPlaceNoGrow);
+    root.Update(0.0f);
+    EXPECT_EQ(root.FindChild("victim"), nullptr);
+    root.Update(0.0f);
+    EXPECT_EQ(root.CountChildren(), 1);
+}
+
+TEST_F(JWindowTest, ShowingActivatesAndHidingPassesTheActivationOn) {
+    CJWindow root(nullptr, "root");
+    root.SetFocus(true);
+    auto* a = new CJWindow(&root, "A");
+    auto* b = new CJWindow(&root, "B");
+    root.AddChild(a, 0, nullptr, 0, 0, kPlaceNoGrow);
+    root.AddChild(b, 0, nullptr, 0, 0, kPlaceNoGrow);
+    b->Show(false, false);
+    b->Show(true, true);
+    EXPECT_EQ(root.GetFrontChild(), b);
+    EXPECT_TRUE(b->HasFocus());
+    a->Show(false, true);
+    EXPECT_EQ(root.GetFrontChild(), b);
+    b->Show(false, true);
+    EXPECT_EQ(root.GetFrontChild(), a);
+    EXPECT_FALSE(b->IsVisible());
+}
+
+TEST_F(JWindowTest, AddedDialogRestsItsFocusOnATabStop) {
+    CJWindow root(nullptr, "root");
+    root.SetFocus(true);
+    auto* dialog = new CJWindow(&root, "dialog");
+    auto* label = new CJWindow(dialog, "label");
+    auto* field = new CJWindow(dialog, "field");
+    field->SetTabStop(true);
+    dialog->AddChild(label, 0, nullptr, 0, 0, kPlaceNoGrow);
+    dialog->AddChild(field, 0, nullptr, 0, 0, kPlaceNoGrow);
+    root.AddChild(dialog, 0, nullptr, 0, 0, kPlaceNoGrow);
+    EXPECT_EQ(dialog->GetFrontChild(), field);
+    EXPECT_TRUE(field->HasFocus());
+    EXPECT_FALSE(IsKeyboardNavigation());
+}
+
+TEST_F(JWindowTest, RectanglesFollowTheParentAndItsScroll) {
+    CJWindow root(nullptr, "root");
+    root.SetRect(CRect(0, 0, 100, 100));
+    auto* panel = new CJWindow(&root, "panel");
+    root.AddChild(panel, 0, nullptr, 0, 0, kPlaceNoGrow);
+    panel->SetRect(CRect(10, 20, 60, 70));
+    auto* child = new CJWindow(panel, "child");
+    panel->AddChild(child, 0, nullptr, 0, 0, kPlaceNoGrow);
+    child->SetRect(CRect(40, 40, 80, 80));
+    EXPECT_EQ(child->GetAbsoluteRect(), CRect(50, 60, 90, 100));
+    EXPECT_EQ(child->GetVisibleRect(), CRect(50, 60, 60, 70));
+    EXPECT_EQ(child->GetClipRect(), CRect(0, 0, 10, 10));
+    panel->SetScrollExtent(200, 200);
+    panel->SetScrollPosition(30, 5);
+    EXPECT_EQ(child->GetAbsoluteRect(), CRect(20, 55, 60, 95));
+    // Wholly outside: an all-zero visible rect.
+    child->SetRect(CRect(500, 500, 510, 510));
+    EXPECT_EQ(child->GetVisibleRect(), CRect());
+}
+
+TEST_F(JWindowTest, ChildOutsideIsNotDrawnButGetsTheFirstDrawNotice) {
+    std::vector<std::string> log;
+    CJWindow root(nullptr, "root");
+    root.SetRect(CRect(0, 0, 50, 50));
+    auto* outside = new CProbe(&log, "out", CRect(100, 100, 110, 110));
+    root.AddChild(outside, 0, nullptr, 0, 0, kPlaceNoGrow);
+    outside->SetRect(CRect(100, 100, 110, 110));
+    CFrame surface;
+    surface.Create(50, 50, 16);
+    root.Draw(&surface);
+    root.Draw(&surface);
+    EXPECT_EQ(log, (std::vector<std::string>{"out:notify2"}));
+    EXPECT_TRUE(outside->IsFirstDrawn());
+}
+
+TEST_F(JWindowTest, ScrollBarsAppearByTheRules) {
+    CJWindow root(nullptr, "root");
+    root.SetRect(CRect(0, 0, 400, 400));
+    auto* view = new CJWindow(&root, "view");
+    root.AddChild(view, 0, nullptr, 0, 0, kPlaceNoGrow);
+    view->SetRect(CRect(0, 0, 100, 100));
+    view->EnableScrollBars(true);
+    view->SetScrollExtent(110, 50);
+    const CJScrollState* state = view->GetScrollState();
+    EXPECT_EQ(state->vertical, nullptr);
+    ASSERT_NE(state->horizontal, nullptr);
+    EXPECT_EQ(state->horizontal->GetRect(), CRect(0, 85, 100, 100));
+    view->SetScrollExtent(110, 90);
+    ASSERT_NE(state->vertical, nullptr);
+    EXPECT_EQ(state->vertical->GetRect(), CRect(85, 0, 100, 85));
+    EXPECT_EQ(state->horizontal->GetRect(), CRect(0, 85, 85, 100));
+    EXPECT_EQ(view->GetClientWidth(), 85);
+    // No room: a window 40 high gets no vertical bar and its scroll y goes back to 0.
+    view->SetRect(CRect(0, 0, 100, 40));
+    view->SetScrollExtent(100, 300);
+    EXPECT_EQ(view->GetScrollState()->vertical, nullptr);
+    EXPECT_EQ(view->GetScrollY(), 0);
+    view->EnableScrollBars(false);
+    EXPECT_EQ(view->GetScrollState()->horizontal, nullptr);
+}
+
+TEST_F(JWindowTest, ScrollPositionIsLimitedAndTheRecordFreed) {
+    CJWindow view(nullptr, "view");
+    view.SetRect(CRect(0, 0, 100, 100));
+    view.SetScrollExtent(300, 0);
+    view.SetScrollPosition(1000, 0);
+    EXPECT_EQ(view.GetScrollX(), 200);
+    view.SetScrollPosition(-5, -5);
+    EXPECT_EQ(view.GetScrollX(), 0);
+    view.SetScrollExtent(0, 0);
+    EXPECT_FALSE(view.HasScrollState());
+}
+
+TEST_F(JWindowTest, WheelGoesToTheScrollBarAndScrolls) {
+    CJWindow root(nullptr, "root");
+    root.SetRect(CRect(0, 0, 400, 400));
+    auto* view = new CJWindow(&root, "view");
+    root.AddChild(view, 0, nullptr, 0, 0, kPlaceNoGrow);
+    view->SetRect(CRect(0, 0, 100, 100));
+    view->EnableScrollBars(true);
+    view->SetScrollExtent(100, 500);
+    EXPECT_TRUE(view->OnMouseWheel(-2, CWindowPoint{50, 50}));
+    EXPECT_EQ(view->GetScrollY(), 24);
+    EXPECT_TRUE(view->OnMouseWheel(100, CWindowPoint{50, 50}));
+    EXPECT_EQ(view->GetScrollY(), 0);
+}
+
+TEST_F(JWindowTest, BevelRingsAndTheCrossGlyph) {
+    CFrame surface;
+    surface.Create(20, 20, 16);
+    surface.Fill(CColor(128, 128, 128, 255));
+    const uint32_t grey = surface.GetPixelValue(10, 10);
+    CJWindow::DrawBevel(font.get(), &surface, CRect(0, 0, 20, 20), true, 15, 0);
+    // Three rings for a font of height 15: light top-left, dark bottom-right, untouched inside.
+    EXPECT_GT(surface.GetPixelValue(0, 0), grey);
+    EXPECT_GT(surface.GetPixelValue(2, 10), grey);
+    EXPECT_LT(surface.GetPixelValue(19, 10), grey);
+    EXPECT_LT(surface.GetPixelValue(10, 17), grey);
+    EXPECT_EQ(surface.GetPixelValue(3, 3), grey);
+    EXPECT_EQ(surface.GetPixelValue(10, 10), grey);
+
+    CFrame target;
+    target.Create(20, 20, 16);
+    CJWindow cross(nullptr, "><");
+    cross.SetHighlightColor(CColor(255, 0, 0, 255));
+    cross.DrawText(&target, 10, 10, 0);
+    CColor color;
+    ASSERT_TRUE(target.GetPixelColor(7, 8, &color));
+    EXPECT_EQ(color.GetRed(), 248);
+    EXPECT_TRUE(target.GetPixelColor(11, 8, &color));
+    EXPECT_EQ(color.GetRed(), 248);
+}
+
+TEST_F(JWindowTest, DisabledTextHasNoUnderlineAndUsesTheDimmedAlpha) {
+    CFrame target;
+    target.Create(80, 30, 16);
+    CJWindow label(nullptr, "&Go");
+    label.SetRect(CRect(0, 0, 80, 30));
+    label.SetHighlightColor(CColor(0, 0, 255, 255));
+    label.DrawText(&target, 0, 0, 0);
+    const int row = 15 + label.GetBevel() / 2;
+    CColor color;
+    ASSERT_TRUE(target.GetPixelColor(2, row, &color));
+    EXPECT_GT(color.GetBlue(), 200);
+    CFrame dimmed;
+    dimmed.Create(80, 30, 16);
+    label.SetEnabled(false);
+    label.DrawText(&dimmed, 0, 0, 0);
+    ASSERT_TRUE(dimmed.GetPixelColor(2, row, &color));
+    EXPECT_EQ(color.GetBlue(), 0);
+}
+
+}  // namespace

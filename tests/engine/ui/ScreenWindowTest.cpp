@@ -1,0 +1,272 @@
+// The root window: dispatch of synthetic mouse and key input, double clicks, mouse repeat on the
+// driven clock, tool-tips, suspended input and display-size changes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/ui/JButton.h"
+#include "engine/ui/ScreenWindow.h"
+#include "platform/Clock.h"
+#include "tests/engine/ui/WindowTestSupport.h"
+
+namespace {
+
+using uitest::CProbe;
+using uitest::WindowTest;
+
+class ScreenWindowTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        platform::DriveClock(1000, 1000);
+        screenFrame.Create(640, 480, 16);
+        screen = std::make_unique<CScreenWindow>(&screenFrame, font.get());
+    }
+    void TearDown() override {
+        screen.reset();
+        platform::ReleaseClock();
+        WindowTest::TearDown();
+    }
+
+    CProbe* Add(const char* name, const CRect& place) {
+        auto* probe = new CProbe(&log, name);
+        screen->AddChild(probe, 0, nullptr, 0, 0, kPlaceNoGrow);
+        probe->SetRect(place);
+        return probe;
+    }
+
+    void Tick(int ms) {
+        platform::AdvanceCounter(static_cast<uint64_t>(ms));
+        screen->Update(1.0f / 60.0f);
+    }
+
+    // The log without the per-update entries.
+    std::vector<std::string> Events() const {
+        std::vector<std::string> events;
+        for (const std::string& e : log) {
+            if (e.find(":update") == std::string::npos) {
+                events.push_back(e);
+            }
+        }
+        return events;
+    }
+
+    CFrame screenFrame;
+    std::unique_ptr<CScreenWindow> screen;
+    std::vector<std::string> log;
+};
+
+TEST_F(ScreenWindowTest, DoubleClickTakenWithoutKeepSendsNoPress) {
+    CProbe* target = Add("target", CRect(0, 0, 100, 100));
+    target->takesDouble = true;
+    target->takesPress = true;
+    CMouse::Get().OnMove(10, 10);
+    CMouse::Get().OnDoubleClick(CMouse::kLeft);
+    Tick(10);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"target:double"}));
+}
+
+TEST_F(ScreenWindowTest, DoubleClickTakenWithKeepContinuesAsAPress) {
+    CProbe* target = Add("target", CRect(0, 0, 100, 100));
+    target->takesDouble = true;
+    target->keepDouble = true;
+    target->takesPress = true;
+    CMouse::Get().OnMove(10, 10);
+    CMouse::Get().OnDoubleClick(CMouse::kLeft);
+    Tick(10);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"target:double", "target:down(front)"}));
+    EXPECT_TRUE(target->HoldsPress());
+}
+
+TEST_F(ScreenWindowTest, DoubleClickNobodyTakesIsAPressThenARelease) {
+    CProbe* target = Add("target", CRect(0, 0, 100, 100));
+    target->takesPress = true;
+    CMouse::Get().OnMove(10, 10);
+    CMouse::Get().OnDoubleClick(CMouse::kLeft);
+    Tick(10);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"target:double", "target:down(front)"}));
+    // Its held bit was cleared: released in the next update although the button is still down.
+    Tick(10);
+    EXPECT_EQ(Events().back(), "target:up");
+}
+
+TEST_F(ScreenWindowTest, HeldButtonRepeatsOnTheDrivenClockInsideTheWindow) {
+    struct CRepeater : CProbe {
+        using CProbe::CProbe;
+        bool OnMouseDown(int button, const CWindowPoint& point) override {
+            Record("down");
+            StartMouseRepeat(300, 50);
+            return true;
+        }
+    };
+    auto* repeater = new CRepeater(&log, "r");
+    screen->AddChild(repeater, 0, nullptr, 0, 0, kPlaceNoGrow);
+    repeater->SetRect(CRect(0, 0, 100, 100));
+    CMouse::Get().OnMove(10, 10);
+    CMouse::Get().OnButtonDown(CMouse::kLeft);
+    Tick(0);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"r:down"}));
+    EXPECT_EQ(screen->GetRepeatWindow(0), repeater);
+    Tick(300);  // not yet later than the fire time
+    EXPECT_EQ(Events().size(), 1u);
+    Tick(1);
+    EXPECT_EQ(Events().back(), "r:repeat");
+    EXPECT_TRUE(repeater->HasMouseRepeatFired());
+    Tick(49);
+    EXPECT_EQ(Events().size(), 2u);
+    Tick(2);
+    EXPECT_EQ(Events().size(), 3u);
+    // Outside the window the timing goes on but nothing is sent.
+    CMouse::Get().OnMove(300, 300);
+    Tick(60);
+    EXPECT_EQ(Events().size(), 3u);
+    CMouse::Get().OnMove(10, 10);
+    Tick(60);
+    EXPECT_EQ(Events().back(), "r:repeat");
+    // A window deleted while its button is held leaves no record behind.
+    delete repeater;
+    EXPECT_EQ(screen->GetRepeatWindow(0), nullptr);
+    Tick(100);
+    CMouse::Get().OnButtonUp(CMouse::kLeft);
+    Tick(10);
+}
+
+TEST_F(ScreenWindowTest, RepeatTimesCompareAcrossTheTickWrap) {
+    EXPECT_TRUE(IsToolkitTimeAfter(5, 0xFFFFF0u));
+    EXPECT_FALSE(IsToolkitTimeAfter(0xFFFFF0u, 5));
+    EXPECT_FALSE(IsToolkitTimeAfter(100, 100));
+    EXPECT_TRUE(IsToolkitTimeAfter(101, 100));
+}
+
+TEST_F(ScreenWindowTest, ToolTipsKeepTheirPlaceWrapAndStayOnScreen) {
+    CJButton* button = new CJButton(screen.get(), "Go");
+    screen->AddChild(button, 0, nullptr, 0, 0, kPlaceNoGrow);
+    button->SetRect(CRect(600, 450, 640, 480));
+    button->SetToolTip("Starts the game", 3);
+    CMouse::Get().OnMove(620, 460);
+    Tick(10);
+    EXPECT_STREQ(screen->GetToolTipText().GetText(), "Starts the game");
+    const CRect first = screen->GetToolTipBox();
+    EXPECT_LE(first.right, 639);
+    EXPECT_LE(first.bottom, 479);
+    EXPECT_TRUE(screen->IsToolTipUnderlined());
+    EXPECT_EQ(screen->GetUnderlineFrom(), 18);
+    EXPECT_EQ(screen->GetUnderlineTo(), 24);
+    CMouse::Get().OnMove(625, 465);
+    Tick(10);
+    EXPECT_EQ(screen->GetToolTipBox(), first);
+    // Leaving the button for the bare screen hides it.
+    CMouse::Get().OnMove(100, 100);
+    Tick(10);
+    EXPECT_TRUE(screen->GetToolTipText().IsEmpty());
+    // A long text wraps at 0.8 of the screen width; the key position is held to the text.
+    std::string longText = "xxxxxxxxxx";
+    for (int i = 0; i < 59; ++i) {
+        longText += " xxxxxxxxxx";
+    }
+    screen->LayoutToolTip(button, 5000, longText.c_str(), 0, 0);
+    EXPECT_LE(screen->GetToolTipBox().Width(), 512);
+    EXPECT_GT(screen->GetToolTipBox().Height(), 15 * 5);
+    EXPECT_EQ(screen->GetUnderlineTo(), font->GetTextWidth(longText.c_str()));
+    screen->ShowToolTip(button, "", 0, 0);
+    EXPECT_TRUE(screen->GetToolTipText().IsEmpty());
+}
+
+TEST_F(ScreenWindowTest, AltLetterGoesToTheAcceleratorsFirst) {
+    CProbe* focused = Add("focused", CRect(0, 0, 10, 10));
+    focused->takesKeys = true;
+    CProbe* labelled = Add("labelled", CRect(20, 0, 30, 10));
+    labelled->SetText("&Save");
+    labelled->SetTabStop(true);
+    CKeyboardState::Get().PutTypedChar('s');
+    Tick(1);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"focused:key"}));
+    log.clear();
+    CKeyboardState::Get().OnKeyDown(56);
+    CKeyboardState::Get().PutTypedChar('s');
+    Tick(1);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"labelled:activate"}));
+    CKeyboardState::Get().OnKeyUp(56);
+}
+
+TEST_F(ScreenWindowTest, KeysNobodyTakesReachTheApplicationThenTheClipboard) {
+    static int handled = 0;
+    SetApplicationKeyHandler([](int key) {
+        handled = key;
+        return key == 'k';
+    });
+    CKeyboardState::Get().PutTypedChar('k');
+    Tick(1);
+    EXPECT_EQ(handled, 'k');
+    SetApplicationKeyHandler(nullptr);
+    EXPECT_FALSE(screen->OnKeyDown(24));
+}
+
+TEST_F(ScreenWindowTest, ClipboardKeysMakeTheirRequests) {
+    struct CClipboardProbe : CProbe {
+        using CProbe::CProbe;
+        bool Cut(int) override { return Note("cut"); }
+        bool Copy(int) override { return Note("copy"); }
+        bool Paste(int) override { return Note("paste"); }
+        bool Delete(int) override { return Note("delete"); }
+        bool Note(const char* what) {
+            Record(what);
+            return true;
+        }
+    };
+    auto* probe = new CClipboardProbe(&log, "field");
+    screen->AddChild(probe, 0, nullptr, 0, 0, kPlaceNoGrow);
+    struct KeyCase {
+        int key;
+        uint32_t held;
+        const char* request;
+    };
+    const KeyCase cases[] = {{24, 0, "field:cut"},   {3, 0, "field:copy"},    {4, 0, "field:copy"},
+                             {22, 0, "field:paste"}, {16, 42, "field:paste"}, {16, 29, "field:copy"},
+                             {17, 54, "field:cut"},  {17, 0, "field:delete"}};
+    for (const KeyCase& c : cases) {
+        log.clear();
+        if (c.held != 0) {
+            CKeyboardState::Get().OnKeyDown(c.held);
+        }
+        EXPECT_TRUE(screen->OnKeyDown(c.key)) << c.key;
+        if (c.held != 0) {
+            CKeyboardState::Get().OnKeyUp(c.held);
+        }
+        EXPECT_EQ(log.back(), c.request) << c.key;
+    }
+    log.clear();
+    EXPECT_FALSE(screen->OnKeyDown(16));
+}
+
+TEST_F(ScreenWindowTest, SuspendedInputStopsDispatchAndUpdates) {
+    CProbe* probe = Add("probe", CRect(0, 0, 100, 100));
+    probe->RequestClose();
+    screen->SuspendInput();
+    CKeyboardState::Get().PutTypedChar('x');
+    Tick(10);
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(screen->HasChildren());
+    screen->ResumeInput();
+    EXPECT_EQ(CKeyboardState::Get().GetTypedCount(), 0u);
+    Tick(10);
+    EXPECT_FALSE(screen->HasChildren());
+}
+
+TEST_F(ScreenWindowTest, NewDisplaySizeRelaysTheTree) {
+    screenFrame.Create(800, 600, 16);
+    screen->DrawIfShown();
+    EXPECT_EQ(screen->GetRect(), CRect(0, 0, 800, 600));
+}
+
+TEST_F(ScreenWindowTest, PressClearsKeyboardNavigation) {
+    SetKeyboardNavigation(true);
+    CMouse::Get().OnButtonDown(CMouse::kLeft);
+    Tick(1);
+    EXPECT_FALSE(IsKeyboardNavigation());
+    CMouse::Get().OnButtonUp(CMouse::kLeft);
+    Tick(1);
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+// ZipLite archives, as the installer wrapper reads the one appended to its program file: validate,
+// list, read every directory record, and copy every entry (and names no entry holds) into memory
+// and to a file.
+#include <string>
+#include <vector>
+
+#include "engine/core/FileBuf.h"
+#include "tests/fuzz/FuzzTarget.h"
+#include "tests/wrapper/WrapperTestSupport.h"
+#include "wrapper/ZipLiteArchive.h"
+
+namespace {
+
+void CopyOut(CZipLiteArchive& archive, const char* name) {
+    CMemoryFileBuf buffer;
+    (void)archive.CopyEntryToMemory(name, buffer);
+    (void)archive.CopyEntryToFile(name, (fuzz::WorkFolder() + "/copied/entry.bin").c_str(), nullptr);
+    char start[2];
+    (void)archive.ReadEntryStart(name, start, sizeof start);
+}
+
+void FuzzZipLite(const uint8_t* data, size_t size) {
+    const std::string path = fuzz::WriteFile("wrapped.bin", data, size);
+    CZipLiteArchive archive;
+    if (!archive.Open(path.c_str())) {
+        return;
+    }
+    (void)archive.Validate();
+    const int32_t count = archive.GetEntryCount();
+    if (auto trailer = archive.ReadTrailer()) {
+        for (int i = -1; i <= count && i < 4; ++i) {
+            (void)archive.ReadDirectoryRecord(*trailer, i);
+            (void)archive.GetEntryName(i);
+            (void)archive.GetEntrySize(i);
+        }
+    }
+    CZipLiteEntryList list;
+    archive.ListEntries(list);
+    for (int i = 0; i < list.GetCount() && i < 8; ++i) {
+        CopyOut(archive, list.GetName(i).GetText());
+    }
+    CopyOut(archive, "settings.txt");
+    CopyOut(archive, "no such entry");
+}
+
+std::vector<std::string> ZipLiteSeeds() {
+    const std::string program =
+        "\x7f"
+        "ELF program bytes";
+    return {
+        ziplite::BuildWrapped(program, {}),
+        ziplite::BuildWrapped(
+            program, {{"settings.txt", "CHANNEL_ID=4\r\nEND\r\n"}, {"Setup.exe", "#!/bin/sh\n"}, {"Channel.dat", ""}}),
+        ziplite::BuildWrapped("", {{"Read.Me", "first"}, {"read.me", "second"}}),
+        ziplite::BuildArchive({{"a", std::string(300, 'a')}}, 0),
+    };
+}
+
+}  // namespace
+
+CAROMBLE_FUZZ_TARGET("ziplite", FuzzZipLite, ZipLiteSeeds);

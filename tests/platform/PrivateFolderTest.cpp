@@ -1,0 +1,79 @@
+#include "platform/PrivateFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/Process.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+mode_t ModeOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode;
+}
+
+TEST(PrivateFolderTest, FreshFoldersAreOwnerOnlyAndUnique) {
+    const std::string parent = testenv::TestFolder().string();
+    const std::string first = platform::CreatePrivateFolder(parent);
+    const std::string second = platform::CreatePrivateFolder(parent + "/");
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.back(), '/');
+    EXPECT_EQ(fs::path(first).parent_path().parent_path(), testenv::TestFolder());
+    EXPECT_TRUE(S_ISDIR(ModeOf(first)));
+    EXPECT_EQ(ModeOf(first) & 0777, 0700u);
+    EXPECT_TRUE(platform::CreatePrivateFolder(parent + "/missing").empty());
+    EXPECT_TRUE(platform::CreatePrivateFolder("").empty());
+}
+
+TEST(PrivateFolderTest, OwnerExecutableModeOnPlainFilesOnly) {
+    const std::string file = testenv::WriteFile("program", "#!/bin/sh\n").string();
+    ASSERT_TRUE(platform::MakeOwnerExecutable(file));
+    EXPECT_EQ(ModeOf(file) & 0777, 0700u);
+    const std::string link = (testenv::TestFolder() / "link").string();
+    ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+    EXPECT_FALSE(platform::MakeOwnerExecutable(link));
+    EXPECT_FALSE(platform::MakeOwnerExecutable(testenv::TestFolder().string()));
+    EXPECT_FALSE(platform::MakeOwnerExecutable(file + "-missing"));
+}
+
+TEST(PrivateFolderTest, RemovesOnlyEmptyFolders) {
+    const std::string folder = platform::CreatePrivateFolder(testenv::TestFolder().string());
+    testenv::WriteFile(folder + "inside", "x");
+    EXPECT_FALSE(platform::RemoveEmptyFolder(folder));
+    fs::remove(folder + "inside");
+    EXPECT_TRUE(platform::RemoveEmptyFolder(folder));
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_FALSE(platform::RemoveEmptyFolder(folder));
+    EXPECT_FALSE(platform::RemoveEmptyFolder(""));
+}
+
+TEST(PrivateFolderTest, DataHomeFollowsXdgWhenAbsolute) {
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome != nullptr ? oldHome : "";
+    setenv("HOME", "/home/someone", 1);
+    setenv("XDG_DATA_HOME", "/data/home", 1);
+    EXPECT_EQ(platform::GetDataHomeFolder(), "/data/home");
+    setenv("XDG_DATA_HOME", "relative/data", 1);
+    EXPECT_EQ(platform::GetDataHomeFolder(), "/home/someone/.local/share");
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(platform::GetDataHomeFolder(), "/home/someone/.local/share");
+    if (oldHome != nullptr) {
+        setenv("HOME", savedHome.c_str(), 1);
+    } else {
+        unsetenv("HOME");
+    }
+}
+
+}  // namespace

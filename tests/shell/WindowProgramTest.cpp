@@ -1,0 +1,116 @@
+// The game on a built set opens a skinned frame window with buttons on its root window, takes
+// injected pointer and key input, and shows the window on the screen.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/core/CommandLine.h"
+#include "engine/core/app/GameWindow.h"
+#include "engine/graphics/ScreenFrame.h"
+#include "engine/input/KeyboardState.h"
+#include "engine/input/Mouse.h"
+#include "engine/ui/JButton.h"
+#include "engine/ui/JFrameWindow.h"
+#include "engine/ui/ScreenWindow.h"
+#include "engine/ui/SkinTheme.h"
+#include "engine/ui/WindowToolkit.h"
+#include "platform/Display.h"
+#include "shell/Game.h"
+#include "tests/support/TestEnvironment.h"
+#include "tools/content/ContentBuilder.h"
+
+namespace {
+
+struct CCounter {
+    int runs = 0;
+    void Run() { ++runs; }
+};
+
+uint32_t PresentedAt(int x, int y) {
+    const platform::PresentedPicture picture = platform::Display::Current()->ReadPresentedPixels();
+    return picture.pixels[static_cast<size_t>(y) * static_cast<size_t>(picture.width) + static_cast<size_t>(x)];
+}
+
+class WindowProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(content::BuildContent(testenv::TestFolder()).errors.empty());
+        platform::Display::ResetTestHooks();
+        SetScreenFullScreenForTesting(true);
+        SetCommandLine("/ScreenBitDepth 16");
+        SetGameWindowState(true, false);
+        CMouse::Get().OnButtonUp(CMouse::kLeft | CMouse::kRight | CMouse::kMiddle);
+        CScreenWindow::ResetButtonMask();
+    }
+    void TearDown() override {
+        SetGameWindowState(false, false);
+        SetCommandLine("");
+    }
+
+    void Step(CGame& game) {
+        game.Update(1.0f / 60.0f);
+        (void)game.Draw();
+    }
+};
+
+TEST_F(WindowProgramTest, SkinnedFrameWindowTakesInjectedInputAndShows) {
+    auto game = std::make_unique<CGame>(nullptr);
+    game->Load(nullptr);
+    game->SetWindowActive(true);
+    CScreenWindow* root = game->GetRootWindow();
+    ASSERT_NE(root, nullptr);
+    CSkinTheme* skin = GetSkinThemeList().GetItemByName("Caromble");
+    EXPECT_EQ(GetDefaultTheme(), skin);
+    EXPECT_EQ(root->GetTheme(), skin);
+
+    CCounter play;
+    CCounter quit;
+    auto* frame = new CJFrameWindow(nullptr, "Options");
+    EXPECT_EQ(frame->GetTheme(), skin);
+    frame->SetSize(300, 160);
+    auto* playButton = new CJButton(frame, "&Play");
+    playButton->SetCallback(new CJMethodCallback<CCounter>(&play, &CCounter::Run));
+    frame->AddChild(playButton, 1, nullptr, kDefaultGap, kDefaultGap, 0);
+    auto* quitButton = new CJButton(frame, "&Quit");
+    quitButton->SetCallback(new CJMethodCallback<CCounter>(&quit, &CCounter::Run));
+    frame->AddChild(quitButton, 8, nullptr, kDefaultGap, kDefaultGap, 0);
+    game->OpenPopup(frame, true);
+    EXPECT_TRUE(game->RootWindowHasChildren());
+    Step(*game);
+
+    // A click on the first button through the injected pointer.
+    const CRect target = playButton->GetAbsoluteRect();
+    CMouse::Get().OnMove(target.left + 4, target.top + 4);
+    Step(*game);
+    CMouse::Get().OnButtonDown(CMouse::kLeft);
+    Step(*game);
+    CMouse::Get().OnButtonUp(CMouse::kLeft);
+    Step(*game);
+    EXPECT_EQ(play.runs, 1);
+    // Alt+Q reaches the second button through its accelerator.
+    CKeyboardState::Get().OnKeyDown(56);
+    CKeyboardState::Get().PutTypedChar('q');
+    Step(*game);
+    CKeyboardState::Get().OnKeyUp(56);
+    EXPECT_EQ(quit.runs, 1);
+
+    // The frame's skin shows where the window lies; outside it the screen stays black.
+    const CRect shown = frame->GetAbsoluteRect();
+    EXPECT_EQ(shown.Width(), 300);
+    const uint32_t inside = PresentedAt(shown.left + 40, shown.bottom - 10);
+    EXPECT_NE(inside & 0xFFFFFFu, 0u);
+    EXPECT_EQ(PresentedAt(2, 2) & 0xFFFFFFu, 0u);
+    // The button's own border differs from the window's background around it.
+    EXPECT_NE(PresentedAt(target.left + 1, target.top + 1), PresentedAt(target.left - 3, target.top - 3));
+
+    // Closing the window leaves the screen clear again.
+    EXPECT_TRUE(frame->Close());
+    EXPECT_FALSE(game->RootWindowHasChildren());
+    Step(*game);
+    Step(*game);
+    Step(*game);
+    EXPECT_EQ(PresentedAt(shown.left + 40, shown.bottom - 10) & 0xFFFFFFu, 0u);
+    game.reset();
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+#include "wrapper/SplashWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+#include "engine/core/SystemHelpers.h"
+#include "platform/Display.h"
+#include "platform/Window.h"
+#include "wrapper/SplashImages.h"
+#include "wrapper/WrapperSettings.h"
+
+namespace {
+
+constexpr uint32_t kPicture = 0x123456;
+
+class SplashWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { WrapperSettings() = CWrapperSettings(); }
+    void TearDown() override {
+        WrapperSettings() = CWrapperSettings();
+        platform::SetDesktopSizeForTesting(0, 0);
+    }
+
+    // A plain 400 x 300 picture, a thick border and a 5-pixel bar, as the settings would give them.
+    static void UsePicture(CWrapperSettings& settings) {
+        settings.splashBitmap = std::make_unique<CSplashBitmap>();
+        settings.splashBitmap->width = 400;
+        settings.splashBitmap->height = 300;
+        settings.splashBitmap->pixels.assign(400 * 300, kPicture);
+        settings.splashWidth = 400;
+        settings.splashHeight = 300;
+        settings.borderStyle = kBorderThick;
+        settings.showProgressBar = true;
+        settings.progressBarHeight = 5;
+        settings.foregroundColor = 0x0000FF;  // red, in the settings' packing
+        settings.backgroundColor = 0x00FF00;  // green
+    }
+
+    static uint32_t Shown(int x, int y) {
+        const platform::PresentedPicture picture = platform::Display::Current()->ReadPresentedPixels();
+        return picture.pixels[static_cast<size_t>(y * picture.width + x)] & 0xFFFFFF;
+    }
+};
+
+TEST_F(SplashWindowTest, PlacementAddsBorderAndBarAndCentres) {
+    CWrapperSettings& settings = WrapperSettings();
+    UsePicture(settings);
+    platform::WindowPlacement placement = ComputeSplashPlacement(settings, {1000, 700});
+    EXPECT_EQ(placement.width, 406);
+    EXPECT_EQ(placement.height, 311);
+    EXPECT_EQ(placement.x, 297);
+    EXPECT_EQ(placement.y, 194);
+    placement = ComputeSplashPlacement(settings, {300, 200});  // halves truncate toward zero
+    EXPECT_EQ(placement.x, -53);
+    EXPECT_EQ(placement.y, -55);
+    settings.borderStyle = kBorderThin;
+    settings.showProgressBar = false;
+    placement = ComputeSplashPlacement(settings, {1000, 700});
+    EXPECT_EQ(placement.width, 402);
+    EXPECT_EQ(placement.height, 302);
+    EXPECT_EQ(GetSplashBorderWidth(kBorderNone), 0);
+}
+
+TEST_F(SplashWindowTest, ShowsPictureBorderAndBarCentredOnTheDesktop) {
+    CWrapperSettings& settings = WrapperSettings();
+    UsePicture(settings);
+    platform::SetDesktopSizeForTesting(1000, 700);
+    settings.startTick = GetTickCount32();
+    settings.splashTime = 0;  // the time counts as passed: the bar shows the copy
+    ShowSplashWindow(settings);
+    ASSERT_NE(settings.splashWindow, nullptr);
+    platform::WindowPlacement placement;
+    ASSERT_TRUE(platform::GetWindowPlacement(&placement));
+    EXPECT_EQ(placement.x, 297);
+    EXPECT_EQ(placement.y, 194);
+    EXPECT_EQ(placement.width, 406);
+    EXPECT_EQ(placement.height, 311);
+
+    PumpSplashProgress(0.5f);
+    const platform::PresentedPicture picture = platform::Display::Current()->ReadPresentedPixels();
+    ASSERT_EQ(picture.width, 406);
+    ASSERT_EQ(picture.height, 311);
+    EXPECT_EQ(Shown(0, 0), 0xC0C0C0u);
+    EXPECT_EQ(Shown(2, 2), 0xC0C0C0u);
+    EXPECT_EQ(Shown(3, 3), kPicture);
+    EXPECT_EQ(Shown(402, 302), kPicture);
+    EXPECT_EQ(Shown(403, 303), 0xC0C0C0u);
+    EXPECT_EQ(Shown(3, 303), 0xFF0000u);  // 200 of 400 pixels done
+    EXPECT_EQ(Shown(202, 307), 0xFF0000u);
+    EXPECT_EQ(Shown(203, 303), 0x00FF00u);
+    EXPECT_EQ(Shown(402, 307), 0x00FF00u);
+    EXPECT_EQ(Shown(405, 310), 0xC0C0C0u);
+
+    PumpSplashProgress(0.0f);
+    EXPECT_EQ(Shown(402, 307), 0xFF0000u);
+    CloseSplashWindow(settings);
+    EXPECT_FALSE(platform::HasGameWindow());
+    EXPECT_FALSE(settings.running);
+}
+
+TEST_F(SplashWindowTest, WithoutAPictureTheAreaIsWhite) {
+    CWrapperSettings& settings = WrapperSettings();
+    settings.borderStyle = kBorderThin;
+    ShowSplashWindow(settings);
+    ASSERT_NE(settings.splashWindow, nullptr);
+    const platform::PresentedPicture picture = platform::Display::Current()->ReadPresentedPixels();
+    ASSERT_EQ(picture.width, 482);
+    ASSERT_EQ(picture.height, 362);
+    EXPECT_EQ(Shown(0, 0), 0u);
+    EXPECT_EQ(Shown(1, 1), 0xFFFFFFu);
+    EXPECT_EQ(Shown(480, 360), 0xFFFFFFu);
+    EXPECT_EQ(Shown(481, 361), 0u);
+}
+
+TEST_F(SplashWindowTest, ExtractBarShowsTheCopyWhileTheTimeRuns) {
+    CWrapperSettings& settings = WrapperSettings();
+    UsePicture(settings);
+    settings.progressBarType = kProgressExtract;
+    settings.splashTime = 1000000;
+    settings.startTick = GetTickCount32();
+    ShowSplashWindow(settings);
+    PumpSplashProgress(0.0f);
+    EXPECT_FLOAT_EQ(settings.extractedFraction, 1.0f);
+    EXPECT_LT(settings.shownFraction, 0.01f);
+    EXPECT_EQ(Shown(402, 307), 0xFF0000u);
+    settings.progressBarType = kProgressTotal;
+    PumpSplashProgress(0.0f);
+    EXPECT_EQ(Shown(402, 307), 0x00FF00u);
+}
+
+TEST_F(SplashWindowTest, TheWaitEndsWithTheTimeWithOrWithoutAWindow) {
+    CWrapperSettings& settings = WrapperSettings();
+    settings.splashTime = 50;
+    settings.startTick = GetTickCount32();
+    const auto start = std::chrono::steady_clock::now();
+    WaitOutSplash(settings);  // no window at all
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(45));
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    EXPECT_FALSE(settings.running);
+    EXPECT_GE(settings.shownFraction, 1.0f);
+}
+
+TEST_F(SplashWindowTest, ClosingTheWindowEndsTheWaitEarly) {
+    CWrapperSettings& settings = WrapperSettings();
+    settings.splashTime = 1000000;
+    settings.startTick = GetTickCount32();
+    ShowSplashWindow(settings);
+    ASSERT_NE(settings.splashWindow, nullptr);
+    platform::Message close;
+    close.type = platform::MessageType::Close;
+    platform::PostMessage(close);
+    WaitOutSplash(settings);
+    EXPECT_FALSE(settings.running);
+    EXPECT_EQ(settings.splashWindow, nullptr);
+    EXPECT_FALSE(platform::HasGameWindow());
+}
+
+TEST_F(SplashWindowTest, VerySilentShowsNothingAndWaitsForNothing) {
+    CWrapperSettings& settings = WrapperSettings();
+    settings.verySilent = true;
+    settings.splashTime = 1000000;
+    ShowSplashWindow(settings);
+    EXPECT_EQ(settings.splashWindow, nullptr);
+    EXPECT_FALSE(platform::HasGameWindow());
+    PumpSplashProgress(0.5f);
+    EXPECT_FLOAT_EQ(settings.extractedFraction, 0.0f);
+    WaitOutSplash(settings);
+    EXPECT_TRUE(settings.running);
+}
+
+TEST_F(SplashWindowTest, APictureTooLargeForTheDisplayShowsNoWindow) {
+    CWrapperSettings& settings = WrapperSettings();
+    settings.splashWidth = 8192;
+    settings.splashHeight = 10;
+    ShowSplashWindow(settings);
+    EXPECT_EQ(settings.splashWindow, nullptr);
+    EXPECT_FALSE(platform::HasGameWindow());
+    EXPECT_EQ(platform::Display::Current(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,328 @@
+// The installer wrapper as a whole: the built program packed by make-wrapper around a recording
+// installer, run headless with its registry store, data and temporary folders in the test folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/core/Settings.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/wrapper/WrapperTestSupport.h"
+#include "wrapper/ZipLiteFormat.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string errors;
+};
+
+ProgramRun RunProgram(const std::vector<std::string>& arguments) {
+    std::vector<std::string> copies = arguments;
+    std::vector<char*> argv;
+    for (std::string& argument : copies) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    const std::string errorPath = (testenv::TestFolder() / "stderr.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ProgramRun run;
+    if (started != 0) {
+        return run;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - WTERMSIG(status);
+    run.errors = testenv::ReadFile(errorPath);
+    return run;
+}
+
+std::string ReadWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+class WrapperProgramTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        folder = testenv::TestFolder();
+        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+        setenv("TMPDIR", (folder / "tmp").c_str(), 1);
+        fs::create_directories(folder / "tmp");
+        fs::create_directories(folder / "package");
+        fs::copy_file(RECORDING_INSTALLER, folder / "package" / "Setup.exe");
+    }
+    void TearDown() override {
+        unsetenv("XDG_DATA_HOME");
+        unsetenv("TMPDIR");
+        unsetenv("CAROMBLE_REGISTRY_HKLM_READONLY");
+    }
+
+    void AddFile(const std::string& name, const std::string& bytes) {
+        testenv::WriteFile(fs::path("package") / name, bytes);
+    }
+
+    // Packs the package folder with the tool; returns the wrapped program's path.
+    std::string Pack() {
+        const std::string out = (folder / "wrapped-setup").string();
+        const ProgramRun made =
+            RunProgram({MAKE_WRAPPER_BINARY, PARCELO_BINARY, (folder / "package").string(), "-o", out});
+        EXPECT_EQ(made.exitCode, 0) << made.errors;
+        return out;
+    }
+
+    std::vector<std::string> Record() const { return Lines(ReadWhole(folder / "installer-record.txt")); }
+
+    // The private temporary folder holds nothing once the wrapper is done.
+    void ExpectNoCopyLeft() const {
+        for (const auto& entry : fs::recursive_directory_iterator(folder / "tmp")) {
+            EXPECT_TRUE(entry.is_directory() && entry.path().filename().string().rfind("caromble-", 0) == 0)
+                << "left behind: " << entry.path();
+        }
+    }
+
+    fs::path PartnerFile(const char* id) const { return folder / "data/QuillonArcade/Channels" / id / "Channel.dat"; }
+
+    fs::path folder;
+};
+
+const std::vector<std::string> kSettings = {"APPLICATION_ID=2",
+                                            "CHANNEL_ID=4",
+                                            "CHANNEL_NAME=Partner name / who",
+                                            "SPLASH_TIME=200",
+                                            "SPLASH_WINDOW_BORDER_STYLE=THICK",
+                                            "SHOW_PROGRESS_BAR=TRUE",
+                                            "END"};
+
+TEST_F(WrapperProgramTest, RecordsThePartnerAndRunsTheInstaller) {
+    AddFile("settings.txt", wrappertest::Settings(kSettings));
+    AddFile("splash.bmp", wrappertest::MakeGradientBmp(40, 30));
+    AddFile("Channel.dat", "partner data");
+    const std::string program = Pack();
+    const ProgramRun run = RunProgram({program, "/LANG=en", "two words"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+
+    bool found = false;
+    EXPECT_EQ(RegReadDword("SOFTWARE\\QuillonArcade\\2", "ChannelID", &found), 4);
+    EXPECT_TRUE(found);
+    EXPECT_STREQ(RegReadString("SOFTWARE\\QuillonArcade\\2", "ChannelName", &found).GetText(), "Partner name");
+    EXPECT_EQ(ReadWhole(PartnerFile("4")), "partner data");
+
+    const std::vector<std::string> record = Record();
+    ASSERT_EQ(record.size(), 4u) << run.errors;
+    EXPECT_EQ(record[0], "2");
+    EXPECT_EQ(record[2], "/LANG=en \"two words\"");  // the whole command line as one argument
+    EXPECT_EQ(fs::path(record[3]), folder);          // started in the wrapper's current folder
+    const fs::path copy = record[1];
+    EXPECT_EQ(copy.parent_path().parent_path().parent_path(), folder / "tmp");
+    EXPECT_EQ(copy.extension(), ".exe");
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_FALSE(fs::exists(copy.parent_path()));
+    ExpectNoCopyLeft();
+}
+
+TEST_F(WrapperProgramTest, VerySilentRunsTheSameStepsWithoutASplash) {
+    AddFile("settings.txt", wrappertest::Settings({"APPLICATION_ID=2", "CHANNEL_ID=4", "SPLASH_TIME=100000"}));
+    AddFile("Channel.dat", "x");
+    const ProgramRun run = RunProgram({Pack(), "/VerySilent"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(RegReadDword("SOFTWARE\\QuillonArcade\\2", "ChannelID", nullptr), 4);
+    EXPECT_TRUE(fs::exists(PartnerFile("4")));
+    const std::vector<std::string> record = Record();
+    ASSERT_EQ(record.size(), 4u);
+    EXPECT_EQ(record[2], "/VerySilent");
+    ExpectNoCopyLeft();
+}
+
+TEST_F(WrapperProgramTest, WithoutSettingsTheDefaultsApplyAndNothingIsRegistered) {
+    AddFile("Channel.dat", "default partner");
+    const ProgramRun run = RunProgram({Pack(), "/verysilent"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    bool found = true;
+    (void)RegReadDword("SOFTWARE\\QuillonArcade\\-1", "ChannelID", &found);
+    EXPECT_FALSE(found);
+    (void)RegReadDword("SOFTWARE\\QuillonArcade\\2", "ChannelID", &found);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(ReadWhole(PartnerFile("-1")), "default partner");
+    EXPECT_EQ(Record().size(), 4u);
+}
+
+TEST_F(WrapperProgramTest, AReadOnlyMachineHiveSendsTheValuesToTheUser) {
+    AddFile("settings.txt", wrappertest::Settings(kSettings));
+    setenv("CAROMBLE_REGISTRY_HKLM_READONLY", "1", 1);
+    const ProgramRun run = RunProgram({Pack(), "/verysilent"});
+    unsetenv("CAROMBLE_REGISTRY_HKLM_READONLY");
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_FALSE(fs::exists(folder / "config/registry-hklm.ini"));
+    bool found = false;
+    EXPECT_EQ(RegReadDword("SOFTWARE\\QuillonArcade\\2", "ChannelID", &found), 4);
+    EXPECT_TRUE(found);
+    EXPECT_STREQ(RegReadString("SOFTWARE\\QuillonArcade\\2", "ChannelName", &found).GetText(), "Partner name");
+}
+
+TEST_F(WrapperProgramTest, AMissingPartnerFileKeepsTheOneInstalled) {
+    AddFile("settings.txt", wrappertest::Settings(kSettings));
+    testenv::WriteFile(PartnerFile("4"), "installed before");
+    const ProgramRun run = RunProgram({Pack(), "/verysilent"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(ReadWhole(PartnerFile("4")), "installed before");
+}
+
+TEST_F(WrapperProgramTest, AScriptInstallerRuns) {
+    fs::remove(folder / "package" / "Setup.exe");
+    AddFile("install.EXE", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > script-record.txt\n");
+    const ProgramRun run = RunProgram({Pack(), "/verysilent", "x"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(ReadWhole(folder / "script-record.txt"), "1\n/verysilent x\n");
+    ExpectNoCopyLeft();
+}
+
+// Runs that end in a box on standard error; nothing is started and nothing is left.
+struct FailureCase {
+    const char* what;
+    void (*prepare)(WrapperProgramTest& test);
+    void (*damage)(std::string& program);
+    const char* message;
+};
+
+TEST_F(WrapperProgramTest, FailuresShowTheirBoxAndEndWithZero) {
+    const FailureCase cases[] = {
+        {"truncated archive", nullptr, [](std::string& bytes) { bytes.resize(bytes.size() - 5); },
+         "Error: Didn't find any files in wrapper."},
+        {"program without an archive", nullptr, [](std::string& bytes) { bytes = ReadWhole(PARCELO_BINARY); },
+         "Error: Didn't find any files in wrapper."},
+        {"no installer",
+         [](WrapperProgramTest& test) {
+             fs::remove(test.folder / "package" / "Setup.exe");
+             test.AddFile("readme.txt", "text");
+         },
+         nullptr, "Error: Didn't find an installer exe file."},
+        {"Windows program", [](WrapperProgramTest& test) { test.AddFile("Setup.exe", "MZ\x90\0 a PE file"); }, nullptr,
+         "Error: Couldn't launch installer."},
+        {"not a program", [](WrapperProgramTest& test) { test.AddFile("Setup.exe", "plain text, no program"); },
+         nullptr, "Error: Couldn't launch installer."},
+        {"an entry name leading out of the folder", nullptr,
+         [](std::string& bytes) {
+             bytes = ziplite::BuildWrapped(ReadWhole(PARCELO_BINARY),
+                                           {{"settings.txt", "SPLASH_TIME=0"}, {"../evil.exe", "#!/bin/sh\n"}});
+         },
+         "Error: Couldn't copy out the exe file."},
+        {"no private temporary folder",
+         [](WrapperProgramTest& test) {
+             testenv::WriteFile("not-a-folder", "x");
+             setenv("TMPDIR", (test.folder / "not-a-folder").c_str(), 1);
+         },
+         nullptr, "Error: Couldn't copy out the exe file."},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder / "package");
+        fs::create_directories(folder / "package");
+        fs::copy_file(RECORDING_INSTALLER, folder / "package" / "Setup.exe");
+        AddFile("settings.txt", wrappertest::Settings({"SPLASH_TIME=0"}));
+        if (c.prepare != nullptr) {
+            c.prepare(*this);
+        }
+        std::string program = Pack();
+        if (c.damage != nullptr) {
+            std::string bytes = ReadWhole(program);
+            c.damage(bytes);
+            testenv::WriteFile(program, bytes);
+            fs::permissions(program, fs::perms::owner_all);
+        }
+        const ProgramRun run = RunProgram({program});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find("This file appears to be corrupted."), std::string::npos) << run.errors;
+        EXPECT_FALSE(fs::exists(folder / "installer-record.txt"));
+        EXPECT_FALSE(fs::exists(folder / "evil.exe"));
+        ExpectNoCopyLeft();
+    }
+}
+
+TEST_F(WrapperProgramTest, UsageAndInformationSwitches) {
+    AddFile("settings.txt", wrappertest::Settings(kSettings));
+    const std::string program = Pack();
+    ProgramRun run = RunProgram({program, "/?"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.errors.find("Usage:: Usage: [options]\n\nOptions:\n /?    Display Usage\n"), std::string::npos)
+        << run.errors;
+    run = RunProgram({program, "/I"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.errors.find("Setup.exe"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("CHANNEL_NAME=Partner name\n"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("SPLASH_WINDOW_BORDER_STYLE=THICK\n"), std::string::npos) << run.errors;
+    EXPECT_FALSE(fs::exists(folder / "installer-record.txt"));
+    bool found = true;
+    (void)RegReadDword("SOFTWARE\\QuillonArcade\\2", "ChannelID", &found);
+    EXPECT_FALSE(found);
+    // A longer word that begins with "/i" is no switch: the installer runs.
+    run = RunProgram({program, "/install", "/verysilent"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(fs::exists(folder / "installer-record.txt"));
+
+    fs::remove(folder / "package" / "settings.txt");
+    run = RunProgram({Pack(), "/i"});
+    EXPECT_NE(run.errors.find("Couldn't find \"settings.txt\" file."), std::string::npos) << run.errors;
+}
+
+TEST_F(WrapperProgramTest, TheToolRefusesWhatTheWrapperCannotCarry) {
+    fs::create_directories(folder / "package" / "sub");
+    ProgramRun run = RunProgram({MAKE_WRAPPER_BINARY, PARCELO_BINARY, (folder / "package").string(), "-o", "out"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find("subfolders"), std::string::npos) << run.errors;
+    EXPECT_FALSE(fs::exists(folder / "out"));
+    fs::remove(folder / "package" / "sub");
+    AddFile("setup.EXE", "other");
+    run = RunProgram({MAKE_WRAPPER_BINARY, PARCELO_BINARY, (folder / "package").string(), "-o", "out"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find("case"), std::string::npos) << run.errors;
+    run = RunProgram({MAKE_WRAPPER_BINARY, PARCELO_BINARY});
+    EXPECT_EQ(run.exitCode, 2);
+}
+
+TEST_F(WrapperProgramTest, TheToolSortsNamesAndCountsOffsetsFromTheFileStart) {
+    AddFile("b.txt", "bb");
+    AddFile("A.txt", "a");
+    const std::string bytes = ReadWhole(Pack());
+    const uint64_t programSize = fs::file_size(PARCELO_BINARY);
+    EXPECT_EQ(bytes.substr(0, 4), ReadWhole(PARCELO_BINARY).substr(0, 4));
+    ASSERT_EQ(wrappertest::Read32(bytes, bytes.size() - 12), kZipLiteTrailerMagic);
+    EXPECT_EQ(wrappertest::Read32(bytes, bytes.size() - 8), 3u);
+    const size_t directory = wrappertest::Read32(bytes, bytes.size() - 4);
+    EXPECT_EQ(wrappertest::Read32(bytes, directory + 4), programSize);  // "A.txt" first
+    EXPECT_EQ(bytes.substr(directory + 12, 6), std::string("A.txt\0", 6));
+    EXPECT_EQ(wrappertest::Read32(bytes, static_cast<size_t>(programSize)), kZipLiteEntryMagic);
+    EXPECT_TRUE((fs::status(folder / "wrapped-setup").permissions() & fs::perms::owner_exec) != fs::perms::none);
+}
+
+}  // namespace

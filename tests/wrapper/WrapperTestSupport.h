@@ -1,0 +1,110 @@
+// Fixtures of the installer wrapper's tests and fuzz seeds: BMP files of every accepted shape,
+// little-endian patching and archive files written by the ZipLite writer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/engine/core/ZipTestBuilder.h"
+#include "tools/make-wrapper/ZipLiteWriter.h"
+
+namespace wrappertest {
+
+using ziptest::Put16;
+using ziptest::Put32;
+inline void Patch32(std::string& bytes, size_t at, uint32_t value) { ziptest::Put32At(bytes, at, value); }
+inline uint32_t Read32(const std::string& bytes, size_t at) { return ziptest::Get32(bytes, at); }
+
+struct BmpShape {
+    int width = 2;
+    int height = 2;  // negative: rows top down
+    uint32_t bits = 24;
+    uint32_t colorsUsed = 0;
+    uint32_t tableEntries = 0;  // colour table entries written
+    uint32_t compression = 0;
+    bool fileHeader = true;
+    bool core = false;  // a 12-byte header with 3-byte colour entries
+};
+
+// Colour table entry i: blue i, green 2i, red 3i (modulo 256).
+inline uint32_t TableColor(uint32_t i) { return ((3 * i & 0xFF) << 16) | ((2 * i & 0xFF) << 8) | (i & 0xFF); }
+
+// A BMP of the shape whose stored rows hold `rows` (already padded, bottom-up unless the height is
+// negative).
+inline std::string MakeBmp(const BmpShape& shape, const std::string& rows) {
+    std::string header;
+    if (shape.core) {
+        Put32(header, 12);
+        Put16(header, static_cast<uint32_t>(shape.width));
+        Put16(header, static_cast<uint32_t>(shape.height));
+        Put16(header, 1);
+        Put16(header, shape.bits);
+    } else {
+        Put32(header, 40);
+        Put32(header, static_cast<uint32_t>(shape.width));
+        Put32(header, static_cast<uint32_t>(shape.height));
+        Put16(header, 1);
+        Put16(header, shape.bits);
+        Put32(header, shape.compression);
+        Put32(header, static_cast<uint32_t>(rows.size()));
+        Put32(header, 2835);
+        Put32(header, 2835);
+        Put32(header, shape.colorsUsed);
+        Put32(header, 0);
+    }
+    std::string table;
+    for (uint32_t i = 0; i < shape.tableEntries; ++i) {
+        const uint32_t color = TableColor(i);
+        table += static_cast<char>(color & 0xFF);
+        table += static_cast<char>((color >> 8) & 0xFF);
+        table += static_cast<char>((color >> 16) & 0xFF);
+        if (!shape.core) {
+            table += '\0';
+        }
+    }
+    std::string out;
+    if (shape.fileHeader) {
+        out = "BM";
+        Put32(out, static_cast<uint32_t>(14 + header.size() + table.size() + rows.size()));
+        Put32(out, 0);
+        Put32(out, static_cast<uint32_t>(14 + header.size() + table.size()));
+    }
+    return out + header + table + rows;
+}
+
+// A 24-bit picture, stored bottom-up, whose pixel (x, y) is 0xRRGGBB = (x, y, x + y).
+inline std::string MakeGradientBmp(int width, int height) {
+    std::string rows;
+    const int stride = (width * 3 + 3) / 4 * 4;
+    for (int stored = 0; stored < height; ++stored) {
+        const int y = height - 1 - stored;
+        std::string row;
+        for (int x = 0; x < width; ++x) {
+            row += static_cast<char>((x + y) & 0xFF);
+            row += static_cast<char>(y & 0xFF);
+            row += static_cast<char>(x & 0xFF);
+        }
+        row.resize(static_cast<size_t>(stride), '\0');
+        rows += row;
+    }
+    BmpShape shape;
+    shape.width = width;
+    shape.height = height;
+    return MakeBmp(shape, rows);
+}
+
+inline uint32_t GradientPixel(int x, int y) {
+    return (static_cast<uint32_t>(x & 0xFF) << 16) | (static_cast<uint32_t>(y & 0xFF) << 8) |
+           static_cast<uint32_t>((x + y) & 0xFF);
+}
+
+inline std::string Settings(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+}  // namespace wrappertest

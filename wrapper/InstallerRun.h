@@ -1,0 +1,25 @@
+// The installer's run: found by its ".exe" name, copied into a fresh private folder, started with
+// the wrapper's command line as its one argument, waited for, and removed with its folder.
+#pragma once
+
+#include "engine/core/String.h"
+
+class CZipLiteArchive;
+class CZipLiteEntryList;
+struct CWrapperSettings;
+
+// The first entry whose name ends in ".exe" (case ignored; a shorter name is compared whole);
+// false when there is none.
+bool FindInstallerEntry(const CZipLiteEntryList& entries, CString* name);
+
+// Whether the name can become a file name inside a folder: not empty, no "/", "\" or ":", not "..".
+bool IsPlainEntryName(const char* name);
+
+// The copy's file name: the entry's name with the number inserted before its last four characters.
+CString MakeInstallerCopyName(const char* entryName, int number);
+
+enum class InstallerResult { Finished, CopyFailed, LaunchFailed };
+
+// Copies the entry out (reporting progress to the splash), waits out the splash, starts the copy
+// and waits for it to end. The copy and its folder are gone when this returns, on every path.
+InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CWrapperSettings& settings);

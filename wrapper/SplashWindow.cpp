@@ -1,0 +1,175 @@
+// The splash window. Its picture sits inside the border, the bar below the picture; the border is
+// drawn into the window's own pixels since the popup has no frame of its own.
+#include "wrapper/SplashWindow.h"
+
+#include <algorithm>
+
+#include "engine/core/SystemHelpers.h"
+#include "platform/Clock.h"
+#include "wrapper/SplashImages.h"
+#include "wrapper/WrapperSettings.h"
+#include "wrapper/ZipLiteArchive.h"
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kThinBorderColor = 0x000000;
+constexpr uint32_t kThickBorderColor = 0xC0C0C0;
+constexpr uint32_t kPumpSleepMilliseconds = 10;
+
+// A settings colour (red in the low byte) as a pixel (red in the third byte).
+uint32_t ColorToPixel(uint32_t color) { return ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF); }
+
+int BarHeight(const CWrapperSettings& settings) {
+    return settings.showProgressBar ? std::clamp(settings.progressBarHeight, 0, kMaxProgressBarHeight) : 0;
+}
+
+void FillRect(uint32_t* pixels, int pitch, int left, int top, int right, int bottom, uint32_t value) {
+    for (int y = top; y < bottom; ++y) {
+        std::fill(pixels + static_cast<ptrdiff_t>(y) * pitch + left, pixels + static_cast<ptrdiff_t>(y) * pitch + right,
+                  value);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<CSplashWindow> CSplashWindow::Create(const platform::WindowPlacement& placement) {
+    if (!platform::CreatePopupWindow("")) {
+        return nullptr;
+    }
+    std::unique_ptr<CSplashWindow> window(new CSplashWindow());
+    window->display = platform::Display::Create();
+    if (window->display == nullptr || !window->display->SetMode({placement.width, placement.height, 32}, false) ||
+        !window->display->CreateSurfaces(0)) {
+        return nullptr;  // the destructor takes the popup down again
+    }
+    platform::PlaceWindow(placement);
+    return window;
+}
+
+CSplashWindow::~CSplashWindow() {
+    display.reset();
+    platform::DestroyGameWindow();
+}
+
+void CSplashWindow::Paint(const CWrapperSettings& settings) {
+    platform::LockedPixels locked;
+    if (display->Lock(platform::SurfaceId::Primary, locked) != platform::DisplayResult::Ok) {
+        return;
+    }
+    DrawSplash(settings, reinterpret_cast<uint32_t*>(locked.pixels), locked.pitch / 4, locked.width, locked.height);
+    (void)display->Unlock(platform::SurfaceId::Primary);
+}
+
+int GetSplashBorderWidth(int32_t borderStyle) {
+    switch (borderStyle) {
+        case kBorderThin: return 1;
+        case kBorderThick: return 3;
+        default: return 0;
+    }
+}
+
+platform::WindowPlacement ComputeSplashPlacement(const CWrapperSettings& settings, platform::DesktopSize desktop) {
+    const int border = GetSplashBorderWidth(settings.borderStyle);
+    platform::WindowPlacement placement;
+    placement.width = settings.splashWidth + 2 * border;
+    placement.height = settings.splashHeight + 2 * border + BarHeight(settings);
+    placement.x = (desktop.width - placement.width) / 2;
+    placement.y = (desktop.height - placement.height) / 2;
+    return placement;
+}
+
+void DrawSplash(const CWrapperSettings& settings, uint32_t* pixels, int pitch, int width, int height) {
+    const int border = GetSplashBorderWidth(settings.borderStyle);
+    const int pictureWidth = settings.splashWidth;
+    const int pictureHeight = settings.splashHeight;
+    if (width < pictureWidth + 2 * border || height < pictureHeight + 2 * border + BarHeight(settings)) {
+        return;
+    }
+    FillRect(pixels, pitch, 0, 0, width, height,
+             settings.borderStyle == kBorderThick ? kThickBorderColor : kThinBorderColor);
+    const CSplashBitmap* bitmap = settings.splashBitmap.get();
+    for (int y = 0; y < pictureHeight; ++y) {
+        uint32_t* row = pixels + static_cast<ptrdiff_t>(y + border) * pitch + border;
+        if (bitmap != nullptr) {
+            std::copy_n(bitmap->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(pictureWidth),
+                        pictureWidth, row);
+        } else {
+            std::fill_n(row, pictureWidth, kWhite);
+        }
+    }
+    const int barHeight = BarHeight(settings);
+    if (barHeight == 0) {
+        return;
+    }
+    const float fraction =
+        settings.progressBarType == kProgressTotal ? settings.shownFraction : settings.extractedFraction;
+    const int filled = std::clamp(static_cast<int>(static_cast<float>(pictureWidth) * std::clamp(fraction, 0.0f, 1.0f)),
+                                  0, pictureWidth);
+    const int top = border + pictureHeight;
+    FillRect(pixels, pitch, border, top, border + filled, top + barHeight, ColorToPixel(settings.foregroundColor));
+    FillRect(pixels, pitch, border + filled, top, border + pictureWidth, top + barHeight,
+             ColorToPixel(settings.backgroundColor));
+}
+
+void LoadSplashPicture(CWrapperSettings& settings, CZipLiteArchive& archive) {
+    settings.splashBitmap = LoadSplashJpeg(archive, "splash.jpg");
+    if (settings.splashBitmap == nullptr) {
+        settings.splashBitmap = LoadSplashBmp(archive, "splash.bmp");
+    }
+    if (settings.splashBitmap != nullptr) {
+        settings.splashWidth = settings.splashBitmap->width;
+        settings.splashHeight = settings.splashBitmap->height;
+    }
+}
+
+void ShowSplashWindow(CWrapperSettings& settings) {
+    if (settings.verySilent) {
+        return;
+    }
+    settings.splashWindow = CSplashWindow::Create(ComputeSplashPlacement(settings, platform::GetDesktopSize()));
+    if (settings.splashWindow != nullptr) {
+        settings.splashWindow->Paint(settings);
+    }
+}
+
+void CloseSplashWindow(CWrapperSettings& settings) {
+    settings.splashWindow.reset();
+    settings.running = false;
+}
+
+int PumpSplashProgress(float remaining) {
+    CWrapperSettings& settings = WrapperSettings();
+    if (settings.verySilent) {
+        return 0;
+    }
+    settings.extractedFraction = 1.0f - remaining;
+    const uint32_t elapsed = GetTickCount32() - settings.startTick;
+    settings.timeFraction =
+        settings.splashTime == 0 ? 1.0f : static_cast<float>(elapsed) / static_cast<float>(settings.splashTime);
+    settings.shownFraction = std::min(settings.timeFraction, settings.extractedFraction);
+    if (settings.splashWindow != nullptr) {
+        settings.splashWindow->Paint(settings);
+    }
+    platform::Message message;
+    while (platform::PeekMessage(message)) {
+        if (message.type == platform::MessageType::Close || message.type == platform::MessageType::Quit) {
+            CloseSplashWindow(settings);
+        }
+    }
+    return 0;
+}
+
+void WaitOutSplash(CWrapperSettings& settings) {
+    if (settings.verySilent) {
+        return;
+    }
+    while (settings.running) {
+        PumpSplashProgress(0.0f);
+        if (settings.shownFraction >= 1.0f) {
+            CloseSplashWindow(settings);
+        } else if (settings.running) {
+            platform::SleepMilliseconds(kPumpSleepMilliseconds);
+        }
+    }
+}

@@ -1,0 +1,51 @@
+// The splash window: the picture, its border and the progress bar drawn on a 32-bit windowed
+// display in an always-on-top popup centred on the desktop, and the progress callback that repaints
+// it and pumps its messages.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/Desktop.h"
+#include "platform/Display.h"
+#include "platform/Window.h"
+
+struct CWrapperSettings;
+class CZipLiteArchive;
+
+// The popup and its display; both go when the object does.
+class CSplashWindow {
+public:
+    // Null when no window or display can be had (a window larger than the display allows among them).
+    static std::unique_ptr<CSplashWindow> Create(const platform::WindowPlacement& placement);
+    ~CSplashWindow();
+    CSplashWindow(const CSplashWindow&) = delete;
+    CSplashWindow& operator=(const CSplashWindow&) = delete;
+
+    // Draws the splash into the window and shows it.
+    void Paint(const CWrapperSettings& settings);
+
+private:
+    CSplashWindow() = default;
+    std::unique_ptr<platform::Display> display;
+};
+
+// Pixels of border around the picture: 0 none, 1 thin, 3 thick.
+int GetSplashBorderWidth(int32_t borderStyle);
+// The window's size (picture, border, bar) centred on the desktop, halves truncated toward zero.
+platform::WindowPlacement ComputeSplashPlacement(const CWrapperSettings& settings, platform::DesktopSize desktop);
+// Draws the splash into rows of 0x00RRGGBB pixels of the window's size.
+void DrawSplash(const CWrapperSettings& settings, uint32_t* pixels, int pitchPixels, int width, int height);
+
+// "splash.jpg", else "splash.bmp"; the splash size becomes the picture's (480 x 360 without one).
+void LoadSplashPicture(CWrapperSettings& settings, CZipLiteArchive& archive);
+// Creates, places and shows the window (nothing when very silent).
+void ShowSplashWindow(CWrapperSettings& settings);
+// Destroys the window; the splash wait then ends.
+void CloseSplashWindow(CWrapperSettings& settings);
+
+// The progress callback and message pump: remaining is the share of the copy still to come. Returns 0.
+int PumpSplashProgress(float remaining);
+// Keeps the splash up until its time has passed (and the copy is done), pumping every 10 ms; ends
+// at once when very silent, and early when the window is closed.
+void WaitOutSplash(CWrapperSettings& settings);

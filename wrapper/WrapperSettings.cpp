@@ -1,0 +1,198 @@
+// "settings.txt": "KEY=value" lines; "/" starts a comment (even inside a value), trailing blanks go,
+// keys match whole ignoring case, "END" on a line of its own stops the reading, and a later line for
+// a key overrides an earlier one. Unknown keys and words leave the record as it was.
+#include "wrapper/WrapperSettings.h"
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+
+#include "engine/core/FileStream.h"
+#include "engine/core/TextHelpers.h"
+#include "wrapper/SplashImages.h"
+#include "wrapper/SplashWindow.h"
+
+CWrapperSettings::CWrapperSettings() = default;
+CWrapperSettings::~CWrapperSettings() = default;
+CWrapperSettings::CWrapperSettings(CWrapperSettings&& other) noexcept { *this = std::move(other); }
+
+CWrapperSettings& CWrapperSettings::operator=(CWrapperSettings&& other) noexcept {
+    applicationId = other.applicationId;
+    applicationName = other.applicationName;
+    channelId = other.channelId;
+    channelName = other.channelName;
+    splashTime = other.splashTime;
+    borderStyle = other.borderStyle;
+    showProgressBar = other.showProgressBar;
+    progressBarType = other.progressBarType;
+    progressBarHeight = other.progressBarHeight;
+    backgroundColor = other.backgroundColor;
+    foregroundColor = other.foregroundColor;
+    verySilent = other.verySilent;
+    commandLine = other.commandLine;
+    splashBitmap = std::move(other.splashBitmap);
+    splashWidth = other.splashWidth;
+    splashHeight = other.splashHeight;
+    splashWindow = std::move(other.splashWindow);
+    startTick = other.startTick;
+    extractedFraction = other.extractedFraction;
+    timeFraction = other.timeFraction;
+    shownFraction = other.shownFraction;
+    running = other.running;
+    return *this;
+}
+
+CWrapperSettings& WrapperSettings() {
+    static CWrapperSettings settings;
+    return settings;
+}
+
+namespace {
+
+struct Number {
+    bool found = false;    // at least one digit
+    uint32_t wrapped = 0;  // the value modulo 2^32, as a C run-time reading gives it
+    int64_t clamped = 0;   // the value held within +-2^40
+};
+
+// Leading blanks, an optional sign, then decimal digits up to the first other character.
+Number ReadNumber(const char** text) {
+    const char* p = *text;
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\v' || *p == '\f') {
+        ++p;
+    }
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') {
+        ++p;
+    }
+    Number number;
+    constexpr int64_t kLimit = int64_t{1} << 40;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        const uint32_t digit = static_cast<uint32_t>(*p - '0');
+        number.found = true;
+        number.wrapped = number.wrapped * 10u + digit;
+        number.clamped = std::min<int64_t>(number.clamped * 10 + digit, kLimit);
+    }
+    if (negative) {
+        number.wrapped = 0u - number.wrapped;
+        number.clamped = -number.clamped;
+    }
+    *text = p;
+    return number;
+}
+
+int32_t ReadInt(const char* value) { return static_cast<int32_t>(ReadNumber(&value).wrapped); }
+
+// "%d,%d,%d" as red, green and blue; a component that is missing is 0, each is held to 0..255.
+uint32_t ReadColor(const char* value) {
+    uint32_t color = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) {
+            if (*value != ',') {
+                break;
+            }
+            ++value;
+        }
+        const Number number = ReadNumber(&value);
+        if (!number.found) {
+            break;
+        }
+        color |= static_cast<uint32_t>(std::clamp<int64_t>(number.clamped, 0, 255)) << (8 * i);
+    }
+    return color;
+}
+
+// The word's number in the list, compared whole ignoring case; -1 when it is none of them.
+int FindWord(const char* value, std::initializer_list<const char*> words) {
+    int index = 0;
+    for (const char* word : words) {
+        if (CompareNoCase(value, word) == 0) {
+            return index;
+        }
+        ++index;
+    }
+    return -1;
+}
+
+void SetWord(int32_t* field, const char* value, std::initializer_list<const char*> words) {
+    if (const int found = FindWord(value, words); found >= 0) {
+        *field = found;
+    }
+}
+
+void ApplySetting(CWrapperSettings& settings, const char* key, const char* value) {
+    auto is = [&](const char* name) { return CompareNoCase(key, name) == 0; };
+    if (is("APPLICATION_ID")) {
+        settings.applicationId = ReadInt(value);
+    } else if (is("APPLICATION_NAME")) {
+        settings.applicationName = value;
+    } else if (is("CHANNEL_ID")) {
+        settings.channelId = ReadInt(value);
+    } else if (is("CHANNEL_NAME")) {
+        settings.channelName = value;
+    } else if (is("SPLASH_TIME")) {
+        // A negative time would wait for weeks as an unsigned count: it counts as none.
+        settings.splashTime = static_cast<uint32_t>(std::max(ReadInt(value), 0));
+    } else if (is("SPLASH_WINDOW_BORDER_STYLE")) {
+        SetWord(&settings.borderStyle, value, {"NONE", "THIN", "THICK"});
+    } else if (is("SHOW_PROGRESS_BAR")) {
+        if (const int found = FindWord(value, {"FALSE", "TRUE"}); found >= 0) {
+            settings.showProgressBar = found == 1;
+        }
+    } else if (is("PROGRESS_BAR_TYPE")) {
+        SetWord(&settings.progressBarType, value, {"EXTRACT", "TOTAL"});
+    } else if (is("PROGRESS_BAR_HEIGHT")) {
+        settings.progressBarHeight = std::clamp(ReadInt(value), 0, kMaxProgressBarHeight);
+    } else if (is("PROGRESS_BAR_BACKGROUND_COLOR")) {
+        settings.backgroundColor = ReadColor(value);
+    } else if (is("PROGRESS_BAR_FOREGROUND_COLOR")) {
+        settings.foregroundColor = ReadColor(value);
+    }
+}
+
+}  // namespace
+
+void ParseWrapperSettings(CWrapperSettings& settings, CFileStream& stream) {
+    CString line;
+    while (stream.ReadNonBlankLine(&line)) {
+        // The line as C text: a NUL ends it, as it would any other reading of the file.
+        std::string text = line.GetText();
+        if (const size_t slash = text.rfind('/'); slash != std::string::npos) {
+            text.resize(slash);
+        }
+        while (!text.empty() && IsBlankChar(text.back())) {
+            text.pop_back();
+        }
+        const size_t equals = text.find('=');
+        if (equals == std::string::npos) {
+            if (CompareNoCase(text.c_str(), "END") == 0) {
+                return;
+            }
+            continue;
+        }
+        ApplySetting(settings, text.substr(0, equals).c_str(), text.c_str() + equals + 1);
+    }
+}
+
+CString FormatWrapperSettings(const CWrapperSettings& settings) {
+    static constexpr const char* kBorders[] = {"NONE", "THIN", "THICK"};
+    auto rgb = [](uint32_t color) {
+        CString text;
+        text.Format("%u,%u,%u", color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+        return text;
+    };
+    CString text;
+    text.AppendFormat("APPLICATION_ID=%d\n", settings.applicationId);
+    text.AppendFormat("APPLICATION_NAME=%s\n", settings.applicationName.GetText());
+    text.AppendFormat("CHANNEL_ID=%d\n", settings.channelId);
+    text.AppendFormat("CHANNEL_NAME=%s\n", settings.channelName.GetText());
+    text.AppendFormat("SPLASH_TIME=%u\n", settings.splashTime);
+    text.AppendFormat("SPLASH_WINDOW_BORDER_STYLE=%s\n", kBorders[std::clamp(settings.borderStyle, 0, 2)]);
+    text.AppendFormat("SHOW_PROGRESS_BAR=%s\n", settings.showProgressBar ? "TRUE" : "FALSE");
+    text.AppendFormat("PROGRESS_BAR_TYPE=%s\n", settings.progressBarType == kProgressExtract ? "EXTRACT" : "TOTAL");
+    text.AppendFormat("PROGRESS_BAR_HEIGHT=%d\n", settings.progressBarHeight);
+    text.AppendFormat("PROGRESS_BAR_BACKGROUND_COLOR=%s\n", rgb(settings.backgroundColor).GetText());
+    text.AppendFormat("PROGRESS_BAR_FOREGROUND_COLOR=%s\n", rgb(settings.foregroundColor).GetText());
+    return text;
+}

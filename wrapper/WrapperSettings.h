@@ -1,0 +1,59 @@
+// CWrapperSettings: the wrapper's one record of settings and splash state, and the reader of
+// "settings.txt".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/String.h"
+
+class CFileStream;
+class CSplashWindow;
+struct CSplashBitmap;
+
+enum SplashBorderStyle : int32_t { kBorderNone = 0, kBorderThin = 1, kBorderThick = 2 };
+enum ProgressBarType : int32_t { kProgressExtract = 0, kProgressTotal = 1 };
+
+// The tallest progress bar the wrapper draws; a taller or negative height is cut to this range.
+inline constexpr int32_t kMaxProgressBarHeight = 1024;
+
+struct CWrapperSettings {
+    CWrapperSettings();
+    ~CWrapperSettings();
+    CWrapperSettings(const CWrapperSettings&) = delete;
+    CWrapperSettings& operator=(const CWrapperSettings&) = delete;
+    CWrapperSettings(CWrapperSettings&& other) noexcept;
+    CWrapperSettings& operator=(CWrapperSettings&& other) noexcept;
+
+    int32_t applicationId = -1;
+    CString applicationName;  // kept; nothing reads it
+    int32_t channelId = -1;
+    CString channelName;
+    uint32_t splashTime = 3000;  // milliseconds
+    int32_t borderStyle = kBorderNone;
+    bool showProgressBar = false;
+    int32_t progressBarType = kProgressTotal;
+    int32_t progressBarHeight = 5;
+    uint32_t backgroundColor = 0;         // red | green << 8 | blue << 16
+    uint32_t foregroundColor = 0xFFFFFF;  // the same packing
+    bool verySilent = false;
+    CString commandLine;
+    std::unique_ptr<CSplashBitmap> splashBitmap;
+    int32_t splashWidth = 480;
+    int32_t splashHeight = 360;
+    std::unique_ptr<CSplashWindow> splashWindow;
+    uint32_t startTick = 0;
+    float extractedFraction = 0.0f;
+    float timeFraction = 0.0f;
+    float shownFraction = 0.0f;
+    bool running = true;  // cleared when the splash window goes
+};
+
+// The process's one record; tests start it over with `WrapperSettings() = CWrapperSettings()`.
+CWrapperSettings& WrapperSettings();
+
+// Reads "settings.txt" from the stream line by line into the record (see the .cpp for the rules).
+void ParseWrapperSettings(CWrapperSettings& settings, CFileStream& stream);
+
+// The settings as "KEY=value" lines in the file's own terms, for the information box.
+CString FormatWrapperSettings(const CWrapperSettings& settings);

@@ -1,0 +1,165 @@
+// The wrapper's steps: read the archive and its settings, record the partner, show the splash,
+// copy "Channel.dat" and the installer out, run it and clean up. Every path ends with exit code 0.
+#include "wrapper/WrapperStart.h"
+
+#include <memory>
+
+#include "engine/core/CommandLine.h"
+#include "engine/core/FileBuf.h"
+#include "engine/core/FileStream.h"
+#include "engine/core/SystemHelpers.h"
+#include "platform/MessageBox.h"
+#include "platform/Process.h"
+#include "wrapper/InstallerRun.h"
+#include "wrapper/PartnerValues.h"
+#include "wrapper/SplashWindow.h"
+#include "wrapper/WrapperSettings.h"
+#include "wrapper/ZipLiteArchive.h"
+#include "wrapper/ZipLiteEntryList.h"
+
+namespace {
+
+constexpr const char* kSettingsEntry = "settings.txt";
+
+// Reads "settings.txt" into the record; false when the archive has no such entry.
+bool ReadSettingsEntry(CZipLiteArchive& archive, CWrapperSettings& settings) {
+    auto buffer = std::make_unique<CMemoryFileBuf>();
+    if (!archive.CopyEntryToMemory(kSettingsEntry, *buffer)) {
+        return false;
+    }
+    CFileStream stream;
+    if (stream.Attach(std::move(buffer), kOpenRead)) {
+        ParseWrapperSettings(settings, stream);
+        stream.Close();
+    }
+    return true;
+}
+
+CString FormatEntries(const CZipLiteEntryList& entries) {
+    CString text;
+    text.AppendFormat("Entries (%d):\n", entries.GetCount());
+    for (int i = 0; i < entries.GetCount(); ++i) {
+        text.AppendFormat("  %s  (%u bytes)\n", entries.GetName(i).GetText(), entries.GetSize(i));
+    }
+    return text;
+}
+
+// Steps 4 to 12 over an open archive; the error to show, or null.
+const char* RunFromArchive(CZipLiteArchive& archive, CZipLiteEntryList& entries, CWrapperSettings& settings) {
+    if (archive.ListEntries(entries) <= 0) {
+        return "Didn't find any files in wrapper.";
+    }
+    if (ReadSettingsEntry(archive, settings)) {
+        WriteChannelRegistryValues(settings);
+    }
+    if (!settings.verySilent) {
+        LoadSplashPicture(settings, archive);
+        ShowSplashWindow(settings);
+    }
+    settings.startTick = GetTickCount32();
+    PumpSplashProgress(1.0f);
+    CopyChannelFile(archive, settings);
+    CString installer;
+    if (!FindInstallerEntry(entries, &installer)) {
+        return "Didn't find an installer exe file.";
+    }
+    switch (RunInstaller(archive, installer.GetText(), settings)) {
+        case InstallerResult::CopyFailed: return "Couldn't copy out the exe file.";
+        case InstallerResult::LaunchFailed: return "Couldn't launch installer.";
+        case InstallerResult::Finished: break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool ParseWrapperCommandLine(const char* commandLine) {
+    WrapperSettings().commandLine = commandLine != nullptr ? commandLine : "";
+    SetCommandLine(WrapperSettings().commandLine.GetText());
+    if (HasCommandLineSwitch("/?")) {
+        ShowWrapperUsage();
+        ExitWrapper(0);
+    }
+    if (HasCommandLineSwitch("/i")) {
+        ShowWrappedFileInfo();
+        return false;
+    }
+    if (HasCommandLineSwitch("/verysilent")) {
+        WrapperSettings().verySilent = true;
+    }
+    return true;
+}
+
+void ShowWrapperUsage() {
+    platform::ShowMessageBox("Usage:",
+                             "Usage: [options]\n"
+                             "\n"
+                             "Options:\n"
+                             " /?    Display Usage\n"
+                             " /i    Display information about wrapped file.\n");
+}
+
+void ShowWrappedFileInfo() {
+    CZipLiteArchive archive;
+    if (!OpenOwnArchive(archive)) {
+        ShowWrapperError("Couldn't open this file as a ZipLite archive.");
+        return;
+    }
+    CZipLiteEntryList entries;
+    if (archive.ListEntries(entries) <= 0) {
+        archive.Close();
+        ShowWrapperError("Didn't find any files in wrapper.");
+        return;
+    }
+    CWrapperSettings settings;
+    const bool found = ReadSettingsEntry(archive, settings);
+    archive.Close();
+    if (!found) {
+        ShowWrapperError(
+            "Couldn't find \"settings.txt\" file. Either an error has occured or wrapper has not been applied.\n");
+        return;
+    }
+    CString text = FormatEntries(entries);
+    text += "\nSettings:\n";
+    text += FormatWrapperSettings(settings);
+    platform::ShowMessageBox("Wrapped file information", text.GetText());
+}
+
+CString FormatWrapperError(const char* message) {
+    CString text;
+    text.Format(
+        "%s\n\nThis file appears to be corrupted. Please try downloading it again. If the problem persists then "
+        "please contact Quillon Entertainment for assistance (see %s for contact details).",
+        message, kStoreWebAddress);
+    return text;
+}
+
+void ShowWrapperError(const char* message) {
+    WrapperSettings().splashWindow.reset();
+    platform::ShowMessageBox("Error", FormatWrapperError(message).GetText());
+}
+
+bool OpenOwnArchive(CZipLiteArchive& archive) { return archive.Open(platform::GetProgramPath().c_str()); }
+
+void ExitWrapper(int code) { platform::ExitProcess(code); }
+
+int WrapperWinMain(const char* commandLine) {
+    CWrapperSettings& settings = WrapperSettings();
+    if (!ParseWrapperCommandLine(commandLine)) {
+        return 0;
+    }
+    CZipLiteArchive archive;
+    if (!OpenOwnArchive(archive)) {
+        ShowWrapperError("Couldn't open this file as a ZipLite archive.");
+        return 0;
+    }
+    CZipLiteEntryList entries;
+    const char* error = RunFromArchive(archive, entries, settings);
+    archive.Close();
+    if (error != nullptr) {
+        ShowWrapperError(error);
+    }
+    settings.splashWindow.reset();
+    entries.RemoveAll();
+    return 0;
+}

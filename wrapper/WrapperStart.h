@@ -1,0 +1,30 @@
+// Parcelo's entry: the command line, the order of its steps and its messages.
+#pragma once
+
+#include "engine/core/String.h"
+
+class CZipLiteArchive;
+
+// The web address named in the advice below every error.
+inline constexpr const char* kStoreWebAddress = "https://www.quillonarcade.example/support";
+
+// Runs the wrapper over the whole command line; always 0.
+int WrapperWinMain(const char* commandLine);
+
+// Stores the command line and reads its switches ("/?", "/i", "/verysilent"); false when the
+// program is to end at once.
+bool ParseWrapperCommandLine(const char* commandLine);
+
+void ShowWrapperUsage();
+// The entries and the settings of the wrapped archive, in a box.
+void ShowWrappedFileInfo();
+// Hides the splash window, then shows the message with the advice to download again.
+void ShowWrapperError(const char* message);
+// The advice text of ShowWrapperError for the message.
+CString FormatWrapperError(const char* message);
+
+// The running program file opened as the archive.
+[[nodiscard]] bool OpenOwnArchive(CZipLiteArchive& archive);
+
+// Ends the process at once with the code.
+[[noreturn]] void ExitWrapper(int code);

@@ -1,0 +1,290 @@
+// The ZipLite reader. Offsets are checked in 64 bits against the start of the trailer, so that no
+// record, name or entry block can reach into the trailer or past the end of the file.
+#include "wrapper/ZipLiteArchive.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "engine/core/FileBuf.h"
+#include "engine/core/LittleEndian.h"
+#include "platform/FileSystem.h"
+#include "wrapper/ZipLiteFormat.h"
+
+uint32_t ZipLiteTrailer::GetMagic() const { return le::Get32(bytes + ziplite_trailer::kMagic); }
+int32_t ZipLiteTrailer::GetCount() const { return static_cast<int32_t>(le::Get32(bytes + ziplite_trailer::kCount)); }
+uint32_t ZipLiteTrailer::GetDirectoryOffset() const { return le::Get32(bytes + ziplite_trailer::kDirectoryOffset); }
+
+uint32_t ZipLiteDirectoryRecord::GetLength() const { return le::Get32(bytes.data() + ziplite_record::kLength); }
+uint32_t ZipLiteDirectoryRecord::GetDataOffset() const { return le::Get32(bytes.data() + ziplite_record::kDataOffset); }
+uint32_t ZipLiteDirectoryRecord::GetDataSize() const { return le::Get32(bytes.data() + ziplite_record::kDataSize); }
+const char* ZipLiteDirectoryRecord::GetName() const {
+    return reinterpret_cast<const char*>(bytes.data() + ziplite_record::kName);
+}
+
+// What the trailer says, checked against the file.
+struct CZipLiteArchive::Layout {
+    int64_t trailerStart = 0;
+    int64_t directoryOffset = 0;
+    int32_t count = 0;
+};
+
+CZipLiteArchive::CZipLiteArchive() : stream(std::make_unique<CFileStream>()) {}
+
+CZipLiteArchive::~CZipLiteArchive() = default;
+
+bool CZipLiteArchive::Open(const char* path) {
+    Close();
+    if (path == nullptr) {
+        return false;
+    }
+    const int64_t size = platform::GetFileSize(platform::ResolvePath(path));
+    if (size < 0 || static_cast<uint64_t>(size) > kZipLiteMaxFileSize) {
+        return false;
+    }
+    return stream->Open(path, kOpenRead | kOpenLiteral);
+}
+
+void CZipLiteArchive::Close() { stream->Close(); }
+
+std::unique_ptr<ZipLiteTrailer> CZipLiteArchive::ReadTrailer() {
+    const int32_t size = stream->GetSize();
+    if (!stream->IsOpen() || size < static_cast<int32_t>(kZipLiteTrailerSize)) {
+        return nullptr;
+    }
+    auto trailer = std::make_unique<ZipLiteTrailer>();
+    if (!stream->Seek(size - static_cast<int32_t>(kZipLiteTrailerSize)) ||
+        stream->Read(trailer->bytes, kZipLiteTrailerSize) != kZipLiteTrailerSize) {
+        return nullptr;
+    }
+    return trailer;
+}
+
+bool CZipLiteArchive::ReadLayout(Layout* layout) {
+    const std::unique_ptr<ZipLiteTrailer> trailer = ReadTrailer();
+    if (trailer == nullptr || trailer->GetMagic() != kZipLiteTrailerMagic) {
+        return false;
+    }
+    layout->trailerStart = stream->GetSize() - int64_t{kZipLiteTrailerSize};
+    layout->directoryOffset = trailer->GetDirectoryOffset();
+    layout->count = std::max(trailer->GetCount(), 0);
+    if (layout->count == 0) {
+        return true;
+    }
+    if (layout->directoryOffset > layout->trailerStart) {
+        return false;
+    }
+    const int64_t directoryBytes = layout->trailerStart - layout->directoryOffset;
+    return layout->count <= std::min<int64_t>(kZipLiteMaxEntries, directoryBytes / kZipLiteMinRecordSize);
+}
+
+std::unique_ptr<ZipLiteDirectoryRecord> CZipLiteArchive::ReadRecordAt(const Layout& layout, int64_t position) {
+    const int64_t left = layout.trailerStart - position;
+    uint8_t lengthBytes[4];
+    if (left < kZipLiteMinRecordSize || !stream->Seek(static_cast<int32_t>(position)) ||
+        stream->Read(lengthBytes, 4) != 4) {
+        return nullptr;
+    }
+    const uint32_t length = le::Get32(lengthBytes);
+    if (length < kZipLiteMinRecordSize || length > left) {
+        return nullptr;
+    }
+    auto record = std::make_unique<ZipLiteDirectoryRecord>();
+    record->bytes.resize(length);
+    std::memcpy(record->bytes.data(), lengthBytes, 4);
+    if (stream->Read(record->bytes.data() + 4, length - 4) != length - 4) {
+        return nullptr;
+    }
+    const uint8_t* name = record->bytes.data() + ziplite_record::kName;
+    if (std::memchr(name, 0, length - ziplite_record::kName) == nullptr) {
+        return nullptr;
+    }
+    const uint64_t dataEnd = uint64_t{record->GetDataOffset()} + 4 + record->GetDataSize();
+    if (dataEnd > static_cast<uint64_t>(layout.trailerStart)) {
+        return nullptr;
+    }
+    return record;
+}
+
+template <typename Visit>
+bool CZipLiteArchive::WalkRecords(const Layout& layout, Visit visit) {
+    int64_t position = layout.directoryOffset;
+    for (int32_t i = 0; i < layout.count; ++i) {
+        std::unique_ptr<ZipLiteDirectoryRecord> record = ReadRecordAt(layout, position);
+        if (record == nullptr) {
+            return false;
+        }
+        position += record->GetLength();
+        if (!visit(i, std::move(record))) {
+            return true;
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<ZipLiteDirectoryRecord> CZipLiteArchive::ReadDirectoryRecord(const ZipLiteTrailer& trailer, int index) {
+    Layout layout;
+    if (index < 0 || !ReadLayout(&layout) || trailer.GetDirectoryOffset() != layout.directoryOffset ||
+        index >= layout.count) {
+        return nullptr;
+    }
+    std::unique_ptr<ZipLiteDirectoryRecord> found;
+    WalkRecords(layout, [&](int i, std::unique_ptr<ZipLiteDirectoryRecord> record) {
+        if (i != index) {
+            return true;
+        }
+        found = std::move(record);
+        return false;
+    });
+    return found;
+}
+
+bool CZipLiteArchive::Validate() {
+    Layout layout;
+    if (!ReadLayout(&layout)) {
+        return false;
+    }
+    std::vector<std::unique_ptr<ZipLiteDirectoryRecord>> records;
+    if (!WalkRecords(layout, [&](int, std::unique_ptr<ZipLiteDirectoryRecord> record) {
+            records.push_back(std::move(record));
+            return true;
+        })) {
+        return false;
+    }
+    for (const auto& record : records) {
+        uint8_t magic[4];
+        if (!stream->Seek(static_cast<int32_t>(record->GetDataOffset())) || stream->Read(magic, 4) != 4 ||
+            le::Get32(magic) != kZipLiteEntryMagic) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int32_t CZipLiteArchive::GetEntryCount() {
+    Layout layout;
+    return ReadLayout(&layout) ? layout.count : 0;
+}
+
+CString CZipLiteArchive::GetEntryName(int index) {
+    const std::unique_ptr<ZipLiteTrailer> trailer = ReadTrailer();
+    const auto record = trailer != nullptr ? ReadDirectoryRecord(*trailer, index) : nullptr;
+    return record != nullptr ? CString(record->GetName()) : CString();
+}
+
+uint32_t CZipLiteArchive::GetEntrySize(int index) {
+    const std::unique_ptr<ZipLiteTrailer> trailer = ReadTrailer();
+    const auto record = trailer != nullptr ? ReadDirectoryRecord(*trailer, index) : nullptr;
+    return record != nullptr ? record->GetDataSize() : 0;
+}
+
+std::unique_ptr<ZipLiteDirectoryRecord> CZipLiteArchive::FindRecord(const char* name) {
+    Layout layout;
+    if (name == nullptr || !ReadLayout(&layout)) {
+        return nullptr;
+    }
+    std::unique_ptr<ZipLiteDirectoryRecord> found;
+    WalkRecords(layout, [&](int, std::unique_ptr<ZipLiteDirectoryRecord> record) {
+        if (CompareNoCase(record->GetName(), name) != 0) {
+            return true;
+        }
+        found = std::move(record);
+        return false;
+    });
+    return found;
+}
+
+bool CZipLiteArchive::SeekToData(const ZipLiteDirectoryRecord& record) {
+    return stream->Seek(static_cast<int32_t>(record.GetDataOffset() + 4));
+}
+
+bool CZipLiteArchive::CopyData(const ZipLiteDirectoryRecord& record, CFileStream& output, ZipLiteProgress progress) {
+    if (!SeekToData(record)) {
+        return false;
+    }
+    const uint32_t size = record.GetDataSize();
+    std::unique_ptr<uint8_t[]> chunk(new (std::nothrow) uint8_t[std::min(size, kCopyChunk) + 1]);
+    if (chunk == nullptr) {
+        return false;
+    }
+    uint32_t remaining = size;
+    while (remaining > 0) {
+        const uint32_t n = std::min(remaining, kCopyChunk);
+        if (stream->Read(chunk.get(), n) != n || output.Write(chunk.get(), n) != n) {
+            return false;
+        }
+        remaining -= n;
+        if (progress != nullptr) {
+            progress(static_cast<float>(remaining) / static_cast<float>(size));
+        }
+    }
+    return true;
+}
+
+bool CZipLiteArchive::CopyEntryToFile(const char* name, const char* path, ZipLiteProgress progress) {
+    const std::unique_ptr<ZipLiteDirectoryRecord> record = FindRecord(name);
+    if (record == nullptr || path == nullptr || *path == 0) {
+        return false;
+    }
+    // A file already there is replaced only by a whole copy, written beside it and renamed over it.
+    const bool replacing = platform::PathExists(path);
+    const std::string target = replacing ? std::string(path) + ".partial" : std::string(path);
+    bool copied = false;
+    {
+        CFileStream output;
+        if (!output.Open(target.c_str(), kOpenCreate | kOpenWrite | kOpenLiteral | kOpenCreateFolders)) {
+            return false;
+        }
+        copied = CopyData(*record, output, progress);
+        output.Close();
+    }
+    if (copied && (!replacing || platform::RenameFile(target, path))) {
+        return true;
+    }
+    platform::RemoveFile(target);
+    return false;
+}
+
+bool CZipLiteArchive::CopyEntryToMemory(const char* name, CMemoryFileBuf& buffer) {
+    const std::unique_ptr<ZipLiteDirectoryRecord> record = FindRecord(name);
+    if (record == nullptr || !SeekToData(*record)) {
+        return false;
+    }
+    const uint32_t size = record->GetDataSize();
+    auto* bytes = static_cast<uint8_t*>(std::malloc(std::max<uint32_t>(size, 1)));
+    if (bytes == nullptr) {
+        return false;
+    }
+    if (stream->Read(bytes, size) != size) {
+        std::free(bytes);
+        return false;
+    }
+    buffer.TakeOver(bytes, size);
+    return true;
+}
+
+uint32_t CZipLiteArchive::ReadEntryStart(const char* name, void* out, uint32_t n) {
+    const std::unique_ptr<ZipLiteDirectoryRecord> record = FindRecord(name);
+    if (record == nullptr || out == nullptr || !SeekToData(*record)) {
+        return 0;
+    }
+    return stream->Read(out, std::min(n, record->GetDataSize()));
+}
+
+int32_t CZipLiteArchive::ListEntries(CZipLiteEntryList& list) {
+    list.RemoveAll();
+    Layout layout;
+    if (!Validate() || !ReadLayout(&layout)) {
+        return 0;
+    }
+    WalkRecords(layout, [&](int, std::unique_ptr<ZipLiteDirectoryRecord> record) {
+        auto* info = new ZipLiteEntryInfo;
+        info->name = record->GetName();
+        info->size = record->GetDataSize();
+        list.Add(info);
+        return true;
+    });
+    return layout.count;
+}

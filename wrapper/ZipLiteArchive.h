@@ -1,0 +1,92 @@
+// CZipLiteArchive: the reader of the archive appended to the wrapper's program file. It keeps only
+// the open file and reads the trailer and the directory afresh for every operation. Every record,
+// offset and size is checked against the file before it is used: a damaged archive is refused, never
+// read past its records.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/FileStream.h"
+#include "engine/core/String.h"
+#include "wrapper/ZipLiteEntryList.h"
+
+class CMemoryFileBuf;
+
+// The last 12 bytes of the file, as stored.
+struct ZipLiteTrailer {
+    uint8_t bytes[12] = {};
+    uint32_t GetMagic() const;
+    int32_t GetCount() const;  // 0 or less: no entries
+    uint32_t GetDirectoryOffset() const;
+};
+
+// One directory record, as stored, its length field included.
+struct ZipLiteDirectoryRecord {
+    std::vector<uint8_t> bytes;
+    uint32_t GetLength() const;
+    uint32_t GetDataOffset() const;  // of the entry's magic
+    uint32_t GetDataSize() const;    // stored bytes after the magic
+    const char* GetName() const;     // up to its NUL, which a read record always holds
+};
+
+// Called with the share of the entry still to be copied; the result is ignored.
+using ZipLiteProgress = int (*)(float remaining);
+
+class CZipLiteArchive {
+public:
+    static constexpr uint32_t kCopyChunk = 1u << 20;
+
+    CZipLiteArchive();
+    ~CZipLiteArchive();
+    CZipLiteArchive(const CZipLiteArchive&) = delete;
+    CZipLiteArchive& operator=(const CZipLiteArchive&) = delete;
+
+    // Opens the file by its literal path for reading; a file of 2 GiB or more is refused. The
+    // content is not examined.
+    [[nodiscard]] bool Open(const char* path);
+    void Close();
+    bool IsOpen() const { return stream->IsOpen(); }
+
+    // Null when the file is shorter than a trailer or cannot be read.
+    std::unique_ptr<ZipLiteTrailer> ReadTrailer();
+    // Record index of the directory the trailer describes; null when the index is out of the
+    // checked count or a record on the way is damaged.
+    std::unique_ptr<ZipLiteDirectoryRecord> ReadDirectoryRecord(const ZipLiteTrailer& trailer, int index);
+
+    // The trailer's magic, a count that fits the directory, and every record and entry block whole
+    // before the trailer with the entry magic in place.
+    [[nodiscard]] bool Validate();
+    int32_t GetEntryCount();           // the trailer's count; 0 without a trailer
+    CString GetEntryName(int index);   // empty for a missing or damaged record
+    uint32_t GetEntrySize(int index);  // 0 for a missing or damaged record
+
+    // The first entry of that name (case ignored) copied to the destination; an existing destination
+    // is replaced only once the copy is whole (written beside it, then renamed over it), and missing
+    // folders are made. False, leaving the destination as it was (or absent), for a missing name, a
+    // short read or write, or a destination that cannot be written. progress (may be null) is called
+    // after each chunk of up to 1 MiB.
+    [[nodiscard]] bool CopyEntryToFile(const char* name, const char* path, ZipLiteProgress progress);
+    // The entry's bytes become the buffer's whole content; false (the buffer untouched) for a missing
+    // name or a short read.
+    [[nodiscard]] bool CopyEntryToMemory(const char* name, CMemoryFileBuf& buffer);
+    // Up to n bytes from the start of the entry into out; the count read, 0 for a missing name.
+    uint32_t ReadEntryStart(const char* name, void* out, uint32_t n);
+    // Empties the list, then fills it with every entry of a valid archive; returns the count (0 when
+    // the archive does not validate).
+    int32_t ListEntries(CZipLiteEntryList& list);
+
+private:
+    struct Layout;
+    [[nodiscard]] bool ReadLayout(Layout* layout);
+    std::unique_ptr<ZipLiteDirectoryRecord> ReadRecordAt(const Layout& layout, int64_t position);
+    // Walks the directory record by record; visit returns false to stop. False for damage on the way.
+    template <typename Visit>
+    bool WalkRecords(const Layout& layout, Visit visit);
+    std::unique_ptr<ZipLiteDirectoryRecord> FindRecord(const char* name);
+    [[nodiscard]] bool SeekToData(const ZipLiteDirectoryRecord& record);
+    [[nodiscard]] bool CopyData(const ZipLiteDirectoryRecord& record, CFileStream& output, ZipLiteProgress progress);
+
+    std::unique_ptr<CFileStream> stream;
+};
