@@ -56,7 +56,7 @@ protected:
 
     void Blank() {
         target.Create(640, 480, 16);
-        std::memset(target.GetPixels(), 0, static_cast<size_t>(target.GetPitch()) * 480);
+        std::memset(target.GetPixels(), 0, static_cast<size_t>(target.GetRowOffsets()[479]) + 640 * 2);
     }
 
     int NonBlackPixels() {
