@@ -3,6 +3,7 @@
 // in "Stats.dat", a game without points goes back to the menu, a suspended game resumes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
@@ -22,6 +23,7 @@
 #include "game/BrickInfo.h"
 #include "game/BrickLayer.h"
 #include "game/BrickLayout.h"
+#include "game/FloatingBrick.h"
 #include "game/GameInterface.h"
 #include "game/ParticleGeneratorInfo.h"
 #include "game/PlayerShipAI.h"
@@ -326,6 +328,103 @@ TEST_F(PlayfieldTest, PointsShowTheirLineFromAHundred) {
     field->OnCheatUsed();
     EXPECT_EQ(Score(), 0u);
     EXPECT_EQ(stats->GetCurrentGame()->usedCheat, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The layout's own text with the lines given in place of the defaults' (before the closing brace).
+bool LoadLayoutText(CBrickLayout& layout, const std::string& lines) {
+    testenv::WriteFile("Data/Resources/Rounds/Test.Caromble", "CBrickLayout\n{\n" + lines + "}\n");
+    return layout.LoadFromTextFile("Resources/Rounds/Test.Caromble", 0);
+}
+
+TEST_F(PlayfieldTest, PowerUpPickFollowsTheRunningWeightSums) {
+    CBrickLayout* layout = field->GetBrickLayout();
+    EXPECT_EQ(layout->SumWeights(), 200u);
+    const struct {
+        uint32_t r;
+        int32_t kind;
+    } cases[] = {{0, 1},  {19, 1},   {20, 2},   {39, 2},   {40, 3}, {54, 3},
+                 {55, 4}, {189, 14}, {190, 15}, {199, 15}, {200, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(layout->PickPowerUp(c.r), c.kind) << c.r;
+    }
+}
+
+TEST_F(PlayfieldTest, FileWeightsCountOnlyWithoutTheDefaults) {
+    CBrickLayout layout;
+    ASSERT_TRUE(LoadLayoutText(layout,
+                               "Use Default Power Up Weights=0\nPower Up Weights=Array\n{\nSlow=0\n"
+                               "Expand Paddle=0\nCatch=0\nFire Ball=0\nMultiply 3=0\nMultiply 8=0\nGun=0\n"
+                               "Big Gun=0\nExtra Ball=0\nRail Ball=0\nNormal Ball=0\nSmall Ball=0\n"
+                               "Shrink Paddle=0\nFast=0\nThe Bomb=0\n}\n"));
+    EXPECT_EQ(layout.SumWeights(), 0u);
+    EXPECT_EQ(layout.PickPowerUp(0), 0);
+    layout.useDefaultPowerUpWeights = 1;
+    layout.BuildRound(false);
+    EXPECT_EQ(layout.SumWeights(), 200u);
+}
+
+TEST_F(PlayfieldTest, GridPlacesCellsByRowOffsetAndFloatingBricksAreClamped) {
+    CBrickLayout& layout = *field->GetBrickLayout();
+    ASSERT_TRUE(
+        LoadLayoutText(layout,
+                       "Brick Palette=Array\n{\nItem Count=2\nBrick Type=!None\nBrick Type=Bricks/Normal\n}\n"
+                       "Rows Offsets=Array\n{\nItem Count=2\nX Offset=0\nX Offset=16\n}\n"
+                       "Layout=CFrame(16,22,8)\n{\n00000000000000000000000000000000\n0001000000000000000000000000000"
+                       "0\n}\nFloating Bricks=Array\n{\nArray Count=2\nArray Item=CFloatingBrick\n{\nPosition X=-100\n"
+                       "Position Y=1000\n}\nArray Item=CFloatingBrick\n{\nPalette Index=0\n}\n}\n"));
+    layout.BuildRound(true);
+    ASSERT_EQ(field->bricks.GetCount(), 2);
+    const CSprite* cell = field->bricks.GetHead();
+    EXPECT_FLOAT_EQ(cell->position.x, 30.0f + 16.0f + 32.0f);
+    EXPECT_FLOAT_EQ(cell->position.y, 38.0f);
+    EXPECT_EQ(cell->flags & CSprite::kActive, 0u);
+    const CFloatingBrick* floating = layout.GetFloatingBrick(0);
+    EXPECT_FLOAT_EQ(floating->positionX, -14.4f);
+    EXPECT_FLOAT_EQ(floating->positionY, 460.1f);
+    EXPECT_FLOAT_EQ(cell->GetNext()->position.x, std::trunc(-14.4f + 30.0f));
+    EXPECT_FLOAT_EQ(cell->GetNext()->position.y, std::trunc(460.1f + 20.0f));
+}
+
+TEST_F(PlayfieldTest, OnlyEightBitGridsGiveBricks) {
+    CBrickLayout& layout = *field->GetBrickLayout();
+    ASSERT_TRUE(LoadLayoutText(layout,
+                               "Brick Palette=Array\n{\nItem Count=2\nBrick Type=!None\n"
+                               "Brick Type=Bricks/Normal\n}\nLayout=CFrame(2,1,16)\n{\n01000100\n}\n"));
+    layout.BuildRound(false);
+    EXPECT_EQ(field->bricks.GetCount(), 0);
+}
+
+TEST_F(PlayfieldTest, ThemeCreaturesSwimOnlyAtTheAnimatedLevel) {
+    game.detail = 1;
+    CBrickLayout::ApplyBackgroundTheme(GetBackgroundDefinitionList().Find("Space", -1));
+    ASSERT_NE(field->GetBackground(), nullptr);
+    EXPECT_EQ(field->backgroundSprites.GetCount() + field->foregroundEffects.GetCount(), 0);
+    game.detail = 2;
+    CBrickLayout::ApplyBackgroundTheme(GetBackgroundDefinitionList().Find("Space", -1));
+    EXPECT_EQ(field->backgroundSprites.GetCount(), 12);
+    EXPECT_EQ(field->foregroundEffects.GetCount(), 5);
+    // An index past the list takes entry 0.
+    CBrickLayout::ApplyBackgroundTheme(1000);
+    EXPECT_EQ(field->GetBackground(), GetBackgroundDefinitionList().GetItem(0));
+}
+
+TEST_F(PlayfieldTest, BrickLayerSpeedsUpFromItsSecondAndTwentiethBrick) {
+    field->StartNewGame(GetFirstRoundOfSet(0, 1), 1, false);
+    CBrickLayer* layer = field->GetBrickLayer();
+    ASSERT_TRUE(layer->IsBusy());
+    EXPECT_FLOAT_EQ(layer->GetSpeed(), 1.0f);
+    EXPECT_FLOAT_EQ(layer->GetCarriageY(), CBrickLayer::kHomeY);
+    ASSERT_TRUE(RunUntil([&] { return layer->GetPlacedCount() >= 2; }, 5000));
+    const float before = layer->GetSpeed();
+    Run(1);
+    EXPECT_NEAR(layer->GetSpeed(), before + 0.05f, 1e-5f);
+    ASSERT_TRUE(RunUntil([&] { return !layer->IsBusy(); }, 20000));
+    EXPECT_EQ(CountBricks(false), 0);
+    EXPECT_EQ(field->balls.GetCount(), 1);
 }
 
 }  // namespace
