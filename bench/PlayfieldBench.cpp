@@ -67,11 +67,14 @@ public:
         }
         field = std::make_unique<CPlayfield>();
         SetPlayfield(field.get());
+        // 285 bricks above, a floor of 15 obstacles that keeps the balls in play.
         for (int row = 0; row < kRows; ++row) {
             for (int column = 0; column < kColumns; ++column) {
-                const char* type = (row + column) % 3 == 0 ? "Bricks/Indestructible" : "Bricks/Obstacle";
+                const bool floor = row == kRows - 1;
+                const char* type = !floor && (row + column) % 3 == 0 ? "Bricks/Indestructible" : "Bricks/Obstacle";
                 auto* brick = new CCompositeSprite();
-                brick->SetPosition(CVector2D(30.0f + 32.0f * static_cast<float>(column), 20.0f + 18.0f * row));
+                brick->SetPosition(
+                    CVector2D(30.0f + 32.0f * static_cast<float>(column), floor ? 470.0f : 20.0f + 18.0f * row));
                 (void)brick->AddAI(
                     std::make_unique<CBrickAI>(brick, GetBrickInfoList().GetItemByName(type), nullptr, column, row));
                 field->bricks.Append(brick);
@@ -83,7 +86,7 @@ public:
                                                     CVector2D(std::cos(angle) * 5.4f, std::sin(angle) * 5.4f), false,
                                                     false, false));
         }
-        // Effects that stay: the count stays the same frame after frame.
+        // Effects that stay, so the count is the same frame after frame.
         CSequence* spark = GetSequenceList().GetSequenceByName("Sparks/Spark");
         for (int i = 0; i < kEffects; ++i) {
             (void)SpawnAnimatedEffectSprite(
@@ -161,6 +164,8 @@ void BM_PlayfieldUpdateBusyRound(benchmark::State& state) {
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     Report(state, seconds, 500.0, copy);
+    state.counters["balls_left"] = round.field->balls.GetCount();
+    state.counters["effects"] = GetEffectSpriteCount() + round.field->foregroundEffects.GetCount();
 }
 
 void DrawAtLevel(benchmark::State& state, int level, double targetMicroseconds) {
