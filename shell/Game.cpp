@@ -19,6 +19,7 @@
 #include "engine/input/Mouse.h"
 #include "engine/input/PlayerControls.h"
 #include "engine/sound/SoundList.h"
+#include "engine/ui/MessageBanner.h"
 #include "engine/ui/MessageDisplay.h"
 #include "engine/ui/ScreenWindow.h"
 #include "engine/ui/SkinTheme.h"
@@ -157,6 +158,10 @@ void CGame::Load(CSplashPresenter* splash) {
     // The lists the game draws from are loaded whole before the menu opens.
     LoadGameLists();
     LoadStatistics();
+    // The banner shows a round's name over the playfield as play begins.
+    banner = std::make_unique<CMessageBanner>();
+    banner->SetFont(FontNamed("Small Blue"));
+    banner->SetArea(CRect{11, 10, 501, 480});
     if (splash != nullptr) {
         splash->Hide();
         if (splash == TheSplashPresenter) {
