@@ -1,5 +1,6 @@
-// The software mixer: 32 looping effect voices of mixed layouts, rates, volumes and pans mixed to
-// 16-bit stereo, beside SDL's own mixing of 32 sources of the same length at one volume each.
+// The software mixer: 32 looping effect voices of mixed layouts, rates, volumes and pans (and the
+// two music streams) mixed to 16-bit stereo, beside SDL's own mixing of as many sources of the same
+// length at one volume each.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -24,7 +25,8 @@ std::vector<uint8_t> Noise(size_t bytes, uint32_t seed) {
     return data;
 }
 
-void BM_Mix32VoicesVsSdlMixAudio(benchmark::State& state) {
+// 32 voices and the given number of music streams against SDL mixing as many sources.
+void MixAgainstSdl(benchmark::State& state, int streams) {
     platform::SoundMixer mixer;
     for (int i = 0; i < kVoices; ++i) {
         const uint16_t channels = (i % 3 == 0) ? 2 : 1;
@@ -36,9 +38,16 @@ void BM_Mix32VoicesVsSdlMixAudio(benchmark::State& state) {
         (void)mixer.SetPan(id, 600 * i - 9000);
         (void)mixer.Play(id, true);
     }
+    // The music streams: 100000-byte looping buffers of 16-bit stereo at the music volume.
+    for (int i = 0; i < streams; ++i) {
+        const platform::SoundMixer::BufferId stream = mixer.CreateStreamBuffer({22050, 2, 16}, 100000);
+        (void)mixer.Write(stream, 0, Noise(100000, 500 + i).data(), 100000);
+        (void)mixer.SetVolume(stream, -800);
+        (void)mixer.Play(stream, true);
+    }
     std::vector<int16_t> out(kFrames * 2);
     std::vector<std::vector<uint8_t>> sources;
-    for (int i = 0; i < kVoices; ++i) {
+    for (int i = 0; i < kVoices + streams; ++i) {
         sources.push_back(Noise(out.size() * sizeof(int16_t), 100 + i));
     }
     std::vector<int16_t> reference(out.size());
@@ -56,6 +65,11 @@ void BM_Mix32VoicesVsSdlMixAudio(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * kFrames / platform::SoundMixer::kOutputRate,
                            benchmark::Counter::kIsRate);
 }
+
+void BM_Mix32VoicesVsSdlMixAudio(benchmark::State& state) { MixAgainstSdl(state, 0); }
 BENCHMARK(BM_Mix32VoicesVsSdlMixAudio)->Apply(bench::ReferenceCase);
+
+void BM_Mix32VoicesAndTwoStreamsVsSdlMixAudio(benchmark::State& state) { MixAgainstSdl(state, 2); }
+BENCHMARK(BM_Mix32VoicesAndTwoStreamsVsSdlMixAudio)->Apply(bench::ReferenceCase);
 
 }  // namespace

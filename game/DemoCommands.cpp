@@ -8,6 +8,7 @@
 
 #include "engine/graphics/Color.h"
 #include "engine/graphics/Sequence.h"
+#include "engine/sound/SoundList.h"
 #include "game/BrickInfo.h"
 #include "game/BrickLayout.h"
 #include "game/DemoRecorder.h"
@@ -158,7 +159,9 @@ void DrawElecticityFromStream(CDemoStream& stream) {
 }
 
 void EndOfFrameBlockReader(CDemoStream&) {}
-void PlaySoundFromStream(CDemoStream&) {}
+void PlaySoundFromStream(CDemoStream& stream) {
+    (void)CSoundList::PlayByIndex(stream.ReadCachedString(GetSoundList()));
+}
 
 }  // namespace demo_commands
 

@@ -1,5 +1,7 @@
 #include "platform/SoundOutput.h"
 
+#include "platform/SoundClock.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -333,6 +335,14 @@ bool SoundDevice::Open(SoundMixer* mixer, int channels) {
     if (!mixer || (channels != 1 && channels != 2)) {
         return false;
     }
+    if (IsSoundClockDriven()) {
+        // The test advances the mix; nothing plays on its own.
+        mixer_ = mixer;
+        channels_ = channels;
+        driven_ = true;
+        AttachDrivenDevice(mixer, channels);
+        return true;
+    }
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             return false;
@@ -359,6 +369,10 @@ bool SoundDevice::Open(SoundMixer* mixer, int channels) {
 }
 
 void SoundDevice::Close() {
+    if (driven_) {
+        DetachDrivenDevice(mixer_);
+        driven_ = false;
+    }
     if (device_ != 0) {
         SDL_CloseAudioDevice(device_);
         device_ = 0;

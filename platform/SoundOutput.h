@@ -109,7 +109,9 @@ public:
     // starts it. Reopens when already open. False when no device is available.
     [[nodiscard]] bool Open(SoundMixer* mixer, int channels);
     void Close();
-    [[nodiscard]] bool IsOpen() const { return device_ != 0; }
+    [[nodiscard]] bool IsOpen() const { return device_ != 0 || driven_; }
+    // Whether it mixes only under the driven sound clock.
+    [[nodiscard]] bool IsDriven() const { return driven_; }
     [[nodiscard]] int Channels() const { return channels_; }
 
 private:
@@ -119,6 +121,7 @@ private:
     SoundMixer* mixer_ = nullptr;
     int channels_ = 0;
     bool startedAudio_ = false;
+    bool driven_ = false;
 };
 
 }  // namespace platform

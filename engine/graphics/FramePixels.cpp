@@ -284,10 +284,16 @@ void CFrame::FillRect(const CRect& rect, const CColor& color) {
     CColor c = color;
     const int bits = GetBitsPerPixel();
     const int alpha = c.GetAlpha();
+    // Rows are found through the row table directly: narrow boxes (bevel edges) are many short rows.
+    uint8_t* pixels = GetPixels();
+    const int32_t* rows = GetRowOffsets();
+    const int bytes = GetBytesPerPixel();
+    const bool blend = bits == 16 && alpha < 255;
+    const int source = blend ? c.Get565() : 0;
     for (int y = r.top; y < r.bottom; ++y) {
-        uint8_t* row = PixelAddress(r.left, y);
-        if (bits == 16 && alpha < 255) {
-            BlendRow565(row, r.Width(), c.Get565(), alpha);
+        uint8_t* row = pixels + (static_cast<int64_t>(rows[y]) + r.left) * bytes;
+        if (blend) {
+            BlendRow565(row, r.Width(), source, alpha);
         } else {
             FillRow(row, r.Width(), bits, c);
         }

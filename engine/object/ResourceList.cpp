@@ -81,12 +81,17 @@ CResourceList::~CResourceList() {
     Clear();
 }
 
-int CResourceList::Init(const char* name, const char* listFolder, uint32_t openFlags) {
+int CResourceList::RegisterOnce(const char* name) {
     listName = name != nullptr ? name : "";
     // A list filled again keeps its record: the registry holds each list once.
     if (registryIndex < 0) {
         registryIndex = CResourceListRegistry::Get().Register(listName.GetText(), this);
     }
+    return registryIndex;
+}
+
+int CResourceList::Init(const char* name, const char* listFolder, uint32_t openFlags) {
+    RegisterOnce(name);
     Clear();
     folder = listFolder != nullptr ? listFolder : "";
 

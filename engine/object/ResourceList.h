@@ -113,6 +113,8 @@ public:
     virtual const char* GetFallbackExtension() const { return fallbackExtension; }
 
 protected:
+    // Registers the list under the name the first time; the registry index.
+    int RegisterOnce(const char* name);
     // The object-file form of CreateObject and GetEntryPath: folder/name.extension loaded with
     // LoadObjectFromFile (rewritten when its text differs from the writer's form). An object that is
     // not of the item class is refused.

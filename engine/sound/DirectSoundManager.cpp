@@ -1,6 +1,7 @@
 // The sound manager and voices over the platform's sound output.
 #include "engine/sound/DirectSoundManager.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -156,11 +157,20 @@ bool CDirectSoundVoice::LoadFromReader(const char* name, uint32_t openFlags) {
     reader->GetFormat(&waveFormat);
     flags = waveFormat.channels > 1 ? (flags | kFlagStereo) : (flags & ~kFlagStereo);
     flags = waveFormat.bitsPerSample == 8 ? (flags & ~kFlag16Bit) : (flags | kFlag16Bit);
-    std::vector<uint8_t> data(static_cast<size_t>(reader->GetDataSize()));
-    // A short decode leaves the rest of the buffer silent.
-    const uint32_t got = reader->Read(data.data(), static_cast<uint32_t>(data.size()));
-    if (got < data.size() && waveFormat.bitsPerSample == 8) {
-        std::fill(data.begin() + got, data.end(), uint8_t{0x80});
+    // Decoded piece by piece: a damaged header's size is never allocated up front.
+    std::vector<uint8_t> data;
+    const uint32_t total = reader->GetDataSize();
+    constexpr uint32_t kPiece = 1 << 16;
+    data.reserve(std::min(total, kPiece * 16));
+    while (data.size() < total) {
+        const size_t at = data.size();
+        const uint32_t want = std::min<uint32_t>(kPiece, total - static_cast<uint32_t>(at));
+        data.resize(at + want);
+        const uint32_t got = reader->Read(data.data() + at, want);
+        data.resize(at + got);
+        if (got == 0) {
+            break;
+        }
     }
     reader.reset();
     platform::SoundFormat format;

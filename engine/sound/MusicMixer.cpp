@@ -1,9 +1,12 @@
 // The intensity music mixer and its data classes.
 #include "engine/sound/MusicMixer.h"
 
+#include "engine/core/String.h"
+#include "engine/object/ArrayProperties.h"
 #include "engine/object/ObjectProperties.h"
 #include "engine/object/ScalarProperties.h"
 #include "engine/sound/MusicTrackList.h"
+#include "engine/sound/SoundList.h"
 #include "engine/sound/StreamSoundPlayer.h"
 
 namespace {
@@ -59,21 +62,120 @@ CMusicMixer::CMusicMixer() : player(std::make_unique<CStreamSoundPlayer>()) { Co
 
 CMusicMixer::~CMusicMixer() { DestructOwnProperties(); }
 
-bool CMusicMixer::SetSong(uint32_t, int32_t) { return false; }
+bool CMusicMixer::SetSong(uint32_t intensity, int32_t track) {
+    int32_t* song = nullptr;
+    switch (intensity) {
+        case kMusicFullMix: song = &mixerData.fullMixSong; break;
+        case kMusicMediumMix: song = &mixerData.mediumMixSong; break;
+        case kMusicAmbient: song = &mixerData.ambientSong; break;
+        default: return false;
+    }
+    if (*song == track) {
+        return false;
+    }
+    *song = track;
+    changed = true;
+    return true;
+}
 
-void CMusicMixer::SetMixerData(const CMusicMixerData& data) { mixerData.switchTime = data.switchTime; }
+void CMusicMixer::SetMixerData(const CMusicMixerData& data) {
+    SetSong(kMusicFullMix, data.fullMixSong);
+    SetSong(kMusicMediumMix, data.mediumMixSong);
+    SetSong(kMusicAmbient, data.ambientSong);
+    mixerData.switchTime = data.switchTime;
+}
 
-void CMusicMixer::SetIntensity(uint32_t intensity) { queuedIntensity = intensity; }
+const char* CMusicMixer::TrackPath(int32_t track) {
+    const char* path = CMusicTrackList::Get().GetPathAt(track);
+    return path != nullptr ? path : "";
+}
 
-void CMusicMixer::Update(float) {}
+void CMusicMixer::PlayDirectly(int32_t song, uint32_t intensity) {
+    const CString path = TrackPath(song);
+    (void)player->Play(path.GetText(), 0, true);
+    // The song now plays from its start: later switches between its versions keep their place.
+    changed = false;
+    elapsed = mixerData.switchTime;
+    currentIntensity = queuedIntensity = intensity;
+}
 
-const char* CMusicMixer::TrackPath(int32_t track) { return CMusicTrackList::Get().GetPathAt(track); }
+void CMusicMixer::SetIntensity(uint32_t intensity) {
+    if (CMusicTrackList::Get().GetCount() == 0) {
+        return;
+    }
+    if (elapsed < mixerData.switchTime) {
+        queuedIntensity = intensity;
+        return;
+    }
+    const int32_t song = mixerData.GetSong(intensity);
+    player->SetVolume(GetMusicVolume());
+    if (player->IsPaused()) {
+        currentIntensity = queuedIntensity = intensity;
+        return;
+    }
+    if (!player->IsPlaying()) {
+        PlayDirectly(song, intensity);
+        return;
+    }
+    if (mixerData.GetSong(currentIntensity) == song && !changed) {
+        currentIntensity = queuedIntensity = intensity;
+        return;
+    }
+    // The same song's other version goes on from the old one's place; a new song from its start.
+    const CString path = TrackPath(song);
+    if (player->Queue(path.GetText(), 1.0f, changed)) {
+        changed = false;
+        elapsed = 0.0f;
+        currentIntensity = queuedIntensity = intensity;
+        return;
+    }
+    player->StopAndWait();
+    PlayDirectly(song, intensity);
+}
 
-void CMusicMixer::PlayDirectly(int32_t, uint32_t) {}
+void CMusicMixer::Update(float seconds) {
+    if (CMusicTrackList::Get().GetCount() == 0) {
+        return;
+    }
+    // Without the timer nothing else refills the mixer's stream.
+    if (!player->IsThreaded()) {
+        player->Service();
+    }
+    const float old = elapsed;
+    elapsed = old + seconds;
+    if (old < mixerData.switchTime) {
+        player->SetMixLevel(1.0f - old / mixerData.switchTime);
+        if (elapsed >= mixerData.switchTime) {
+            player->PromoteQueued();
+        }
+    } else if (queuedIntensity != currentIntensity) {
+        SetIntensity(queuedIntensity);
+    }
+    if (!player->IsPlaying()) {
+        elapsed = mixerData.switchTime;
+        SetIntensity(currentIntensity);
+    }
+    const int32_t volume = GetMusicVolume();
+    if (volume != player->GetVolume()) {
+        player->SetVolume(volume);
+    }
+}
 
 CAROMBLE_REGISTER_CLASS(CSegmentedSong, CObject, 1.0f)
 
-void CSegmentedSong::BuildPropertyList() {}
+void CSegmentedSong::BuildPropertyList() {
+    CClassDescriptor* d = GetStaticClassDescriptor();
+    auto segments = [](const char* name, TField<uint32_t> count, TField<uint32_t> capacity, TField<int32_t*> data) {
+        return new CValueArrayProperty(
+            name, CArrayFields{count, capacity, data}, false,
+            new CListEnumProperty("Segment", StorageField<int32_t>(), &GetSoundList(), 0, nullptr, nullptr, 0), 0,
+            nullptr);
+    };
+    d->AddProperty(segments("Intro", FieldOf(&CSegmentedSong::introCount), FieldOf(&CSegmentedSong::introCapacity),
+                            FieldOf(&CSegmentedSong::intro)));
+    d->AddProperty(segments("Transition", FieldOf(&CSegmentedSong::transitionCount),
+                            FieldOf(&CSegmentedSong::transitionCapacity), FieldOf(&CSegmentedSong::transition)));
+}
 
 CSegmentedSong::CSegmentedSong() { ConstructOwnProperties(); }
 

@@ -89,4 +89,12 @@ class CSegmentedSong : public CObject {
 public:
     CSegmentedSong();
     ~CSegmentedSong() override;
+
+    // Indexes into the sound list.
+    uint32_t introCount = 0;
+    uint32_t introCapacity = 0;
+    int32_t* intro = nullptr;
+    uint32_t transitionCount = 0;
+    uint32_t transitionCapacity = 0;
+    int32_t* transition = nullptr;
 };

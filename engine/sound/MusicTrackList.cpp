@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/core/WideText.h"
 #include "engine/sound/SoundNames.h"
 
 CMusicTrackList& CMusicTrackList::Get() {
@@ -33,10 +34,13 @@ int CMusicTrackList::Find(const char* name, int hint) const {
 }
 
 int CMusicTrackList::FindString(const CString& name, int hint) const {
-    if (name.IsWide()) {
-        return CFileNameList::FindString(name, hint);
+    if (!name.IsWide()) {
+        return Find(name.GetText(), hint);
     }
-    return Find(name.GetText(), hint);
+    // Track names are narrow: a 16-bit name is looked up by its narrow form, aliases included.
+    std::string narrow(name.GetLength(), '\0');
+    WideToNarrowN(narrow.data(), name.GetWideText(), name.GetLength());
+    return Find(narrow.c_str(), hint);
 }
 
 void CMusicTrackList::AddAlias(const char* alias, const char* target) { aliases.Add(alias, FindOrFail(target, -1)); }

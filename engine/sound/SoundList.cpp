@@ -8,7 +8,6 @@
 
 #include "engine/core/FileSearch.h"
 #include "engine/core/ResourceFolderTree.h"
-#include "engine/object/ResourceListRegistry.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundNames.h"
 #include "engine/sound/SoundVoice.h"
@@ -43,7 +42,10 @@ namespace {
 [[maybe_unused]] CSoundList& soundListAtStart = GetSoundList();
 }  // namespace
 
-CSoundList::CSoundList() : CResourceList(nullptr, nullptr) {}
+CSoundList::CSoundList() : CResourceList(nullptr, nullptr) {
+    // The manager must outlive the list, whose voices it releases at exit.
+    (void)GetSoundManager();
+}
 
 CSoundList::~CSoundList() { DestroyEntries(); }
 
@@ -72,9 +74,7 @@ int CSoundList::Load(const char* registryName, const char* folder, const char* e
 int CSoundList::LoadInto(const char* registryName, const char* listFolder, const char* extension,
                          const char* secondExtension) {
     folder = listFolder != nullptr ? listFolder : "";
-    if (registryIndex < 0) {
-        registryIndex = CResourceListRegistry::Get().Register(registryName != nullptr ? registryName : kListName, this);
-    }
+    RegisterOnce(registryName != nullptr ? registryName : kListName);
     folderWithSeparator = folder;
     folderWithSeparator += "/";
     DestroyEntries();

@@ -94,7 +94,6 @@ private:
     CString folderWithSeparator;
     std::unique_ptr<CSoundListEntry[]> entries;
     CString folder;
-    int registryIndex = -1;
 };
 
 // The global sound list.

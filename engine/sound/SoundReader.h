@@ -36,6 +36,15 @@ public:
     virtual int32_t Tell();  // bytes from the start of the file
     virtual bool Seek(int32_t position);
     virtual void Close();
+    // Back to the first sample, with the decoder started afresh: where a looping stream goes on.
+    virtual bool Rewind();
+
+    // Decodes first + second bytes in one read into two destinations (the two regions of a lock on
+    // a circular buffer); the bytes decoded. Without a second region this is Read.
+    uint32_t ReadSplit(void* first, uint32_t firstBytes, void* second, uint32_t secondBytes);
+    // Decodes first + second bytes and blends them into what the two regions hold, sample by sample
+    // at the format's sample size: level 1 keeps the old, 0 takes the decoded; the bytes decoded.
+    uint32_t MixSplit(void* first, uint32_t firstBytes, void* second, uint32_t secondBytes, float level);
 
     // The PCM format Read delivers; false before a successful Open.
     bool GetFormat(WaveFormat* format) const;
@@ -44,10 +53,15 @@ public:
     uint32_t GetSourceSize() const { return sourceSize; }
 
 protected:
+    // The pooled scratch block of split and mixed reads, borrowed at the first one.
+    uint8_t* BorrowDecodeBlock();
+    void GiveBackDecodeBlock();
+
     std::unique_ptr<WaveFormat> format;
     std::unique_ptr<CFileStream> stream;
     uint32_t dataSize = 0;
     uint32_t sourceSize = 0;
+    uint8_t* decodeBlock = nullptr;
 };
 
 // Headerless 22050 Hz 16-bit mono PCM.

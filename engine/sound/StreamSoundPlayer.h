@@ -42,8 +42,12 @@ public:
     // Whether the player has a stream state (a sound output existed at construction).
     bool HasState() const { return state != nullptr; }
 
-private:
+    // The stream state the refill works on; defined with the player.
     struct State;
+
+private:
+    void StopStreams();
+
     std::unique_ptr<State> state;
     bool threaded = true;
 };

@@ -1,13 +1,21 @@
-// The frame window (staged).
+// The frame window: frame painting, the close button and dragging.
 #include "engine/ui/JFrameWindow.h"
 
 #include <algorithm>
 
+#include "engine/core/LocalizedString.h"
 #include "engine/graphics/Font.h"
+#include "engine/ui/JButton.h"
 #include "engine/ui/ScreenWindow.h"
 #include "engine/ui/SkinPainters.h"
 #include "engine/ui/SkinTheme.h"
 #include "engine/ui/WindowToolkit.h"
+
+namespace {
+const CLocalizedString g_closeTip("Close", "Tool-tip of a frame window's close button");
+constexpr char kCloseGlyph[] = {24, 0};
+constexpr int kCloseSize = 13;
+}  // namespace
 
 CJFrameWindow::CJFrameWindow(CJWindow* parent, const char* text) : CJPanel(parent, text) { InitFrame(); }
 
@@ -29,6 +37,7 @@ void CJFrameWindow::InitFrame() {
         SetSize(std::max(GetWidth(), GetFont()->GetTextWidth(GetText()) + 3),
                 std::max(GetHeight(), FontHeightOf(GetFont())));
     }
+    // Also the bevel of windows created later; it equals the toolkit's first default.
     SetBevelUnits(2);
 }
 
@@ -49,4 +58,84 @@ void CJFrameWindow::DrawFrame(CFrameInterface* surface) {
 void CJFrameWindow::Draw(CFrameInterface* surface) {
     DrawFrame(surface);
     CJWindow::Draw(surface);
+}
+
+void CJFrameWindow::AddCloseButton() {
+    if (closeButton != nullptr) {
+        return;
+    }
+    closeButton = new CJButton(this, kCloseGlyph);
+    closeButton->SetSize(kCloseSize, kCloseSize);
+    closeButton->SetTabStop(false);
+    closeButton->SetToolTip(g_closeTip.GetText());
+    AddChild(closeButton, 3, nullptr, 2, 2, kPlaceNoGrow);
+}
+
+void CJFrameWindow::PlaceCloseButton() {
+    if (closeButton != nullptr && closeButton->GetParent() == this) {
+        closeButton->Place(3, nullptr, 2, 2, kPlaceNoGrow);
+    }
+}
+
+void CJFrameWindow::SetRect(const CRect& newRect) {
+    const CRect before = GetRect();
+    CJPanel::SetRect(newRect);
+    if (GetRect() != before) {
+        PlaceCloseButton();
+    }
+}
+
+void CJFrameWindow::Notify(CJWindow* child, int code) {
+    if (code == kNotifyCommand && child != nullptr && child == closeButton) {
+        (void)Close();
+        return;
+    }
+    CJPanel::Notify(child, code);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pointer
+
+bool CJFrameWindow::IsInsideFrame(const CWindowPoint& point) const {
+    const CRect& place = GetAbsoluteRect();
+    return point.x >= place.left && point.x < place.right && point.y >= place.top && point.y < place.bottom;
+}
+
+bool CJFrameWindow::OnMouseDown(int button, const CWindowPoint& point) {
+    CJWindowWatch self(this);
+    if (CJPanel::OnMouseDown(button, point) || !self) {
+        return true;
+    }
+    // A frame swallows presses on its own surface.
+    return IsInsideFrame(point);
+}
+
+bool CJFrameWindow::OnMouseUp(int button, const CWindowPoint& point) { return CJPanel::OnMouseUp(button, point); }
+
+bool CJFrameWindow::OnMousePress(int button, const CWindowPoint& point, bool* keep) {
+    CJWindowWatch self(this);
+    if (CJPanel::OnMousePress(button, point, keep) || !self) {
+        return true;
+    }
+    if (!IsInsideFrame(point)) {
+        return false;
+    }
+    if (CJWindow::OnMouseDown(button, point) && keep != nullptr) {
+        *keep = true;
+    }
+    return true;
+}
+
+bool CJFrameWindow::OnMouse(const CWindowPoint& point, const CWindowPoint& delta, int buttons, CSequence**) {
+    if ((buttons & 1) == 0) {
+        return false;
+    }
+    if ((GetPressedButtons() & 1) == 0 && !IsInsideFrame(point)) {
+        return false;
+    }
+    if (!movable) {
+        return false;
+    }
+    MoveTo(GetRect().left + delta.x, GetRect().top + delta.y);
+    return true;
 }

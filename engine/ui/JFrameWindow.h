@@ -1,5 +1,5 @@
-// A panel with a skin-painted frame and a title bar. Staged: the frame, its painter, its drawing
-// and its title height; the close button, dragging and the dialog chain arrive with the controls.
+// A panel with a skin-painted frame and a title bar, an optional close button at its top-right
+// corner and, when movable, pointer dragging.
 #pragma once
 
 #include "engine/ui/JPanel.h"
@@ -14,13 +14,22 @@ public:
     ~CJFrameWindow() override;
 
     void Draw(CFrameInterface* surface) override;
+    bool OnMousePress(int button, const CWindowPoint& point, bool* keep) override;
+    bool OnMouseDown(int button, const CWindowPoint& point) override;
+    bool OnMouseUp(int button, const CWindowPoint& point) override;
+    bool OnMouse(const CWindowPoint& point, const CWindowPoint& delta, int buttons, CSequence** cursor) override;
+    void Notify(CJWindow* child, int code) override;
     bool IsActive() const override { return HasFocus(); }
+    void SetRect(const CRect& newRect) override;
     int GetClientTop() const override;
     virtual void DrawFrame(CFrameInterface* surface);
 
+    // Adds the close button when there is none.
+    void AddCloseButton();
     CJButton* GetCloseButton() const { return closeButton; }
     CFramePainter* GetFramePainter() const { return framePainter; }
     bool IsMovable() const { return movable; }
+    void SetMovable(bool on) { movable = on; }
 
 protected:
     void InitFrame();
@@ -28,4 +37,8 @@ protected:
     CJButton* closeButton = nullptr;
     bool movable = true;
     CFramePainter* framePainter = nullptr;
+
+private:
+    bool IsInsideFrame(const CWindowPoint& point) const;
+    void PlaceCloseButton();
 };

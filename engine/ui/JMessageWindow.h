@@ -1,5 +1,5 @@
-// A modal message box with a text and a row of buttons. Staged: the box that ShowMessage opens,
-// with its text and first button; Enter, Escape and more buttons arrive with the controls.
+// A modal message box: a word-wrapped text and a row of buttons. Any button click, Enter and
+// Escape close it; Enter clicks the first button.
 #pragma once
 
 #include "engine/ui/JFrameWindow.h"
@@ -8,11 +8,17 @@ class CJCallback;
 
 class CJMessageWindow : public CJFrameWindow {
 public:
+    // Adds itself to the parent, centred, and activates itself there.
+    CJMessageWindow(const char* title, const char* text, CJWindow* parent);
     // The caller adds the box unless an owner is given, which adds it centred and activates it.
     CJMessageWindow(CJWindow* parent, const CString& title, const CString& text, CJWindow* owner,
                     const CString& buttonText, CJCallback* callback);
 
+    bool OnKeyDown(int key) override;
     void Notify(CJWindow* child, int code) override;
+
+    // Another button in the row; the buttons share one width in a centred row. Takes the callback.
+    CJButton* AddButton(const char* text, CJCallback* callback);
     CJButton* GetFirstButton() const { return firstButton; }
 
 private:

@@ -1,10 +1,14 @@
-// A label of one or more lines that measures itself. Staged: the text, its painter and its size;
-// wrapping and the other layouts arrive with the controls.
+// A label of one line, several lines or word-wrapped text that measures itself on every change of
+// text or font, with the whole text as a tool-tip when a single line is cut off.
 #pragma once
+
+#include <array>
+#include <cstdint>
 
 #include "engine/ui/JWindow.h"
 
 class CStaticTextPainter;
+struct CWrapLayout;
 
 class CJStaticText : public CJWindow {
 public:
@@ -15,10 +19,32 @@ public:
     void Draw(CFrameInterface* surface) override;
     void SetText(const char* newText) override;
     void SetFont(CFont* newFont) override;
+    bool UpdateToolTip(const CWindowPoint& point) override;
+
+    // 0 left, 1 centred, 2 right.
+    virtual void SetAlignment(int n) { alignment = n; }
+    virtual void SetTextKeepSize(const char* newText) { CJWindow::SetText(newText); }
+    virtual void SetFontKeepSize(CFont* newFont) { CJWindow::SetFont(newFont); }
+
+    // -1: no wrapping, no height limit. Callers set the text again to re-measure.
+    void SetWrapWidth(int width) { wrapWidth = width; }
+    void SetMaximumHeight(int height) { maximumHeight = height; }
+    int GetAlignment() const { return alignment; }
+    bool IsMultiLine() const { return multiLine; }
+    CStaticTextPainter* GetPainter() const { return painter; }
 
 private:
-    void Build();
-    void FitText();
+    void Build(const char* text);
+    void Measure();
+    CWrapLayout MakeLayout(int boxWidth) const;
+    int AlignedX() const;
 
+    CString toolTipText;
+    bool toolTipOn = false;
+    bool multiLine = false;
+    int32_t wrapWidth = -1;
+    int32_t maximumHeight = -1;
+    int32_t alignment = 0;
+    std::array<int32_t, 5> layoutParameters{};
     CStaticTextPainter* painter = nullptr;
 };

@@ -97,6 +97,8 @@ void SetWindowTextureList(CResourceList* frameList, CResourceList* textureList) 
 
 CResourceList* GetWindowFrameList() { return State().frameList; }
 
+CResourceList* GetWindowTextureList() { return State().textureList; }
+
 CFrame* GetWindowTexture(WindowTexture which) { return State().textures[static_cast<size_t>(which)]; }
 
 const BevelShades& GetBevelShades() {

@@ -32,6 +32,7 @@ void SetDefaultBevelWidth(int pixels);
 // The "Frames" list (list boxes) and the "User Interface Textures" list (the window textures).
 void SetWindowTextureList(CResourceList* frameList, CResourceList* textureList);
 CResourceList* GetWindowFrameList();
+CResourceList* GetWindowTextureList();
 
 enum class WindowTexture { kWindow, kTitleTile, kInactiveWindow, kInactiveTitleTile };
 // Looked up once, by the first window; null when the list or the entry is missing.

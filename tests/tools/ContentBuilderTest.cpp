@@ -20,7 +20,9 @@
 #include "engine/graphics/ScreenFrame.h"
 #include "engine/graphics/Sequence.h"
 #include "engine/input/ForceFeedbackProject.h"
+#include "engine/sound/MusicTrackList.h"
 #include "engine/sound/SoundList.h"
+#include "engine/sound/SoundReader.h"
 #include "engine/ui/SkinBorder.h"
 #include "engine/ui/SkinTheme.h"
 #include "game/BackgroundDefinition.h"
@@ -259,6 +261,22 @@ TEST_P(ManifestTest, EveryEntryIsFoundAndLoadsAsTheProgramFillsItsLists) {
             for (size_t i = 0; i < effects.size(); ++i) {
                 EXPECT_EQ(effects[i].name, content::GetForceEffectNames()[i]);
             }
+            continue;
+        }
+        if (std::strcmp(entry.list, "Sound List") == 0) {
+            ASSERT_GT(CSoundList::Load("Sounds", "Sounds", ".wav", ".ogg"), 0);
+            const int index = GetSoundList().Find(entry.entry, -1);
+            ASSERT_GE(index, 0) << entry.entry;
+            GetSoundList().EnsureLoaded(index);
+            EXPECT_TRUE(GetSoundList().IsLoaded(index)) << entry.entry;
+            EXPECT_STREQ(GetSoundList().GetName(0), "!None.wav");
+            continue;
+        }
+        if (std::strcmp(entry.list, "Music") == 0) {
+            EXPECT_GE(CMusicTrackList::Get().Find(entry.entry, -1), 0) << entry.entry;
+            std::unique_ptr<CSoundReader> reader = OpenSoundFile(entry.file, 0);
+            ASSERT_NE(reader, nullptr) << entry.entry;
+            EXPECT_GT(reader->GetDataSize(), 22050u * 4) << entry.entry;
             continue;
         }
         if (!IsFrameEntry(entry)) {

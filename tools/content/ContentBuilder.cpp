@@ -10,12 +10,14 @@
 #include "engine/core/FileStream.h"
 #include "engine/core/LittleEndian.h"
 #include "engine/graphics/Frame.h"
+#include "tools/content/ContentControls.h"
 #include "tools/content/ContentGameplay.h"
 #include "tools/content/ContentInput.h"
 #include "tools/content/ContentInterface.h"
 #include "tools/content/ContentLists.h"
 #include "tools/content/ContentPictures.h"
 #include "tools/content/ContentRounds.h"
+#include "tools/content/ContentSounds.h"
 
 namespace content {
 
@@ -49,6 +51,13 @@ constexpr ManifestEntry kManifest[] = {
     {"Sounds", "UI/Button Action.wav", "first window: push buttons", "Sounds/UI/Button Action.wav"},
     {"Sounds", "UI/Button Switch.wav", "first window: check and choice buttons", "Sounds/UI/Button Switch.wav"},
     {"Sounds", "Player Error.wav", "first window: disabled accelerators", "Sounds/Player Error.wav"},
+    {"User Interface Textures", "Folder Open Icon", "list boxes: expanded tree rows",
+     "Interface/Textures/Folder Open Icon.TGA"},
+    {"User Interface Textures", "Folder Closed Icon", "list boxes: collapsed tree rows",
+     "Interface/Textures/Folder Closed Icon.TGA"},
+    {"User Interface Textures", "File Icon", "list boxes: tree rows without children",
+     "Interface/Textures/File Icon.TGA"},
+    {"Sounds", "UI/Button Flip.wav", "animator: a window slid into place", "Sounds/UI/Button Flip.wav"},
     {"Sequences", "Ball", "balls: the ball looks", "Cache/Resources/Ball.Sequence"},
     {"Sequences", "Ball Fire", "balls: the ball looks", "Cache/Resources/Ball Fire.Sequence"},
     {"Sequences", "Ball Rail", "balls: the ball looks", "Cache/Resources/Ball Rail.Sequence"},
@@ -142,7 +151,6 @@ constexpr ManifestEntry kManifest[] = {
     {"Particle Generators", "Ship Explode", "play objects: a spark burst by name", "Resources/Ship Explode.PGen"},
     {"Particle Generators", "Ship Thruster", "play objects: a spark burst by name", "Resources/Ship Thruster.PGen"},
     {"Brick Info", "!None", "brick properties: entry 0 stands for no brick type", "Resources/!None.Brick"},
-    {"Sounds", "!Silence.wav", "sound properties: entry 0 plays nothing", "Sounds/!Silence.wav"},
     {"Sounds", "Bomb Dropped.wav", "play objects: a sound by name", "Sounds/Bomb Dropped.wav"},
     {"Sounds", "Bomb Explode.wav", "play objects: a sound by name", "Sounds/Bomb Explode.wav"},
     {"Sounds", "Bounce.wav", "play objects: a sound by name", "Sounds/Bounce.wav"},
@@ -162,7 +170,6 @@ constexpr ManifestEntry kManifest[] = {
     {"Sounds", "Multiply 3.wav", "play objects: a sound by name", "Sounds/Multiply 3.wav"},
     {"Sounds", "Multiply 8.wav", "play objects: a sound by name", "Sounds/Multiply 8.wav"},
     {"Sounds", "Normal Ball.wav", "play objects: a sound by name", "Sounds/Normal Ball.wav"},
-    {"Sounds", "Pop Brick.wav", "play objects: a sound by name", "Sounds/Pop Brick.wav"},
     {"Sounds", "Power Ups/Big Gun.wav", "play objects: a sound by name", "Sounds/Power Ups/Big Gun.wav"},
     {"Sounds", "Power Ups/Catcher.wav", "play objects: a sound by name", "Sounds/Power Ups/Catcher.wav"},
     {"Sounds", "Power Ups/Gun Deploy.wav", "play objects: a sound by name", "Sounds/Power Ups/Gun Deploy.wav"},
@@ -174,6 +181,12 @@ constexpr ManifestEntry kManifest[] = {
     {"Sounds", "Snap On Larger Shiled.wav", "play objects: a sound by name", "Sounds/Snap On Larger Shiled.wav"},
     {"Sounds", "Snap On Smaller Shiled.wav", "play objects: a sound by name", "Sounds/Snap On Smaller Shiled.wav"},
     {"Sounds", "Thrust.wav", "play objects: a sound by name", "Sounds/Thrust.wav"},
+    {"Sound List", "!None.wav", "sound properties: entry 0 stands for no sound", "Sounds/!None.wav"},
+    {"Sound List", "Pop Brick.wav", "brick types: the default destruction sound", "Sounds/Pop Brick.wav"},
+    {"Music", "Rockfast.ogg", "game object: target of the rock theme's aliases", "Music/Rockfast.ogg"},
+    {"Music", "Infinity Fast.ogg", "game object: target of the infinity theme's aliases", "Music/Infinity Fast.ogg"},
+    {"Music", "SpaceRumble fast.ogg", "game object: target of the space theme's aliases", "Music/SpaceRumble fast.ogg"},
+    {"Music", "Water Fast.ogg", "game object: target of the water theme's aliases", "Music/Water Fast.ogg"},
 };
 
 // The quality of lossy pictures (the stand-alone frame's default).
@@ -297,6 +310,10 @@ BuildReport BuildContent(const std::filesystem::path& programFolder) {
     BuildReport report;
     const std::filesystem::path data = programFolder / "Data";
     for (const ManifestEntry& entry : kManifest) {
+        if (IsControlsEntry(entry)) {
+            (void)BuildControlsEntry(data, entry, &report);
+            continue;
+        }
         if (IsInterfaceEntry(entry)) {
             (void)BuildInterfaceEntry(data, entry, &report);
             continue;
@@ -325,7 +342,9 @@ BuildReport BuildContent(const std::filesystem::path& programFolder) {
         }
         const bool isFrame = std::strcmp(entry.list, "Frames") == 0;
         const bool isForce = std::strcmp(entry.list, "Force Feedback") == 0;
-        const std::vector<uint8_t> bytes = isFrame   ? MakeFrameFile(entry.entry)
+        const bool isSound = std::strcmp(entry.list, "Sound List") == 0 || std::strcmp(entry.list, "Music") == 0;
+        const std::vector<uint8_t> bytes = isSound   ? MakeSoundFile(entry.file)
+                                           : isFrame ? MakeFrameFile(entry.entry)
                                            : isForce ? MakeForceFeedbackProject()
                                                      : MakeGamePaletteBmp();
         if (bytes.empty()) {

@@ -18,6 +18,7 @@
 #include "game/BrickInfo.h"
 #include "game/ParticleGeneratorInfo.h"
 #include "tools/content/ContentLists.h"
+#include "tools/content/ContentSounds.h"
 
 namespace content {
 
@@ -106,9 +107,9 @@ struct ToneSpec {
     float frequency;
 };
 
-// Every sound the play objects start, and a silent first entry (index 0 means none).
+// Every sound the play objects start but "Pop Brick.wav" and the silent first entry, which the
+// sound content writes.
 constexpr ToneSpec kTones[] = {
-    {"!Silence.wav", 0.0f},
     {"Bomb Dropped.wav", 196.0f},
     {"Bomb Explode.wav", 110.0f},
     {"Bounce.wav", 660.0f},
@@ -128,7 +129,6 @@ constexpr ToneSpec kTones[] = {
     {"Multiply 3.wav", 523.3f},
     {"Multiply 8.wav", 1568.0f},
     {"Normal Ball.wav", 493.9f},
-    {"Pop Brick.wav", 880.0f},
     {"Power Ups/Big Gun.wav", 207.7f},
     {"Power Ups/Catcher.wav", 415.3f},
     {"Power Ups/Gun Deploy.wav", 622.3f},
@@ -500,6 +500,8 @@ bool BuildGameplayContent(const std::filesystem::path& programFolder, BuildRepor
     for (const ManifestEntry& entry : GetManifest()) {
         if (IsGameplayEntry(entry)) {
             ok = BuildGameplayEntry(data, entry, report) && ok;
+        } else if (std::strcmp(entry.list, "Sound List") == 0) {
+            ok = Store(data / entry.file, MakeSoundFile(entry.file), report) && ok;
         }
     }
     return BuildGameplayExtras(data, report) && ok;

@@ -9,6 +9,7 @@
 #include "engine/core/CommandLine.h"
 #include "engine/core/Cpu.h"
 #include "engine/core/FastMath.h"
+#include "engine/core/FileSearch.h"
 #include "engine/core/FileStream.h"
 #include "engine/core/FileUtilities.h"
 #include "engine/core/LocalizationTable.h"
@@ -30,6 +31,7 @@
 #include "engine/input/Mouse.h"
 #include "engine/object/ClassRegistry.h"
 #include "engine/object/ResourceListRegistry.h"
+#include "engine/sound/MusicMixer.h"
 #include "engine/sound/MusicPlayer.h"
 #include "engine/sound/SoundList.h"
 #include "engine/sound/SoundManager.h"
@@ -144,8 +146,13 @@ CApplication::CApplication(float minimumStep, float updateStep, float maximumOwe
         GetShellHooks().applySoundSettings();
     }
 
-    musicPlayer = std::make_unique<CMusicPlayer>();
-    if (firstTrack != nullptr && CMusicTrackList::Get().Find(firstTrack, 0) >= 0) {
+    SetMusicVolumeSource([] { return TheApplication != nullptr ? TheApplication->musicVolume : kSilentVolume; });
+    CFileSearchSpec musicSearch;
+    musicSearch.SetFolder("Music/");
+    musicSearch.AddExtension("wav");
+    musicSearch.AddExtension("ogg");
+    musicPlayer = std::make_unique<CMusicPlayer>(&musicSearch);
+    if (firstTrack != nullptr && CMusicTrackList::Get().Find(firstTrack, -1) >= 0) {
         QueueTrack(firstTrack);
         musicStarted = true;
         UpdateMusic();

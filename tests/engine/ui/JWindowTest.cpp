@@ -214,8 +214,9 @@ TEST_F(JWindowTest, WheelGoesToTheScrollBarAndScrolls) {
     view->SetRect(CRect(0, 0, 100, 100));
     view->EnableScrollBars(true);
     view->SetScrollExtent(100, 500);
+    // The bar reads an arrow step of 10 from the view: 2 notches scroll 2 x 10 x 12 pixels.
     EXPECT_TRUE(view->OnMouseWheel(-2, CWindowPoint{50, 50}));
-    EXPECT_EQ(view->GetScrollY(), 24);
+    EXPECT_EQ(view->GetScrollY(), 240);
     EXPECT_TRUE(view->OnMouseWheel(100, CWindowPoint{50, 50}));
     EXPECT_EQ(view->GetScrollY(), 0);
 }

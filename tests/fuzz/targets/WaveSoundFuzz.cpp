@@ -1,5 +1,6 @@
 // Sound files: a wave (or raw) file opened by name, decoded whole as an effect voice does, played
 // through the mixer, then read again after seeking as a stream does.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,17 @@ void PlayWhole(CSoundReader& reader) {
     if (!reader.GetFormat(&format)) {
         return;
     }
-    std::vector<uint8_t> data(reader.GetDataSize());
-    data.resize(reader.Read(data.data(), static_cast<uint32_t>(data.size())));
+    // In pieces, as the voices decode: a damaged size is never allocated up front.
+    std::vector<uint8_t> data;
+    while (data.size() < reader.GetDataSize()) {
+        const size_t at = data.size();
+        data.resize(at + std::min<size_t>(65536, reader.GetDataSize() - at));
+        const uint32_t got = reader.Read(data.data() + at, static_cast<uint32_t>(data.size() - at));
+        data.resize(at + got);
+        if (got == 0) {
+            break;
+        }
+    }
     platform::SoundMixer mixer;
     const platform::SoundMixer::BufferId id =
         mixer.CreateBuffer({format.samplesPerSec, format.channels, format.bitsPerSample}, std::move(data));
