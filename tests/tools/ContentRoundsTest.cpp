@@ -70,16 +70,14 @@ TEST_F(ContentRoundsTest, TwoSetsWithCheckpointsLoadWithoutBeingRewritten) {
     EXPECT_EQ(sets.GetItem(1)->GetCheckPointReached(3), 2);
 }
 
-// With the tracks they name in "Music/", the three themes are written and load unchanged.
+// The three themes name their pictures, creatures and the set's tracks, and load unchanged.
 TEST_F(ContentRoundsTest, ThemesNameTheirPicturesCreaturesAndMusic) {
     const fs::path data = testenv::TestFolder() / "Data";
-    for (const char* track : {"SpaceRumble fast.ogg", "Infinity Fast.ogg", "Water Fast.ogg", "Rockfast.ogg"}) {
-        testenv::WriteFile(fs::path("Data/Music") / track, "placeholder");
-    }
+    // The set carries the tracks the themes name: building again rewrites nothing.
     ASSERT_TRUE(content::HasThemeTracks(data));
     const content::BuildReport report = content::BuildContent(testenv::TestFolder());
     ASSERT_TRUE(report.errors.empty());
-    EXPECT_EQ(report.written, 3);  // the themes alone
+    EXPECT_EQ(report.written, 0);
 
     SetDataFolder("Data");
     FillFrameList();
