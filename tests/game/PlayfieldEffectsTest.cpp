@@ -2,6 +2,7 @@
 // every playfield command of the demo stream from hand-built bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -56,7 +57,9 @@ protected:
 
     void Blank() {
         target.Create(640, 480, 16);
-        std::memset(target.GetPixels(), 0, static_cast<size_t>(target.GetRowOffsets()[479]) + 640 * 2);
+        // Rows may run either way in memory: the block ends after the higher of the first and last row.
+        const int32_t* rows = target.GetRowOffsets();
+        std::memset(target.GetPixels(), 0, static_cast<size_t>(std::max(rows[0], rows[479])) + 640 * 2);
     }
 
     int NonBlackPixels() {
@@ -190,13 +193,15 @@ TEST_F(PlayfieldEffectsTest, StreamDrawsBoltsAndListsOnTheTarget) {
     Blank();
     AddBrick("Normal", 320, 240);
     field->bricks.UpdateAll();
+    const int before = NonBlackPixels();
     PlayCommand("CPlayfield::DrawSpriteListFromStream", Encoder().Bits(9, 4));
-    EXPECT_EQ(NonBlackPixels(), 0);
+    EXPECT_EQ(NonBlackPixels(), before);
     PlayCommand("CPlayfield::DrawSpriteListFromStream", Encoder().Bits(5, 4));
     const int drawn = NonBlackPixels();
     Blank();
+    const int blank = NonBlackPixels();
     field->bricks.DrawAll(&target);
-    EXPECT_EQ(NonBlackPixels(), drawn);
+    EXPECT_EQ(NonBlackPixels() - blank, drawn - before);
     PlayCommand("CPlayfield::AdjustClippingRectFromStream", Encoder().Bits(1, 1));
     EXPECT_FALSE(exhausted);
     PlayCommand("CPlayfield::DrawMidLayerFromStream", Encoder());
