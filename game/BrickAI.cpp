@@ -245,7 +245,7 @@ void CBrickAI::Destroy(CSprite* brick, bool chain, float radius) {
         field->AddScore(type->scoreValue);
     }
     if (CStats* stats = GetStats()) {
-        stats->GetCurrentGame().bricksDestroyed += 1;
+        stats->GetCurrentGame()->bricksDestroyed += 1;
     }
     const CFloatingBrick* floating = ai->floatingBrick;
     if (floating != nullptr && floating->brickToChangeTo != 0) {

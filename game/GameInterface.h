@@ -4,7 +4,11 @@
 
 #include <cstdint>
 
+class CMessageBanner;
+class CMusicMixer;
 class CPlayerControls;
+struct CRect;
+struct CFiledGameResult;
 
 class CGameInterface {
 public:
@@ -22,6 +26,23 @@ public:
     virtual void InvalidateScoreNumbers() = 0;
     // The control set of player index 0, 1 or 2.
     virtual CPlayerControls* GetPlayerControls(int index) = 0;
+
+    // Rounds and the game's end. The game object overrides what it has; the rest does nothing.
+    virtual void SetIdle() {}
+    virtual void GoToMainMenu() {}
+    // Builds the scrolling round title of the score board.
+    virtual void SetRoundTitle(const char* title) {}
+    // Adds a rectangle of the static background, or the whole screen, to the redraw region.
+    virtual void InvalidateRect(const CRect& rect) {}
+    virtual void InvalidateScreen() {}
+    // 0 no background, 1 still background, 2 animated background.
+    virtual int GetBackgroundDetailLevel() { return 2; }
+    virtual CMusicMixer* GetMusicMixer() { return nullptr; }
+    virtual CMessageBanner* GetMessageBanner() { return nullptr; }
+    // Shows the statistics dialog with the filed game's message, difficulty and stored record.
+    virtual void OpenStatsDialog(const CFiledGameResult& result) {}
+    // Shows the completed-game picture until its minimum time has passed or a key cuts it short.
+    virtual void ShowCompletedGame() {}
 };
 
 // The registered game object; null before one exists.

@@ -1,9 +1,14 @@
 // The playfield's lists, scoring and the services the play objects call.
 #include "game/Playfield.h"
 
+#include "engine/core/LocalizedString.h"
 #include "engine/core/Random.h"
+#include "engine/core/String.h"
+#include "engine/ui/MessageDisplay.h"
 #include "game/BallAI.h"
 #include "game/BrickAI.h"
+#include "game/BrickLayer.h"
+#include "game/BrickLayout.h"
 #include "game/CompositeSprite.h"
 #include "game/GameInterface.h"
 #include "game/PlayerShipAI.h"
@@ -15,9 +20,11 @@
 namespace {
 CPlayfield* g_playfield = nullptr;
 
+const CLocalizedString kPoints("Points", "means score");
+
 CGameStats* CurrentGame() {
     CStats* stats = GetStats();
-    return stats != nullptr ? &stats->GetCurrentGame() : nullptr;
+    return stats != nullptr ? stats->GetCurrentGame() : nullptr;
 }
 }  // namespace
 
@@ -25,16 +32,25 @@ CPlayfield* GetPlayfield() { return g_playfield; }
 
 void SetPlayfield(CPlayfield* playfield) { g_playfield = playfield; }
 
-CPlayfield::CPlayfield() = default;
+int32_t CPlayfield::pointsDisplayMultiplier = 1;
+
+CPlayfield::CPlayfield() : layout(std::make_unique<CBrickLayout>()) {}
 
 CPlayfield::~CPlayfield() {
+    if (brickLayer != nullptr) {
+        brickLayer->ClearLayout();
+    }
+    DeleteAllSprites();
     if (g_playfield == this) {
         g_playfield = nullptr;
     }
-    DeleteAllSprites();
 }
 
 void CPlayfield::DeleteAllSprites() {
+    // The brick the layer is setting down goes with the lists.
+    if (brickLayer != nullptr) {
+        brickLayer->Abandon();
+    }
     for (CSpriteList* list : {&balls, &releasedBalls, &shots, &ship, &powerUps, &bricks, &backgroundSprites,
                               &thrusterParticles, &foregroundEffects}) {
         list->DeleteAll();
@@ -44,6 +60,16 @@ void CPlayfield::DeleteAllSprites() {
 void CPlayfield::AddScore(int32_t points) {
     if (CGameStats* game = CurrentGame()) {
         game->pointsScored += static_cast<uint32_t>(points);
+    }
+    if (points > 99 || points < 0) {
+        CString shown;
+        shown.FormatThousands(points * pointsDisplayMultiplier);
+        CString text;
+        text.Format("%s %s", shown.GetText(), kPoints.GetText().GetText());
+        if (CMessageDisplay* display = GetMessageDisplay()) {
+            display->AddText(text.GetText(), 0);
+            display->ExtendTime(4.0f);
+        }
     }
     if (CGameInterface* game = GetGameInterface()) {
         game->InvalidateScoreNumbers();
@@ -68,6 +94,9 @@ void CPlayfield::SetBallsLeft(int32_t n) {
 }
 
 void CPlayfield::ReportBallSpeed(float speed) {
+    if (!(speed > 1.0f) || roundComplete != 0) {
+        return;
+    }
     lastBallSpeed = speed;
     ballSpeedCount += 1.0f;
     ballSpeedSum += speed;
@@ -75,13 +104,14 @@ void CPlayfield::ReportBallSpeed(float speed) {
 
 CSprite* CPlayfield::SpawnPowerUp(CSprite* brick, int32_t kind) {
     if (kind == kPowerUpNone) {
+        // Before any round the built-in weights deal.
         uint32_t weights[kPowerUpKindCount];
         uint32_t sum = 0;
         for (int32_t i = 0; i < kPowerUpKindCount; ++i) {
-            weights[i] = GetPowerUpKindInfo(i).defaultWeight;
+            weights[i] = layoutReady != 0 ? layout->GetWeight(i) : CBrickLayout::GetBuiltInWeight(i);
             sum += i > 0 ? weights[i] : 0;
         }
-        kind = PickPowerUpKind(weights, GameplayRandom().Int(sum));
+        kind = PickPowerUpKind(weights, sum > 0 ? GameplayRandom().Int(sum) : 0);
     }
     auto* capsule = new CCompositeSprite();
     capsule->SetPosition(brick->position);
@@ -126,22 +156,3 @@ void CPlayfield::ShotHitsBrick(CSprite* shot, CSprite* brick, intptr_t) {
     }
     shot->flags |= CSprite::kDead;
 }
-
-void CPlayfield::SpawnDestroyedAnimation(CSprite*, CSequence*) {}
-
-void CPlayfield::SpawnBrickSparks(CSprite*, CParticleGeneratorInfo*, CBrickInfo*) {}
-
-void CPlayfield::SpawnSparks(const CVector2D&, float, float, float, CParticleGeneratorInfo*, CSpriteList*) {}
-
-int CPlayfield::SpawnSparkBurst(const CVector2D&, int, float, float, float, CParticleGeneratorInfo*, CBrickInfo*,
-                                CSpriteList*) {
-    return 0;
-}
-
-CSprite* SpawnAnimatedEffectSprite(CSequence*, const CVector2D&, CSpriteList*, const CVector2D*, float) {
-    return nullptr;
-}
-
-void SparksAtSprite(CSprite*, float, bool, float, CParticleGeneratorInfo*) {}
-
-void DrawElectricity(CFrameInterface*, const CVector2D&, const CVector2D&, const CColor&, int) {}

@@ -1,15 +1,21 @@
-// CPlayfield: the game in progress: the nine sprite lists, scoring into the current game's record,
-// balls left, the reported ball speed, power-up spawning, and the effect spawners the play objects
-// call. Rounds, layouts, drawing and the effects themselves build on this.
+// CPlayfield: the game in progress: the nine sprite lists, the round's layout and its brick
+// placement, rounds, balls left, scoring into the current game's record, round end and game over,
+// power-up spawning, the effects the play objects ask for, and the playfield's drawing.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/blit/pixel/Rect.h"
 #include "game/SpriteList.h"
 #include "game/Vector2D.h"
 
+class CBackgroundDefinition;
 class CBrickInfo;
+class CBrickLayer;
+class CBrickLayout;
+class CDemoStream;
+class CFrame;
 class CColor;
 class CFrameInterface;
 class CParticleGeneratorInfo;
@@ -27,6 +33,44 @@ public:
     CPlayfield(const CPlayfield&) = delete;
     CPlayfield& operator=(const CPlayfield&) = delete;
 
+    // The points display multiplier of the crazy points code.
+    static int32_t pointsDisplayMultiplier;
+
+    // Game and rounds.
+    void StartNewGame(uint32_t firstRound, uint32_t difficulty, bool keepStatistics);
+    void StartRound(uint32_t round);
+    // The brick layer calls this once its placement ends or is skipped.
+    void BeginRoundPlay();
+    void SkipToNextRound() { StartRound(round + 1); }
+    void NewBall(bool loseLife);
+    // Game over; mode 1 waits 2 s before the game is filed, anything else finishes it next frame.
+    void EndGame(int mode);
+    void SuspendGame();
+    void ResumeSuspendedGame();
+    // The layout, reset to its defaults first when it never was.
+    CBrickLayout* GetBrickLayout();
+    CBrickLayer* GetBrickLayer() const { return brickLayer.get(); }
+    // Enter and Space skip the brick placement; true when they did.
+    bool OnKey(int key);
+    void OnCheatUsed();
+    void Update(float dt);
+    uint32_t GetRound() const { return round; }
+    bool IsGameOver() const { return gameOver != 0; }
+    float GetRoundTime() const { return roundTime; }
+    float GetAverageBallSpeed() const { return ballSpeedCount > 0.0f ? ballSpeedSum / ballSpeedCount : 0.0f; }
+
+    // Drawing and the background theme.
+    void Draw(CFrameInterface* frame);
+    void DrawBackground(CFrameInterface* frame);
+    void DrawBrickLayer(CFrameInterface* frame);
+    void DrawMidLayer(CFrameInterface* frame);
+    void SetBackground(CBackgroundDefinition* definition);
+    CBackgroundDefinition* GetBackground() const { return background; }
+    // Clipping to the playfield rectangle on a frame that can override its bounds.
+    void SetClipping(CFrameInterface* frame, bool on);
+    // Demo list index 0..8 to list; null past them.
+    CSpriteList* GetDemoList(uint32_t index);
+
     // Scoring and state.
     void AddScore(int32_t points);
     int32_t GetScore() const;
@@ -37,7 +81,7 @@ public:
     // Pixels per second.
     void ReportBallSpeed(float speed);
     float GetLastBallSpeed() const { return lastBallSpeed; }
-    bool IsPlacingBricks() const { return false; }
+    bool IsPlacingBricks() const;
     bool IsRoundComplete() const { return roundComplete != 0; }
     void SetRoundComplete(bool on) { roundComplete = on ? 1 : 0; }
     // A capsule at the brick in the power-up list; kind 0 draws a kind by the round's weights.
@@ -70,7 +114,33 @@ public:
     CSpriteList foregroundEffects;
 
 private:
+    void UpdateRoundEnd();
+    void UpdateListsAndCollisions();
+    void TestRoundComplete();
+    void BookNextCheckPoint();
+    void TestLostBall();
+    void CashInNextBall();
+    void CompleteGame();
+    void FinishGame();
+    void ShowRoundTitle(float seconds);
+
+    CSequence* foregroundSequence = nullptr;
+    CSequence* midgroundSequence = nullptr;
+    CFrame* backgroundFrame = nullptr;
+    CBackgroundDefinition* background = nullptr;
+    std::unique_ptr<CBrickLayout> layout;
+    uint8_t layoutReady = 0;
+    uint32_t round = 0;
+    uint32_t roundSet = 0;
+    uint32_t roundInSet = 0;
+    std::unique_ptr<CBrickLayer> brickLayer;
     int32_t ballsLeft = 0;
+    uint8_t gameOver = 0;
+    float endDelay = 0.0f;
+    float roundTime = 0.0f;
+    int32_t roundCompleteCountdown = 0;
+    int32_t cashInCountdown = 0;
+    uint8_t bonusHeadingPending = 0;
     uint8_t roundComplete = 0;
     float ballSpeedCount = 0.0f;
     float ballSpeedSum = 0.0f;
@@ -89,3 +159,7 @@ void SparksAtSprite(CSprite* sprite, float distance, bool withSound, float direc
                     CParticleGeneratorInfo* generator);
 void DrawElectricity(CFrameInterface* frame, const CVector2D& start, const CVector2D& end, const CColor& colour,
                      int bolts);
+// The effect sprites alive (their behaviours count themselves).
+int GetEffectSpriteCount();
+// How many sparks a burst of n makes with the effect sprites alive: fewer above 500, none from 1000.
+int ThrottleSparks(int n, int alive);

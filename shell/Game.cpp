@@ -19,13 +19,17 @@
 #include "engine/input/Mouse.h"
 #include "engine/input/PlayerControls.h"
 #include "engine/sound/SoundList.h"
+#include "engine/ui/MessageBanner.h"
 #include "engine/ui/MessageDisplay.h"
 #include "engine/ui/ScreenWindow.h"
 #include "engine/ui/SkinTheme.h"
 #include "engine/ui/WindowToolkit.h"
+#include "game/BackgroundDefinition.h"
 #include "game/BrickInfo.h"
+#include "game/BrickLayout.h"
 #include "game/ParticleGeneratorInfo.h"
 #include "game/Playfield.h"
+#include "game/RoundSet.h"
 #include "game/Stats.h"
 #include "shell/DefaultPlayerControls.h"
 #include "shell/SoundOptions.h"
@@ -52,7 +56,10 @@ CGame::~CGame() {
     delete rootWindow;
     rootWindow = nullptr;
     SetMessageDisplay(nullptr);
-    SetStats(nullptr);
+    if (stats != nullptr) {
+        (void)stats->SaveStats();
+        SetStats(nullptr);
+    }
     SetPlayfield(nullptr);
     playfield.reset();
     if (GetGameInterface() == this) {
@@ -75,6 +82,9 @@ CFont* FontNamed(const char* name) {
 
 void CGame::LoadGameLists() {
     FillSequenceList();
+    GetBackgroundDefinitionList().Init("Background Definition", "Resources", 0);
+    GetBrickLayoutList().Init("Rounds", "Resources", 0);
+    GetRoundSetList().Init("Round Sets", "Resources", 0);
     (void)FillBrickInfoList();
     (void)GetSkinThemeList().Init("Skin Themes", "Resources", 0);
     (void)FillParticleGeneratorList();
@@ -147,8 +157,11 @@ void CGame::Load(CSplashPresenter* splash) {
     }
     // The lists the game draws from are loaded whole before the menu opens.
     LoadGameLists();
-    stats = std::make_unique<CStats>();
-    SetStats(stats.get());
+    LoadStatistics();
+    // The banner shows a round's name over the playfield as play begins.
+    banner = std::make_unique<CMessageBanner>();
+    banner->SetFont(FontNamed("Small Blue"));
+    banner->SetArea(CRect{11, 10, 501, 480});
     if (splash != nullptr) {
         splash->Hide();
         if (splash == TheSplashPresenter) {
@@ -161,6 +174,15 @@ void CGame::Load(CSplashPresenter* splash) {
     for (int i = 0; i < 3; ++i) {
         controls[i] = CreateDefaultPlayerControls(i);
     }
+}
+
+void CGame::LoadStatistics() {
+    stats = std::make_unique<CStats>();
+    stats->LoadStats();
+    if (stats->programLaunchesSinceVersionCheck > 0) {
+        stats->programLaunchesSinceVersionCheck -= 1;
+    }
+    SetStats(stats.get());
 }
 
 void CGame::Update(float dt) {

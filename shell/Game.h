@@ -10,6 +10,7 @@ class CFrameResourceList;
 #include "engine/core/app/Application.h"
 #include "game/GameInterface.h"
 
+class CMessageBanner;
 class CMessageDisplay;
 class CPlayerControls;
 class CPlayfield;
@@ -40,6 +41,9 @@ public:
     void ClearPlayInputFlags(uint32_t bits) override { ambientEffectFlags &= ~bits; }
     void InvalidateScoreNumbers() override {}
     CPlayerControls* GetPlayerControls(int index) override;
+    void SetIdle() override { state = kIdle; }
+    void GoToMainMenu() override { state = kMainMenu; }
+    CMessageBanner* GetMessageBanner() override { return banner.get(); }
 
     CPlayfield* GetPlayfield() const { return playfield.get(); }
     CMessageDisplay* GetMessageDisplay() const { return messageDisplay.get(); }
@@ -57,11 +61,14 @@ private:
     std::unique_ptr<CDirtyRectFrame> backBuffer;
 
     void LoadGameLists();
+    // Creates the statistics, loads "Stats.dat" and counts this launch towards the update reminder.
+    void LoadStatistics();
 
     State state = kIdle;
     std::unique_ptr<CPlayfield> playfield;
     std::unique_ptr<CMessageDisplay> messageDisplay;
-    std::unique_ptr<CStats> stats;
+    std::unique_ptr<CMessageBanner> banner;
+    std::unique_ptr<CStats> stats;  // saved to "Stats.dat" on destruction
     std::unique_ptr<CPlayerControls> controls[3];
     uint32_t ambientEffectFlags = 0;
 };

@@ -21,7 +21,7 @@ TEST_F(BallAITest, SpeedFollowsTheDifficultyAndADamagedOneIsNormal) {
     const float expected[] = {3.3333333f, 5.4166665f, 6.8333335f, 8.666667f, 5.4166665f, 5.4166665f};
     const uint32_t difficulties[] = {0, 1, 2, 3, 4, 0xFFFFFFFFu};
     for (int i = 0; i < 6; ++i) {
-        stats->GetCurrentGame().levelOfDifficulty = difficulties[i];
+        stats->GetCurrentGame()->levelOfDifficulty = difficulties[i];
         CSprite* ball = AddBall(100, 100, 0, 0);
         EXPECT_FLOAT_EQ(Ball(ball)->speed, expected[i]) << difficulties[i];
         EXPECT_FLOAT_EQ(ball->damping, 1.0f);
@@ -49,7 +49,7 @@ TEST_F(BallAITest, KindsPickTheirLookAndExcludeEachOther) {
 }
 
 TEST_F(BallAITest, HardBallGainsItsSpeedUpOnAWallBounce) {
-    stats->GetCurrentGame().levelOfDifficulty = 2;
+    stats->GetCurrentGame()->levelOfDifficulty = 2;
     SeedWithoutTurn();
     CSprite* ball = AddBall(200, 25, 0.0f, -6.8333335f);
     ball->Update();  // moves above y 21

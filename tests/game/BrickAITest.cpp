@@ -82,7 +82,7 @@ TEST_F(BrickAITest, TwentySixthHarmlessHitDestroysAndScores) {
     EXPECT_FALSE(CBrickAI::Hit(brick, 0, false));
     EXPECT_TRUE(Dead(brick));
     EXPECT_EQ(Score(), 25u);
-    EXPECT_EQ(stats->GetCurrentGame().bricksDestroyed, 1u);
+    EXPECT_EQ(stats->GetCurrentGame()->bricksDestroyed, 1u);
     EXPECT_TRUE(TakeSound("Pop Brick.wav"));
 }
 
@@ -256,7 +256,7 @@ TEST_F(BrickAITest, FloatingBrickFollowsItsPathAndAZeroRangeStays) {
 }
 
 TEST_F(BrickAITest, NegativeScoreSubtracts) {
-    stats->GetCurrentGame().pointsScored = 100;
+    stats->GetCurrentGame()->pointsScored = 100;
     CSprite* brick = AddBrick("Penalty", 100, 100);
     (void)CBrickAI::Hit(brick, 0, false);
     EXPECT_EQ(Score(), 50u);

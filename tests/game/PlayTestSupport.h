@@ -64,7 +64,7 @@ protected:
         ASSERT_GT(FillBrickInfoList(), 0);
         GameplayRandom().Seed(20261214);
         stats = std::make_unique<CStats>();
-        stats->GetCurrentGame().levelOfDifficulty = 1;
+        stats->GetCurrentGame()->levelOfDifficulty = 1;
         SetStats(stats.get());
         field = std::make_unique<CPlayfield>();
         SetPlayfield(field.get());
@@ -123,7 +123,7 @@ protected:
         return playing;
     }
 
-    uint32_t Score() const { return stats->GetCurrentGame().pointsScored; }
+    uint32_t Score() const { return stats->GetCurrentGame()->pointsScored; }
 
     // Seeds the gameplay generator so that the next bounce draws no random turn (its second draw,
     // an integer below 10, is not 3).

@@ -125,9 +125,11 @@ TEST_F(PowerUpAITest, SlowAnnouncesScoresAndSlowsEveryBall) {
     EXPECT_EQ(Score(), 100u);
     EXPECT_FLOAT_EQ(a->velocity.y, -5.0f * 0.74f);
     EXPECT_FLOAT_EQ(b->velocity.x, 3.0f * 0.74f);
-    ASSERT_EQ(display->GetLineCount(), 2);
+    // The 100 points are booked with their own line below the announcement.
+    ASSERT_EQ(display->GetLineCount(), 3);
     EXPECT_STREQ(display->GetLine(0).GetText(), "Ball Slow Down");
     EXPECT_STREQ(display->GetLine(1).GetText(), "Power Up");
+    EXPECT_STREQ(display->GetLine(2).GetText(), "100 Points");
     EXPECT_FLOAT_EQ(display->GetTimeLeft(), 4.0f);
     EXPECT_TRUE(TakeSound("Slow.wav"));
     PickUp(kPowerUpFast);

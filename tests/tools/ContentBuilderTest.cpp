@@ -25,6 +25,7 @@
 #include "engine/sound/SoundReader.h"
 #include "engine/ui/SkinBorder.h"
 #include "engine/ui/SkinTheme.h"
+#include "game/BackgroundDefinition.h"
 #include "game/BrickInfo.h"
 #include "game/ParticleGeneratorInfo.h"
 #include "shell/Game.h"
@@ -37,6 +38,7 @@
 #include "tools/content/ContentInput.h"
 #include "tools/content/ContentInterface.h"
 #include "tools/content/ContentPictures.h"
+#include "tools/content/ContentRounds.h"
 
 namespace {
 
@@ -51,18 +53,22 @@ public:
 bool IsFrameEntry(const content::ManifestEntry& entry) { return std::strcmp(entry.list, "Frames") == 0; }
 
 // Every font entry writes its sheet and its properties beside its source.
-int FileCount() {
+int FileCount(const fs::path& data) {
     int files = 0;
     for (const content::ManifestEntry& entry : content::GetManifest()) {
+        // The themes count with the rounds.
+        if (std::strcmp(entry.list, "Background Definition") == 0) {
+            continue;
+        }
         files += std::strcmp(entry.list, "Fonts") == 0 ? 3 : content::InterfaceFileCount(entry);
     }
-    return files + content::GameplayExtraFileCount();
+    return files + content::RoundsContentFileCount(data) + content::GameplayExtraFileCount();
 }
 
 TEST(ContentBuilderTest, SetIsDeterministicAndRewrittenOnlyWhereItChanged) {
     const content::BuildReport first = content::BuildContent(testenv::TestFolder() / "one");
     ASSERT_TRUE(first.errors.empty());
-    EXPECT_EQ(first.written, FileCount());
+    EXPECT_EQ(first.written, FileCount(testenv::TestFolder() / "one/Data"));
     ASSERT_TRUE(content::BuildContent(testenv::TestFolder() / "two").errors.empty());
     for (const content::ManifestEntry& entry : content::GetManifest()) {
         EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / "one/Data" / entry.file),
@@ -75,7 +81,7 @@ TEST(ContentBuilderTest, SetIsDeterministicAndRewrittenOnlyWhereItChanged) {
     testenv::WriteFile("one/Data/Palettes/GamePalette.bmp", "changed");
     const content::BuildReport again = content::BuildContent(testenv::TestFolder() / "one");
     EXPECT_EQ(again.written, 1);
-    EXPECT_EQ(again.unchanged, FileCount() - 1);
+    EXPECT_EQ(again.unchanged, FileCount(testenv::TestFolder() / "one/Data") - 1);
     EXPECT_EQ(fs::last_write_time(logo), stamp);
 }
 
@@ -191,6 +197,15 @@ TEST_P(ManifestTest, EveryEntryIsFoundAndLoadsAsTheProgramFillsItsLists) {
     for (const content::ManifestEntry& entry : content::GetManifest()) {
         if (content::IsInterfaceEntry(entry)) {
             ExpectInterfaceEntryLoads(entry, GetParam());
+            continue;
+        }
+        if (std::strcmp(entry.list, "Background Definition") == 0) {
+            // Themes are written once the music tracks they name are built.
+            if (content::HasThemeTracks(testenv::TestFolder() / "Data")) {
+                EXPECT_GT(GetBackgroundDefinitionList().Init(entry.list, "Resources", 0), 0);
+                EXPECT_GE(GetBackgroundDefinitionList().Find(entry.entry, -1), 0) << entry.entry;
+                GetBackgroundDefinitionList().Clear();
+            }
             continue;
         }
         if (std::strcmp(entry.list, "Sounds") == 0) {

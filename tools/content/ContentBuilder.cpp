@@ -17,6 +17,7 @@
 #include "tools/content/ContentInterface.h"
 #include "tools/content/ContentLists.h"
 #include "tools/content/ContentPictures.h"
+#include "tools/content/ContentRounds.h"
 #include "tools/content/ContentSounds.h"
 
 namespace content {
@@ -40,6 +41,7 @@ constexpr ManifestEntry kManifest[] = {
      "Cache/Fonts/Small Blue.Sequence"},
     {"Fonts", "Yellow Header", "dialog headers", "Cache/Fonts/Yellow Header.Sequence"},
     {"Frame Overlay Options", "Splash", "game load step: the texts over the splash", "Resources/Splash.FOO"},
+    {"Background Definition", "Space", "brick layouts: the default background theme", "Resources/Space.Background"},
     {"Force Feedback", "ForceFeedback.ifr", "force feedback: the effect project", "ForceFeedback.ifr"},
     {"User Interface Textures", "Window Texture", "first window: the classic windows' background",
      "Interface/Textures/Window Texture.TGA"},
@@ -318,6 +320,9 @@ BuildReport BuildContent(const std::filesystem::path& programFolder) {
             (void)BuildInterfaceEntry(data, entry, &report);
             continue;
         }
+        if (std::strcmp(entry.list, "Background Definition") == 0) {
+            continue;  // written with the rounds, after the tracks the themes name
+        }
         if (IsGameplayEntry(entry)) {
             (void)BuildGameplayEntry(data, entry, &report);
             continue;
@@ -360,6 +365,7 @@ BuildReport BuildContent(const std::filesystem::path& programFolder) {
         ++(written ? report.written : report.unchanged);
     }
     (void)BuildGameplayExtras(data, &report);
+    BuildRoundsContent(data, &report);
     return report;
 }
 

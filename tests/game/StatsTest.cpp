@@ -1,0 +1,379 @@
+// The statistics: "Stats.dat" loaded and saved (compressed, beside and renamed, plain text read
+// too), the guest, adding and removing players, the sum and best rules, filing with ranks and
+// result texts, checkpoints, suspending and resuming, and what a damaged file leaves.
+#include "game/Stats.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/core/FileUtilities.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+CPlayerStats* NewPlayer(const char* name) {
+    auto* player = new CPlayerStats();
+    player->ResetProperties();
+    player->name = name;
+    return player;
+}
+
+CGameStats* NewGame(uint32_t score, uint32_t difficulty) {
+    auto* game = new CGameStats();
+    game->ResetProperties();
+    game->pointsScored = score;
+    game->levelOfDifficulty = difficulty;
+    return game;
+}
+
+std::string PlayerNames(const CStats& stats) {
+    std::string names;
+    for (uint32_t i = 0; i < stats.GetPlayerCount(); ++i) {
+        names += std::string(i == 0 ? "" : ",") + stats.GetPlayer(i)->name.GetText();
+    }
+    return names;
+}
+
+// A fresh statistics object loaded from the current folder, as the game's load step makes it.
+struct LoadedStats {
+    LoadedStats() {
+        stats.ResetProperties();
+        stats.LoadStats();
+    }
+    CStats stats;
+};
+
+TEST(StatsTest, FirstStartHasTheGuestAloneAndTheDefaults) {
+    LoadedStats loaded;
+    const CStats& stats = loaded.stats;
+    ASSERT_EQ(stats.GetPlayerCount(), 1u);
+    EXPECT_STREQ(stats.GetPlayer(0)->name.GetText(), "Anonymous Guest");
+    EXPECT_EQ(stats.GetCurrentPlayerIndex(), 0u);
+    EXPECT_EQ(stats.programLaunchesSinceVersionCheck, 3u);
+    EXPECT_EQ(stats.GetPlayer(0)->shipStyle, 1u);
+    EXPECT_EQ(stats.GetPlayer(0)->lastSelectedDifficulty, 1u);
+}
+
+TEST(StatsTest, SavedFileIsACompressedBlockThatLoadsBack) {
+    {
+        LoadedStats loaded;
+        loaded.stats.AddPlayer(NewPlayer("Ada"));
+        loaded.stats.GetCurrentPlayer()->SetCheckPointReached(1, 2);
+        loaded.stats.GetCurrentPlayer()->AppendGame(NewGame(1234, 2));
+        loaded.stats.allPlayersTotals.secondsPlayed = 12.5f;
+        ASSERT_TRUE(loaded.stats.SaveStats());
+    }
+    const std::string bytes = testenv::ReadFile(testenv::TestFolder() / "Stats.dat");
+    ASSERT_GT(bytes.size(), 9u);
+    EXPECT_EQ(bytes[0], 1);  // the block's marker, not the text's class line
+    EXPECT_FALSE(fs::exists(testenv::TestFolder() / "Stats.dat.new"));
+
+    LoadedStats again;
+    EXPECT_EQ(PlayerNames(again.stats), "Ada,Anonymous Guest");
+    EXPECT_EQ(again.stats.GetCurrentPlayerIndex(), 0u);
+    const CPlayerStats* ada = again.stats.GetPlayer(0);
+    EXPECT_TRUE(ada->HasReachedCheckPoint(1, 2));
+    ASSERT_EQ(ada->GetGameCount(), 1u);
+    EXPECT_EQ(ada->GetGame(0)->pointsScored, 1234u);
+    EXPECT_EQ(ada->GetGame(0)->levelOfDifficulty, 2u);
+    EXPECT_EQ(again.stats.allPlayersTotals.secondsPlayed, 12.5f);
+}
+
+TEST(StatsTest, PlainTextFileLoadsAndItsCurrentPlayerIsClamped) {
+    testenv::WriteFile("Stats.dat",
+                       "CStats\n{\n"
+                       "Players=Array\n{\nItem Count=3\n"
+                       "Player=CPlayerStats\n{\nName=A\n}\n"
+                       "Player=CPlayerStats\n{\nName=B\n}\n"
+                       "Player=CPlayerStats\n{\nName=C\n}\n}\n"
+                       "Current Player=7\n"
+                       "Unknown Line=5\n"
+                       "}\n");
+    LoadedStats loaded;
+    EXPECT_EQ(PlayerNames(loaded.stats), "A,B,C");
+    EXPECT_EQ(loaded.stats.GetCurrentPlayerIndex(), 2u);
+}
+
+TEST(StatsTest, DamagedFileLeavesNoHolesAndNoNonFiniteTime) {
+    testenv::WriteFile("Stats.dat",
+                       "CStats\n{\n"
+                       "Players=Array\n{\nItem Count=3\n"
+                       "Player=\n"
+                       "Player=CPlayerStats\n{\nName=B\n"
+                       "All Games Played=Array\n{\nItem Count=2\nGame Stats=\nGame Stats=CGameStats\n{\n"
+                       "Points Scored=9\nSeconds Played=nan\n}\n}\n}\n"
+                       "Player=\n}\n"
+                       "All Players Totals=CGameStats\n{\nSeconds Played=inf\nPoints Scored=4\n}\n"
+                       "}\n");
+    LoadedStats loaded;
+    ASSERT_EQ(PlayerNames(loaded.stats), "B");
+    const CPlayerStats* player = loaded.stats.GetPlayer(0);
+    ASSERT_EQ(player->GetGameCount(), 1u);
+    EXPECT_EQ(player->GetGame(0)->pointsScored, 9u);
+    EXPECT_EQ(player->GetGame(0)->secondsPlayed, 0.0f);
+    EXPECT_EQ(loaded.stats.allPlayersTotals.secondsPlayed, 0.0f);
+    EXPECT_EQ(loaded.stats.allPlayersTotals.pointsScored, 4u);
+}
+
+TEST(StatsTest, SaveReplacesAReadOnlyFileAndAFailedWriteKeepsTheOldOne) {
+    LoadedStats loaded;
+    ASSERT_TRUE(loaded.stats.SaveStats());
+    SetFileReadOnly("Stats.dat", true);
+    loaded.stats.AddPlayer(NewPlayer("Bo"));
+    ASSERT_TRUE(loaded.stats.SaveStats());
+    EXPECT_EQ(PlayerNames(LoadedStats().stats), "Bo,Anonymous Guest");
+
+    // A folder where the new file must go makes the write fail; the old file stays whole.
+    const std::string before = testenv::ReadFile(testenv::TestFolder() / "Stats.dat");
+    testenv::WriteFile("Stats.dat.new/blocker", "");
+    loaded.stats.AddPlayer(NewPlayer("Cy"));
+    EXPECT_FALSE(loaded.stats.SaveStats());
+    EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / "Stats.dat"), before);
+}
+
+TEST(StatsTest, NewPlayersGoBeforeTheGuest) {
+    CStats stats;
+    stats.AddPlayer(NewPlayer("First"));
+    EXPECT_EQ(stats.GetCurrentPlayerIndex(), 0u);
+
+    LoadedStats loaded;
+    loaded.stats.AddPlayer(NewPlayer("A"));
+    loaded.stats.AddPlayer(NewPlayer("New"));
+    EXPECT_EQ(PlayerNames(loaded.stats), "A,New,Anonymous Guest");
+    EXPECT_EQ(loaded.stats.GetCurrentPlayerIndex(), 1u);
+}
+
+TEST(StatsTest, RemovingAPlayerKeepsTheCurrentOneOrFallsBackToTheFirst) {
+    LoadedStats loaded;
+    CStats& stats = loaded.stats;
+    stats.AddPlayer(NewPlayer("A"));
+    stats.AddPlayer(NewPlayer("B"));
+    stats.AddPlayer(NewPlayer("C"));  // A, B, C, Guest
+    stats.SetCurrentPlayer(2);
+    EXPECT_EQ(stats.RemovePlayer(0), 1u);
+    EXPECT_EQ(PlayerNames(stats), "B,C,Anonymous Guest");
+    EXPECT_STREQ(stats.GetCurrentPlayer()->name.GetText(), "C");
+    EXPECT_EQ(stats.RemovePlayer(2), 1u);  // above the current one
+    EXPECT_EQ(stats.RemovePlayer(1), 0u);  // the current one
+    EXPECT_EQ(PlayerNames(stats), "B");
+    // Out of range: nothing is deleted.
+    EXPECT_EQ(stats.RemovePlayer(1), 0u);
+    EXPECT_EQ(stats.RemovePlayer(0xFFFFFFFFu), 0u);
+    EXPECT_EQ(PlayerNames(stats), "B");
+}
+
+TEST(StatsTest, SumAndBestRules) {
+    CGameStats total;
+    CGameStats best;
+    total.ResetProperties();
+    best.ResetProperties();
+    total.startTime = 5;
+    const struct {
+        uint32_t start, end, bricks, points, difficulty;
+        float seconds;
+        uint8_t cheat;
+    } games[] = {{3, 7, 10, 500, 2, 30.0f, 0}, {1, 4, 25, 300, 3, 45.5f, 1}};
+    for (const auto& g : games) {
+        CGameStats game;
+        game.ResetProperties();
+        game.startingRoundNumber = g.start;
+        game.endingRoundNumber = g.end;
+        game.bricksDestroyed = g.bricks;
+        game.ballsLost = 1;
+        game.pointsScored = g.points;
+        game.levelOfDifficulty = g.difficulty;
+        game.secondsPlayed = g.seconds;
+        game.usedCheat = g.cheat;
+        game.gamesFinished = 1;
+        game.endTime = 99;
+        total.AddToTotals(game);
+        best.KeepBest(game);
+    }
+    EXPECT_EQ(total.startingRoundNumber, 0u);
+    EXPECT_EQ(total.endingRoundNumber, 7u);
+    EXPECT_EQ(total.bricksDestroyed, 35u);
+    EXPECT_EQ(total.ballsLost, 2u);
+    EXPECT_EQ(total.pointsScored, 800u);
+    EXPECT_EQ(total.secondsPlayed, 75.5f);
+    EXPECT_EQ(total.levelOfDifficulty, 0u);
+    EXPECT_EQ(total.usedCheat, 1);
+    EXPECT_EQ(total.gamesFinished, 2u);
+    EXPECT_EQ(total.startTime, 5);
+    EXPECT_EQ(total.endTime, 0);
+
+    EXPECT_EQ(best.endingRoundNumber, 7u);
+    EXPECT_EQ(best.bricksDestroyed, 25u);
+    EXPECT_EQ(best.ballsLost, 1u);
+    EXPECT_EQ(best.pointsScored, 500u);
+    EXPECT_EQ(best.levelOfDifficulty, 3u);
+    EXPECT_EQ(best.secondsPlayed, 45.5f);
+    EXPECT_EQ(best.usedCheat, 1);
+    EXPECT_EQ(best.gamesFinished, 2u);
+}
+
+TEST(StatsTest, AGameWithoutPointsIsNotFiled) {
+    LoadedStats loaded;
+    CStats& stats = loaded.stats;
+    stats.ResetCurrentGame();
+    stats.GetCurrentGame()->bricksDestroyed = 40;
+    CFiledGameResult result;
+    EXPECT_FALSE(stats.FileFinishedGame(3, &result));
+    EXPECT_EQ(stats.allPlayersTotals.bricksDestroyed, 0u);
+    EXPECT_EQ(stats.GetCurrentPlayer()->careerTotals.bricksDestroyed, 0u);
+    EXPECT_EQ(stats.GetCurrentPlayer()->GetGameCount(), 0u);
+    EXPECT_FALSE(fs::exists(testenv::TestFolder() / "Stats.dat"));
+    EXPECT_EQ(result.storedGame, nullptr);
+}
+
+TEST(StatsTest, FiledGamesRankAndTheFileIsWritten) {
+    LoadedStats loaded;
+    CStats& stats = loaded.stats;
+    stats.ResetCurrentGame();
+    stats.GetCurrentGame()->pointsScored = 1234567;
+    stats.GetCurrentGame()->levelOfDifficulty = 1;
+    CFiledGameResult result;
+    ASSERT_TRUE(stats.FileFinishedGame(12, &result));
+    EXPECT_STREQ(result.message.GetText(),
+                 "Your score of 1,234,567 ranks number 1 in the high scores list and is your personal best.");
+    ASSERT_NE(result.storedGame, nullptr);
+    EXPECT_EQ(result.storedGame->endingRoundNumber, 12u);
+    EXPECT_EQ(result.storedGame->gamesFinished, 1u);
+    EXPECT_EQ(stats.allPlayersTotals.pointsScored, 1234567u);
+    EXPECT_EQ(stats.GetCurrentPlayer()->careerBest.pointsScored, 1234567u);
+    EXPECT_TRUE(fs::exists(testenv::TestFolder() / "Stats.dat"));
+
+    // An equal score takes the same rank, and no own game is better either.
+    ASSERT_TRUE(stats.FileFinishedGame(12, &result));
+    EXPECT_STREQ(result.message.GetText(),
+                 "Your score of 1,234,567 ranks number 1 in the high scores list and is your personal best.");
+    stats.GetCurrentGame()->pointsScored = 99;
+    ASSERT_TRUE(stats.FileFinishedGame(12, &result));
+    EXPECT_STREQ(result.message.GetText(), "Your score of 99 ranks number 3 in the high scores list.");
+    EXPECT_EQ(stats.GetCurrentPlayer()->GetGameCount(), 3u);
+    EXPECT_EQ(stats.CountBetterScores(1234566, 1), 2u);
+    EXPECT_EQ(stats.CountBetterScores(1234566, 2), 0u);
+}
+
+TEST(StatsTest, CheatedGamesAreFoldedInButNeverListed) {
+    LoadedStats loaded;
+    CStats& stats = loaded.stats;
+    stats.ResetCurrentGame();
+    stats.GetCurrentGame()->pointsScored = 50;
+    stats.GetCurrentGame()->usedCheat = 1;
+    CFiledGameResult result;
+    ASSERT_TRUE(stats.FileFinishedGame(0, &result));
+    EXPECT_STREQ(result.message.GetText(),
+                 "Your score of 50 does not qualify you for the high scores list because you cheated.");
+    EXPECT_EQ(result.storedGame, nullptr);
+    EXPECT_EQ(stats.GetCurrentPlayer()->GetGameCount(), 0u);
+    EXPECT_EQ(stats.allPlayersTotals.pointsScored, 50u);
+    EXPECT_EQ(stats.allPlayersTotals.usedCheat, 1);
+}
+
+TEST(StatsTest, AGameQualifiesByEitherList) {
+    LoadedStats loaded;
+    CStats& stats = loaded.stats;
+    stats.AddPlayer(NewPlayer("Others"));
+    for (int i = 0; i < 60; ++i) {
+        stats.GetPlayer(0)->AppendGame(NewGame(1000, 1));
+    }
+    stats.SetCurrentPlayer(1);  // the guest, with 24 own Normal games above the score
+    for (int i = 0; i < 24; ++i) {
+        stats.GetCurrentPlayer()->AppendGame(NewGame(900, 1));
+    }
+    stats.ResetCurrentGame();
+    stats.GetCurrentGame()->pointsScored = 800;
+    stats.GetCurrentGame()->levelOfDifficulty = 1;
+    CFiledGameResult result;
+    ASSERT_TRUE(stats.FileFinishedGame(0, &result));
+    EXPECT_STREQ(result.message.GetText(), "Your score of 800 ranks number 85 in the high scores list.");
+    EXPECT_NE(result.storedGame, nullptr);
+
+    // Now 25 own games are better: neither rank is within its list.
+    stats.GetCurrentPlayer()->AppendGame(NewGame(900, 1));
+    ASSERT_TRUE(stats.FileFinishedGame(0, &result));
+    EXPECT_STREQ(result.message.GetText(),
+                 "Your score of 800 is not high enough to qualify you for the high scores list.");
+    EXPECT_EQ(result.storedGame, nullptr);
+    // Games of other difficulties do not count.
+    EXPECT_EQ(stats.GetCurrentPlayer()->CountBetterScores(800, 2), 0u);
+}
+
+TEST(StatsTest, DifficultyNamesAndIndexes) {
+    EXPECT_STREQ(GetDifficultyName(0), "Easy");
+    EXPECT_STREQ(GetDifficultyName(1), "Normal");
+    EXPECT_STREQ(GetDifficultyName(2), "Hard");
+    EXPECT_STREQ(GetDifficultyName(3), "Insane");
+    EXPECT_STREQ(GetDifficultyName(7), "Normal");
+    EXPECT_EQ(GetDifficultyIndex("Easy"), 0u);
+    EXPECT_EQ(GetDifficultyIndex("Insane"), 3u);
+    EXPECT_EQ(GetDifficultyIndex("easy"), 1u);
+    EXPECT_EQ(GetDifficultyIndex("Nightmare"), 1u);
+}
+
+TEST(StatsTest, CheckPointsReachedGrowWithZeros) {
+    CPlayerStats player;
+    player.ResetProperties();
+    player.SetCheckPointReached(0, 0);
+    player.SetCheckPointReached(1, 3);
+    EXPECT_FALSE(player.HasReachedCheckPoint(5, 0));
+    player.SetCheckPointReached(5, 1);
+    ASSERT_EQ(player.GetCheckPointCount(), 6u);
+    EXPECT_EQ(player.GetCheckPointsReached(1), 4u);
+    for (uint32_t set = 2; set < 5; ++set) {
+        EXPECT_EQ(player.GetCheckPointsReached(set), 0u);
+    }
+    EXPECT_EQ(player.GetCheckPointsReached(5), 2u);
+    EXPECT_TRUE(player.HasReachedCheckPoint(5, 1));
+    EXPECT_FALSE(player.HasReachedCheckPoint(5, 2));
+    EXPECT_TRUE(player.HasReachedCheckPoint(0, 0));
+
+    // A set index no array can hold changes nothing.
+    player.SetCheckPointReached(0xFFFFFFFFu, 1);
+    player.SetCheckPointReached(0x7FFFFFFFu, 1);
+    EXPECT_EQ(player.GetCheckPointCount(), 6u);
+}
+
+TEST(StatsTest, ASuspendedGameComesBackWithItsBalls) {
+    LoadedStats loaded;
+    CStats& stats = loaded.stats;
+    stats.ResetCurrentGame();
+    stats.GetCurrentGame()->pointsScored = 4200;
+    stats.GetCurrentGame()->levelOfDifficulty = 2;
+    stats.GetCurrentGame()->startingRoundNumber = 3;
+    stats.SuspendCurrentGame(7, 2);
+    const CSuspendedGameStats* suspended = stats.GetCurrentPlayer()->GetSuspendedGame();
+    ASSERT_NE(suspended, nullptr);
+    EXPECT_EQ(suspended->endingRoundNumber, 7u);
+    EXPECT_EQ(suspended->pointsScored, 4200u);
+    EXPECT_EQ(suspended->ballsLeft, 2u);
+    EXPECT_NE(suspended->endTime, 0);
+
+    // The next run finds it in the file.
+    LoadedStats next;
+    CStats& later = next.stats;
+    ASSERT_NE(later.GetCurrentPlayer()->GetSuspendedGame(), nullptr);
+    later.ResetCurrentGame();
+    EXPECT_EQ(later.RestoreSuspendedGame(), 2u);
+    EXPECT_EQ(later.GetCurrentGame()->pointsScored, 4200u);
+    EXPECT_EQ(later.GetCurrentGame()->levelOfDifficulty, 2u);
+    EXPECT_EQ(later.GetCurrentGame()->endingRoundNumber, 7u);
+    EXPECT_EQ(later.GetCurrentGame()->startingRoundNumber, 3u);
+    later.DiscardSuspendedGame();
+    EXPECT_EQ(later.GetCurrentPlayer()->GetSuspendedGame(), nullptr);
+    EXPECT_EQ(LoadedStats().stats.GetCurrentPlayer()->GetSuspendedGame(), nullptr);
+}
+
+TEST(StatsTest, TheHolderAnswersWhatWasRegistered) {
+    CStats stats;
+    SetStats(&stats);
+    EXPECT_EQ(GetStats(), &stats);
+    SetStats(nullptr);
+    EXPECT_EQ(GetStats(), nullptr);
+}
+
+}  // namespace
