@@ -250,7 +250,8 @@ TEST_P(ManifestTest, EveryEntryIsFoundAndLoadsAsTheProgramFillsItsLists) {
         if (std::strcmp(entry.list, "Frame Overlay Options") == 0) {
             CFrameOverlayOptions* options = GetFrameOverlayOptionsList().GetItemByName(entry.entry);
             ASSERT_NE(options, nullptr);
-            EXPECT_EQ(options->GetOverlayCount(), 2u);
+            // The splash has its two texts; the completed game its title, its three macros' lines and a hint.
+            EXPECT_EQ(options->GetOverlayCount(), std::strcmp(entry.entry, "Splash") == 0 ? 2u : 4u) << entry.entry;
             continue;
         }
         if (content::IsGameEntry(entry)) {

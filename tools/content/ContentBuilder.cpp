@@ -189,6 +189,12 @@ constexpr ManifestEntry kManifest[] = {
     {"Music", "SpaceRumble fast.ogg", "game object: target of the space theme's aliases", "Music/SpaceRumble fast.ogg"},
     {"Music", "Water Fast.ogg", "game object: target of the water theme's aliases", "Music/Water Fast.ogg"},
     {"Module Info", "TheGame", "game load step: the game's own module", "Resources/TheGame.modinfo"},
+    {"Frame Overlay Options", "Completed Game", "game object: the texts over the completed game",
+     "Resources/Completed Game.FOO"},
+    {"Sounds", "Ball In Play.wav", "playfield: a ball put in play", "Sounds/Ball In Play.wav"},
+    {"Sounds", "Completed Game.wav", "playfield: a set's last round cleared", "Sounds/Completed Game.wav"},
+    {"Sounds", "Default Spark.wav", "playfield: sparks without a sound of their own", "Sounds/Default Spark.wav"},
+    {"Sounds", "Start Round.wav", "playfield: a round begins", "Sounds/Start Round.wav"},
 };
 
 // The quality of lossy pictures (the stand-alone frame's default).
@@ -337,7 +343,7 @@ BuildReport BuildContent(const std::filesystem::path& programFolder) {
         }
         if (std::strcmp(entry.list, "Sequences") == 0 || std::strcmp(entry.list, "Frame Overlay Options") == 0) {
             const std::vector<uint8_t> bytes =
-                entry.list[0] == 'S' ? MakeSequenceFile(entry.entry) : MakeSplashOverlays(data);
+                entry.list[0] == 'S' ? MakeSequenceFile(entry.entry) : MakeOverlayOptions(data, entry.entry);
             bool written = false;
             if (bytes.empty() || !WriteIfChanged(data / entry.file, bytes, &written)) {
                 report.errors.push_back(std::string("cannot build ") + entry.entry);

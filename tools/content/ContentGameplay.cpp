@@ -107,16 +107,19 @@ struct ToneSpec {
     float frequency;
 };
 
-// Every sound the play objects start but "Pop Brick.wav" and the silent first entry, which the
+// Every sound the play objects and the playfield start but "Pop Brick.wav" and the silent first entry, which the
 // sound content writes.
 constexpr ToneSpec kTones[] = {
+    {"Ball In Play.wav", 554.4f},
     {"Bomb Dropped.wav", 196.0f},
     {"Bomb Explode.wav", 110.0f},
     {"Bounce.wav", 660.0f},
     {"Brick Change.wav", 587.3f},
     {"Brick Turned Off.wav", 392.0f},
     {"Brick Turned On.wav", 784.0f},
+    {"Completed Game.wav", 880.0f},
     {"Damaged Brick.wav", 440.0f},
+    {"Default Spark.wav", 1975.5f},
     {"Electric/Can Catch.wav", 233.1f},
     {"Electric/Catch.wav", 932.3f},
     {"Electric/Hold.wav", 277.2f},
@@ -139,6 +142,7 @@ constexpr ToneSpec kTones[] = {
     {"Small Ball.wav", 1760.0f},
     {"Snap On Larger Shiled.wav", 698.5f},
     {"Snap On Smaller Shiled.wav", 311.1f},
+    {"Start Round.wav", 329.6f},
     {"Thrust.wav", 146.8f},
 };
 

@@ -1,8 +1,9 @@
-// The sample sequences, fonts and splash overlays, written through the engine's own writers.
+// The sample sequences, fonts and overlay texts, written through the engine's own writers.
 #include "tools/content/ContentLists.h"
 
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "engine/core/FileStream.h"
@@ -115,22 +116,40 @@ bool BuildFont(const std::filesystem::path& data, const char* name, BuildReport*
     return Store(data / "Cache" / "Fonts" / (std::string(name) + ".Sequence"), BytesOf(stream), report);
 }
 
-std::vector<uint8_t> MakeSplashOverlays(const std::filesystem::path& data) {
+namespace {
+
+struct OverlayText {
+    const char* font;
+    int x, y, width;
+    const char* text;
+};
+
+// The splash's texts, on a 640x480 picture.
+constexpr OverlayText kSplashTexts[] = {
+    {"Big White", 320, 372, 600, "Caromble"},
+    {"Small Blue", 320, 412, 420, "Welcome back, %PLAYER%! Press any key to continue."},
+};
+
+// The texts over the 400x240 panel shown when a set's last round is cleared.
+constexpr OverlayText kCompletedGameTexts[] = {
+    {"Big White", 200, 30, 380, "Well played, %name!"},
+    {"Small Blue", 200, 110, 360, "Every round of the set cleared on %difficulty."},
+    {"Small Blue", 200, 150, 360, "Final score: %score"},
+    {"Small Blue", 200, 200, 360, "Press any key."},
+};
+
+}  // namespace
+
+std::vector<uint8_t> MakeOverlayOptions(const std::filesystem::path& data, const char* entry) {
+    const std::span<const OverlayText> texts = std::strcmp(entry, "Completed Game") == 0
+                                                   ? std::span<const OverlayText>(kCompletedGameTexts)
+                                                   : std::span<const OverlayText>(kSplashTexts);
     const CDataFolderScope scope(data);
     CFontResourceList& fonts = GetFontList();
     fonts.Init("Fonts", "Fonts", 0);
     CFrameOverlayOptions options;
     options.ResetProperties();
-    struct Text {
-        const char* font;
-        int x, y, width;
-        const char* text;
-    };
-    const Text texts[] = {
-        {"Big White", 320, 372, 600, "Caromble"},
-        {"Small Blue", 320, 412, 420, "Welcome back, %PLAYER%! Press any key to continue."},
-    };
-    for (const Text& t : texts) {
+    for (const OverlayText& t : texts) {
         CFrameOverlayTextOverlay* overlay = options.AddOverlay();
         if (overlay == nullptr || fonts.Find(t.font, -1) < 0) {
             fonts.Clear();
