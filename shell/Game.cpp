@@ -1,11 +1,14 @@
 // Main game object. The menus, the playfield and the rest of the game build on this shell.
 #include "shell/Game.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
 #include "engine/blit/BlitType.h"
 #include "engine/core/CommandLine.h"
+#include "engine/core/GrowArray.h"
 #include "engine/core/app/ShellHooks.h"
 #include "engine/graphics/DirtyRectFrame.h"
 #include "engine/graphics/Font.h"
@@ -214,6 +217,36 @@ bool CGame::Draw() {
         backBuffer->NextBuffer();
     }
     return presented;
+}
+
+void CGame::ShowCompletedGame() {
+    CString name;
+    CString difficulty(GetDifficultyName(1));
+    CString score("0");
+    if (stats != nullptr) {
+        if (const CPlayerStats* player = stats->GetCurrentPlayer()) {
+            name = player->name;
+        }
+        const CGameStats* current = stats->GetCurrentGame();
+        difficulty = GetDifficultyName(current->levelOfDifficulty);
+        score.FormatThousands(static_cast<int>(std::min<uint32_t>(current->pointsScored, INT32_MAX)));
+    }
+    CStringPairArray macros;
+    macros.Add("%name", name);
+    macros.Add("%difficulty", difficulty);
+    macros.Add("%score", score);
+    CFrameResourceList& frames = GetFrameList();
+    CFrameOverlayOptionsList& overlays = GetFrameOverlayOptionsList();
+    CSplashPresenter presenter;
+    presenter.SetMinimumTime(30.0f);
+    presenter.ShowFrame(frames.GetFrame(frames.FindOrFail("Completed Game", -1)),
+                        overlays.GetItem(overlays.FindOrFail("Completed Game", -1)), &macros);
+    presenter.WaitMinimumTime();
+    // No fade out: the picture is left on the screen, and the next frame repaints all of it.
+    presenter.ReleaseImage();
+    if (backBuffer != nullptr) {
+        backBuffer->MarkAllDirty();
+    }
 }
 
 bool CGame::SetActive(bool on) { return CApplication::SetActive(on); }

@@ -44,6 +44,9 @@ public:
     void SetIdle() override { state = kIdle; }
     void GoToMainMenu() override { state = kMainMenu; }
     CMessageBanner* GetMessageBanner() override { return banner.get(); }
+    // Shows the "Completed Game" picture with the player's name, difficulty and score for 30 s or
+    // until a key or a mouse button; the picture stays on the screen until the next frame is drawn.
+    void ShowCompletedGame() override;
 
     CPlayfield* GetPlayfield() const { return playfield.get(); }
     CMessageDisplay* GetMessageDisplay() const { return messageDisplay.get(); }

@@ -2,12 +2,9 @@
 // centred through its splash presenter, at 16 and at 8 bits; a second start reuses every cache.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/blit/PaletteBlendTables.h"
@@ -24,6 +21,7 @@
 #include "engine/input/Mouse.h"
 #include "platform/Clock.h"
 #include "platform/Display.h"
+#include "tests/support/RunningClock.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/content/ContentBuilder.h"
 #include "tools/content/ContentPictures.h"
@@ -37,30 +35,7 @@ public:
     bool IsInMainMenu() override { return false; }
 };
 
-// Runs the driven clock about 20 times faster than real time, so fades and waits pass quickly.
-class RunningClock {
-public:
-    RunningClock() {
-        platform::DriveClock(1000, 100000);
-        thread = std::thread([this] {
-            while (!stop.load()) {
-                platform::AdvanceCounter(1);
-                std::this_thread::sleep_for(std::chrono::microseconds(50));
-            }
-        });
-    }
-    ~RunningClock() {
-        stop.store(true);
-        thread.join();
-        platform::ReleaseClock();
-    }
-    RunningClock(const RunningClock&) = delete;
-    RunningClock& operator=(const RunningClock&) = delete;
-
-private:
-    std::atomic<bool> stop{false};
-    std::thread thread;
-};
+using testenv::RunningClock;
 
 uint32_t PresentedAt(int x, int y) {
     const platform::PresentedPicture picture = platform::Display::Current()->ReadPresentedPixels();

@@ -3,12 +3,8 @@
 // key or a newly pressed mouse button.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "engine/core/CommandLine.h"
@@ -23,6 +19,7 @@
 #include "platform/Clock.h"
 #include "platform/Display.h"
 #include "platform/Window.h"
+#include "tests/support/RunningClock.h"
 
 namespace {
 
@@ -32,80 +29,8 @@ public:
     bool IsInMainMenu() override { return false; }
 };
 
-// Moves the driven clock (1 tick = 1 ms) on another thread, about 20 ms per real millisecond, so
-// that the presenter's waits and fades pass quickly. Events set for a driven time are posted by the
-// clock's own thread when it gets there, and the clock stands still until the pump has taken each,
-// so a loaded machine cannot make the presenter see an event late in driven time. Hold the clock
-// while setting events, so it cannot pass their time first.
-class RunningClock {
-public:
-    RunningClock() {
-        platform::DriveClock(1000, 100000);
-        thread = std::thread([this] { Run(); });
-    }
-    ~RunningClock() {
-        stop.store(true);
-        thread.join();
-        platform::ReleaseClock();
-    }
-    RunningClock(const RunningClock&) = delete;
-    RunningClock& operator=(const RunningClock&) = delete;
-
-    void Hold() { held.store(true); }
-    void Release() { held.store(false); }
-
-    void PostAt(uint32_t tick, const platform::Message& message) {
-        std::lock_guard guard(mutex);
-        pending.push_back({tick, message});
-    }
-
-private:
-    struct Pending {
-        uint32_t tick;
-        platform::Message message;
-    };
-
-    // Posts the first event that is due; true when one was posted.
-    bool PostDueEvent() {
-        std::lock_guard guard(mutex);
-        for (auto it = pending.begin(); it != pending.end(); ++it) {
-            if (static_cast<int32_t>(platform::TickCount() - it->tick) >= 0) {
-                platform::PostMessage(it->message);
-                pending.erase(it);
-                return true;
-            }
-        }
-        return false;
-    }
-
-    void Run() {
-        bool posted = false;
-        while (!stop.load()) {
-            posted = posted && platform::HasPostedMessages();
-            if (!posted && !held.load()) {
-                posted = PostDueEvent();
-                if (!posted) {
-                    platform::AdvanceCounter(1);
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-        }
-    }
-
-    std::atomic<bool> stop{false};
-    std::atomic<bool> held{false};
-    std::mutex mutex;
-    std::vector<Pending> pending;
-    std::thread thread;
-};
-
-platform::Message KeyDown() {
-    platform::Message message;
-    message.type = platform::MessageType::KeyDown;
-    message.keyCode = 57;  // space
-    message.virtualKey = 0x20;
-    return message;
-}
+using testenv::RunningClock;
+using testenv::SpaceKeyDown;
 
 platform::Message Button(bool down) {
     platform::Message message;
@@ -190,7 +115,7 @@ TEST_F(SplashPresenterTest, AKeyPressEndsTheWaitEarly) {
     splash.ShowFrame(image.get(), nullptr, nullptr);
     clock.Hold();
     const uint32_t shown = splash.GetLastShowTime();
-    clock.PostAt(shown + 2000, KeyDown());
+    clock.PostAt(shown + 2000, SpaceKeyDown());
     clock.Release();
     splash.Hide();
     const uint32_t waited = splash.GetLastShowTime() - shown;
