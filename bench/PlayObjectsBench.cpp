@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "bench/GameplaySet.h"
 #include "engine/core/FastMath.h"
 #include "engine/core/Random.h"
 #include "engine/graphics/Sequence.h"
@@ -24,8 +25,6 @@
 #include "game/ParticleGeneratorInfo.h"
 #include "game/Playfield.h"
 #include "game/Stats.h"
-#include "tools/content/ContentGameplay.h"
-#include "tools/content/ContentLists.h"
 
 namespace {
 
@@ -36,30 +35,20 @@ constexpr int kFloating = 20;
 
 // The gameplay content in a folder of its own, its lists filled, once per run.
 class PlayWorld {
+    // First, so it is built before and removed after everything that reads it.
+    CGameplayBenchSet set;
+
 public:
-    PlayWorld() {
-        folder = std::filesystem::temp_directory_path() / ("caromble-play-bench-" + std::to_string(getpid()));
-        BuildFastMathTables();
-        content::BuildReport report;
-        ok = content::BuildGameplayContent(folder, &report) && report.errors.empty();
-        data = std::make_unique<content::CDataFolderScope>(folder / "Data");
-        ok = ok && FillSequenceList() > 0 && CSoundList::Load("Sounds", "Sounds", ".wav", ".ogg") > 0 &&
-             FillParticleGeneratorList() > 0 && FillBrickInfoList() > 0;
+    PlayWorld() : set("caromble-play-bench") {
+        ok = set.IsLoaded();
         SetStats(&stats);
         GameplayRandom().Seed(7);
     }
-    ~PlayWorld() {
-        SetStats(nullptr);
-        data.reset();
-        std::error_code error;
-        std::filesystem::remove_all(folder, error);
-    }
+    ~PlayWorld() { SetStats(nullptr); }
 
     bool ok = false;
 
 private:
-    std::filesystem::path folder;
-    std::unique_ptr<content::CDataFolderScope> data;
     CStats stats;
 };
 

@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "bench/GameplaySet.h"
 #include "engine/core/FastMath.h"
 #include "engine/core/Random.h"
 #include "engine/graphics/DirtyRectFrame.h"
@@ -27,8 +28,6 @@
 #include "game/ParticleGeneratorInfo.h"
 #include "game/Playfield.h"
 #include "game/Stats.h"
-#include "tools/content/ContentGameplay.h"
-#include "tools/content/ContentLists.h"
 
 namespace {
 
@@ -50,15 +49,12 @@ public:
 
 // The gameplay content, a busy round and its back buffer, made once per run.
 class BusyRound {
+    // First, so it is built before and removed after everything that reads it.
+    CGameplayBenchSet set;
+
 public:
-    BusyRound() {
-        folder = std::filesystem::temp_directory_path() / ("caromble-field-bench-" + std::to_string(getpid()));
-        BuildFastMathTables();
-        content::BuildReport report;
-        ok = content::BuildGameplayContent(folder, &report) && report.errors.empty();
-        data = std::make_unique<content::CDataFolderScope>(folder / "Data");
-        ok = ok && FillSequenceList() > 0 && CSoundList::Load("Sounds", "Sounds", ".wav", ".ogg") > 0 &&
-             FillParticleGeneratorList() > 0 && FillBrickInfoList() > 0;
+    BusyRound() : set("caromble-field-bench") {
+        ok = set.IsLoaded();
         SetStats(&stats);
         SetGameInterface(&game);
         GameplayRandom().Seed(11);
@@ -109,9 +105,6 @@ public:
         SetPlayfield(nullptr);
         SetGameInterface(nullptr);
         SetStats(nullptr);
-        data.reset();
-        std::error_code error;
-        std::filesystem::remove_all(folder, error);
     }
 
     double CopySeconds() {
@@ -131,8 +124,6 @@ public:
     std::vector<uint8_t> copy;
 
 private:
-    std::filesystem::path folder;
-    std::unique_ptr<content::CDataFolderScope> data;
     CStats stats;
 };
 
