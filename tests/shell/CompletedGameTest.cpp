@@ -19,6 +19,7 @@
 #include "platform/Display.h"
 #include "platform/Window.h"
 #include "shell/Game.h"
+#include "tests/shell/BuiltSetGameTest.h"
 #include "tests/support/RunningClock.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/content/ContentBuilder.h"
@@ -55,21 +56,7 @@ void ClearRound(CPlayfield* field) {
     }
 }
 
-class CompletedGameTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(content::BuildContent(testenv::TestFolder()).errors.empty());
-        platform::Display::ResetTestHooks();
-        SetScreenFullScreenForTesting(true);
-        SetCommandLine("/ScreenBitDepth 16");
-        SetGameWindowState(true, false);
-        CMouse::Get().OnButtonUp(CMouse::kLeft | CMouse::kRight | CMouse::kMiddle);
-    }
-    void TearDown() override {
-        SetGameWindowState(false, false);
-        SetCommandLine("");
-    }
-};
+using CompletedGameTest = BuiltSetGameTest;
 
 TEST_F(CompletedGameTest, LastRoundShowsThePictureUntilAKey) {
     auto game = std::make_unique<CGame>(nullptr);

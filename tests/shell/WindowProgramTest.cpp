@@ -16,6 +16,7 @@
 #include "engine/ui/WindowToolkit.h"
 #include "platform/Display.h"
 #include "shell/Game.h"
+#include "tests/shell/BuiltSetGameTest.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/content/ContentBuilder.h"
 
@@ -31,20 +32,11 @@ uint32_t PresentedAt(int x, int y) {
     return picture.pixels[static_cast<size_t>(y) * static_cast<size_t>(picture.width) + static_cast<size_t>(x)];
 }
 
-class WindowProgramTest : public ::testing::Test {
+class WindowProgramTest : public BuiltSetGameTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(content::BuildContent(testenv::TestFolder()).errors.empty());
-        platform::Display::ResetTestHooks();
-        SetScreenFullScreenForTesting(true);
-        SetCommandLine("/ScreenBitDepth 16");
-        SetGameWindowState(true, false);
-        CMouse::Get().OnButtonUp(CMouse::kLeft | CMouse::kRight | CMouse::kMiddle);
+        BuiltSetGameTest::SetUp();
         CScreenWindow::ResetButtonMask();
-    }
-    void TearDown() override {
-        SetGameWindowState(false, false);
-        SetCommandLine("");
     }
 
     void Step(CGame& game) {
