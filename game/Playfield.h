@@ -55,6 +55,8 @@ public:
     void OnCheatUsed();
     void Update(float dt);
     uint32_t GetRound() const { return round; }
+    uint32_t GetRoundSet() const { return roundSet; }
+    uint32_t GetRoundInSet() const { return roundInSet; }
     bool IsGameOver() const { return gameOver != 0; }
     float GetRoundTime() const { return roundTime; }
     float GetAverageBallSpeed() const { return ballSpeedCount > 0.0f ? ballSpeedSum / ballSpeedCount : 0.0f; }

@@ -1,17 +1,26 @@
-// Main game object. The menus, the playfield and the rest of the game build on this shell.
+// The main game object: creation, the load step, the states, the redraw region and the background
+// detail level. The frame is in GameFrame.cpp, the keys and typed codes in GameKeys.cpp.
 #include "shell/Game.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <vector>
 
-#include "engine/blit/BlitType.h"
+#include "engine/blit/PaletteBlendTables.h"
 #include "engine/core/CommandLine.h"
-#include "engine/core/GrowArray.h"
+#include "engine/core/Cpu.h"
+#include "engine/core/LogSection.h"
+#include "engine/core/ProgramFolders.h"
+#include "engine/core/Settings.h"
+#include "engine/core/SystemHelpers.h"
 #include "engine/core/app/ShellHooks.h"
+#include "engine/graphics/ChangedGammaMessage.h"
 #include "engine/graphics/DirtyRectFrame.h"
 #include "engine/graphics/Font.h"
+#include "engine/graphics/Frame.h"
 #include "engine/graphics/FrameLoadStep.h"
 #include "engine/graphics/FrameOverlayOptions.h"
 #include "engine/graphics/FrameResourceList.h"
@@ -19,8 +28,12 @@
 #include "engine/graphics/Sequence.h"
 #include "engine/graphics/SplashPresenter.h"
 #include "engine/graphics/StandAloneFrame.h"
+#include "engine/input/ForceFeedback.h"
+#include "engine/input/KeyboardState.h"
 #include "engine/input/Mouse.h"
 #include "engine/input/PlayerControls.h"
+#include "engine/sound/MusicMixer.h"
+#include "engine/sound/MusicTrackList.h"
 #include "engine/sound/SoundList.h"
 #include "engine/ui/MessageBanner.h"
 #include "engine/ui/MessageDisplay.h"
@@ -33,40 +46,123 @@
 #include "game/ParticleGeneratorInfo.h"
 #include "game/Playfield.h"
 #include "game/RoundSet.h"
+#include "game/Sprite.h"
+#include "game/SpriteList.h"
 #include "game/Stats.h"
+#include "shell/AdvertisementPanel.h"
+#include "shell/Commercial.h"
 #include "shell/DefaultPlayerControls.h"
+#include "shell/MainMenuDialog.h"
+#include "shell/ModuleInfo.h"
 #include "shell/SoundOptions.h"
+#include "shell/StatsDialog.h"
 #include "shell/VideoOptions.h"
 
 namespace {
 // One update step is 1/60 s; at most 1/12 s is owed after a stall.
 constexpr float kStep = 1.0f / 60.0f;
 constexpr float kMaxOwed = 1.0f / 12.0f;
+constexpr const char* kDetailLevelKey = "Background Detail Level";
+constexpr const char* kInstallKey = "SOFTWARE\\Quillon Entertainment\\Caromble";
+constexpr const char* kThemeTrack = "Theme.ogg";
+
+CGame* g_game = nullptr;
 
 // The entry and the application reach the shell through these from the start of the program.
 [[maybe_unused]] const bool g_shellHooksSet =
     (SetShellHooks({&CreateGame, &SetStartupDisplayMode, &ApplySoundSettings}), true);
+
+// The slow and normal versions of each theme play the fast one when they are missing.
+constexpr const char* kMusicAliases[][2] = {
+    {"Infinity/Infinity Norm.ogg", "Infinity Fast.ogg"},
+    {"Infinity/Infinity Slow.ogg", "Infinity Fast.ogg"},
+    {"Rock/Rocknorm.ogg", "Rockfast.ogg"},
+    {"Rock/Rockslow.ogg", "Rockfast.ogg"},
+    {"Space/SpaceRumble norm.ogg", "SpaceRumble fast.ogg"},
+    {"Space/SpaceRumble slow.ogg", "SpaceRumble fast.ogg"},
+    {"Water/Water Norm.ogg", "Water Fast.ogg"},
+    {"Water/Water Slow.ogg", "Water Fast.ogg"},
+    {"Theme.ogg", "Rockfast.ogg"},
+};
+
+CFont* FontNamed(const char* name) {
+    CFontResourceList& fonts = GetFontList();
+    return fonts.GetFont(fonts.FindOrFail(name, -1));
+}
+
+int DefaultDetailLevel() {
+    const int cpu = GetCpuClass();
+    return cpu >= 1 && cpu <= 3 ? 1 : 2;
+}
+
+// The program folder without its trailing separator, whole however long it is.
+void WriteInstallPath() {
+    std::vector<char> folder(4096);
+    while (!GetProgramFolder(folder.data(), static_cast<int>(folder.size())) && folder.size() < (1u << 20)) {
+        folder.resize(folder.size() * 2);
+    }
+    size_t length = std::strlen(folder.data());
+    while (length > 1 && (folder[length - 1] == '\\' || folder[length - 1] == '/')) {
+        folder[--length] = '\0';
+    }
+    (void)RegWriteString(kInstallKey, "InstallPath", folder.data());
+}
+
 }  // namespace
 
+CGame* GetGame() { return g_game; }
+
 CGame::CGame(CSplashPresenter* splash) : CApplication(kStep, kStep, kMaxOwed, splash, "Intro.wav", nullptr) {
+    g_game = this;
     SetGameInterface(this);
+    SetGameCodeTarget(this);
+    backgroundDetailLevel =
+        ReadIniInt(SettingsLocation.fileName, SettingsLocation.section, kDetailLevelKey, DefaultDetailLevel());
+    backgroundFrame = std::make_unique<CFrame>();
+    backBuffer = std::make_unique<CDirtyRectFrame>();
+    backBuffer->SetBackground(backgroundFrame.get());
     playfield = std::make_unique<CPlayfield>();
     SetPlayfield(playfield.get());
+    AddMusicAliases();
+    musicMixer = std::make_unique<CMusicMixer>();
+    (void)musicMixer->SetSong(2, CMusicTrackList::Get().Find(kThemeTrack, -1));
+    musicMixer->SetIntensity(2);
+    musicMixer->Update(0.0f);
+}
+
+void CGame::AddMusicAliases() {
+    for (const auto& alias : kMusicAliases) {
+        CMusicTrackList::Get().AddAlias(alias[0], alias[1]);
+    }
 }
 
 CGame::~CGame() {
-    // The root window draws on the back buffer: it goes first.
+    // The windows draw on the back buffer and may ask the game about itself: they go first.
     delete rootWindow;
     rootWindow = nullptr;
-    SetMessageDisplay(nullptr);
+    banner.reset();
+    advertisementPanel.reset();
     if (stats != nullptr) {
         (void)stats->SaveStats();
         SetStats(nullptr);
+        stats.reset();
     }
+    SetMessageDisplay(nullptr);
+    messageDisplay.reset();
+    backBuffer.reset();
+    backgroundFrame.reset();
     SetPlayfield(nullptr);
     playfield.reset();
+    for (auto& set : controls) {
+        set.reset();
+    }
+    musicMixer.reset();
+    SetGameCodeTarget(nullptr);
     if (GetGameInterface() == this) {
         SetGameInterface(nullptr);
+    }
+    if (g_game == this) {
+        g_game = nullptr;
     }
 }
 
@@ -74,22 +170,13 @@ CPlayerControls* CGame::GetPlayerControls(int index) {
     return index >= 0 && index < 3 ? controls[index].get() : nullptr;
 }
 
-namespace {
-
-CFont* FontNamed(const char* name) {
-    CFontResourceList& fonts = GetFontList();
-    return fonts.GetFont(fonts.FindOrFail(name, -1));
-}
-
-}  // namespace
-
 void CGame::LoadGameLists() {
     FillSequenceList();
+    (void)FillBrickInfoList();
     GetBackgroundDefinitionList().Init("Background Definition", "Resources", 0);
     GetBrickLayoutList().Init("Rounds", "Resources", 0);
-    GetRoundSetList().Init("Round Sets", "Resources", 0);
-    (void)FillBrickInfoList();
     (void)GetSkinThemeList().Init("Skin Themes", "Resources", 0);
+    GetRoundSetList().Init("Round Sets", "Resources", 0);
     (void)FillParticleGeneratorList();
     // Brick types name generators, so the generators load first.
     for (CResourceList* list :
@@ -120,26 +207,33 @@ void CGame::SizeBackBuffer() {
     const int width = screen != nullptr && screen->GetWidth() > 0 ? screen->GetWidth() : 640;
     const int height = screen != nullptr && screen->GetHeight() > 0 ? screen->GetHeight() : 480;
     const int bits = screen != nullptr && screen->GetBitsPerPixel() > 0 ? screen->GetBitsPerPixel() : 16;
-    if (backBuffer == nullptr) {
-        backBuffer = std::make_unique<CDirtyRectFrame>();
-    }
     backBuffer->Create(width, height, bits);
+    backBufferCreated = true;
     backBuffer->SetBufferCount(static_cast<int>(screen != nullptr ? screen->GetBackBufferCount() : 0) + 1);
-    backBuffer->SetClearColor(0, 0, 0, 255);
     backBuffer->MarkAllDirty();
+    backgroundFrame->Create(width, height, bits);
 }
 
 void CGame::SetUpWindows() {
-    CFontResourceList& fonts = GetFontList();
     SetupUserInterface(backBuffer.get(), &GetFrameList(), &GetUserInterfaceTextureList(),
-                       fonts.GetFont(fonts.FindOrFail("OCR Monospaced Numbers", -1)),
-                       fonts.GetFont(fonts.FindOrFail("Small Blue", -1)));
-    CSkinThemeList& themes = GetSkinThemeList();
-    CSkinTheme* theme = themes.GetItem(themes.FindOrFail("Caromble", -1));
-    SetDefaultTheme(theme);
-    if (rootWindow != nullptr) {
-        rootWindow->SetTheme(theme);
+                       FontNamed("OCR Monospaced Numbers"), FontNamed("Small Blue"));
+}
+
+void CGame::SetUpForceFeedback() {
+    CForceFeedback& feedback = GetForceFeedback();
+    CPlayerControls* player = controls[0].get();
+    if (player == nullptr || !feedback.HasDevice(player, 0)) {
+        feedback.SetEnabled(false);
+        return;
     }
+    const int joystick = player->GetJoystickId();
+    CString key;
+    if (joystick < 0) {
+        key = "Enable ForceFeedback on Device Mouse";
+    } else {
+        key.Format("Enable ForceFeedback on Device %d", joystick);
+    }
+    feedback.SetEnabled(ReadIniInt(SettingsLocation.fileName, SettingsLocation.section, key.GetText(), 1) != 0);
 }
 
 void CGame::Load(CSplashPresenter* splash) {
@@ -151,6 +245,9 @@ void CGame::Load(CSplashPresenter* splash) {
     SetMessageDisplay(messageDisplay.get());
     FillInterfaceTextures();
     FillFrameOverlayOptionsList();
+    (void)FillCommercialList();
+    (void)FillModuleInfoList();
+    ApplyGameModuleVersion();
     CSoundList::ReloadAll();
     CFrameResourceList& frames = GetFrameList();
     if (splash != nullptr) {
@@ -158,13 +255,12 @@ void CGame::Load(CSplashPresenter* splash) {
         splash->ShowFrame(frames.GetFrame(frames.FindOrFail("Splash", -1)),
                           overlays.GetItem(overlays.FindOrFail("Splash", -1)), nullptr);
     }
-    // The lists the game draws from are loaded whole before the menu opens.
     LoadGameLists();
+    CSequenceResourceList& sequences = GetSequenceList();
+    (void)CMouse::Get().SetPointerSequence(sequences.GetSequence(sequences.FindOrFail("MouseCursor", -1)));
+    RegisterGameCodes();
     LoadStatistics();
-    // The banner shows a round's name over the playfield as play begins.
-    banner = std::make_unique<CMessageBanner>();
-    banner->SetFont(FontNamed("Small Blue"));
-    banner->SetArea(CRect{11, 10, 501, 480});
+    BuildMenuBallOutlines();
     if (splash != nullptr) {
         splash->Hide();
         if (splash == TheSplashPresenter) {
@@ -172,11 +268,31 @@ void CGame::Load(CSplashPresenter* splash) {
         }
         delete splash;
     }
+    if (GetScreenBitDepth() == 8) {
+        backBuffer->SetPalette(GetGamePalette());
+    }
     SizeBackBuffer();
     SetUpWindows();
     for (int i = 0; i < 3; ++i) {
         controls[i] = CreateDefaultPlayerControls(i);
     }
+    SetUpForceFeedback();
+    WriteInstallPath();
+    advertisementPanel = std::make_unique<CAdvertisementPanel>();
+    banner = std::make_unique<CMessageBanner>();
+    banner->SetFont(FontNamed("Big White"));
+    banner->SetArea(CRect{11, 10, 501, 480});
+    CSkinThemeList& themes = GetSkinThemeList();
+    CSkinTheme* theme = themes.GetItem(themes.FindOrFail("Caromble", -1));
+    SetDefaultTheme(theme);
+    if (rootWindow != nullptr) {
+        rootWindow->SetTheme(theme);
+    }
+    if (CScreenFrame* screen = GetScreen()) {
+        screen->ClearBackBuffers();
+        screen->StartFadeIn(0.5f);
+    }
+    CKeyboardState::Get().ClearAll(false);
 }
 
 void CGame::LoadStatistics() {
@@ -188,35 +304,108 @@ void CGame::LoadStatistics() {
     SetStats(stats.get());
 }
 
-void CGame::Update(float dt) {
-    BeginUpdateTiming();
-    CApplication::Update(dt);
-}
-
 void CGame::OnScreenResized() {
-    if (backBuffer != nullptr) {
+    if (backBufferCreated) {
         SizeBackBuffer();
+        InvalidateScreen();
     }
 }
 
-bool CGame::Draw() {
-    if (backBuffer == nullptr) {
-        return CApplication::Draw();
+bool CGame::SetActive(bool on) {
+    const bool changed = CApplication::SetActive(on);
+    if (changed && backBufferCreated) {
+        backBuffer->MarkAllDirty();
     }
-    backBuffer->Clear();
-    BeginDrawTiming();
-    DrawUserInterface();
-    CMouse::Get().DrawPointer(backBuffer.get());
-    if (CScreenFrame* screen = GetScreen()) {
-        screen->Lock();
-        backBuffer->CopyDirtyToScreen(screen, &GetDefaultBlit());
-        (void)screen->Unlock();
+    return changed;
+}
+
+bool CGame::OnMessage(intptr_t message) {
+    const auto* changed = reinterpret_cast<const CChangedGammaMessage*>(message);
+    if (changed != nullptr && changed->typeId == CChangedGammaMessage::GetTypeId()) {
+        InvalidateScreen();
+        return true;
     }
-    const bool presented = CApplication::Draw();
-    if (presented) {
-        backBuffer->NextBuffer();
+    return false;
+}
+
+void CGame::GoToMainMenu() {
+    if (state == kMainMenu) {
+        return;
     }
-    return presented;
+    state = kMainMenu;
+    InvalidateScreen();
+    OpenPopup(new CMainMenuDialog(nullptr), true);
+    ResetMenuBalls();
+}
+
+void CGame::StartNewGame(uint32_t difficulty, uint32_t firstRound) {
+    CLogSection log("StartNewGame");
+    state = kPlaying;
+    InvalidateScreen();
+    playfield->SetBackground(nullptr);
+    playfield->StartNewGame(firstRound, difficulty, false);
+}
+
+void CGame::ResumeSuspendedGame() {
+    state = kPlaying;
+    InvalidateScreen();
+    playfield->SetBackground(nullptr);
+    playfield->ResumeSuspendedGame();
+}
+
+void CGame::StartCommercial(CCommercial* commercial) {
+    currentCommercial = commercial;
+    state = kPlaying;
+}
+
+void CGame::OnCommercialEnd() {
+    currentCommercial = nullptr;
+    GoToMainMenu();
+}
+
+void CGame::OpenStatsDialog(const CFiledGameResult& result) {
+    OpenPopup(
+        new CStatsDialog(nullptr, static_cast<int>(result.difficulty), result.storedGame, result.message.GetText()),
+        true);
+}
+
+void CGame::InvalidateRect(const CRect& rect) {
+    if (redrawRegion.left == 0 && redrawRegion.top == 0 && redrawRegion.right == 0 && redrawRegion.bottom == 0) {
+        redrawRegion = rect;
+        return;
+    }
+    redrawRegion.left = std::min(redrawRegion.left, rect.left);
+    redrawRegion.top = std::min(redrawRegion.top, rect.top);
+    redrawRegion.right = std::max(redrawRegion.right, rect.right);
+    redrawRegion.bottom = std::max(redrawRegion.bottom, rect.bottom);
+}
+
+void CGame::InvalidateScreen() {
+    CRect bounds{0, 0, 640, 480};
+    if (backgroundFrame->GetWidth() > 0) {
+        backgroundFrame->GetBounds(&bounds);
+    }
+    InvalidateRect(bounds);
+}
+
+void CGame::SetSceneHidden(bool hidden) {
+    sceneHidden = hidden;
+    InvalidateScreen();
+}
+
+void CGame::SetBackgroundDetailLevel(int level) {
+    backgroundDetailLevel = level;
+    WriteIniInt(SettingsLocation.fileName, SettingsLocation.section, kDetailLevelKey, level);
+    if (CBrickLayout* layout = playfield->GetBrickLayout()) {
+        playfield->backgroundSprites.DeleteAll();
+        playfield->foregroundEffects.DeleteAll();
+        CBrickLayout::ApplyBackgroundTheme(layout->backgroundType);
+    }
+    InvalidateScreen();
+}
+
+void CGame::CycleBackgroundDetailLevel() {
+    SetBackgroundDetailLevel(backgroundDetailLevel > 0 ? backgroundDetailLevel - 1 : 2);
 }
 
 void CGame::ShowCompletedGame() {
@@ -249,8 +438,6 @@ void CGame::ShowCompletedGame() {
     }
 }
 
-bool CGame::SetActive(bool on) { return CApplication::SetActive(on); }
-
 CSplashPresenter* TheSplashPresenter = nullptr;
 
 std::unique_ptr<CApplication> CreateGame() {
@@ -261,5 +448,6 @@ std::unique_ptr<CApplication> CreateGame() {
     if (HasCommandLineSwitch("/exit")) {
         std::exit(0);
     }
+    game->GoToMainMenu();
     return game;
 }

@@ -1,17 +1,27 @@
-// The main game object.
+// The main game object: the application specialised for this game. It owns everything that lives
+// as long as the program (playfield, back buffer, background frame, statistics, player controls,
+// music mixer, message display, banner, advertisement panel), loads the game's lists and switches
+// between playing, the main menu and idle.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-class CDirtyRectFrame;
-class CFrameResourceList;
-
+#include "engine/blit/pixel/Rect.h"
+#include "engine/core/String.h"
 #include "engine/core/app/Application.h"
 #include "game/GameInterface.h"
+#include "shell/GameCodes.h"
 
+class CAdvertisementPanel;
+class CCommercial;
+class CDirtyRectFrame;
+class CFrame;
+class CFrameInterface;
+class CFrameResourceList;
 class CMessageBanner;
 class CMessageDisplay;
+class CMusicMixer;
 class CPlayerControls;
 class CPlayfield;
 class CStats;
@@ -19,66 +29,164 @@ class CStats;
 // The presenter CreateGame makes for start-up; the game's load step deletes it.
 extern CSplashPresenter* TheSplashPresenter;
 
-// Shows the splash, loads the game's lists, hides and deletes the presenter.
-class CGame : public CApplication, public CGameInterface {
+class CGame : public CApplication, public CGameInterface, public CGameCodeTarget {
 public:
     // The game states.
     enum State : int { kPlaying = 0, kMainMenu = 1, kIdle = 2 };
+    // The ambient force-feedback bit the game adds while it is played and no window is open.
+    static constexpr uint32_t kPlayfieldEffect = 1;
 
     explicit CGame(CSplashPresenter* splash);
     ~CGame() override;
 
+    // The application's operations.
     void Load(CSplashPresenter* splash) override;
     void Update(float dt) override;
     bool Draw() override;
-    bool SetActive(bool on) override;
     void OnScreenResized() override;
-    bool IsInMainMenu() override { return true; }
+    bool SetActive(bool on) override;
+    bool OnKey(int code) override;
+    bool OnMessage(intptr_t message) override;
+    bool IsInMainMenu() override { return state == kMainMenu; }
+    CPlayerControls* GetPlayerControls(int index) override;
 
-    // CGameInterface
+    // States.
+    void GoToMainMenu() override;
+    void StartNewGame(uint32_t difficulty, uint32_t firstRound);
+    void ResumeSuspendedGame();
+    void SetIdle() override { state = kIdle; }
+    bool IsIdle() const { return state == kIdle; }
     bool IsPlaying() override { return state == kPlaying; }
+    State GetState() const { return state; }
+    // Commercials run in the playing state; their end goes back to the main menu.
+    void StartCommercial(CCommercial* commercial);
+    void OnCommercialEnd();
+    CCommercial* GetCurrentCommercial() const { return currentCommercial; }
+    // True while the demo recorder plays the current commercial.
+    bool IsPlayingCommercial() const;
+
+    // The redraw region of the background frame: repainted by the next draw.
+    void InvalidateRect(const CRect& rect) override;
+    void InvalidateScreen() override;
+    void InvalidateScoreNumbers() override;
+    const CRect& GetRedrawRegion() const { return redrawRegion; }
+    // Set while a full-screen dialog covers the scene: the background frame is filled black.
+    void SetSceneHidden(bool hidden);
+    bool IsSceneHidden() const { return sceneHidden; }
+
+    // 0 no background, 1 still background, 2 animated background; stored as a setting.
+    int GetBackgroundDetailLevel() override { return backgroundDetailLevel; }
+    void SetBackgroundDetailLevel(int level);
+    // As F5: 2, 1, 0, 2 ...
+    void CycleBackgroundDetailLevel() override;
+
+    // The score board's scrolling round title, built from the playfield's round and layout.
+    void SetRoundTitle(const char* title) override;
+    const CString& GetRoundTitle() const { return roundTitle; }
+    int32_t GetRoundTitleWidth() const { return roundTitleWidth; }
+    int32_t GetRoundTitleOffset() const { return roundTitleOffset; }
+
     void SetPlayInputFlags(uint32_t bits) override { ambientEffectFlags |= bits; }
     void ClearPlayInputFlags(uint32_t bits) override { ambientEffectFlags &= ~bits; }
-    void InvalidateScoreNumbers() override {}
-    CPlayerControls* GetPlayerControls(int index) override;
-    void SetIdle() override { state = kIdle; }
-    void GoToMainMenu() override { state = kMainMenu; }
+    uint32_t GetAmbientEffectFlags() const { return ambientEffectFlags; }
+
+    CMusicMixer* GetMusicMixer() override { return musicMixer.get(); }
     CMessageBanner* GetMessageBanner() override { return banner.get(); }
+    void OpenStatsDialog(const CFiledGameResult& result) override;
     // Shows the "Completed Game" picture with the player's name, difficulty and score for 30 s or
     // until a key or a mouse button; the picture stays on the screen until the next frame is drawn.
     void ShowCompletedGame() override;
 
+    // The frame's pieces.
+    void UpdateMusicIntensity();
+    void RepaintRedrawRegion();
+    void DrawScoreBoardBackground(CFrameInterface* surface);
+    void DrawScoreBoard(CFrameInterface* surface);
+
+    // The main menu's toy: balls pushed about by the pointer.
+    void BuildMenuBallOutlines();
+    void ResetMenuBalls();
+    void UpdateMenuBalls(float seconds);
+    void DrawMenuBalls(CFrameInterface* surface);
+
+    // Saves the back buffer as composed for the last frame under the next free shot name.
+    CString SaveScreenShot();
+
+    // What the typed codes act on.
+    CSprite* GetShip() override;
+    CSprite* GetFirstBall() override;
+    CSprite* GetHeldBall() override;
+    void OnCheatUsed() override;
+    void GrowShield(CSprite* ship) override;
+    void ShrinkShield(CSprite* ship) override;
+    void EnableCatcher(CSprite* ship) override;
+    void FlipReversedControls(CSprite* ship) override;
+    void SetGun(CSprite* ship, int kind) override;
+    void SplitBall(CSprite* ball, int count) override;
+    void MakeFireBall(CSprite* ball) override;
+    void MakeSmallBall(CSprite* ball) override;
+    void MakeRailBall(CSprite* ball) override;
+    int GetCurrentRound() override;
+    int GetTotalRounds() override;
+    void SkipToNextRound() override;
+    void ShowNextAdvertisement() override;
+    void ShowMessage(const char* text) override;
+
     CPlayfield* GetPlayfield() const { return playfield.get(); }
     CMessageDisplay* GetMessageDisplay() const { return messageDisplay.get(); }
-    uint32_t GetAmbientEffectFlags() const { return ambientEffectFlags; }
-
+    CStats* GetStats() const { return stats.get(); }
     CDirtyRectFrame* GetBackBuffer() const { return backBuffer.get(); }
+    CFrame* GetBackgroundFrame() const { return backgroundFrame.get(); }
+    CAdvertisementPanel* GetAdvertisementPanel() const { return advertisementPanel.get(); }
 
 private:
-    // The steps that make the windows: the interface textures, the skins, the back buffer, the
-    // root window and the game's skin as the toolkit's theme.
     void FillInterfaceTextures();
     void SizeBackBuffer();
     void SetUpWindows();
-
-    std::unique_ptr<CDirtyRectFrame> backBuffer;
-
     void LoadGameLists();
     // Creates the statistics, loads "Stats.dat" and counts this launch towards the update reminder.
     void LoadStatistics();
+    void SetUpForceFeedback();
+    void AddMusicAliases();
+    // Opens the pause dialog on the root window, with "Timeout.wav".
+    void OpenPauseDialog();
+    // The first update at full brightness after a fade repaints everything once more.
+    void MarkDirtyWhileFading();
+    void ScrollRoundTitle();
 
-    State state = kIdle;
+    std::unique_ptr<CAdvertisementPanel> advertisementPanel;
+    std::unique_ptr<CDirtyRectFrame> backBuffer;
+    int32_t backgroundDetailLevel = 2;
+    std::unique_ptr<CFrame> backgroundFrame;
+    CRect redrawRegion{0, 0, 0, 0};
     std::unique_ptr<CPlayfield> playfield;
     std::unique_ptr<CMessageDisplay> messageDisplay;
-    std::unique_ptr<CMessageBanner> banner;
-    std::unique_ptr<CStats> stats;  // saved to "Stats.dat" on destruction
     std::unique_ptr<CPlayerControls> controls[3];
+    State state = kIdle;
+    bool sceneHidden = false;
+    std::unique_ptr<CStats> stats;  // saved to "Stats.dat" on destruction
+    std::unique_ptr<CMusicMixer> musicMixer;
+    std::unique_ptr<CMessageBanner> banner;
+    CCommercial* currentCommercial = nullptr;
+    CString roundTitle;
+    int32_t roundTitleWidth = 0;
+    int32_t roundTitleOffset = 0;
     uint32_t ambientEffectFlags = 0;
+    bool backBufferCreated = false;
+    bool fadeWasComplete = false;
 };
+
+// The game object; null before it is made and after it goes.
+CGame* GetGame();
 
 // The "User Interface Textures" list: ".TGA" files in "Interface/Textures", converted to the
 // screen depth when they load.
 CFrameResourceList& GetUserInterfaceTextureList();
 
-// Builds and loads the main game object; the entry owns it from here.
+// Builds and loads the main game object; the entry owns it from here. "/exit" ends the program
+// with code 0 after the load; otherwise the main menu opens.
 std::unique_ptr<CApplication> CreateGame();
+
+// A ball speed in pixels per second as the score board and the music rule count it, truncated
+// toward zero.
+int ShownBallSpeed(float speed);

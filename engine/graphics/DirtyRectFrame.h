@@ -101,6 +101,7 @@ public:
     int GetCurrentBuffer() const { return static_cast<int>(currentBuffer); }
     // The background is not owned; setting one marks everything dirty.
     void SetBackground(CFrameInterface* frame);
+    CFrameInterface* GetBackground() const { return background; }
     void SetClearColor(int red, int green, int blue, int alpha) { clearColor.Set(red, green, blue, alpha); }
     // The rectangle is not owned.
     void SetBoundsOverride(const CRect* rect) { boundsOverride = rect; }

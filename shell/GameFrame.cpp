@@ -1,0 +1,280 @@
+// The game's frame: one fixed update, one drawn frame, the music intensity, the redraw region and
+// the score board with its scrolling round title.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/blit/BlitType.h"
+#include "engine/blit/TransparentMaskBlit.h"
+#include "engine/core/LocalizedString.h"
+#include "engine/core/SystemHelpers.h"
+#include "engine/graphics/Color.h"
+#include "engine/graphics/DirtyRectFrame.h"
+#include "engine/graphics/Font.h"
+#include "engine/graphics/Frame.h"
+#include "engine/graphics/FrameResourceList.h"
+#include "engine/graphics/ProxyFrame.h"
+#include "engine/graphics/ScreenFrame.h"
+#include "engine/input/KeyboardState.h"
+#include "engine/input/Mouse.h"
+#include "engine/input/PlayerControls.h"
+#include "engine/sound/MusicMixer.h"
+#include "engine/sound/MusicTrackList.h"
+#include "engine/sound/SoundList.h"
+#include "engine/ui/MessageBanner.h"
+#include "engine/ui/MessageDisplay.h"
+#include "game/BrickLayout.h"
+#include "game/DemoRecorder.h"
+#include "game/PlayerShipAI.h"
+#include "game/Playfield.h"
+#include "game/ScoreDisplay.h"
+#include "game/SpriteList.h"
+#include "shell/AdvertisementPanel.h"
+#include "shell/Commercial.h"
+#include "shell/Game.h"
+#include "shell/GameMenuDialog.h"
+
+namespace {
+
+constexpr float kSpeedScale = 0.24509804f;
+constexpr uint32_t kShootAction = 0;
+constexpr uint32_t kTimeoutAction = 1;
+constexpr uint32_t kFullMix = 0;
+constexpr uint32_t kMediumMix = 1;
+constexpr uint32_t kAmbient = 2;
+constexpr int kRightEdge = 624;
+const CRect kTitleClip{528, 146, 627, 206};
+
+const CLocalizedString kTime("Time", "");
+const CLocalizedString kScore("Score", "");
+const CLocalizedString kSpeed("Speed", "");
+const CLocalizedString kIonSpheres("Ion Spheres", "");
+const CLocalizedString kRound("Round", "Means level or stage as in Round 5");
+const CLocalizedString kRoundWithNoName("Round with no name", "");
+
+CFont* FontNamed(const char* name) {
+    CFontResourceList& fonts = GetFontList();
+    return fonts.GetFont(fonts.FindOrFail(name, -1));
+}
+
+bool IsActionActive(CPlayerControls* controls, uint32_t action) {
+    return controls != nullptr && controls->GetCurrentActions().IsSet(action);
+}
+
+}  // namespace
+
+int ShownBallSpeed(float speed) {
+    const float shown = speed * kSpeedScale;
+    // A value the score board cannot hold shows as 0 rather than as an undefined conversion.
+    if (!std::isfinite(shown) || std::fabs(shown) >= 2147483520.0f) {
+        return 0;
+    }
+    return static_cast<int>(shown);
+}
+
+bool CGame::IsPlayingCommercial() const { return currentCommercial != nullptr && GetDemoRecorder().IsPlaying(); }
+
+void CGame::Update(float dt) {
+    BeginUpdateTiming();
+    CMouse::Get().AnimatePointer(dt);
+    if (currentCommercial != nullptr) {
+        currentCommercial->Advance(dt);
+    }
+    const bool windowOpen = RootWindowHasChildren();
+    for (auto& set : controls) {
+        if (set != nullptr) {
+            set->Update(windowOpen);
+        }
+    }
+    SetAmbientForceEffects(state == kPlaying && !windowOpen ? ambientEffectFlags | kPlayfieldEffect : 0);
+    if (state == kPlaying) {
+        advertisementPanel->Update(dt);
+        banner->Update(dt);
+        UpdateMusicIntensity();
+        ScrollRoundTitle();
+        if (!windowOpen) {
+            playfield->Update(dt);
+        }
+        CPlayerControls* player = controls[0].get();
+        if (IsPlayingCommercial() && (IsActionActive(player, kTimeoutAction) || IsActionActive(player, kShootAction))) {
+            CKeyboardState::Get().ClearAll(false);
+            GetDemoRecorder().Stop();
+        }
+        messageDisplay->Update(dt);
+        // One pause dialog at most: the action does nothing while any window is open.
+        if (IsActionActive(player, kTimeoutAction) && state != kMainMenu && !RootWindowHasChildren()) {
+            OpenPauseDialog();
+        }
+    } else if (state == kMainMenu) {
+        (void)musicMixer->SetSong(kAmbient, CMusicTrackList::Get().Find("Theme.ogg", -1));
+        musicMixer->SetIntensity(kAmbient);
+        UpdateMenuBalls(dt);
+    }
+    musicMixer->Update(dt);
+    CApplication::Update(dt);
+}
+
+void CGame::OpenPauseDialog() {
+    (void)CSoundList::PlaySound("Timeout.wav");
+    OpenPopup(new CGameMenuDialog(nullptr), true);
+}
+
+void CGame::ScrollRoundTitle() {
+    roundTitleOffset += 1;
+    if (roundTitleOffset > roundTitleWidth) {
+        roundTitleOffset -= roundTitleWidth;
+        if (roundTitleOffset > roundTitleWidth) {
+            roundTitleOffset = 0;
+        }
+    }
+}
+
+void CGame::UpdateMusicIntensity() {
+    if (IsPlayingCommercial()) {
+        return;
+    }
+    const int speed = ShownBallSpeed(playfield->GetLastBallSpeed());
+    CSprite* ship = playfield->ship.GetHead();
+    CPlayerShipAI* shipAI = ship != nullptr ? CPlayerShipAI::Of(ship) : nullptr;
+    uint32_t intensity = kMediumMix;
+    if (RootWindowHasChildren()) {
+        intensity = kAmbient;
+    } else if ((shipAI != nullptr && shipAI->HasGun()) || playfield->balls.GetCount() > 1 || speed > 120) {
+        intensity = kFullMix;
+    } else if (speed != 0 && speed < 70) {
+        intensity = kAmbient;
+    }
+    musicMixer->SetIntensity(intensity);
+}
+
+void CGame::MarkDirtyWhileFading() {
+    CScreenFrame* screen = GetScreen();
+    const bool complete = screen == nullptr || screen->GetFadeLevel() == 1.0f;
+    if (!complete || !fadeWasComplete) {
+        backBuffer->MarkAllDirty();
+    }
+    fadeWasComplete = complete;
+}
+
+bool CGame::Draw() {
+    if (!backBufferCreated) {
+        return CApplication::Draw();
+    }
+    MarkDirtyWhileFading();
+    RepaintRedrawRegion();
+    backBuffer->Clear();
+    const bool windowOpen = RootWindowHasChildren();
+    (void)CMouse::Get().SetPointerVisible(windowOpen);
+    BeginDrawTiming();
+    CDemoRecorder& recorder = GetDemoRecorder();
+    recorder.PlayFrame();
+    if (recorder.IsPlaying()) {
+        messageDisplay->Draw(backBuffer.get());
+        banner->Draw(backBuffer.get());
+    } else if (!sceneHidden) {
+        if (state == kPlaying) {
+            playfield->Draw(backBuffer.get());
+            DrawScoreBoard(backBuffer.get());
+            playfield->DrawBrickLayer(backBuffer.get());
+            banner->Draw(backBuffer.get());
+        } else if (state == kMainMenu) {
+            DrawMenuBalls(backBuffer.get());
+        }
+    }
+    DrawUserInterface();
+    CMouse::Get().DrawPointer(backBuffer.get());
+    if (CScreenFrame* screen = GetScreen()) {
+        screen->Lock();
+        backBuffer->CopyDirtyToScreen(screen, &GetDefaultBlit());
+        (void)screen->Unlock();
+    }
+    const bool presented = CApplication::Draw();
+    if (presented) {
+        backBuffer->NextBuffer();
+    }
+    return presented;
+}
+
+void CGame::RepaintRedrawRegion() {
+    if (redrawRegion.left == redrawRegion.right) {
+        return;
+    }
+    const CColor black(0, 0, 0, 255);
+    if (sceneHidden) {
+        backgroundFrame->Fill(black);
+        if (backBuffer->GetBackground() == backgroundFrame.get()) {
+            backBuffer->SetBackground(nullptr);
+            backBuffer->SetClearColor(0, 0, 0, 255);
+        }
+    } else {
+        if (backBuffer->GetBackground() == nullptr) {
+            backBuffer->SetBackground(backgroundFrame.get());
+        }
+        CClippedProxyFrame region(backgroundFrame.get());
+        region.SetClipRect(redrawRegion);
+        region.FillRect(redrawRegion, black);
+        if (state == kPlaying) {
+            playfield->DrawBackground(&region);
+            DrawScoreBoardBackground(&region);
+        } else if (state == kMainMenu) {
+            CFrameResourceList& frames = GetFrameList();
+            (void)region.BlitAt(frames.GetFrame(frames.FindOrFail("Main Menu Vollux", -1)), 0, 0,
+                                GetBlitTypes().transparentMask);
+            CString version;
+            GetVersionBuildText(&version);
+            CFont* font = FontNamed("Small Blue");
+            font->DrawString(&region, 640, 468 - font->GetGlyphBoxHeight(), version, 2);
+        }
+    }
+    backBuffer->MarkDirty(redrawRegion);
+    redrawRegion = CRect{0, 0, 0, 0};
+}
+
+void CGame::DrawScoreBoardBackground(CFrameInterface* surface) {
+    if (advertisementPanel != nullptr) {
+        advertisementPanel->Draw(surface);
+    }
+    CFrameResourceList& frames = GetFrameList();
+    (void)surface->BlitAt(frames.GetFrame(frames.FindOrFail("Score Board Frame", -1)), 0, 0,
+                          GetBlitTypes().transparentMask);
+    CFont* header = FontNamed("Yellow Header");
+    header->DrawText(surface, kRightEdge, 177, kTime, 2);
+    header->DrawText(surface, kRightEdge, 208, kScore, 2);
+    header->DrawText(surface, kRightEdge, 240, kSpeed, 2);
+    header->DrawText(surface, kRightEdge, 271, kIonSpheres, 2);
+    FontNamed("Numbers Blue")->DrawNumber(surface, kRightEdge, 281, playfield->GetBallsLeft(), 2);
+}
+
+void CGame::DrawScoreBoard(CFrameInterface* surface) {
+    CClippedProxyFrame title(surface);
+    title.SetClipRect(kTitleClip);
+    FontNamed("Yellow Header")->DrawString(&title, 531 - roundTitleOffset, 166, roundTitle, 0);
+    CFont* numbers = FontNamed("Numbers Blue");
+    CString text;
+    const int64_t shown = static_cast<int64_t>(playfield->GetScore()) * DisplayMultiplier;
+    text.FormatThousands(static_cast<int>(std::clamp<int64_t>(shown, INT32_MIN, INT32_MAX)));
+    numbers->DrawString(surface, kRightEdge, 218, text, 2);
+    numbers->DrawNumber(surface, kRightEdge, 250, ShownBallSpeed(playfield->GetLastBallSpeed()), 2);
+    if (ShowBallSpeed) {
+        numbers->DrawNumber(surface, 531, 250, ShownBallSpeed(playfield->GetAverageBallSpeed()), 0);
+    }
+    text.FormatMinutesSeconds("%d:%02d:%02d", playfield->GetRoundTime());
+    numbers->DrawString(surface, 626, 187, text, 2);
+    messageDisplay->Draw(surface);
+}
+
+void CGame::SetRoundTitle(const char* /*title*/) {
+    CBrickLayout* layout = playfield->GetBrickLayout();
+    const char* name = layout != nullptr ? layout->GetDisplayName() : "";
+    CString one;
+    one.Format("%s %d-%d: %s   ", kRound.GetText().GetText(), static_cast<int>(playfield->GetRoundSet() + 1),
+               static_cast<int>(playfield->GetRoundInSet() + 1),
+               name != nullptr && name[0] != '\0' ? name : kRoundWithNoName.GetText().GetText());
+    roundTitleWidth = FontNamed("Yellow Header")->GetTextWidth(one.GetText());
+    roundTitleOffset = -99;
+    roundTitle.Format("%s%s", one.GetText(), one.GetText());
+}
+
+void CGame::InvalidateScoreNumbers() {
+    InvalidateRect(CRect{524, 281, kRightEdge, 281 + FontNamed("Numbers Blue")->GetGlyphBoxHeight()});
+}

@@ -1,0 +1,18 @@
+// The main menu: a frameless full-screen dialog over the main menu picture.
+#pragma once
+
+#include "engine/ui/JDialog.h"
+
+class CMainMenuDialog : public CJDialog {
+public:
+    explicit CMainMenuDialog(CJWindow* parent);
+    ~CMainMenuDialog() override;
+
+    void Update(float seconds) override;
+    void Notify(CJWindow* child, int code) override;
+};
+
+// The main menu that is open, or null.
+CMainMenuDialog* GetOpenMainMenu();
+// Closes the main menu that is open, if any.
+void CloseMainMenu();
