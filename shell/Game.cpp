@@ -446,6 +446,8 @@ std::unique_ptr<CApplication> CreateGame() {
     // The load step lets the presenter finish and deletes it.
     game->Load(TheSplashPresenter);
     if (HasCommandLineSwitch("/exit")) {
+        // The game goes first, as at a normal exit: the statistics are saved and the music closed.
+        game.reset();
         std::exit(0);
     }
     game->GoToMainMenu();

@@ -190,3 +190,5 @@ std::unique_ptr<CApplication> CreateGame();
 // A ball speed in pixels per second as the score board and the music rule count it, truncated
 // toward zero.
 int ShownBallSpeed(float speed);
+// The music intensity for play: 0 full mix, 1 medium mix, 2 ambient.
+uint32_t ChooseMusicIntensity(bool windowOpen, bool armed, int ballsInPlay, int shownSpeed);

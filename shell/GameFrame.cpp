@@ -72,6 +72,16 @@ int ShownBallSpeed(float speed) {
     return static_cast<int>(shown);
 }
 
+uint32_t ChooseMusicIntensity(bool windowOpen, bool armed, int ballsInPlay, int shownSpeed) {
+    if (windowOpen) {
+        return kAmbient;
+    }
+    if (armed || ballsInPlay > 1 || shownSpeed > 120) {
+        return kFullMix;
+    }
+    return shownSpeed != 0 && shownSpeed < 70 ? kAmbient : kMediumMix;
+}
+
 bool CGame::IsPlayingCommercial() const { return currentCommercial != nullptr && GetDemoRecorder().IsPlaying(); }
 
 void CGame::Update(float dt) {
@@ -136,14 +146,8 @@ void CGame::UpdateMusicIntensity() {
     const int speed = ShownBallSpeed(playfield->GetLastBallSpeed());
     CSprite* ship = playfield->ship.GetHead();
     CPlayerShipAI* shipAI = ship != nullptr ? CPlayerShipAI::Of(ship) : nullptr;
-    uint32_t intensity = kMediumMix;
-    if (RootWindowHasChildren()) {
-        intensity = kAmbient;
-    } else if ((shipAI != nullptr && shipAI->HasGun()) || playfield->balls.GetCount() > 1 || speed > 120) {
-        intensity = kFullMix;
-    } else if (speed != 0 && speed < 70) {
-        intensity = kAmbient;
-    }
+    const uint32_t intensity = ChooseMusicIntensity(RootWindowHasChildren(), shipAI != nullptr && shipAI->HasGun(),
+                                                    playfield->balls.GetCount(), speed);
     musicMixer->SetIntensity(intensity);
 }
 
