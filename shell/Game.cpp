@@ -85,11 +85,6 @@ constexpr const char* kMusicAliases[][2] = {
     {"Theme.ogg", "Rockfast.ogg"},
 };
 
-CFont* FontNamed(const char* name) {
-    CFontResourceList& fonts = GetFontList();
-    return fonts.GetFont(fonts.FindOrFail(name, -1));
-}
-
 int DefaultDetailLevel() {
     const int cpu = GetCpuClass();
     return cpu >= 1 && cpu <= 3 ? 1 : 2;
@@ -216,7 +211,7 @@ void CGame::SizeBackBuffer() {
 
 void CGame::SetUpWindows() {
     SetupUserInterface(backBuffer.get(), &GetFrameList(), &GetUserInterfaceTextureList(),
-                       FontNamed("OCR Monospaced Numbers"), FontNamed("Small Blue"));
+                       FindFontOrFail("OCR Monospaced Numbers"), FindFontOrFail("Small Blue"));
 }
 
 void CGame::SetUpForceFeedback() {
@@ -239,9 +234,12 @@ void CGame::SetUpForceFeedback() {
 void CGame::Load(CSplashPresenter* splash) {
     CApplication::Load(splash);
     FillFontList();
+    headerFont = FindFontOrFail("Yellow Header");
+    numbersFont = FindFontOrFail("Numbers Blue");
+    versionFont = FindFontOrFail("Small Blue");
     CSoundList::ReloadAll();
-    messageDisplay = std::make_unique<CMessageDisplay>(FontNamed("Small Blue"), FontNamed("Dorudedozu"),
-                                                       FontNamed("OCR Monospaced Numbers"), 531, 35, 88, 93);
+    messageDisplay = std::make_unique<CMessageDisplay>(FindFontOrFail("Small Blue"), FindFontOrFail("Dorudedozu"),
+                                                       FindFontOrFail("OCR Monospaced Numbers"), 531, 35, 88, 93);
     SetMessageDisplay(messageDisplay.get());
     FillInterfaceTextures();
     FillFrameOverlayOptionsList();
@@ -280,7 +278,7 @@ void CGame::Load(CSplashPresenter* splash) {
     WriteInstallPath();
     advertisementPanel = std::make_unique<CAdvertisementPanel>();
     banner = std::make_unique<CMessageBanner>();
-    banner->SetFont(FontNamed("Big White"));
+    banner->SetFont(FindFontOrFail("Big White"));
     banner->SetArea(CRect{11, 10, 501, 480});
     CSkinThemeList& themes = GetSkinThemeList();
     CSkinTheme* theme = themes.GetItem(themes.FindOrFail("Caromble", -1));

@@ -16,6 +16,7 @@
 class CAdvertisementPanel;
 class CCommercial;
 class CDirtyRectFrame;
+class CFont;
 class CFrame;
 class CFrameInterface;
 class CFrameResourceList;
@@ -173,6 +174,10 @@ private:
     int32_t roundTitleOffset = 0;
     uint32_t ambientEffectFlags = 0;
     bool backBufferCreated = false;
+    // The score board's and the menu picture's fonts, found once the fonts are loaded.
+    CFont* headerFont = nullptr;
+    CFont* numbersFont = nullptr;
+    CFont* versionFont = nullptr;
     bool fadeWasComplete = false;
 };
 

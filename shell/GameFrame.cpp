@@ -52,11 +52,6 @@ const CLocalizedString kIonSpheres("Ion Spheres", "");
 const CLocalizedString kRound("Round", "Means level or stage as in Round 5");
 const CLocalizedString kRoundWithNoName("Round with no name", "");
 
-CFont* FontNamed(const char* name) {
-    CFontResourceList& fonts = GetFontList();
-    return fonts.GetFont(fonts.FindOrFail(name, -1));
-}
-
 bool IsActionActive(CPlayerControls* controls, uint32_t action) {
     return controls != nullptr && controls->GetCurrentActions().IsSet(action);
 }
@@ -226,8 +221,7 @@ void CGame::RepaintRedrawRegion() {
                                 GetBlitTypes().transparentMask);
             CString version;
             GetVersionBuildText(&version);
-            CFont* font = FontNamed("Small Blue");
-            font->DrawString(&region, 640, 468 - font->GetGlyphBoxHeight(), version, 2);
+            versionFont->DrawString(&region, 640, 468 - versionFont->GetGlyphBoxHeight(), version, 2);
         }
     }
     backBuffer->MarkDirty(redrawRegion);
@@ -241,29 +235,27 @@ void CGame::DrawScoreBoardBackground(CFrameInterface* surface) {
     CFrameResourceList& frames = GetFrameList();
     (void)surface->BlitAt(frames.GetFrame(frames.FindOrFail("Score Board Frame", -1)), 0, 0,
                           GetBlitTypes().transparentMask);
-    CFont* header = FontNamed("Yellow Header");
-    header->DrawText(surface, kRightEdge, 177, kTime, 2);
-    header->DrawText(surface, kRightEdge, 208, kScore, 2);
-    header->DrawText(surface, kRightEdge, 240, kSpeed, 2);
-    header->DrawText(surface, kRightEdge, 271, kIonSpheres, 2);
-    FontNamed("Numbers Blue")->DrawNumber(surface, kRightEdge, 281, playfield->GetBallsLeft(), 2);
+    headerFont->DrawText(surface, kRightEdge, 177, kTime, 2);
+    headerFont->DrawText(surface, kRightEdge, 208, kScore, 2);
+    headerFont->DrawText(surface, kRightEdge, 240, kSpeed, 2);
+    headerFont->DrawText(surface, kRightEdge, 271, kIonSpheres, 2);
+    numbersFont->DrawNumber(surface, kRightEdge, 281, playfield->GetBallsLeft(), 2);
 }
 
 void CGame::DrawScoreBoard(CFrameInterface* surface) {
     CClippedProxyFrame title(surface);
     title.SetClipRect(kTitleClip);
-    FontNamed("Yellow Header")->DrawString(&title, 531 - roundTitleOffset, 166, roundTitle, 0);
-    CFont* numbers = FontNamed("Numbers Blue");
+    headerFont->DrawString(&title, 531 - roundTitleOffset, 166, roundTitle, 0);
     CString text;
     const int64_t shown = static_cast<int64_t>(playfield->GetScore()) * DisplayMultiplier;
     text.FormatThousands(static_cast<int>(std::clamp<int64_t>(shown, INT32_MIN, INT32_MAX)));
-    numbers->DrawString(surface, kRightEdge, 218, text, 2);
-    numbers->DrawNumber(surface, kRightEdge, 250, ShownBallSpeed(playfield->GetLastBallSpeed()), 2);
+    numbersFont->DrawString(surface, kRightEdge, 218, text, 2);
+    numbersFont->DrawNumber(surface, kRightEdge, 250, ShownBallSpeed(playfield->GetLastBallSpeed()), 2);
     if (ShowBallSpeed) {
-        numbers->DrawNumber(surface, 531, 250, ShownBallSpeed(playfield->GetAverageBallSpeed()), 0);
+        numbersFont->DrawNumber(surface, 531, 250, ShownBallSpeed(playfield->GetAverageBallSpeed()), 0);
     }
     text.FormatMinutesSeconds("%d:%02d:%02d", playfield->GetRoundTime());
-    numbers->DrawString(surface, 626, 187, text, 2);
+    numbersFont->DrawString(surface, 626, 187, text, 2);
     messageDisplay->Draw(surface);
 }
 
@@ -274,11 +266,12 @@ void CGame::SetRoundTitle(const char* /*title*/) {
     one.Format("%s %d-%d: %s   ", kRound.GetText().GetText(), static_cast<int>(playfield->GetRoundSet() + 1),
                static_cast<int>(playfield->GetRoundInSet() + 1),
                name != nullptr && name[0] != '\0' ? name : kRoundWithNoName.GetText().GetText());
-    roundTitleWidth = FontNamed("Yellow Header")->GetTextWidth(one.GetText());
+    roundTitleWidth = headerFont != nullptr ? headerFont->GetTextWidth(one.GetText()) : 0;
     roundTitleOffset = -99;
     roundTitle.Format("%s%s", one.GetText(), one.GetText());
 }
 
 void CGame::InvalidateScoreNumbers() {
-    InvalidateRect(CRect{524, 281, kRightEdge, 281 + FontNamed("Numbers Blue")->GetGlyphBoxHeight()});
+    const int height = numbersFont != nullptr ? numbersFont->GetGlyphBoxHeight() : 0;
+    InvalidateRect(CRect{524, 281, kRightEdge, 281 + height});
 }

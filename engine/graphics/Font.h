@@ -165,6 +165,8 @@ public:
 };
 
 CFontResourceList& GetFontList();
+// The "Fonts" entry of that name; a missing one is the fatal not-found report.
+CFont* FindFontOrFail(const char* name);
 // Registers and fills "Fonts" from "Fonts" and loads every entry; returns the entry count.
 int FillFontList();
 

@@ -249,6 +249,11 @@ CFontResourceList& GetFontList() {
     return list;
 }
 
+CFont* FindFontOrFail(const char* name) {
+    CFontResourceList& fonts = GetFontList();
+    return fonts.GetFont(fonts.FindOrFail(name, -1));
+}
+
 int FillFontList() {
     CFontResourceList& list = GetFontList();
     const int count = list.Init("Fonts", "Fonts", 0);

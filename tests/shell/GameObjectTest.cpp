@@ -58,11 +58,6 @@ bool Near(uint32_t a, uint32_t b) {
     return true;
 }
 
-CFont* FontNamed(const char* name) {
-    CFontResourceList& fonts = GetFontList();
-    return fonts.GetFont(fonts.FindOrFail(name, -1));
-}
-
 int RootChildCount(CGame* game) { return game->GetRootWindow()->CountChildren(); }
 
 void RunFrames(CGame* game, int frames) {
@@ -186,7 +181,7 @@ TEST_F(GameObjectTest, StartsToTheMainMenuPictureWithTheVersionText) {
     CString version;
     GetVersionBuildText(&version);
     EXPECT_STREQ(version.GetText(), "1.4 Build 67");
-    CFont* font = FontNamed("Small Blue");
+    CFont* font = FindFontOrFail("Small Blue");
     const int textTop = 468 - font->GetGlyphBoxHeight();
     const int textLeft = 640 - font->GetTextWidth(version.GetText());
     int matching = 0;
@@ -240,7 +235,7 @@ TEST_F(GameObjectTest, AWholeGameIsPlayedShownOnTheScoreBoardAndFiled) {
     CString one;
     one.Format("Round 1-1: %s   ", field->GetBrickLayout()->GetDisplayName());
     EXPECT_EQ(std::string(game->GetRoundTitle().GetText()), std::string(one.GetText()) + one.GetText());
-    EXPECT_EQ(game->GetRoundTitleWidth(), FontNamed("Yellow Header")->GetTextWidth(one.GetText()));
+    EXPECT_EQ(game->GetRoundTitleWidth(), FindFontOrFail("Yellow Header")->GetTextWidth(one.GetText()));
 
     TapKey(game, kSpaceKey);  // launches the ball
     RunFrames(game, 120);
@@ -250,7 +245,7 @@ TEST_F(GameObjectTest, AWholeGameIsPlayedShownOnTheScoreBoardAndFiled) {
     field->AddScore(1234567 - scored);
     RunFrames(game, 2);
     const platform::PresentedPicture after = platform::Display::Current()->ReadPresentedPixels();
-    CFont* numbers = FontNamed("Numbers Blue");
+    CFont* numbers = FindFontOrFail("Numbers Blue");
     const int height = numbers->GetGlyphBoxHeight();
     const int left = LeftmostDifference(before, after, 218, 218 + height, 505, 640);
     EXPECT_NEAR(left, 624 - numbers->GetTextWidth("1,234,567"), 2);
