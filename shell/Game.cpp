@@ -135,6 +135,8 @@ CGame::~CGame() {
     // The windows draw on the back buffer and may ask the game about itself: they go first.
     delete rootWindow;
     rootWindow = nullptr;
+    // The theme belongs to the skin list, which outlives the game and may be filled again.
+    SetDefaultTheme(nullptr);
     banner.reset();
     advertisementPanel.reset();
     if (stats != nullptr) {
@@ -153,6 +155,7 @@ CGame::~CGame() {
     }
     musicMixer.reset();
     SetGameCodeTarget(nullptr);
+    CKeySequenceList::RemoveAll();
     if (GetGameInterface() == this) {
         SetGameInterface(nullptr);
     }

@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/blit/BlitType.h"
 #include "engine/blit/TransparentMaskBlit.h"
@@ -81,9 +82,19 @@ void TapKey(CGame* game, uint32_t code) {
     game->Update(kStep);
 }
 
+// A copy of what the screen shows now.
+struct Picture {
+    int width = 0;
+    std::vector<uint32_t> pixels;
+};
+
+Picture Presented() {
+    const platform::PresentedPicture shown = platform::Display::Current()->ReadPresentedPixels();
+    return Picture{shown.width, std::vector<uint32_t>(shown.pixels.begin(), shown.pixels.end())};
+}
+
 // The leftmost column in the rows where the two pictures differ; -1 when they do not.
-int LeftmostDifference(const platform::PresentedPicture& a, const platform::PresentedPicture& b, int top, int bottom,
-                       int left, int right) {
+int LeftmostDifference(const Picture& a, const Picture& b, int top, int bottom, int left, int right) {
     for (int x = left; x < right; ++x) {
         for (int y = top; y < bottom; ++y) {
             const size_t i = static_cast<size_t>(y) * static_cast<size_t>(a.width) + static_cast<size_t>(x);
@@ -173,7 +184,7 @@ TEST_F(GameObjectTest, StartsToTheMainMenuPictureWithTheVersionText) {
 
     // What the picture alone gives on black.
     CFrame expected;
-    expected.Create(640, 480, 32);
+    expected.Create(640, 480, 16);
     expected.Fill(CColor(0, 0, 0, 255));
     CFrameResourceList& frames = GetFrameList();
     ASSERT_TRUE(expected.BlitAt(frames.GetFrame(frames.FindOrFail("Main Menu Vollux", -1)), 0, 0,
@@ -240,11 +251,11 @@ TEST_F(GameObjectTest, AWholeGameIsPlayedShownOnTheScoreBoardAndFiled) {
     TapKey(game, kSpaceKey);  // launches the ball
     RunFrames(game, 120);
     EXPECT_GT(field->GetRoundTime(), 1.5f);
-    const platform::PresentedPicture before = platform::Display::Current()->ReadPresentedPixels();
+    const Picture before = Presented();
     const int32_t scored = field->GetScore();
     field->AddScore(1234567 - scored);
     RunFrames(game, 2);
-    const platform::PresentedPicture after = platform::Display::Current()->ReadPresentedPixels();
+    const Picture after = Presented();
     CFont* numbers = FindFontOrFail("Numbers Blue");
     const int height = numbers->GetGlyphBoxHeight();
     const int left = LeftmostDifference(before, after, 218, 218 + height, 505, 640);
@@ -253,7 +264,7 @@ TEST_F(GameObjectTest, AWholeGameIsPlayedShownOnTheScoreBoardAndFiled) {
     // The crazy display shows 57 times the points; the points themselves stay.
     TypeText("Hackqwopz");
     RunFrames(game, 2);
-    const platform::PresentedPicture crazy = platform::Display::Current()->ReadPresentedPixels();
+    const Picture crazy = Presented();
     EXPECT_EQ(DisplayMultiplier, 57);
     EXPECT_EQ(field->GetScore(), 1234567);
     EXPECT_NEAR(LeftmostDifference(before, crazy, 218, 218 + height, 505, 640),
@@ -337,9 +348,10 @@ TEST_F(GameObjectTest, KeysOutsideWindows) {
         CColor b;
         ASSERT_TRUE(shot.GetPixelColor(x, y, &a));
         ASSERT_TRUE(game->GetBackBuffer()->GetPixelColor(x, y, &b));
-        EXPECT_EQ(a.GetRed(), b.GetRed());
-        EXPECT_EQ(a.GetGreen(), b.GetGreen());
-        EXPECT_EQ(a.GetBlue(), b.GetBlue());
+        // The file keeps five bits a channel.
+        EXPECT_NEAR(a.GetRed(), b.GetRed(), 8);
+        EXPECT_NEAR(a.GetGreen(), b.GetGreen(), 8);
+        EXPECT_NEAR(a.GetBlue(), b.GetBlue(), 8);
     }
 }
 
