@@ -195,6 +195,12 @@ constexpr ManifestEntry kManifest[] = {
     {"Sounds", "Completed Game.wav", "playfield: a set's last round cleared", "Sounds/Completed Game.wav"},
     {"Sounds", "Default Spark.wav", "playfield: sparks without a sound of their own", "Sounds/Default Spark.wav"},
     {"Sounds", "Start Round.wav", "playfield: a round begins", "Sounds/Start Round.wav"},
+    {"Sequences", "MouseCursor", "game load step: the mouse pointer", "Cache/Resources/MouseCursor.Sequence"},
+    {"Sequences", "Menu Ball", "main menu: the balls of the toy", "Cache/Resources/Menu Ball.Sequence"},
+    {"Frames", "Score Board Frame", "game object: the score board beside the playfield",
+     "Cache/Resources/Score Board Frame.Frame"},
+    {"Frames", "Main Menu Vollux", "game object: the main menu picture", "Cache/Resources/Main Menu Vollux.Frame"},
+    {"Sounds", "Timeout.wav", "game object: the pause menu opened", "Sounds/Timeout.wav"},
 };
 
 // The quality of lossy pictures (the stand-alone frame's default).
@@ -210,6 +216,8 @@ constexpr FramePicture kFrames[] = {
     {"!None", DrawNoneFrame, true},
     {"CompanyLogo", DrawCompanyLogo, true},
     {"Splash", DrawSplash, false},
+    {"Score Board Frame", DrawScoreBoardFrame, false},
+    {"Main Menu Vollux", DrawMainMenuPicture, false},
 };
 
 void Append32(std::vector<uint8_t>& out, uint32_t value) {

@@ -66,6 +66,10 @@ std::vector<uint8_t> MakeSequenceFile(const char* entry) {
     } else if (std::strcmp(entry, "!None") != 0) {
         return {};
     }
+    return SequenceFileOf(sequence);
+}
+
+std::vector<uint8_t> SequenceFileOf(CSequence& sequence) {
     CFileStream stream;
     (void)stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
     if (!sequence.WriteSource(stream, kQuality, true, true)) {

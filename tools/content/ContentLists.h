@@ -10,6 +10,7 @@
 
 class CFileStream;
 class CObject;
+class CSequence;
 
 namespace content {
 
@@ -31,6 +32,8 @@ private:
     std::string previous;
 };
 
+// A sequence's source file with its frames packed losslessly; empty when it cannot be written.
+std::vector<uint8_t> SequenceFileOf(CSequence& sequence);
 // "Cache/Resources/<entry>.Sequence": "!None" (no frames) or "Spinner" (eight frames with soft edges).
 std::vector<uint8_t> MakeSequenceFile(const char* entry);
 // Writes "Fonts/-<name>/<name>.tga", "Fonts/-<name>/Properties.txt" and "Cache/Fonts/<name>.Sequence"
