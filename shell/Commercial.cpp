@@ -1,18 +1,116 @@
 // Commercials and their list.
 #include "shell/Commercial.h"
 
+#include "engine/core/FileNameList.h"
+#include "engine/core/FileSearch.h"
+#include "engine/core/Random.h"
+#include "engine/object/ArrayProperties.h"
 #include "engine/object/ClassRegistration.h"
+#include "engine/object/NamedValueProperties.h"
+#include "engine/object/StringProperties.h"
+#include "engine/ui/MessageBanner.h"
+#include "game/DemoRecorder.h"
+#include "game/Stats.h"
+#include "shell/Game.h"
 
-CAROMBLE_REGISTER_CLASS(CCommercial, CObject, 0.0f)
+namespace {
 
-void CCommercial::BuildPropertyList() {}
+// Set at start: the first demo of a run without finished games is the introduction.
+bool firstDemo = true;
+
+}  // namespace
+
+CAROMBLE_REGISTER_CLASS(CCommercialLine, CObject, 1.0f)
+CAROMBLE_REGISTER_CLASS(CCommercial, CObject, 1.0f)
+
+void CCommercialLine::BuildPropertyList() {
+    CClassDescriptor* d = GetStaticClassDescriptor();
+    d->AddProperty(new CStringPropertyLocalized("Text", FieldOf(&CCommercialLine::text), 0, "", nullptr));
+    d->AddProperty(new CFloatPropertyWithUnits("Delay Before Text Appears", "Seconds", FieldOf(&CCommercialLine::delay),
+                                               0, 2.0f, nullptr, 0.0f, 100000.0f, 1.0f));
+    auto* y = new CUIntPropertyWithUnits("Y Position", "Pixels from top", FieldOf(&CCommercialLine::yPosition), 0,
+                                         kCentred, nullptr, 0, 0);
+    y->AddValueName(kCentred, "Center");
+    d->AddProperty(y);
+    d->AddProperty(new CFloatPropertyWithUnits("Duration", "Seconds", FieldOf(&CCommercialLine::duration), 0, 4.0f,
+                                               nullptr, 0.0f, 100000.0f, 1.0f));
+}
+
+void CCommercial::BuildPropertyList() {
+    CClassDescriptor* d = GetStaticClassDescriptor();
+    d->AddProperty(new CValueArrayProperty(
+        "Demo Clips/Demo Clips",
+        CArrayFields{FieldOf(&CCommercial::clipCount), FieldOf(&CCommercial::clipCapacity),
+                     FieldOf(&CCommercial::clips)},
+        true, new CListEnumProperty("Demo Clip", StorageField<int32_t>(), &GetDemoClipList(), 0, nullptr, nullptr, 0),
+        0, nullptr));
+    d->AddProperty(
+        new CObjectArrayProperty("Lines/Lines",
+                                 CArrayFields{FieldOf(&CCommercial::lineCount), FieldOf(&CCommercial::lineCapacity),
+                                              FieldOf(&CCommercial::lines)},
+                                 CCommercialLine::GetStaticClassDescriptor(), 0, nullptr));
+}
 
 CAROMBLE_RESOURCE_LIST(GetCommercialList, CCommercial, "Commercial", nullptr)
 
-int FillCommercialList() { return GetCommercialList().Init("Commercial", "Resources", 0); }
+CFileNameList& GetDemoClipList() {
+    static CFileNameList clips;
+    return clips;
+}
 
-void CCommercial::Start(CFrameInterface* /*target*/) {}
+int FillCommercialList() {
+    CFileSearchSpec spec;
+    spec.SetFolderAndExtension("Resources/", "Demo");
+    (void)GetDemoClipList().Fill(spec, CFileNameList::kOrderAsFound, nullptr, 0);
+    return GetCommercialList().Init("Commercial", "Resources", 0);
+}
 
-void CCommercial::Advance(float /*seconds*/) {}
+void CCommercial::Start(CFrameInterface* target) {
+    elapsed = 0.0f;
+    if (clipCount == 0) {
+        return;
+    }
+    CDemoRecorder& recorder = GetDemoRecorder();
+    const CFileNameList& list = GetDemoClipList();
+    // A clip that left the list since the commercial was read is skipped.
+    bool started = false;
+    for (uint32_t i = 0; i < clipCount; ++i) {
+        const char* path = list.GetPathAt(clips[i]);
+        if (path == nullptr) {
+            continue;
+        }
+        if (started) {
+            recorder.AppendFile(path, 0);
+        } else {
+            recorder.PlayFile(target, path, 0);
+            started = true;
+        }
+    }
+}
 
-void ShowDemo() {}
+void CCommercial::Advance(float seconds) {
+    const float old = elapsed;
+    elapsed += seconds;
+    CMessageBanner* banner = GetGame() != nullptr ? GetGame()->GetMessageBanner() : nullptr;
+    float sum = 0.0f;
+    for (uint32_t i = 0; i < lineCount && banner != nullptr; ++i) {
+        sum += lines[i].delay;
+        if (old <= sum && sum < elapsed) {
+            banner->Show(lines[i].text.second.GetText(), lines[i].duration, static_cast<int>(lines[i].yPosition));
+        }
+    }
+}
+
+void ShowDemo() {
+    CResourceFolderList<CCommercial>& list = GetCommercialList();
+    CGame* game = GetGame();
+    if (list.GetCount() == 0 || game == nullptr) {
+        return;
+    }
+    int index = static_cast<int>(ShellRandom().Int(static_cast<uint32_t>(list.GetCount())));
+    if (firstDemo && game->GetStats() != nullptr && game->GetStats()->allPlayersTotals.gamesFinished == 0) {
+        firstDemo = false;
+        index = list.FindOrFail("1 Intro", -1);
+    }
+    game->StartCommercial(list.GetItem(index));
+}

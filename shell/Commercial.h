@@ -2,10 +2,30 @@
 // list of them under "Resources".
 #pragma once
 
+#include <cstdint>
+
+#include "engine/core/GrowArray.h"
 #include "engine/object/Object.h"
 #include "engine/object/ResourceList.h"
 
+class CFileNameList;
 class CFrameInterface;
+
+// One caption: its text, when it appears after the previous one, where and for how long.
+class CCommercialLine : public CObject {
+    CAROMBLE_OBJECT_CLASS(CCommercialLine)
+
+public:
+    static constexpr uint32_t kCentred = 0xFFFFFFFFu;
+
+    CCommercialLine() { ConstructOwnProperties(); }
+    ~CCommercialLine() override { DestructOwnProperties(); }
+
+    CStringPair text;
+    float delay = 2.0f;
+    uint32_t yPosition = kCentred;
+    float duration = 4.0f;
+};
 
 class CCommercial : public CObject {
     CAROMBLE_OBJECT_CLASS(CCommercial)
@@ -18,10 +38,28 @@ public:
     void Start(CFrameInterface* target);
     // Advances the captions; the game calls it each update while this commercial is current.
     void Advance(float seconds);
+
+    uint32_t GetClipCount() const { return clipCount; }
+    // The index of clip i in the demo-clip list.
+    int32_t GetClip(uint32_t i) const { return clips[i]; }
+    uint32_t GetLineCount() const { return lineCount; }
+    CCommercialLine* GetLine(uint32_t i) const { return &lines[i]; }
+    float GetElapsed() const { return elapsed; }
+
+private:
+    uint32_t clipCount = 0;
+    uint32_t clipCapacity = 0;
+    int32_t* clips = nullptr;
+    uint32_t lineCount = 0;
+    uint32_t lineCapacity = 0;
+    CCommercialLine* lines = nullptr;
+    float elapsed = 0.0f;
 };
 
 // The "Commercial" list.
 CResourceFolderList<CCommercial>& GetCommercialList();
+// The demo streams of "Resources/", in the order found.
+CFileNameList& GetDemoClipList();
 // Fills the demo-clip list and the commercial list; returns the commercial count.
 int FillCommercialList();
 // Picks a commercial and starts it.

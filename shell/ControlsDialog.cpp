@@ -9,6 +9,7 @@ CControlsDialog::CControlsDialog(CJWindow* parent, CPlayerControls* controls)
     : CJDialog(parent, "Controls"), controls(controls) {
     ++g_openControlsDialogs;
     SetRect(CRect{0, 0, 400, 300});
+    AddCloseButton();
 }
 
 CControlsDialog::~CControlsDialog() { --g_openControlsDialogs; }

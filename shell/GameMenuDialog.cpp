@@ -1,7 +1,10 @@
 // The pause dialog.
 #include "shell/GameMenuDialog.h"
 
-CGameMenuDialog::CGameMenuDialog(CJWindow* parent) : CJDialog(parent, "Game Menu") { SetRect(CRect{0, 0, 240, 200}); }
+CGameMenuDialog::CGameMenuDialog(CJWindow* parent) : CJDialog(parent, "Game Menu") {
+    SetRect(CRect{0, 0, 240, 200});
+    AddCloseButton();
+}
 
 CGameMenuDialog::~CGameMenuDialog() = default;
 

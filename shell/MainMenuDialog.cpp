@@ -8,6 +8,7 @@ CMainMenuDialog* g_openMainMenu = nullptr;
 CMainMenuDialog::CMainMenuDialog(CJWindow* parent) : CJDialog(parent, "") {
     g_openMainMenu = this;
     SetRect(CRect{0, 0, 640, 480});
+    SetMovable(false);
 }
 
 CMainMenuDialog::~CMainMenuDialog() {
@@ -15,6 +16,8 @@ CMainMenuDialog::~CMainMenuDialog() {
         g_openMainMenu = nullptr;
     }
 }
+
+void CMainMenuDialog::Draw(CFrameInterface* surface) { CJWindow::Draw(surface); }
 
 void CMainMenuDialog::Update(float seconds) { CJDialog::Update(seconds); }
 

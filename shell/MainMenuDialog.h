@@ -8,6 +8,8 @@ public:
     explicit CMainMenuDialog(CJWindow* parent);
     ~CMainMenuDialog() override;
 
+    // Children only: the menu picture under it is the game's background.
+    void Draw(CFrameInterface* surface) override;
     void Update(float seconds) override;
     void Notify(CJWindow* child, int code) override;
 };

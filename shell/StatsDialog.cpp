@@ -6,6 +6,7 @@
 CStatsDialog::CStatsDialog(CJWindow* parent, int /*difficulty*/, CGameStats* /*highlight*/, const char* resultText)
     : CJDialog(parent, resultText != nullptr ? resultText : "Statistics") {
     SetRect(CRect{0, 0, 640, 480});
+    AddCloseButton();
 }
 
 CStatsDialog::~CStatsDialog() = default;
