@@ -72,7 +72,12 @@ TEST_F(GameSoundTest, StartTrackThenAnEffectAtTheSettingsVolumes) {
     ASSERT_NE(PlaySoundByName("Pop Brick.wav"), nullptr);
     const std::vector<int16_t> tail = play();
 
-    const std::vector<int16_t> music = DecodeAll("Music/Intro.ogg");
+    // The menu music ("Theme.ogg", which stands for "Rockfast.ogg") starts with the start track.
+    std::vector<int16_t> music = DecodeAll("Music/Intro.ogg");
+    const std::vector<int16_t> theme = DecodeAll("Music/Rockfast.ogg");
+    for (size_t i = 0; i < music.size() && i < theme.size(); ++i) {
+        music[i] = static_cast<int16_t>(music[i] + theme[i]);
+    }
     const std::vector<int16_t> pop = DecodeAll("Sounds/Pop Brick.wav");
     ASSERT_GE(music.size(), head.size() + tail.size());
     const double musicGain = Gain(-800);

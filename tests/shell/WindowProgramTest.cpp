@@ -55,6 +55,11 @@ TEST_F(WindowProgramTest, SkinnedFrameWindowTakesInjectedInputAndShows) {
     EXPECT_EQ(GetDefaultTheme(), skin);
     EXPECT_EQ(root->GetTheme(), skin);
 
+    // The load ends with a half-second fade-in.
+    for (int i = 0; i < 40; ++i) {
+        Step(*game);
+    }
+
     CCounter play;
     CCounter quit;
     auto* frame = new CJFrameWindow(nullptr, "Options");
