@@ -1,6 +1,11 @@
 // The main menu dialog.
 #include "shell/MainMenuDialog.h"
 
+#include "engine/core/MessageBoxes.h"
+#include "engine/ui/JButton.h"
+#include "shell/Game.h"
+#include "shell/StatsDialog.h"
+
 namespace {
 CMainMenuDialog* g_openMainMenu = nullptr;
 }  // namespace
@@ -9,6 +14,17 @@ CMainMenuDialog::CMainMenuDialog(CJWindow* parent) : CJDialog(parent, "") {
     g_openMainMenu = this;
     SetRect(CRect{0, 0, 640, 480});
     SetMovable(false);
+    // The command buttons; until the player selection and new-game dialogs exist, "&Play Game"
+    // starts a game at the normal difficulty from the first round.
+    playButton = new CJButton(this, "&Play Game");
+    AddChild(playButton, 5, nullptr, 357, 27, 2);
+    statisticsButton = new CJButton(this, "&Statistics");
+    AddChild(statisticsButton, 8, playButton, 0, 1, 0);
+    exitButton = new CJButton(this, "E&xit Game");
+    AddChild(exitButton, 8, statisticsButton, 0, 1, 0);
+    EqualizeWidths(playButton, exitButton);
+    ActivateChild(playButton);
+    SetDefaultButton(playButton);
 }
 
 CMainMenuDialog::~CMainMenuDialog() {
@@ -21,7 +37,26 @@ void CMainMenuDialog::Draw(CFrameInterface* surface) { CJWindow::Draw(surface); 
 
 void CMainMenuDialog::Update(float seconds) { CJDialog::Update(seconds); }
 
-void CMainMenuDialog::Notify(CJWindow* child, int code) { CJDialog::Notify(child, code); }
+void CMainMenuDialog::Notify(CJWindow* child, int code) {
+    if (code != kNotifyCommand) {
+        CJDialog::Notify(child, code);
+        return;
+    }
+    if (child == playButton) {
+        CGame* game = GetGame();
+        (void)Close();
+        if (game != nullptr) {
+            game->StartNewGame(1, 0);
+        }
+    } else if (child == statisticsButton) {
+        OpenSubDialog(new CStatsDialog(nullptr, -1, nullptr, nullptr), true);
+    } else if (child == exitButton) {
+        (void)Close();
+        PostCloseMessage();
+    } else {
+        CJDialog::Notify(child, code);
+    }
+}
 
 CMainMenuDialog* GetOpenMainMenu() { return g_openMainMenu; }
 

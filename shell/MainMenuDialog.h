@@ -3,6 +3,8 @@
 
 #include "engine/ui/JDialog.h"
 
+class CJButton;
+
 class CMainMenuDialog : public CJDialog {
 public:
     explicit CMainMenuDialog(CJWindow* parent);
@@ -12,6 +14,11 @@ public:
     void Draw(CFrameInterface* surface) override;
     void Update(float seconds) override;
     void Notify(CJWindow* child, int code) override;
+
+private:
+    CJButton* playButton = nullptr;
+    CJButton* statisticsButton = nullptr;
+    CJButton* exitButton = nullptr;
 };
 
 // The main menu that is open, or null.

@@ -200,15 +200,16 @@ TEST_F(GameObjectTest, StartsToTheMainMenuPictureWithTheVersionText) {
     int textPixels = 0;
     for (int y = 0; y < 480; y += 3) {
         for (int x = 0; x < 640; x += 3) {
-            if (x < 80 && y < 80) {
-                continue;  // the pointer
+            const bool text = y >= textTop && y < 468 && x >= textLeft;
+            if ((x < 80 && y < 80) || (x >= 340 && !text)) {
+                continue;  // the pointer, and the buttons on the right
             }
             CColor c;
             ASSERT_TRUE(expected.GetPixelColor(x, y, &c));
             const uint32_t want = 0xFF000000u | (static_cast<uint32_t>(c.GetRed()) << 16) |
                                   (static_cast<uint32_t>(c.GetGreen()) << 8) | static_cast<uint32_t>(c.GetBlue());
             const bool same = Near(shown.pixels[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)], want);
-            if (y >= textTop && y < 468 && x >= textLeft) {
+            if (text) {
                 textPixels += same ? 0 : 1;
             } else {
                 ++compared;
@@ -218,6 +219,16 @@ TEST_F(GameObjectTest, StartsToTheMainMenuPictureWithTheVersionText) {
     }
     EXPECT_EQ(matching, compared);
     EXPECT_GT(textPixels, 5);
+}
+
+TEST_F(GameObjectTest, EnterInTheMainMenuStartsAGame) {
+    CGame* game = Start();
+    RunFrames(game, 2);
+    CKeyboardState::Get().PutTypedChar('\r');
+    RunFrames(game, 2);
+    EXPECT_EQ(GetOpenMainMenu(), nullptr);
+    EXPECT_TRUE(game->IsPlaying());
+    EXPECT_EQ(game->GetPlayfield()->GetDifficulty(), 1u);
 }
 
 TEST_F(GameObjectTest, LoadWritesTheWholeInstallPathAndCountsTheLaunch) {
