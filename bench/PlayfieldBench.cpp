@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -13,28 +12,19 @@
 
 #include <unistd.h>
 
+#include "bench/BusyRound.h"
 #include "bench/GameplaySet.h"
 #include "engine/core/FastMath.h"
 #include "engine/core/Random.h"
 #include "engine/graphics/DirtyRectFrame.h"
-#include "engine/graphics/Sequence.h"
 #include "engine/sound/SoundList.h"
 #include "game/BackgroundDefinition.h"
-#include "game/BallAI.h"
-#include "game/BrickAI.h"
-#include "game/BrickInfo.h"
-#include "game/CompositeSprite.h"
 #include "game/GameInterface.h"
 #include "game/ParticleGeneratorInfo.h"
 #include "game/Playfield.h"
 #include "game/Stats.h"
 
 namespace {
-
-constexpr int kColumns = 15;
-constexpr int kRows = 20;
-constexpr int kBalls = 8;
-constexpr int kEffects = 500;
 
 class CBenchGame : public CGameInterface {
 public:
@@ -63,34 +53,7 @@ public:
         }
         field = std::make_unique<CPlayfield>();
         SetPlayfield(field.get());
-        // 285 bricks above, a floor of 15 obstacles that keeps the balls in play.
-        for (int row = 0; row < kRows; ++row) {
-            for (int column = 0; column < kColumns; ++column) {
-                const bool floor = row == kRows - 1;
-                const char* type = !floor && (row + column) % 3 == 0 ? "Bricks/Indestructible" : "Bricks/Obstacle";
-                auto* brick = new CCompositeSprite();
-                brick->SetPosition(
-                    CVector2D(30.0f + 32.0f * static_cast<float>(column), floor ? 470.0f : 20.0f + 18.0f * row));
-                (void)brick->AddAI(
-                    std::make_unique<CBrickAI>(brick, GetBrickInfoList().GetItemByName(type), nullptr, column, row));
-                field->bricks.Append(brick);
-            }
-        }
-        for (int i = 0; i < kBalls; ++i) {
-            const float angle = 0.4f + 0.7f * static_cast<float>(i);
-            field->balls.Append(CBallAI::CreateBall(CVector2D(60.0f + 50.0f * static_cast<float>(i), 420.0f), 0, 0,
-                                                    CVector2D(std::cos(angle) * 5.4f, std::sin(angle) * 5.4f), false,
-                                                    false, false));
-        }
-        // Effects that stay, so the count is the same frame after frame.
-        CSequence* spark = GetSequenceList().GetSequenceByName("Sparks/Spark");
-        for (int i = 0; i < kEffects; ++i) {
-            (void)SpawnAnimatedEffectSprite(
-                spark, CVector2D(20.0f + static_cast<float>(i % 48) * 10.0f, 440.0f + static_cast<float>(i / 48)),
-                nullptr, nullptr, 0.0f);
-        }
-        // The round stays in play: no round end, no lost-ball test.
-        field->SetRoundComplete(true);
+        bench::FillBusyRound(field.get());
         theme.ResetProperties();
         theme.drawShadows = 1;
         field->SetBackground(&theme);

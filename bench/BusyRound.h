@@ -1,0 +1,53 @@
+// The busy round of the playfield benchmarks, put into a playfield that is already the current one:
+// 285 bricks under a floor of 15 obstacles, 8 balls and 500 effect sprites that stay, the round held
+// in play (no round end, no lost-ball test) so the load is the same frame after frame.
+#pragma once
+
+#include <cmath>
+#include <memory>
+
+#include "engine/graphics/Sequence.h"
+#include "game/BallAI.h"
+#include "game/BrickAI.h"
+#include "game/BrickInfo.h"
+#include "game/CompositeSprite.h"
+#include "game/Playfield.h"
+
+namespace bench {
+
+constexpr int kBusyColumns = 15;
+constexpr int kBusyRows = 20;
+constexpr int kBusyBalls = 8;
+constexpr int kBusyEffects = 500;
+
+inline void FillBusyRound(CPlayfield* field) {
+    // Bricks that never go, so the round stays the same: obstacles and steel above, obstacles below.
+    for (int row = 0; row < kBusyRows; ++row) {
+        for (int column = 0; column < kBusyColumns; ++column) {
+            const bool floor = row == kBusyRows - 1;
+            const char* type = !floor && (row + column) % 3 == 0 ? "Bricks/Indestructible" : "Bricks/Obstacle";
+            auto* brick = new CCompositeSprite();
+            brick->SetPosition(
+                CVector2D(30.0f + 32.0f * static_cast<float>(column), floor ? 470.0f : 20.0f + 18.0f * row));
+            (void)brick->AddAI(
+                std::make_unique<CBrickAI>(brick, GetBrickInfoList().GetItemByName(type), nullptr, column, row));
+            field->bricks.Append(brick);
+        }
+    }
+    for (int i = 0; i < kBusyBalls; ++i) {
+        const float angle = 0.4f + 0.7f * static_cast<float>(i);
+        field->balls.Append(CBallAI::CreateBall(CVector2D(60.0f + 50.0f * static_cast<float>(i), 420.0f), 0, 0,
+                                                CVector2D(std::cos(angle) * 5.4f, std::sin(angle) * 5.4f), false, false,
+                                                false));
+    }
+    // Without a rate the effects do not animate away, so the count is the same frame after frame.
+    CSequence* spark = GetSequenceList().GetSequenceByName("Sparks/Spark");
+    for (int i = 0; i < kBusyEffects; ++i) {
+        (void)SpawnAnimatedEffectSprite(
+            spark, CVector2D(20.0f + static_cast<float>(i % 48) * 10.0f, 440.0f + static_cast<float>(i / 48)), nullptr,
+            nullptr, 0.0f);
+    }
+    field->SetRoundComplete(true);
+}
+
+}  // namespace bench
