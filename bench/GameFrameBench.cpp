@@ -7,15 +7,9 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
-#include <string>
-#include <system_error>
 #include <vector>
-
-#include <unistd.h>
 
 #include "bench/BusyRound.h"
 #include "bench/ReferenceTiming.h"
@@ -29,6 +23,7 @@
 #include "game/Playfield.h"
 #include "platform/Display.h"
 #include "shell/Game.h"
+#include "tests/support/TestEnvironment.h"
 #include "tools/content/ContentBuilder.h"
 #include "tools/content/ContentLists.h"
 
@@ -45,33 +40,21 @@ constexpr int kSpaceKey = 32;
 // Frames run before timing, so the round title and the banner have settled into play.
 constexpr int kWarmUpFrames = 30;
 
-// The whole sample set, built once into a temporary folder that is the program folder, the
-// current folder and the configuration folder, as a test's; the folder goes at exit.
+// The whole sample set, built once into a fresh folder made current, program and configuration
+// folder as for a test; the folder goes at exit.
 class BuiltSet {
 public:
-    BuiltSet() : folder(std::filesystem::temp_directory_path() / ("caromble-game-bench-" + std::to_string(getpid()))) {
-        std::filesystem::create_directories(folder / "config");
-        setenv("CAROMBLE_PROGRAM_FOLDER", folder.c_str(), 1);
-        setenv("CAROMBLE_CONFIG_DIR", (folder / "config").c_str(), 1);
-        setenv("CAROMBLE_LOCK_DIR", folder.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::filesystem::current_path(folder);
-        ok = content::BuildContent(folder).errors.empty();
+    BuiltSet() {
+        testenv::EnterFreshFolder();
+        ok = content::BuildContent(testenv::TestFolder()).errors.empty();
     }
-    ~BuiltSet() {
-        std::error_code error;
-        std::filesystem::current_path("/", error);
-        std::filesystem::remove_all(folder, error);
-    }
+    ~BuiltSet() { testenv::LeaveFolder(); }
     BuiltSet(const BuiltSet&) = delete;
     BuiltSet& operator=(const BuiltSet&) = delete;
 
     bool IsBuilt() const { return ok; }
-    std::filesystem::path DataFolder() const { return folder / "Data"; }
 
 private:
-    std::filesystem::path folder;
     bool ok = false;
 };
 
@@ -81,13 +64,13 @@ BuiltSet& Set() {
 }
 
 // The game started on the busy round at a background detail level, on a 16-bit full-screen
-// headless display with the game window active; made for each run, so no other benchmark's lists
-// or data folder outlive it.
+// headless display with the game window active; made for each run, so the game never outlives its
+// benchmark while another one refills the shared lists.
 class RunningGame {
     content::CDataFolderScope data;
 
 public:
-    explicit RunningGame(int detailLevel) : data(Set().DataFolder()) {
+    explicit RunningGame(int detailLevel) : data(testenv::TestFolder() / "Data") {
         platform::Display::ResetTestHooks();
         SetScreenFullScreenForTesting(true);
         SetCommandLine("/ScreenBitDepth 16");
