@@ -19,7 +19,6 @@
 #include "engine/graphics/DirtyRectFrame.h"
 #include "engine/graphics/ScreenFrame.h"
 #include "engine/input/Mouse.h"
-#include "engine/ui/WindowToolkit.h"
 #include "game/Playfield.h"
 #include "platform/Display.h"
 #include "shell/Game.h"
@@ -96,8 +95,6 @@ public:
     }
     ~RunningGame() {
         game.reset();
-        // The theme was an item of the game's list; the next game's root window must not meet it.
-        SetDefaultTheme(nullptr);
         SetGameWindowState(false, false);
         SetCommandLine("");
     }
