@@ -12,6 +12,7 @@
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Cpu.h"
+#include "engine/core/LocalizedString.h"
 #include "engine/core/LogSection.h"
 #include "engine/core/ProgramFolders.h"
 #include "engine/core/Settings.h"
@@ -35,6 +36,7 @@
 #include "engine/sound/MusicMixer.h"
 #include "engine/sound/MusicTrackList.h"
 #include "engine/sound/SoundList.h"
+#include "engine/ui/JCallback.h"
 #include "engine/ui/MessageBanner.h"
 #include "engine/ui/MessageDisplay.h"
 #include "engine/ui/ScreenWindow.h"
@@ -43,6 +45,7 @@
 #include "game/BackgroundDefinition.h"
 #include "game/BrickInfo.h"
 #include "game/BrickLayout.h"
+#include "game/DemoRecorder.h"
 #include "game/ParticleGeneratorInfo.h"
 #include "game/Playfield.h"
 #include "game/RoundSet.h"
@@ -67,6 +70,9 @@ constexpr const char* kInstallKey = "SOFTWARE\\Quillon Entertainment\\Caromble";
 constexpr const char* kThemeTrack = "Theme.ogg";
 
 CGame* g_game = nullptr;
+
+const CLocalizedString kDemoMode("Demo Mode", "");
+const CLocalizedString kPressAnyKey("Press any key to exit", "");
 
 // The entry and the application reach the shell through these from the start of the program.
 [[maybe_unused]] const bool g_shellHooksSet =
@@ -132,6 +138,11 @@ void CGame::AddMusicAliases() {
 }
 
 CGame::~CGame() {
+    // A clip still playing draws on the back buffer and ends in this object.
+    CDemoRecorder& recorder = GetDemoRecorder();
+    recorder.SetCompletionHandler(nullptr);
+    recorder.Stop();
+    recorder.SetTargetFrame(nullptr);
     // The windows draw on the back buffer and may ask the game about itself: they go first.
     delete rootWindow;
     rootWindow = nullptr;
@@ -355,13 +366,28 @@ void CGame::ResumeSuspendedGame() {
 }
 
 void CGame::StartCommercial(CCommercial* commercial) {
-    currentCommercial = commercial;
+    CloseMainMenu();
     state = kPlaying;
+    playfield->DeleteAllSprites();
+    currentCommercial = commercial;
+    CDemoRecorder& recorder = GetDemoRecorder();
+    commercial->Start(backBuffer.get());
+    messageDisplay->Show(kDemoMode, 1, 999.0f, true);
+    messageDisplay->AddText(kPressAnyKey, 0);
+    recorder.SetCompletionHandler(new CJMethodCallback<CGame>(this, &CGame::OnCommercialEnd));
+    // A commercial without a clip that plays would never end: it ends at once.
+    if (!recorder.IsPlaying()) {
+        OnCommercialEnd();
+    }
 }
 
 void CGame::OnCommercialEnd() {
-    currentCommercial = nullptr;
     GoToMainMenu();
+    messageDisplay->Clear();
+    if (currentCommercial != nullptr) {
+        banner->Show("", 0.0f, -1);
+        currentCommercial = nullptr;
+    }
 }
 
 void CGame::OpenStatsDialog(const CFiledGameResult& result) {

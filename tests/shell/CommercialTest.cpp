@@ -7,10 +7,17 @@
 #include <vector>
 
 #include "engine/core/FileNameList.h"
+#include "engine/input/KeyboardState.h"
 #include "engine/object/ArrayProperties.h"
 #include "engine/ui/MessageBanner.h"
+#include "engine/ui/MessageDisplay.h"
+#include "game/DemoRecorder.h"
+#include "game/Playfield.h"
+#include "game/SpriteList.h"
 #include "shell/Commercial.h"
 #include "shell/Game.h"
+#include "shell/MainMenuDialog.h"
+#include "tests/game/DemoStreamEncoder.h"
 #include "tests/shell/BuiltSetGameTest.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/content/ContentLists.h"
@@ -96,6 +103,79 @@ TEST_F(CommercialGameTest, CaptionsShowTheirDelaysAfterOneAnother) {
     EXPECT_EQ(shown[9], "two");
     EXPECT_EQ(shown[10], "three");
     EXPECT_FLOAT_EQ(commercial.GetElapsed(), 6.0f);
+}
+
+// A clip of empty frames, each closed by its end-of-frame command.
+std::vector<uint8_t> EmptyClip(int frames) {
+    demotest::Encoder encoder;
+    encoder.Command(1);  // re-init
+    for (int i = 0; i < frames; ++i) {
+        encoder.Command(10);  // end of frame
+    }
+    return encoder.bytes;
+}
+
+TEST_F(CommercialGameTest, ACommercialPlaysInPlaceOfTheGameAndAKeyEndsItInTheMainMenu) {
+    const std::vector<uint8_t> clip = EmptyClip(600);
+    testenv::WriteFile("Data/Resources/Empty.Demo", std::string(clip.begin(), clip.end()));
+    std::unique_ptr<CApplication> app = CreateGame();
+    CGame* game = GetGame();
+    game->SetWindowActive(true);
+    ASSERT_NE(GetOpenMainMenu(), nullptr);
+    CCommercial commercial;
+    Fill(commercial, {0}, {{"caption", 0.0f}});
+
+    game->StartCommercial(&commercial);
+    EXPECT_EQ(GetOpenMainMenu(), nullptr);
+    EXPECT_TRUE(game->IsPlaying());
+    EXPECT_TRUE(game->IsPlayingCommercial());
+    EXPECT_EQ(game->GetPlayfield()->balls.GetCount(), 0);
+    CMessageDisplay* display = game->GetMessageDisplay();
+    // The texts wrap to the box's width.
+    std::string shown;
+    for (int i = 0; i < display->GetLineCount(); ++i) {
+        shown += std::string(i > 0 ? " " : "") + display->GetLine(i).GetText();
+    }
+    EXPECT_EQ(shown, "Demo Mode Press any key to exit");
+    EXPECT_TRUE(display->IsBlinking());
+    for (int i = 0; i < 10; ++i) {
+        game->Update(1.0f / 60.0f);
+        (void)game->Draw();
+    }
+    EXPECT_TRUE(GetDemoRecorder().IsPlaying());
+    EXPECT_STREQ(game->GetMessageBanner()->GetText().GetText(), "caption");
+
+    // Any key that reaches the game ends it, back in the main menu with the texts cleared.
+    EXPECT_TRUE(game->OnKey('a'));
+    EXPECT_FALSE(GetDemoRecorder().IsPlaying());
+    EXPECT_EQ(game->GetCurrentCommercial(), nullptr);
+    EXPECT_TRUE(game->IsInMainMenu());
+    EXPECT_NE(GetOpenMainMenu(), nullptr);
+    EXPECT_EQ(display->GetLineCount(), 0);
+    EXPECT_EQ(game->GetMessageBanner()->GetTimeLeft(), 0.0f);
+}
+
+TEST_F(CommercialGameTest, ACommercialRunToItsEndReturnsToTheMainMenu) {
+    const std::vector<uint8_t> clip = EmptyClip(4);
+    testenv::WriteFile("Data/Resources/Short.Demo", std::string(clip.begin(), clip.end()));
+    std::unique_ptr<CApplication> app = CreateGame();
+    CGame* game = GetGame();
+    game->SetWindowActive(true);
+    CCommercial commercial;
+    Fill(commercial, {0}, {});
+    game->StartCommercial(&commercial);
+    for (int i = 0; i < 12 && game->GetCurrentCommercial() != nullptr; ++i) {
+        game->Update(1.0f / 60.0f);
+        (void)game->Draw();
+    }
+    EXPECT_EQ(game->GetCurrentCommercial(), nullptr);
+    EXPECT_TRUE(game->IsInMainMenu());
+    // A commercial whose clips do not play ends at once.
+    CCommercial empty;
+    Fill(empty, {}, {});
+    game->StartCommercial(&empty);
+    EXPECT_TRUE(game->IsInMainMenu());
+    EXPECT_EQ(game->GetCurrentCommercial(), nullptr);
 }
 
 }  // namespace
