@@ -11,7 +11,7 @@
 #include "game/Vector2D.h"
 
 class CBlitType;
-class CCollisionHit;
+struct CCollisionHit;
 class CCollisionMove;
 class CDemoStream;
 class CFrame;

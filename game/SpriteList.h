@@ -7,7 +7,7 @@
 
 #include "game/Vector2D.h"
 
-class CCollisionHit;
+struct CCollisionHit;
 class CCollisionMove;
 class CFrameInterface;
 class CSprite;

@@ -11,6 +11,8 @@ public:
     ~CControlsDialog() override;
 
     void Notify(CJWindow* child, int code) override;
+    // The set the dialog edits.
+    CPlayerControls* GetControls() const { return controls; }
 
 private:
     CPlayerControls* controls;

@@ -100,13 +100,6 @@ const uint8_t* ColoursFor(CFrameInterface& source, CBlitType& type) {
     return nullptr;
 }
 
-// The 5-6-5 pixel's channels with zero low bits: blue, green, red bytes.
-inline void Expand565(uint32_t pixel, uint8_t* bgr) {
-    bgr[0] = static_cast<uint8_t>((pixel & 31) << 3);
-    bgr[1] = static_cast<uint8_t>(((pixel >> 5) & 63) << 2);
-    bgr[2] = static_cast<uint8_t>((pixel >> 11) << 3);
-}
-
 const uint8_t* InverseTable(const CPalette& table, uint32_t kind) {
     return table.GetKind() == kind && table.HasData() ? table.GetData() : nullptr;
 }

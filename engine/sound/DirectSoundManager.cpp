@@ -12,8 +12,6 @@ namespace {
 // The manager exists from static initialisation on, so GetSoundManager never returns null.
 CDirectSoundManager& instance = CDirectSoundManager::Get();
 
-constexpr int kPrimaryRate = 22050;
-
 }  // namespace
 
 CSoundManager& GetSoundManager() { return CDirectSoundManager::Get(); }

@@ -33,6 +33,7 @@
 #include "game/SpriteList.h"
 #include "game/Stats.h"
 #include "platform/Display.h"
+#include "shell/ControlsDialog.h"
 #include "shell/Game.h"
 #include "shell/MainMenuDialog.h"
 #include "tests/shell/BuiltSetGameTest.h"
@@ -341,6 +342,9 @@ TEST_F(GameObjectTest, KeysOutsideWindows) {
     EXPECT_FALSE(game->OnKey(kKeyF1));
     EXPECT_FALSE(game->OnKey(kKeyF1));
     EXPECT_EQ(RootChildCount(game), 2);
+    const auto* controls = dynamic_cast<const CControlsDialog*>(game->GetRootWindow()->GetFrontChild());
+    ASSERT_NE(controls, nullptr);
+    EXPECT_EQ(controls->GetControls(), game->GetPlayerControls(0));
     EXPECT_FALSE(game->OnKey(kKeyTilde));
 
     // F10: shots 00, 01 and 02 of the back buffer as last composed.
