@@ -126,7 +126,8 @@ CGame::CGame(CSplashPresenter* splash) : CApplication(kStep, kStep, kMaxOwed, sp
     SetPlayfield(playfield.get());
     AddMusicAliases();
     musicMixer = std::make_unique<CMusicMixer>();
-    (void)musicMixer->SetSong(2, CMusicTrackList::Get().Find(kThemeTrack, -1));
+    themeTrack = CMusicTrackList::Get().Find(kThemeTrack, -1);
+    (void)musicMixer->SetSong(2, themeTrack);
     musicMixer->SetIntensity(2);
     musicMixer->Update(0.0f);
 }

@@ -173,6 +173,8 @@ private:
     int32_t roundTitleWidth = 0;
     int32_t roundTitleOffset = 0;
     uint32_t ambientEffectFlags = 0;
+    // "Theme.ogg" in the music track list: the main menu's song.
+    int32_t themeTrack = -1;
     bool backBufferCreated = false;
     // The score board's and the menu picture's fonts, found once the fonts are loaded.
     CFont* headerFont = nullptr;

@@ -19,7 +19,6 @@
 #include "engine/input/Mouse.h"
 #include "engine/input/PlayerControls.h"
 #include "engine/sound/MusicMixer.h"
-#include "engine/sound/MusicTrackList.h"
 #include "engine/sound/SoundList.h"
 #include "engine/ui/MessageBanner.h"
 #include "engine/ui/MessageDisplay.h"
@@ -111,7 +110,7 @@ void CGame::Update(float dt) {
             OpenPauseDialog();
         }
     } else if (state == kMainMenu) {
-        (void)musicMixer->SetSong(kAmbient, CMusicTrackList::Get().Find("Theme.ogg", -1));
+        (void)musicMixer->SetSong(kAmbient, themeTrack);
         musicMixer->SetIntensity(kAmbient);
         UpdateMenuBalls(dt);
     }
