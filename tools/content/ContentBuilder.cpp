@@ -7,7 +7,6 @@
 #include <iterator>
 #include <memory>
 
-#include "engine/core/FileStream.h"
 #include "engine/core/LittleEndian.h"
 #include "engine/graphics/Frame.h"
 #include "tools/content/ContentControls.h"
@@ -281,15 +280,7 @@ std::vector<uint8_t> MakeFrameFile(const char* entry) {
         }
         CFrame frame;
         picture.draw(frame);
-        CFileStream stream;
-        stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
-        stream.WriteInt32(frame.GetOffsetX());
-        stream.WriteInt32(frame.GetOffsetY());
-        if (!CFrame::WriteImageRecord(frame, stream, kLossyQuality, picture.lossless)) {
-            return {};
-        }
-        const auto* memory = static_cast<const CMemoryFileBuf*>(stream.GetBuffer());
-        return std::vector<uint8_t>(memory->GetData(), memory->GetData() + stream.GetSize());
+        return FrameFileOf(frame, kLossyQuality, picture.lossless);
     }
     return {};
 }

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/FileStream.h"
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/TgaImage.h"
 #include "tools/content/ContentInterface.h"
@@ -75,14 +74,7 @@ std::vector<uint8_t> IconTga(const char* name) {
 std::vector<uint8_t> IconSource(const char* name) {
     CFrame frame;
     DrawIcon(name, frame);
-    CFileStream stream;
-    stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
-    stream.WriteInt32(frame.GetOffsetX());
-    stream.WriteInt32(frame.GetOffsetY());
-    if (!CFrame::WriteImageRecord(frame, stream, 65, true)) {
-        return {};
-    }
-    return BytesOf(stream);
+    return FrameFileOf(frame, 65, true);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/FileStream.h"
 #include "engine/core/LittleEndian.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Frame.h"
@@ -125,14 +124,7 @@ bool SetProperty(CObject& object, const char* name, const char* value) {
 std::vector<uint8_t> FrameSource(const SkinFrame& design) {
     CFrame frame;
     DrawSkinFrame(design, frame);
-    CFileStream stream;
-    stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
-    stream.WriteInt32(frame.GetOffsetX());
-    stream.WriteInt32(frame.GetOffsetY());
-    if (!CFrame::WriteImageRecord(frame, stream, 65, true)) {
-        return {};
-    }
-    return BytesOf(stream);
+    return FrameFileOf(frame, 65, true);
 }
 
 // Tiled textures are kept raw; the corner masks keep every pixel as a copy run, so that a texture

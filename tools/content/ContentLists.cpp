@@ -30,6 +30,14 @@ std::vector<uint8_t> BytesOf(CFileStream& stream) {
     return std::vector<uint8_t>(memory->GetData(), memory->GetData() + stream.GetSize());
 }
 
+std::vector<uint8_t> FrameFileOf(CFrame& frame, int quality, bool lossless) {
+    CFileStream stream;
+    (void)stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
+    stream.WriteInt32(frame.GetOffsetX());
+    stream.WriteInt32(frame.GetOffsetY());
+    return CFrame::WriteImageRecord(frame, stream, quality, lossless) ? BytesOf(stream) : std::vector<uint8_t>{};
+}
+
 std::vector<uint8_t> TextOf(CObject& object) {
     CObjectFileStream stream;
     (void)stream.AttachMemoryStream(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);

@@ -9,6 +9,7 @@
 #include "tools/content/ContentBuilder.h"
 
 class CFileStream;
+class CFrame;
 class CObject;
 class CSequence;
 
@@ -16,6 +17,8 @@ namespace content {
 
 // The bytes of a memory stream, and an object's text form.
 std::vector<uint8_t> BytesOf(CFileStream& stream);
+// A "<entry>.Frame" cache file: the frame's hotspot offsets, then its image record.
+std::vector<uint8_t> FrameFileOf(CFrame& frame, int quality, bool lossless);
 std::vector<uint8_t> TextOf(CObject& object);
 // Writes the bytes unless the file holds them already, counting the file in the report.
 bool Store(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, BuildReport* report);

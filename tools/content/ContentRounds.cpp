@@ -476,21 +476,13 @@ std::vector<uint8_t> SequenceFile(const SequenceDesign& design) {
 std::vector<uint8_t> BackdropFile(const BackdropDesign& design) {
     CFrame frame;
     DrawBackdrop(frame, design.top, design.bottom, design.salt);
-    CFileStream stream;
-    (void)stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
-    stream.WriteInt32(frame.GetOffsetX());
-    stream.WriteInt32(frame.GetOffsetY());
-    return CFrame::WriteImageRecord(frame, stream, kQuality, false) ? BytesOf(stream) : std::vector<uint8_t>{};
+    return FrameFileOf(frame, kQuality, false);
 }
 
 std::vector<uint8_t> PanelFile(const PanelDesign& design) {
     CFrame frame;
     DrawPanel(frame, design.width, design.height, design.colour);
-    CFileStream stream;
-    (void)stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
-    stream.WriteInt32(frame.GetOffsetX());
-    stream.WriteInt32(frame.GetOffsetY());
-    return CFrame::WriteImageRecord(frame, stream, kQuality, false) ? BytesOf(stream) : std::vector<uint8_t>{};
+    return FrameFileOf(frame, kQuality, false);
 }
 
 // The set's text, with its names resolved against lists holding exactly the names it uses.
