@@ -1,5 +1,4 @@
 // The keys the game takes outside windows, screen shots and what the typed codes act on.
-#include "engine/core/Settings.h"
 #include "engine/graphics/DirtyRectFrame.h"
 #include "engine/input/KeyboardState.h"
 #include "engine/ui/MessageDisplay.h"
