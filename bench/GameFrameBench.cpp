@@ -13,9 +13,9 @@
 
 #include "bench/BusyRound.h"
 #include "bench/ReferenceTiming.h"
+#include "engine/app/GameWindow.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Random.h"
-#include "engine/core/app/GameWindow.h"
 #include "engine/graphics/DirtyRectFrame.h"
 #include "engine/graphics/ScreenFrame.h"
 #include "engine/input/Mouse.h"

@@ -1,8 +1,8 @@
 // The clip player: reading clips whole, playing them frame by frame, ending and chaining them.
 #include "game/DemoRecorder.h"
 
+#include "engine/app/Application.h"
 #include "engine/core/FileStream.h"
-#include "engine/core/app/Application.h"
 #include "engine/ui/JCallback.h"
 #include "game/DemoCommands.h"
 

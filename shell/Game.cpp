@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/app/ShellHooks.h"
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Cpu.h"
@@ -17,7 +18,6 @@
 #include "engine/core/ProgramFolders.h"
 #include "engine/core/Settings.h"
 #include "engine/core/SystemHelpers.h"
-#include "engine/core/app/ShellHooks.h"
 #include "engine/graphics/ChangedGammaMessage.h"
 #include "engine/graphics/DirtyRectFrame.h"
 #include "engine/graphics/Font.h"

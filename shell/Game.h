@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/app/Application.h"
 #include "engine/blit/pixel/Rect.h"
 #include "engine/core/String.h"
-#include "engine/core/app/Application.h"
 #include "game/GameInterface.h"
 #include "shell/GameCodes.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <iterator>
 
+#include "engine/app/Application.h"
 #include "engine/core/LocalizedString.h"
-#include "engine/core/app/Application.h"
 #include "engine/input/KeyboardState.h"
 #include "game/Sprite.h"
 

@@ -1,8 +1,8 @@
 // Sound options: the settings applied at start-up.
 #include "shell/SoundOptions.h"
 
+#include "engine/app/Application.h"
 #include "engine/core/Settings.h"
-#include "engine/core/app/Application.h"
 #include "engine/sound/SoundManager.h"
 
 void ApplySoundSettings() {

@@ -1,10 +1,10 @@
 // Video options and the start-up display mode.
 #include "shell/VideoOptions.h"
 
+#include "engine/app/Application.h"
+#include "engine/app/DisplayDefaults.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Settings.h"
-#include "engine/core/app/Application.h"
-#include "engine/core/app/DisplayDefaults.h"
 #include "engine/graphics/ScreenFrame.h"
 #include "platform/MessageBox.h"
 

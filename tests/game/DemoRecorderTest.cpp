@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/Application.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/FileStream.h"
-#include "engine/core/app/Application.h"
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/Sequence.h"
 #include "engine/ui/JCallback.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/Application.h"
 #include "engine/core/CommandLine.h"
-#include "engine/core/app/Application.h"
 #include "engine/input/KeyboardState.h"
 #include "game/Sprite.h"
 #include "platform/Clock.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/Application.h"
+#include "engine/app/GameWindow.h"
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/SystemHelpers.h"
-#include "engine/core/app/Application.h"
-#include "engine/core/app/GameWindow.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/FrameCache.h"
 #include "engine/graphics/FrameOverlayOptions.h"

@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "engine/app/GameWindow.h"
 #include "engine/core/CommandLine.h"
-#include "engine/core/app/GameWindow.h"
 #include "engine/graphics/ScreenFrame.h"
 #include "engine/input/KeyboardState.h"
 #include "engine/input/Mouse.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/Application.h"
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/FileStream.h"
 #include "engine/core/SystemHelpers.h"
-#include "engine/core/app/Application.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/FrameOverlayOptions.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/Application.h"
 #include "engine/blit/BlitType.h"
 #include "engine/blit/ScreenBrightnessBlit.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Settings.h"
-#include "engine/core/app/Application.h"
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/ScreenFrame.h"
 #include "platform/Clock.h"

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/app/Application.h"
+#include "engine/app/GameWindow.h"
 #include "engine/core/CommandLine.h"
-#include "engine/core/app/Application.h"
-#include "engine/core/app/GameWindow.h"
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/FrameOverlayOptions.h"
 #include "engine/graphics/ScreenFrame.h"

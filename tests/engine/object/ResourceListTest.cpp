@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/Application.h"
 #include "engine/core/ArchiveManager.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/FileStream.h"
 #include "engine/core/ResourceFolderTree.h"
-#include "engine/core/app/Application.h"
 #include "engine/object/Object.h"
 #include "engine/object/ResourceListRegistry.h"
 #include "engine/object/ScalarProperties.h"

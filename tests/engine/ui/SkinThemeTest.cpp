@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/app/Application.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/FileStream.h"
-#include "engine/core/app/Application.h"
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/FrameResourceList.h"
 #include "engine/graphics/ProxyFrame.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "engine/app/Application.h"
+#include "engine/app/GameWindow.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Settings.h"
-#include "engine/core/app/Application.h"
-#include "engine/core/app/GameWindow.h"
 #include "engine/input/KeyboardState.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"

@@ -1,5 +1,5 @@
 // The shell hooks.
-#include "engine/core/app/ShellHooks.h"
+#include "engine/app/ShellHooks.h"
 
 namespace {
 

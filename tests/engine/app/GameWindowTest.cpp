@@ -3,9 +3,9 @@
 
 #include <cstdlib>
 
+#include "engine/app/Application.h"
+#include "engine/app/GameWindow.h"
 #include "engine/core/MessagePump.h"
-#include "engine/core/app/Application.h"
-#include "engine/core/app/GameWindow.h"
 #include "engine/input/KeyboardState.h"
 #include "engine/input/Mouse.h"
 #include "engine/input/PlayerControls.h"

@@ -1,17 +1,17 @@
 // Entry, window procedure and message pump.
-#include "engine/core/app/GameWindow.h"
+#include "engine/app/GameWindow.h"
 
 #include <cstdlib>
 #include <memory>
 
+#include "engine/app/Application.h"
+#include "engine/app/ShellHooks.h"
 #include "engine/core/ArchiveManager.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/FileStream.h"
 #include "engine/core/LogSection.h"
 #include "engine/core/MessagePump.h"
 #include "engine/core/ProgramFolders.h"
-#include "engine/core/app/Application.h"
-#include "engine/core/app/ShellHooks.h"
 #include "engine/graphics/ScreenFrame.h"
 #include "engine/input/KeyboardState.h"
 #include "engine/input/Mouse.h"

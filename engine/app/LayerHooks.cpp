@@ -1,9 +1,9 @@
 // Connects the hooks the engine's layers declare to what only the application has: the game
 // window's pump and size, the keyboard and mouse, the count of drawn frames. They are set when the
 // program starts, before any layer can wait, present or hold the screen.
+#include "engine/app/Application.h"
+#include "engine/app/GameWindow.h"
 #include "engine/core/MessagePump.h"
-#include "engine/core/app/Application.h"
-#include "engine/core/app/GameWindow.h"
 #include "engine/graphics/ScreenFrame.h"
 #include "engine/graphics/SplashPresenter.h"
 #include "engine/input/KeyboardState.h"

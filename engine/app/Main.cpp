@@ -1,8 +1,8 @@
 // The game program's main: joins the arguments into one command line, as the entry expects it.
 #include <string>
 
+#include "engine/app/GameWindow.h"
 #include "engine/core/CommandLine.h"
-#include "engine/core/app/GameWindow.h"
 
 int main(int argc, char** argv) {
     const std::string commandLine = JoinArguments(argc, argv);

@@ -1,9 +1,11 @@
 // Application object: start-up, shutdown and the fixed-step frame driver.
-#include "engine/core/app/Application.h"
+#include "engine/app/Application.h"
 
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/app/DisplayDefaults.h"
+#include "engine/app/ShellHooks.h"
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/core/ArchiveManager.h"
 #include "engine/core/CommandLine.h"
@@ -20,8 +22,6 @@
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/core/String.h"
-#include "engine/core/app/DisplayDefaults.h"
-#include "engine/core/app/ShellHooks.h"
 #include "engine/graphics/FrameCache.h"
 #include "engine/graphics/FrameResourceList.h"
 #include "engine/graphics/ScreenFrame.h"

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/app/Application.h"
 #include "engine/core/ArchiveManager.h"
 #include "engine/core/CommandLine.h"
-#include "engine/core/app/Application.h"
 #include "platform/TempFolder.h"
 #include "tests/engine/core/ZipTestBuilder.h"
 #include "tests/support/TestEnvironment.h"
