@@ -35,6 +35,12 @@ CJWindowWatch::CJWindowWatch(CJWindow* window) { Set(window); }
 
 CJWindowWatch::~CJWindowWatch() { Set(nullptr); }
 
+// A watch on the stack links itself into the window's list and unlinks itself in its destructor;
+// GCC cannot see the unlinking when it inlines this into a caller and warns of a dangling address.
+#pragma GCC diagnostic push
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
 void CJWindowWatch::Set(CJWindow* window) {
     if (watched != nullptr) {
         if (previous != nullptr) {
@@ -57,6 +63,7 @@ void CJWindowWatch::Set(CJWindow* window) {
         window->watches = this;
     }
 }
+#pragma GCC diagnostic pop
 
 // ---------------------------------------------------------------------------------------------
 // Construction and destruction

@@ -8,6 +8,8 @@
 #include "engine/blit/pixel/Blend565Lanes.h"
 #include "platform/CpuFeatures.h"
 
+#include <type_traits>
+
 namespace {
 
 static_assert(BlendShifted(0x0000, 0xFFFF, 128) == 0x7BEF);
@@ -100,6 +102,12 @@ concept HasAlphaLanes = requires(const Alphas& alphas) {
     alphas.Lanes8(0);
 };
 
+// Whether a run width known at compile time fills whole 8-pixel registers (no scalar tail).
+template <typename Count>
+constexpr bool kWholeRegisters = false;
+template <int N>
+constexpr bool kWholeRegisters<std::integral_constant<int, N>> = N % 8 == 0;
+
 template <typename Source, typename Alphas, typename Count>
 inline void DrawShifted(uint8_t* destination, const Source& source, const Alphas& alphas, Count count) {
     int p = 0;
@@ -107,6 +115,9 @@ inline void DrawShifted(uint8_t* destination, const Source& source, const Alphas
         for (; p + 8 <= count; p += 8) {
             uint8_t* at = destination + 2 * p;
             Store128(at, BlendShiftedLanes<128>(Load8Pixels(at), source.Lanes8(p), alphas.Lanes8(p)));
+        }
+        if constexpr (kWholeRegisters<Count>) {
+            return;
         }
     }
     for (; p < count; ++p) {
