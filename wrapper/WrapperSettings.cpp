@@ -36,6 +36,7 @@ CWrapperSettings& CWrapperSettings::operator=(CWrapperSettings&& other) noexcept
     splashHeight = other.splashHeight;
     splashWindow = std::move(other.splashWindow);
     startTick = other.startTick;
+    lastPaintTick = other.lastPaintTick;
     extractedFraction = other.extractedFraction;
     timeFraction = other.timeFraction;
     shownFraction = other.shownFraction;
@@ -132,8 +133,10 @@ void ApplySetting(CWrapperSettings& settings, const char* key, const char* value
     } else if (is("CHANNEL_NAME")) {
         settings.channelName = value;
     } else if (is("SPLASH_TIME")) {
-        // A negative time would wait for weeks as an unsigned count: it counts as none.
-        settings.splashTime = static_cast<uint32_t>(std::max(ReadInt(value), 0));
+        // A negative time would wait for weeks as an unsigned count: it counts as none. A huge one
+        // would hold a borderless window nothing can close for days: a minute is the most.
+        settings.splashTime =
+            static_cast<uint32_t>(std::clamp<int64_t>(ReadNumber(&value).clamped, 0, kMaxSplashTime));
     } else if (is("SPLASH_WINDOW_BORDER_STYLE")) {
         SetWord(&settings.borderStyle, value, {"NONE", "THIN", "THICK"});
     } else if (is("SHOW_PROGRESS_BAR")) {
