@@ -12,9 +12,9 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/SystemHelpers.h"
+#include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/PrivateFolder.h"
-#include "platform/Clock.h"
 #include "platform/Spawn.h"
 #include "platform/TempFolder.h"
 #include "platform/TerminationSignals.h"

@@ -135,8 +135,7 @@ void ApplySetting(CWrapperSettings& settings, const char* key, const char* value
     } else if (is("SPLASH_TIME")) {
         // A negative time would wait for weeks as an unsigned count: it counts as none. A huge one
         // would hold a borderless window nothing can close for days: a minute is the most.
-        settings.splashTime =
-            static_cast<uint32_t>(std::clamp<int64_t>(ReadNumber(&value).clamped, 0, kMaxSplashTime));
+        settings.splashTime = static_cast<uint32_t>(std::clamp<int64_t>(ReadNumber(&value).clamped, 0, kMaxSplashTime));
     } else if (is("SPLASH_WINDOW_BORDER_STYLE")) {
         SetWord(&settings.borderStyle, value, {"NONE", "THIN", "THICK"});
     } else if (is("SHOW_PROGRESS_BAR")) {

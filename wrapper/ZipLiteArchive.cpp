@@ -200,8 +200,7 @@ bool CZipLiteArchive::SeekToData(const ZipLiteDirectoryRecord& record) {
     return stream->Seek(static_cast<int32_t>(record.GetDataOffset() + 4));
 }
 
-bool CZipLiteArchive::CopyData(const ZipLiteDirectoryRecord& record, platform::File& output,
-                               ZipLiteProgress progress) {
+bool CZipLiteArchive::CopyData(const ZipLiteDirectoryRecord& record, platform::File& output, ZipLiteProgress progress) {
     if (!SeekToData(record)) {
         return false;
     }

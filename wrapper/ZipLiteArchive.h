@@ -89,8 +89,7 @@ private:
     bool WalkRecords(const Layout& layout, Visit visit);
     std::unique_ptr<ZipLiteDirectoryRecord> FindRecord(const char* name);
     [[nodiscard]] bool SeekToData(const ZipLiteDirectoryRecord& record);
-    [[nodiscard]] bool CopyData(const ZipLiteDirectoryRecord& record, platform::File& output,
-                                ZipLiteProgress progress);
+    [[nodiscard]] bool CopyData(const ZipLiteDirectoryRecord& record, platform::File& output, ZipLiteProgress progress);
 
     std::unique_ptr<CFileStream> stream;
 };

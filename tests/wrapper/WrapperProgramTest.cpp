@@ -2,11 +2,15 @@
 // installer, run headless with its registry store, data and temporary folders in the test folder.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -30,7 +34,8 @@ struct ProgramRun {
     std::string errors;
 };
 
-ProgramRun RunProgram(const std::vector<std::string>& arguments) {
+// Starts the program with standard error to "stderr.txt"; the process id, or -1.
+pid_t StartProgram(const std::vector<std::string>& arguments) {
     std::vector<std::string> copies = arguments;
     std::vector<char*> argv;
     for (std::string& argument : copies) {
@@ -44,15 +49,33 @@ ProgramRun RunProgram(const std::vector<std::string>& arguments) {
     pid_t pid = -1;
     const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    return started == 0 ? pid : -1;
+}
+
+ProgramRun WaitForProgram(pid_t pid) {
     ProgramRun run;
-    if (started != 0) {
+    if (pid < 0) {
         return run;
     }
+    const std::string errorPath = (testenv::TestFolder() / "stderr.txt").string();
     int status = 0;
     waitpid(pid, &status, 0);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - WTERMSIG(status);
     run.errors = testenv::ReadFile(errorPath);
     return run;
+}
+
+ProgramRun RunProgram(const std::vector<std::string>& arguments) { return WaitForProgram(StartProgram(arguments)); }
+
+// Waits for the file to appear (the wrapper reaching a step); false when the process ends first.
+bool WaitForFile(pid_t pid, const std::function<bool()>& appeared) {
+    while (!appeared()) {
+        if (waitpid(pid, nullptr, WNOHANG) != 0) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 std::string ReadWhole(const fs::path& path) {
@@ -77,6 +100,7 @@ public:
         folder = testenv::TestFolder();
         setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
         setenv("TMPDIR", (folder / "tmp").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);  // absent unless a test makes it
         fs::create_directories(folder / "tmp");
         fs::create_directories(folder / "package");
         fs::copy_file(RECORDING_INSTALLER, folder / "package" / "Setup.exe");
@@ -84,6 +108,7 @@ public:
     void TearDown() override {
         unsetenv("XDG_DATA_HOME");
         unsetenv("TMPDIR");
+        unsetenv("XDG_RUNTIME_DIR");
         unsetenv("CAROMBLE_REGISTRY_HKLM_READONLY");
     }
 
@@ -101,6 +126,17 @@ public:
     }
 
     std::vector<std::string> Record() const { return Lines(ReadWhole(folder / "installer-record.txt")); }
+
+    // A copy of the installer in the private temporary folder, if there is one.
+    bool HasCopy() const {
+        std::error_code ec;
+        for (const auto& entry : fs::recursive_directory_iterator(folder / "tmp", ec)) {
+            if (entry.path().extension() == ".exe") {
+                return true;
+            }
+        }
+        return false;
+    }
 
     // The private temporary folder holds nothing once the wrapper is done.
     void ExpectNoCopyLeft() const {
@@ -212,6 +248,7 @@ struct FailureCase {
     void (*prepare)(WrapperProgramTest& test);
     void (*damage)(std::string& program);
     const char* message;
+    const char* advice = "This file appears to be corrupted.";
 };
 
 TEST_F(WrapperProgramTest, FailuresShowTheirBoxAndEndWithZero) {
@@ -241,7 +278,8 @@ TEST_F(WrapperProgramTest, FailuresShowTheirBoxAndEndWithZero) {
              testenv::WriteFile("not-a-folder", "x");
              setenv("TMPDIR", (test.folder / "not-a-folder").c_str(), 1);
          },
-         nullptr, "Error: Couldn't copy out the exe file."},
+         nullptr, "Error: Couldn't copy out the exe file.",
+         "No private temporary folder could be made.\n\nPlease make room or set TMPDIR"},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -262,7 +300,7 @@ TEST_F(WrapperProgramTest, FailuresShowTheirBoxAndEndWithZero) {
         const ProgramRun run = RunProgram({program});
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
-        EXPECT_NE(run.errors.find("This file appears to be corrupted."), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find(c.advice), std::string::npos) << run.errors;
         EXPECT_FALSE(fs::exists(folder / "installer-record.txt"));
         EXPECT_FALSE(fs::exists(folder / "evil.exe"));
         ExpectNoCopyLeft();
@@ -323,6 +361,54 @@ TEST_F(WrapperProgramTest, TheToolSortsNamesAndCountsOffsetsFromTheFileStart) {
     EXPECT_EQ(bytes.substr(directory + 12, 6), std::string("A.txt\0", 6));
     EXPECT_EQ(wrappertest::Read32(bytes, static_cast<size_t>(programSize)), kZipLiteEntryMagic);
     EXPECT_TRUE((fs::status(folder / "wrapped-setup").permissions() & fs::perms::owner_exec) != fs::perms::none);
+}
+
+// Ctrl+C or SIGTERM while the splash is up cancels the run: nothing starts and the copy goes.
+TEST_F(WrapperProgramTest, ATerminationSignalDuringTheSplashStartsNothing) {
+    AddFile("settings.txt", wrappertest::Settings({"SPLASH_TIME=60000", "SHOW_PROGRESS_BAR=TRUE"}));
+    const std::string program = Pack();
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const pid_t pid = StartProgram({program});
+        ASSERT_GT(pid, 0);
+        // The copy is made before the splash wait begins.
+        ASSERT_TRUE(WaitForFile(pid, [&] { return HasCopy(); }));
+        ASSERT_EQ(kill(pid, signal), 0);
+        const ProgramRun run = WaitForProgram(pid);
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_EQ(run.errors.find("Error"), std::string::npos) << run.errors;
+        EXPECT_FALSE(fs::exists(folder / "installer-record.txt"));
+        ExpectNoCopyLeft();
+    }
+}
+
+// A signal while the installer runs passes on to it and the copy goes with the wrapper.
+TEST_F(WrapperProgramTest, ATerminationSignalDuringTheInstallerRemovesTheCopy) {
+    fs::remove(folder / "package" / "Setup.exe");
+    AddFile("setup.exe", "#!/bin/sh\n: > installer-started\nexec sleep 60\n");
+    AddFile("settings.txt", wrappertest::Settings({"SPLASH_TIME=0"}));
+    const pid_t pid = StartProgram({Pack(), "/verysilent"});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitForFile(pid, [&] { return fs::exists(folder / "installer-started"); }));
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    const ProgramRun run = WaitForProgram(pid);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    ExpectNoCopyLeft();
+}
+
+// What a run that was killed outright left behind goes at the next start; a running one's stays.
+TEST_F(WrapperProgramTest, LeftoversOfEndedRunsGoAtTheNextStart) {
+    const fs::path privateFolder = folder / "tmp" / ("caromble-" + std::to_string(geteuid()));
+    const std::string ended = "run-999999999-abcdef";
+    testenv::WriteFile(privateFolder / ended / "Setup123.exe", "left by a killed run");
+    fs::permissions(privateFolder, fs::perms::owner_all);
+    const std::string running = "run-" + std::to_string(getpid()) + "-abcdef";
+    fs::create_directories(privateFolder / running);
+    const ProgramRun run = RunProgram({Pack(), "/verysilent"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_FALSE(fs::exists(privateFolder / ended));
+    EXPECT_TRUE(fs::exists(privateFolder / running));
+    fs::remove(privateFolder / running);
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST(WrapperSettingsTest, LineRules) {
         {"SPLASH_TIME=0", -1, "", 0},   // counts as elapsed at once
         {"SPLASH_TIME=-5", -1, "", 0},  // no longer a wait of weeks
         {"SPLASH_TIME=60000", -1, "", 60000},
-        {"SPLASH_TIME=60001", -1, "", 60000},      // a minute at most
+        {"SPLASH_TIME=60001", -1, "", 60000},       // a minute at most
         {"SPLASH_TIME=4294967295", -1, "", 60000},  // no wrap to a short time either
         {"SPLASH_TIME=99999999999999", -1, "", 60000},
         {"SPLASH_TIME=-99999999999999", -1, "", 0},
