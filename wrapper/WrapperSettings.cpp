@@ -122,7 +122,8 @@ void SetWord(int32_t* field, const char* value, std::initializer_list<const char
     }
 }
 
-void ApplySetting(CWrapperSettings& settings, const char* key, const char* value) {
+// False for a key the wrapper does not know (the line is then ignored).
+bool ApplySetting(CWrapperSettings& settings, const char* key, const char* value) {
     auto is = [&](const char* name) { return CompareNoCase(key, name) == 0; };
     if (is("APPLICATION_ID")) {
         settings.applicationId = ReadInt(value);
@@ -150,12 +151,15 @@ void ApplySetting(CWrapperSettings& settings, const char* key, const char* value
         settings.backgroundColor = ReadColor(value);
     } else if (is("PROGRESS_BAR_FOREGROUND_COLOR")) {
         settings.foregroundColor = ReadColor(value);
+    } else {
+        return false;
     }
+    return true;
 }
 
 }  // namespace
 
-void ParseWrapperSettings(CWrapperSettings& settings, CFileStream& stream) {
+void ParseWrapperSettings(CWrapperSettings& settings, CFileStream& stream, std::vector<std::string>* unknownKeys) {
     CString line;
     while (stream.ReadNonBlankLine(&line)) {
         // The line as C text: a NUL ends it, as it would any other reading of the file.
@@ -173,7 +177,10 @@ void ParseWrapperSettings(CWrapperSettings& settings, CFileStream& stream) {
             }
             continue;
         }
-        ApplySetting(settings, text.substr(0, equals).c_str(), text.c_str() + equals + 1);
+        const std::string key = text.substr(0, equals);
+        if (!ApplySetting(settings, key.c_str(), text.c_str() + equals + 1) && unknownKeys != nullptr) {
+            unknownKeys->push_back(key);
+        }
     }
 }
 

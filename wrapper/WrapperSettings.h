@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/String.h"
 
@@ -56,7 +58,9 @@ struct CWrapperSettings {
 CWrapperSettings& WrapperSettings();
 
 // Reads "settings.txt" from the stream line by line into the record (see the .cpp for the rules).
-void ParseWrapperSettings(CWrapperSettings& settings, CFileStream& stream);
+// Keys it does not know (lines it ignores) are added to unknownKeys when it is given.
+void ParseWrapperSettings(CWrapperSettings& settings, CFileStream& stream,
+                          std::vector<std::string>* unknownKeys = nullptr);
 
 // The settings as "KEY=value" lines in the file's own terms, for the information box.
 CString FormatWrapperSettings(const CWrapperSettings& settings);

@@ -32,6 +32,7 @@ namespace fs = std::filesystem;
 struct ProgramRun {
     int exitCode = -1;
     std::string errors;
+    std::string output;
 };
 
 // Starts the program with standard error to "stderr.txt"; the process id, or -1.
@@ -45,6 +46,8 @@ pid_t StartProgram(const std::vector<std::string>& arguments) {
     const std::string errorPath = (testenv::TestFolder() / "stderr.txt").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    const std::string outputPath = (testenv::TestFolder() / "stdout.txt").string();
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
     const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -62,6 +65,7 @@ ProgramRun WaitForProgram(pid_t pid) {
     waitpid(pid, &status, 0);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - WTERMSIG(status);
     run.errors = testenv::ReadFile(errorPath);
+    run.output = testenv::ReadFile(testenv::TestFolder() / "stdout.txt");
     return run;
 }
 
@@ -242,6 +246,12 @@ TEST_F(WrapperProgramTest, AScriptInstallerRuns) {
     ExpectNoCopyLeft();
 }
 
+// The wrapper program carrying the entries after a settings file that waits for nothing.
+std::string WrappedWith(std::vector<ziplite::Entry> entries) {
+    entries.insert(entries.begin(), {"settings.txt", "SPLASH_TIME=0"});
+    return ziplite::BuildWrapped(ReadWhole(PARCELO_BINARY), entries);
+}
+
 // Runs that end in a box on standard error; nothing is started and nothing is left.
 struct FailureCase {
     const char* what;
@@ -257,16 +267,22 @@ TEST_F(WrapperProgramTest, FailuresShowTheirBoxAndEndWithZero) {
          "Error: Didn't find any files in wrapper."},
         {"program without an archive", nullptr, [](std::string& bytes) { bytes = ReadWhole(PARCELO_BINARY); },
          "Error: Didn't find any files in wrapper."},
-        {"no installer",
-         [](WrapperProgramTest& test) {
-             fs::remove(test.folder / "package" / "Setup.exe");
-             test.AddFile("readme.txt", "text");
+        // Packages the tool refuses, built without it: the wrapper still refuses them itself.
+        {"no installer", nullptr,
+         [](std::string& bytes) {
+             bytes = WrappedWith({{"readme.txt", "text"}});
          },
-         nullptr, "Error: Didn't find an installer exe file."},
-        {"Windows program", [](WrapperProgramTest& test) { test.AddFile("Setup.exe", "MZ\x90\0 a PE file"); }, nullptr,
+         "Error: Didn't find an installer exe file."},
+        {"Windows program", nullptr,
+         [](std::string& bytes) {
+             bytes = WrappedWith({{"Setup.exe", std::string("MZ\x90\0 a PE file", 15)}});
+         },
          "Error: Couldn't launch installer."},
-        {"not a program", [](WrapperProgramTest& test) { test.AddFile("Setup.exe", "plain text, no program"); },
-         nullptr, "Error: Couldn't launch installer."},
+        {"not a program", nullptr,
+         [](std::string& bytes) {
+             bytes = WrappedWith({{"Setup.exe", "plain text, no program"}});
+         },
+         "Error: Couldn't launch installer."},
         {"an entry name leading out of the folder", nullptr,
          [](std::string& bytes) {
              bytes = ziplite::BuildWrapped(ReadWhole(PARCELO_BINARY),
@@ -409,6 +425,91 @@ TEST_F(WrapperProgramTest, LeftoversOfEndedRunsGoAtTheNextStart) {
     EXPECT_FALSE(fs::exists(privateFolder / ended));
     EXPECT_TRUE(fs::exists(privateFolder / running));
     fs::remove(privateFolder / running);
+}
+
+// What can only fail on a player's machine is refused when the package is made, with its reason;
+// nothing is written then.
+TEST_F(WrapperProgramTest, TheToolRefusesPackagesTheWrapperCannotRun) {
+    struct ToolCase {
+        const char* what;
+        void (*prepare)(WrapperProgramTest& test);
+        const char* message;
+        const char* program = PARCELO_BINARY;
+        const char* output = "out";
+    };
+    wrappertest::BmpShape runLength;
+    runLength.bits = 8;
+    runLength.tableEntries = 256;
+    runLength.compression = 1;
+    static const std::string rleBmp = wrappertest::MakeBmp(runLength, std::string(8, '\0'));
+    const ToolCase cases[] = {
+        {"no installer", [](WrapperProgramTest& t) { fs::remove(t.folder / "package" / "Setup.exe"); },
+         "no installer: no file name in"},
+        {"an empty folder",
+         [](WrapperProgramTest& t) {
+             fs::remove(t.folder / "package" / "Setup.exe");
+             fs::remove(t.folder / "package" / "settings.txt");
+         },
+         "is empty"},
+        {"an empty installer", [](WrapperProgramTest& t) { t.AddFile("Setup.exe", ""); },
+         "the installer Setup.exe is empty"},
+        {"a Windows program", [](WrapperProgramTest& t) { t.AddFile("Setup.exe", "MZ\x90\0 a PE file"); },
+         "is a Windows program"},
+        {"a script without #!", [](WrapperProgramTest& t) { t.AddFile("Setup.exe", "echo installing\n"); },
+         "neither a Linux program nor a script"},
+        {"a PNG named splash.jpg", [](WrapperProgramTest& t) { t.AddFile("splash.jpg", "\x89PNG\r\n\x1a\nrest"); },
+         "splash.jpg cannot be shown by the wrapper (it is a PNG picture)"},
+        {"a run-length BMP", [](WrapperProgramTest& t) { t.AddFile("Splash.BMP", rleBmp); },
+         "Splash.BMP cannot be shown by the wrapper"},
+        {"a wrapper program that is not one", nullptr, "is not the wrapper program", RECORDING_INSTALLER},
+        {"a missing folder", [](WrapperProgramTest& t) { fs::remove_all(t.folder / "package"); },
+         "cannot read the folder"},
+        {"the output inside the folder", nullptr, "must not be inside the packed folder", PARCELO_BINARY,
+         "package/out"},
+    };
+    for (const ToolCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder / "package");
+        fs::create_directories(folder / "package");
+        fs::copy_file(RECORDING_INSTALLER, folder / "package" / "Setup.exe");
+        AddFile("settings.txt", wrappertest::Settings({"SPLASH_TIME=0"}));
+        if (c.prepare != nullptr) {
+            c.prepare(*this);
+        }
+        const ProgramRun run =
+            RunProgram({MAKE_WRAPPER_BINARY, c.program, (folder / "package").string(), "-o", c.output});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+        EXPECT_FALSE(fs::exists(folder / c.output));
+    }
+    // A wrapped program is no wrapper program to pack again.
+    fs::remove_all(folder / "package");
+    fs::create_directories(folder / "package");
+    fs::copy_file(RECORDING_INSTALLER, folder / "package" / "Setup.exe");
+    const std::string wrapped = Pack();
+    const ProgramRun again = RunProgram({MAKE_WRAPPER_BINARY, wrapped, (folder / "package").string(), "-o", "out"});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.errors.find("already carries a package"), std::string::npos) << again.errors;
+}
+
+TEST_F(WrapperProgramTest, TheToolSaysWhatItPackedAndWarnsOfUnknownKeys) {
+    AddFile("settings.txt", wrappertest::Settings({"CHANNEL_ID=4", "SPLASH_TIMES=10", "END", "LATER=1"}));
+    AddFile("splash.bmp", wrappertest::MakeGradientBmp(40, 30));
+    AddFile("Channel.dat", "partner");
+    const ProgramRun run =
+        RunProgram({MAKE_WRAPPER_BINARY, PARCELO_BINARY, (folder / "package").string(), "-o", "wrapped-setup"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_NE(run.output.find("installer Setup.exe, splash splash.bmp 40 x 30"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Channel.dat"), std::string::npos) << run.output;
+    EXPECT_NE(run.errors.find("warning: settings.txt: the wrapper does not know the key \"SPLASH_TIMES\""),
+              std::string::npos)
+        << run.errors;
+    EXPECT_EQ(run.errors.find("LATER"), std::string::npos) << run.errors;  // after END nothing is read
+
+    const ProgramRun help = RunProgram({MAKE_WRAPPER_BINARY, "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.output.rfind("usage: make-wrapper", 0), 0u) << help.output;
+    EXPECT_TRUE(help.errors.empty()) << help.errors;
 }
 
 }  // namespace
