@@ -116,6 +116,14 @@ public:
         unsetenv("CAROMBLE_REGISTRY_HKLM_READONLY");
     }
 
+    // A package of the recording installer and settings that wait for nothing.
+    void ResetPackage() {
+        fs::remove_all(folder / "package");
+        fs::create_directories(folder / "package");
+        fs::copy_file(RECORDING_INSTALLER, folder / "package" / "Setup.exe");
+        AddFile("settings.txt", wrappertest::Settings({"SPLASH_TIME=0"}));
+    }
+
     void AddFile(const std::string& name, const std::string& bytes) {
         testenv::WriteFile(fs::path("package") / name, bytes);
     }
@@ -299,10 +307,7 @@ TEST_F(WrapperProgramTest, FailuresShowTheirBoxAndEndWithZero) {
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(folder / "package");
-        fs::create_directories(folder / "package");
-        fs::copy_file(RECORDING_INSTALLER, folder / "package" / "Setup.exe");
-        AddFile("settings.txt", wrappertest::Settings({"SPLASH_TIME=0"}));
+        ResetPackage();
         if (c.prepare != nullptr) {
             c.prepare(*this);
         }
@@ -469,10 +474,7 @@ TEST_F(WrapperProgramTest, TheToolRefusesPackagesTheWrapperCannotRun) {
     };
     for (const ToolCase& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(folder / "package");
-        fs::create_directories(folder / "package");
-        fs::copy_file(RECORDING_INSTALLER, folder / "package" / "Setup.exe");
-        AddFile("settings.txt", wrappertest::Settings({"SPLASH_TIME=0"}));
+        ResetPackage();
         if (c.prepare != nullptr) {
             c.prepare(*this);
         }
@@ -483,9 +485,7 @@ TEST_F(WrapperProgramTest, TheToolRefusesPackagesTheWrapperCannotRun) {
         EXPECT_FALSE(fs::exists(folder / c.output));
     }
     // A wrapped program is no wrapper program to pack again.
-    fs::remove_all(folder / "package");
-    fs::create_directories(folder / "package");
-    fs::copy_file(RECORDING_INSTALLER, folder / "package" / "Setup.exe");
+    ResetPackage();
     const std::string wrapped = Pack();
     const ProgramRun again = RunProgram({MAKE_WRAPPER_BINARY, wrapped, (folder / "package").string(), "-o", "out"});
     EXPECT_EQ(again.exitCode, 1);
