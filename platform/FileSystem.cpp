@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -20,6 +21,22 @@
 
 namespace platform {
 namespace {
+
+std::mutex g_diskSpaceMutex;
+int64_t g_diskSpace = -1;  // bytes tests allow before writes fail; negative: no limit
+bool g_diskFullAtClose = false;
+
+// Takes n bytes of the space tests allowed; false (all of n allowed) without a limit.
+bool TakeDiskSpace(size_t n, size_t* allowed, bool* failAtClose) {
+    std::lock_guard<std::mutex> lock(g_diskSpaceMutex);
+    if (g_diskSpace < 0) {
+        return false;
+    }
+    *allowed = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), g_diskSpace));
+    g_diskSpace -= static_cast<int64_t>(*allowed);
+    *failAtClose = g_diskFullAtClose;
+    return *allowed < n;
+}
 
 namespace fs = std::filesystem;
 
@@ -134,13 +151,16 @@ std::string ResolvePath(const std::string& path) {
 }
 
 File::File(File&& other) noexcept
-    : file(std::exchange(other.file, nullptr)), lastOp(std::exchange(other.lastOp, LastOp::None)) {}
+    : file(std::exchange(other.file, nullptr)),
+      lastOp(std::exchange(other.lastOp, LastOp::None)),
+      lostWrite(std::exchange(other.lostWrite, false)) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         Close();
         file = std::exchange(other.file, nullptr);
         lastOp = std::exchange(other.lastOp, LastOp::None);
+        lostWrite = std::exchange(other.lostWrite, false);
     }
     return *this;
 }
@@ -167,12 +187,15 @@ bool File::Open(const std::string& path, Mode mode) {
     return file != nullptr;
 }
 
-void File::Close() {
+bool File::Close() {
+    bool ok = !lostWrite;
     if (file != nullptr) {
-        std::fclose(file);
+        ok = std::fclose(file) == 0 && ok;
         file = nullptr;
     }
     lastOp = LastOp::None;
+    lostWrite = false;
+    return ok;
 }
 
 // The C library needs a positioning call between a write and a read in either order.
@@ -199,7 +222,18 @@ size_t File::Write(const void* data, size_t n) {
     if (n == 0 || !PrepareFor(LastOp::Write)) {
         return 0;
     }
-    return std::fwrite(data, 1, n, file);
+    size_t allowed = n;
+    bool failAtClose = false;
+    if (TakeDiskSpace(n, &allowed, &failAtClose) && failAtClose) {
+        lostWrite = true;
+        (void)std::fwrite(data, 1, allowed, file);
+        return n;
+    }
+    const size_t written = std::fwrite(data, 1, allowed, file);
+    if (written < n) {
+        lostWrite = true;
+    }
+    return written;
 }
 
 bool File::Seek(int64_t offset, Origin origin) {
@@ -552,6 +586,12 @@ std::string CreateUniqueTempFile(const std::string& folder, const std::string& p
         }
     }
     return {};
+}
+
+void SetDiskSpaceForTests(int64_t bytes, bool failAtClose) {
+    std::lock_guard<std::mutex> lock(g_diskSpaceMutex);
+    g_diskSpace = bytes;
+    g_diskFullAtClose = failAtClose;
 }
 
 }  // namespace platform

@@ -37,7 +37,9 @@ public:
     // Folders never open as files. Writing modes refuse a file whose owner write bit is clear, and
     // Create refuses a new file in a folder that IsFolderWritable denies.
     [[nodiscard]] bool Open(const std::string& path, Mode mode);
-    void Close();
+    // False when buffered bytes could not reach the disk (a full disk shows up here) or an earlier
+    // write was lost; the file is closed either way.
+    bool Close();
     bool IsOpen() const { return file != nullptr; }
 
     size_t Read(void* data, size_t n);
@@ -53,7 +55,13 @@ private:
 
     std::FILE* file = nullptr;
     LastOp lastOp = LastOp::None;
+    bool lostWrite = false;
 };
+
+// Tests fill the disk: once `bytes` more bytes have been written (through any File), writes fail.
+// With failAtClose the writes still look whole and the loss shows only when the file is closed, as
+// with a buffered write to a full disk. A negative count takes the limit away.
+void SetDiskSpaceForTests(int64_t bytes, bool failAtClose);
 
 bool PathExists(const std::string& path);  // file or folder
 bool IsFolder(const std::string& path);

@@ -1,12 +1,14 @@
 // Message boxes over SDL, standard error when there is no screen, and the immediate exits.
 #include "platform/MessageBox.h"
 
+#include "platform/Desktop.h"
 #include "platform/SdlWindow.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,21 @@ std::atomic<FatalExitHook> g_fatalHook{nullptr};
 MessageBoxHook CurrentHook() {
     std::lock_guard guard(g_hookMutex);
     return g_hook;
+}
+
+// A box's text is drawn in a font about 8 pixels wide, with a margin on either side; past about 72
+// characters a line is hard to follow anyway.
+constexpr int kBoxCharacterWidth = 8;
+constexpr int kBoxMargins = 96;
+constexpr int kBoxMaxColumns = 72;
+constexpr int kBoxMinColumns = 20;
+
+size_t CountCharacters(std::string_view text) {
+    size_t count = 0;
+    for (const char c : text) {
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return count;
 }
 
 int HeadlessAnswer(int buttons) { return buttons == BoxYesNo ? ResultYes : ResultOk; }
@@ -84,7 +101,9 @@ int ShowBox(const char* caption, const char* text, int buttons, Uint32 flags) {
     const std::string utf8Caption = Cp1252ToUtf8(caption);
     const std::string utf8Text = Cp1252ToUtf8(text);
     if (!IsHeadless()) {
-        if (const int chosen = ShowSdlBox(utf8Caption, utf8Text, buttons, flags); chosen != 0) {
+        // A long line would make the box wider than the screen and push its start off the left edge.
+        const std::string wrapped = WrapMessageText(utf8Text, GetMessageBoxColumns(GetDesktopSize().width));
+        if (const int chosen = ShowSdlBox(utf8Caption, wrapped, buttons, flags); chosen != 0) {
             return chosen;
         }
     }
@@ -93,6 +112,43 @@ int ShowBox(const char* caption, const char* text, int buttons, Uint32 flags) {
 }
 
 }  // namespace
+
+std::string WrapMessageText(std::string_view text, int columns) {
+    const size_t limit = static_cast<size_t>(std::max(columns, 1));
+    std::string out;
+    size_t lineStart = 0;
+    while (lineStart <= text.size()) {
+        const size_t lineEnd = std::min(text.find('\n', lineStart), text.size());
+        std::string_view line = text.substr(lineStart, lineEnd - lineStart);
+        size_t used = 0;  // characters on the output line so far
+        size_t at = 0;
+        while (at < line.size()) {
+            const size_t blank = std::min(line.find(' ', at), line.size());
+            const std::string_view word = line.substr(at, blank - at);
+            const size_t length = CountCharacters(word);
+            if (used > 0 && used + 1 + length > limit) {
+                out += '\n';
+                used = 0;
+            } else if (at > 0) {
+                out += ' ';
+                used += 1;
+            }
+            out += word;
+            used += length;
+            at = blank + 1;
+        }
+        if (lineEnd == text.size()) {
+            break;
+        }
+        out += '\n';
+        lineStart = lineEnd + 1;
+    }
+    return out;
+}
+
+int GetMessageBoxColumns(int screenWidth) {
+    return std::clamp((screenWidth - kBoxMargins) / kBoxCharacterWidth, kBoxMinColumns, kBoxMaxColumns);
+}
 
 int ShowMessageBox(const char* caption, const char* text, int buttons) {
     return ShowBox(caption, text, buttons, SDL_MESSAGEBOX_INFORMATION);

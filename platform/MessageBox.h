@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -11,6 +13,12 @@ enum MessageBoxResult { ResultOk = 1, ResultCancel = 2, ResultYes = 6, ResultNo 
 
 // Caption and text are Windows-1252. Returns the button chosen (ResultOk headless).
 int ShowMessageBox(const char* caption, const char* text, int buttons = BoxOk);
+
+// The text with its lines broken at blanks so that none is longer than columns characters (UTF-8
+// sequences count once); a word longer than that keeps a line of its own. Line ends stay.
+std::string WrapMessageText(std::string_view text, int columns);
+// The longest line a box shows on a screen of that width, in characters.
+int GetMessageBoxColumns(int screenWidth);
 
 // Shows the box, then ends the process with exit code -1.
 [[noreturn]] void FatalExit(const char* caption, const char* text);

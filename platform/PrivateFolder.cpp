@@ -3,12 +3,47 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <system_error>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace platform {
+namespace {
+
+constexpr const char* kRunPrefix = "run-";
+
+std::mutex g_noExecMutex;
+std::set<std::string> g_noExecForTests;
+
+std::string WithoutSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return path;
+}
+
+// The process id in a run folder's name ("run-<pid>-XXXXXX"); 0 for any other name.
+pid_t RunFolderProcess(const std::string& name) {
+    const std::string prefix = kRunPrefix;
+    if (name.compare(0, prefix.size(), prefix) != 0) {
+        return 0;
+    }
+    long pid = 0;
+    size_t i = prefix.size();
+    for (; i < name.size() && name[i] >= '0' && name[i] <= '9' && pid < 100000000; ++i) {
+        pid = pid * 10 + (name[i] - '0');
+    }
+    return (i < name.size() && name[i] == '-' && i > prefix.size()) ? static_cast<pid_t>(pid) : 0;
+}
+
+}  // namespace
 
 std::string CreatePrivateFolder(const std::string& parent) {
     if (parent.empty()) {
@@ -18,7 +53,7 @@ std::string CreatePrivateFolder(const std::string& parent) {
     if (pattern.back() != '/') {
         pattern += '/';
     }
-    pattern += "run-XXXXXX";
+    pattern += kRunPrefix + std::to_string(getpid()) + "-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
         return std::string();
     }
@@ -38,5 +73,45 @@ bool MakeOwnerExecutable(const std::string& path) {
 }
 
 bool RemoveEmptyFolder(const std::string& path) { return !path.empty() && rmdir(path.c_str()) == 0; }
+
+int RemoveAbandonedPrivateFolders(const std::string& parent) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    int removed = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(parent, ec)) {
+        const pid_t pid = RunFolderProcess(entry.path().filename().string());
+        if (pid <= 0 || pid == getpid() || entry.is_symlink(ec) || !entry.is_directory(ec)) {
+            continue;
+        }
+        // Only a process that is gone: a run still going (or one we may not signal) keeps its folder.
+        if (kill(pid, 0) == 0 || errno != ESRCH) {
+            continue;
+        }
+        if (fs::remove_all(entry.path(), ec) > 0 && !ec) {
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+bool CanRunProgramsFrom(const std::string& folder) {
+    {
+        std::lock_guard<std::mutex> lock(g_noExecMutex);
+        if (g_noExecForTests.count(WithoutSlash(folder)) != 0) {
+            return false;
+        }
+    }
+    struct statvfs info {};
+    return statvfs(folder.c_str(), &info) == 0 && (info.f_flag & ST_NOEXEC) == 0;
+}
+
+void SetFolderNoExecForTests(const std::string& folder, bool noExec) {
+    std::lock_guard<std::mutex> lock(g_noExecMutex);
+    if (noExec) {
+        g_noExecForTests.insert(WithoutSlash(folder));
+    } else {
+        g_noExecForTests.erase(WithoutSlash(folder));
+    }
+}
 
 }  // namespace platform

@@ -7,8 +7,18 @@
 namespace platform {
 
 // Makes a new folder with a unique name inside the parent (which must exist), open to its owner
-// alone (0700). Returns its path ending with "/", or an empty text.
+// alone (0700). Its name carries the process id. Returns its path ending with "/", or an empty text.
 std::string CreatePrivateFolder(const std::string& parent);
+
+// Removes, with what they hold, the folders CreatePrivateFolder made in the parent for processes
+// that no longer run: what a run that was killed or lost its display could not clean up. Returns
+// how many went.
+int RemoveAbandonedPrivateFolders(const std::string& parent);
+
+// Whether programs can be started from files in the folder (false on a file system mounted noexec);
+// tests can mark a folder as such.
+bool CanRunProgramsFrom(const std::string& folder);
+void SetFolderNoExecForTests(const std::string& folder, bool noExec);
 
 // Gives the file mode 0700: its owner may read, write and run it, nobody else anything. Refused
 // for anything but a regular file (a link is never followed).

@@ -8,9 +8,14 @@
 #include "platform/Registry.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "platform/AtomicFile.h"
 #include "platform/Process.h"
@@ -24,6 +29,40 @@ constexpr std::size_t kMaxStoreBytes = 16u << 20;
 
 std::mutex g_registryLock;
 std::atomic<bool> g_readOnlyForTests[2] = {false, false};
+
+// An exclusive lock on the store's folder (the store itself is replaced on every write, so it
+// cannot carry the lock, and a lock file of its own would be one more file left in the folder),
+// held while the object lives.
+class StoreFileLock {
+public:
+    explicit StoreFileLock(const std::string& storePath) {
+        const size_t cut = storePath.find_last_of('/');
+        const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : storePath.substr(0, cut);
+        fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            return;
+        }
+        int result = 0;
+        do {
+            result = flock(fd, LOCK_EX);
+        } while (result != 0 && errno == EINTR);
+        if (result != 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    ~StoreFileLock() {
+        if (fd >= 0) {
+            close(fd);  // releases the lock
+        }
+    }
+    StoreFileLock(const StoreFileLock&) = delete;
+    StoreFileLock& operator=(const StoreFileLock&) = delete;
+    bool IsHeld() const { return fd >= 0; }
+
+private:
+    int fd = -1;
+};
 
 int HiveIndex(RegistryHive hive) { return hive == RegistryHive::LocalMachine ? 0 : 1; }
 
@@ -350,6 +389,12 @@ bool RegistrySetValue(RegistryHive hive, const std::string& keyPath, const std::
     }
     std::lock_guard<std::mutex> hold(g_registryLock);
     const std::string storePath = GetRegistryStorePath(hive);
+    // The game and the wrapper write the store too: the read, the change and the write are one step
+    // for every process, or one would write back a store without the other's value.
+    const StoreFileLock fileLock(storePath);
+    if (!fileLock.IsHeld()) {
+        return false;
+    }
     std::string bytes;
     // A store that exists but cannot be read is left alone rather than replaced by one value.
     if (ReadFileBounded(storePath, kMaxStoreBytes, &bytes) == FileReadResult::Failed) {

@@ -201,6 +201,13 @@ bool IsProcessRunning(ProcessHandle handle) {
     return !entry.finished;
 }
 
+bool StopProcess(ProcessHandle handle) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto found = g_processes.find(handle);
+    // A process not yet reaped keeps its id, so the signal cannot reach another program.
+    return found != g_processes.end() && !found->second.finished && kill(found->second.pid, SIGTERM) == 0;
+}
+
 bool WaitForProcess(ProcessHandle handle, int* exitCode) {
     pid_t pid = 0;
     {

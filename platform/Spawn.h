@@ -25,6 +25,9 @@ bool IsProcessRunning(ProcessHandle handle);
 // status, or 128 plus the signal number when a signal ended it.
 bool WaitForProcess(ProcessHandle handle, int* exitCode);
 
+// Asks a running process to end (SIGTERM); false for unknown or finished handles.
+bool StopProcess(ProcessHandle handle);
+
 // Forgets the handle; a process still running is reaped in the background.
 void CloseProcessHandle(ProcessHandle handle);
 

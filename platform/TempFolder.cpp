@@ -63,4 +63,16 @@ std::string GetPrivateTempFolder() {
     return g_fallback + "/";
 }
 
+std::string GetPrivateRuntimeFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || runtime[0] != '/') {
+        return std::string();
+    }
+    std::string path = runtime;
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return IsPrivateFolder(path) ? path + "/" : std::string();
+}
+
 }  // namespace platform

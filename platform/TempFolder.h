@@ -11,4 +11,9 @@ namespace platform {
 // private folder can be had.
 std::string GetPrivateTempFolder();
 
+// The per-user runtime folder ($XDG_RUNTIME_DIR), the second place for files that are run, when it
+// is an absolute path to a real folder of this user closed to everyone else. Ends with "/"; empty
+// otherwise.
+std::string GetPrivateRuntimeFolder();
+
 }  // namespace platform

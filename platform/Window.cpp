@@ -302,9 +302,13 @@ bool CreateGameWindow(const char* title) {
     return true;
 }
 
-bool CreatePopupWindow(const char* title) {
+bool CreatePopupWindow(const char* title, const char* className) {
     if (g_window != nullptr) {
         return false;
+    }
+    if (className != nullptr && *className != 0) {
+        // SDL reads the class from here when it makes the X window.
+        setenv("SDL_VIDEO_X11_WMCLASS", className, 1);
     }
     return OpenWindow(title, 0, 0, 1, 1,
                       SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR);

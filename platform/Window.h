@@ -52,7 +52,8 @@ struct WindowPlacement {
 };
 // The popup form of the one window: undecorated, always on top and without a task-bar entry.
 // It starts hidden; PlaceWindow shows it. False while a window exists or when none can be made.
-bool CreatePopupWindow(const char* title);
+// The class name (X11's WM_CLASS) is the one window managers and desktop tools see.
+bool CreatePopupWindow(const char* title, const char* className = nullptr);
 // Moves and sizes the client area (sides of at least 1) and shows the window.
 void PlaceWindow(const WindowPlacement& placement);
 // False without a window.

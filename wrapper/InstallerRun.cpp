@@ -3,16 +3,21 @@
 // straight from its argument vector, with no shell and no length limit.
 #include "wrapper/InstallerRun.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/core/Random.h"
 #include "engine/core/SystemHelpers.h"
+#include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/PrivateFolder.h"
 #include "platform/Spawn.h"
 #include "platform/TempFolder.h"
+#include "platform/TerminationSignals.h"
 #include "wrapper/SplashWindow.h"
 #include "wrapper/WrapperSettings.h"
 #include "wrapper/ZipLiteArchive.h"
@@ -22,24 +27,45 @@ namespace {
 constexpr const char* kInstallerSuffix = ".exe";
 constexpr uint32_t kSuffixLength = 4;
 constexpr int kCopyNumberModulus = 100000;
+constexpr uint32_t kWaitPollMilliseconds = 100;
 
-// The private folder and the copy inside it, removed when the run is over whatever happened.
+// The private folder and the copy inside it, removed when the run is over whatever happened: at the
+// end of its scope, or from the exit handler when the process exits on the way.
 class InstallerCopy {
 public:
-    explicit InstallerCopy(std::string folderPath) : folder(std::move(folderPath)) {}
+    explicit InstallerCopy(std::string folderPath) : folder(std::move(folderPath)) {
+        static const bool registered = std::atexit(RemoveCurrentAtExit) == 0;
+        (void)registered;
+        current = this;
+    }
     ~InstallerCopy() {
-        if (!file.empty()) {
-            platform::RemoveFile(file);
-        }
-        if (!folder.empty()) {
-            platform::RemoveEmptyFolder(folder);
-        }
+        Remove();
+        current = nullptr;
     }
     InstallerCopy(const InstallerCopy&) = delete;
     InstallerCopy& operator=(const InstallerCopy&) = delete;
 
+    void Remove() {
+        if (!file.empty()) {
+            platform::RemoveFile(file);
+            file.clear();
+        }
+        if (!folder.empty()) {
+            platform::RemoveEmptyFolder(folder);
+            folder.clear();
+        }
+    }
+
     std::string folder;
     std::string file;
+
+private:
+    static void RemoveCurrentAtExit() {
+        if (current != nullptr) {
+            current->Remove();
+        }
+    }
+    static inline InstallerCopy* current = nullptr;
 };
 
 // A Windows program ("MZ") cannot run here; no handler the desktop may have is given the chance.
@@ -48,15 +74,65 @@ bool IsWindowsProgram(CZipLiteArchive& archive, const char* entryName) {
     return archive.ReadEntryStart(entryName, start, 2) == 2 && start[0] == 'M' && start[1] == 'Z';
 }
 
-bool StartAndWait(const std::string& program, const CString& commandLine) {
+// Starts the copy and waits for it, checking for a termination request between looks; a request
+// passes on to the installer and ends the wait.
+InstallerResult StartAndWait(const std::string& program, const CString& commandLine) {
     platform::ProcessHandle process = 0;
     if (!platform::SpawnProcess({program, commandLine.GetText()}, nullptr, &process)) {
+        return InstallerResult::LaunchFailed;
+    }
+    // The process is watched itself: an exit code that happens to mean "still running" elsewhere
+    // cannot end the wait early.
+    InstallerResult result = InstallerResult::Finished;
+    while (platform::IsProcessRunning(process)) {
+        if (platform::IsTerminationRequested()) {
+            (void)platform::StopProcess(process);
+            result = InstallerResult::Cancelled;
+            break;
+        }
+        platform::SleepMilliseconds(kWaitPollMilliseconds);
+    }
+    platform::CloseProcessHandle(process);
+    return result;
+}
+
+// The folders a copy may go to, in order, each once.
+std::vector<std::string> CopyFolders() {
+    std::vector<std::string> folders;
+    for (const std::string& folder : {platform::GetPrivateTempFolder(), platform::GetPrivateRuntimeFolder()}) {
+        if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+            folders.push_back(folder);
+        }
+    }
+    return folders;
+}
+
+// Copies the entry into a fresh private folder of the base folder; *why says what failed.
+bool CopyInto(const std::string& base, CZipLiteArchive& archive, const char* entryName, InstallerCopy& copy,
+              std::string* why) {
+    if (!platform::CanRunProgramsFrom(base)) {
+        *why = "programs cannot be started from " + base + " (it is mounted noexec)";
         return false;
     }
-    // The process is waited for itself: an exit code that happens to mean "still running" elsewhere
-    // cannot end the wait early.
-    (void)platform::WaitForProcess(process, nullptr);
-    platform::CloseProcessHandle(process);
+    copy.folder = platform::CreatePrivateFolder(base);
+    if (copy.folder.empty()) {
+        *why = "no folder could be made in " + base;
+        return false;
+    }
+    CRuntimeRandom random(GetTickCount32());
+    const CString name = MakeInstallerCopyName(entryName, random.Next() % kCopyNumberModulus);
+    const std::string path = copy.folder + name.GetText();
+    if (!archive.CopyEntryToFile(entryName, path.c_str(), PumpSplashProgress)) {
+        *why = "the installer could not be written whole to " + base + " (the disk may be full)";
+        copy.Remove();
+        return false;
+    }
+    copy.file = path;
+    if (!platform::MakeOwnerExecutable(path)) {
+        *why = "the copy in " + base + " could not be made runnable";
+        copy.Remove();
+        return false;
+    }
     return true;
 }
 
@@ -87,27 +163,48 @@ CString MakeInstallerCopyName(const char* entryName, int number) {
     return CString(name.c_str());
 }
 
-InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CWrapperSettings& settings) {
+InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CWrapperSettings& settings,
+                             CString* reason) {
     if (!IsPlainEntryName(entryName)) {
         return InstallerResult::CopyFailed;
     }
-    InstallerCopy copy(platform::CreatePrivateFolder(platform::GetPrivateTempFolder()));
-    if (copy.folder.empty()) {
-        return InstallerResult::CopyFailed;
+    InstallerCopy copy{std::string()};
+    std::string why;
+    const std::vector<std::string> folders = CopyFolders();
+    bool copied = false;
+    for (const std::string& base : folders) {
+        std::string failure;
+        copied = CopyInto(base, archive, entryName, copy, &failure);
+        if (copied || platform::IsTerminationRequested()) {
+            break;
+        }
+        why += (why.empty() ? "" : ", and ") + failure;
     }
-    CRuntimeRandom random(GetTickCount32());
-    const CString name = MakeInstallerCopyName(entryName, random.Next() % kCopyNumberModulus);
-    const std::string path = copy.folder + name.GetText();
-    if (!archive.CopyEntryToFile(entryName, path.c_str(), PumpSplashProgress)) {
-        return InstallerResult::CopyFailed;
+    if (platform::IsTerminationRequested()) {
+        return InstallerResult::Cancelled;
     }
-    copy.file = path;
-    if (!platform::MakeOwnerExecutable(path)) {
+    if (!copied) {
+        if (folders.empty()) {
+            why = "no private temporary folder could be made";
+        }
+        if (reason != nullptr) {
+            why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+            *reason = (why + ".").c_str();
+        }
         return InstallerResult::CopyFailed;
     }
     WaitOutSplash(settings);
-    if (IsWindowsProgram(archive, entryName) || !StartAndWait(path, settings.commandLine)) {
+    if (platform::IsTerminationRequested()) {
+        return InstallerResult::Cancelled;
+    }
+    if (IsWindowsProgram(archive, entryName)) {
         return InstallerResult::LaunchFailed;
     }
-    return InstallerResult::Finished;
+    return StartAndWait(copy.file, settings.commandLine);
+}
+
+void RemoveAbandonedInstallerCopies() {
+    for (const std::string& folder : CopyFolders()) {
+        platform::RemoveAbandonedPrivateFolders(folder);
+    }
 }

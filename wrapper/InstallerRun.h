@@ -18,8 +18,20 @@ bool IsPlainEntryName(const char* name);
 // The copy's file name: the entry's name with the number inserted before its last four characters.
 CString MakeInstallerCopyName(const char* entryName, int number);
 
-enum class InstallerResult { Finished, CopyFailed, LaunchFailed };
+enum class InstallerResult {
+    Finished,
+    Cancelled,  // a termination signal came: nothing started, or the installer was asked to end
+    CopyFailed,
+    LaunchFailed
+};
 
 // Copies the entry out (reporting progress to the splash), waits out the splash, starts the copy
-// and waits for it to end. The copy and its folder are gone when this returns, on every path.
-InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CWrapperSettings& settings);
+// and waits for it to end. The copy goes to the private temporary folder, else to the per-user
+// runtime folder when the first cannot take it or cannot run programs; *reason then says what
+// failed where (empty for a damaged entry). The copy and its folder are gone when this returns, on
+// every path, and also when the process exits on the way (a lost display ends it with exit).
+InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CWrapperSettings& settings,
+                             CString* reason);
+
+// Removes the private run folders that earlier runs could not clean up (their process is gone).
+void RemoveAbandonedInstallerCopies();

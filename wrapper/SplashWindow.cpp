@@ -6,6 +6,7 @@
 
 #include "engine/core/SystemHelpers.h"
 #include "platform/Clock.h"
+#include "platform/TerminationSignals.h"
 #include "wrapper/SplashImages.h"
 #include "wrapper/WrapperSettings.h"
 #include "wrapper/ZipLiteArchive.h"
@@ -16,6 +17,7 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kThinBorderColor = 0x000000;
 constexpr uint32_t kThickBorderColor = 0xC0C0C0;
 constexpr uint32_t kPumpSleepMilliseconds = 10;
+constexpr uint32_t kFrameMilliseconds = 16;
 
 // A settings colour (red in the low byte) as a pixel (red in the third byte).
 uint32_t ColorToPixel(uint32_t color) { return ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF); }
@@ -33,16 +35,21 @@ void FillRect(uint32_t* pixels, int pitch, int left, int top, int right, int bot
 
 }  // namespace
 
-std::unique_ptr<CSplashWindow> CSplashWindow::Create(const platform::WindowPlacement& placement) {
-    if (!platform::CreatePopupWindow("")) {
+std::unique_ptr<CSplashWindow> CSplashWindow::Create(const CWrapperSettings& settings) {
+    if (!platform::CreatePopupWindow("", kSplashWindowClass)) {
         return nullptr;
     }
+    // The desktop is asked only now that the video system runs (before, it answers a fallback size).
+    const platform::WindowPlacement placement = ComputeSplashPlacement(settings, platform::GetDesktopSize());
     std::unique_ptr<CSplashWindow> window(new CSplashWindow());
     window->display = platform::Display::Create();
     if (window->display == nullptr || !window->display->SetMode({placement.width, placement.height, 32}, false) ||
         !window->display->CreateSurfaces(0)) {
         return nullptr;  // the destructor takes the popup down again
     }
+    // The first picture makes the renderer, which may make the window anew at the origin: the window
+    // is placed only once that has happened.
+    window->Paint(settings);
     platform::PlaceWindow(placement);
     return window;
 }
@@ -127,9 +134,10 @@ void ShowSplashWindow(CWrapperSettings& settings) {
     if (settings.verySilent) {
         return;
     }
-    settings.splashWindow = CSplashWindow::Create(ComputeSplashPlacement(settings, platform::GetDesktopSize()));
+    settings.splashWindow = CSplashWindow::Create(settings);
     if (settings.splashWindow != nullptr) {
         settings.splashWindow->Paint(settings);
+        settings.lastPaintTick = GetTickCount32();
     }
 }
 
@@ -148,14 +156,22 @@ int PumpSplashProgress(float remaining) {
     settings.timeFraction =
         settings.splashTime == 0 ? 1.0f : static_cast<float>(elapsed) / static_cast<float>(settings.splashTime);
     settings.shownFraction = std::min(settings.timeFraction, settings.extractedFraction);
-    if (settings.splashWindow != nullptr) {
+    // Showing a picture waits for the display's next frame: during the copy it is shown at most once
+    // a frame, so the disk sets the pace. The last chunk and the wait after it are always shown.
+    const uint32_t now = GetTickCount32();
+    if (settings.splashWindow != nullptr && (remaining <= 0.0f || now - settings.lastPaintTick >= kFrameMilliseconds)) {
         settings.splashWindow->Paint(settings);
+        settings.lastPaintTick = now;
     }
     platform::Message message;
     while (platform::PeekMessage(message)) {
         if (message.type == platform::MessageType::Close || message.type == platform::MessageType::Quit) {
             CloseSplashWindow(settings);
         }
+    }
+    // A termination signal ends the splash too; the wrapper then starts nothing.
+    if (platform::IsTerminationRequested()) {
+        CloseSplashWindow(settings);
     }
     return 0;
 }

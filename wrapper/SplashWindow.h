@@ -13,11 +13,16 @@
 struct CWrapperSettings;
 class CZipLiteArchive;
 
+// The splash window's class, as window managers and desktop tools see it.
+inline constexpr const char* kSplashWindowClass = "Parcelo";
+
 // The popup and its display; both go when the object does.
 class CSplashWindow {
 public:
-    // Null when no window or display can be had (a window larger than the display allows among them).
-    static std::unique_ptr<CSplashWindow> Create(const platform::WindowPlacement& placement);
+    // The window sized for the settings' picture, border and bar, painted and centred on the desktop
+    // it opens on. Null when no window or display can be had (a window larger than the display
+    // allows among them).
+    static std::unique_ptr<CSplashWindow> Create(const CWrapperSettings& settings);
     ~CSplashWindow();
     CSplashWindow(const CSplashWindow&) = delete;
     CSplashWindow& operator=(const CSplashWindow&) = delete;

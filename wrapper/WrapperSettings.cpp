@@ -36,6 +36,7 @@ CWrapperSettings& CWrapperSettings::operator=(CWrapperSettings&& other) noexcept
     splashHeight = other.splashHeight;
     splashWindow = std::move(other.splashWindow);
     startTick = other.startTick;
+    lastPaintTick = other.lastPaintTick;
     extractedFraction = other.extractedFraction;
     timeFraction = other.timeFraction;
     shownFraction = other.shownFraction;
@@ -121,7 +122,8 @@ void SetWord(int32_t* field, const char* value, std::initializer_list<const char
     }
 }
 
-void ApplySetting(CWrapperSettings& settings, const char* key, const char* value) {
+// False for a key the wrapper does not know (the line is then ignored).
+bool ApplySetting(CWrapperSettings& settings, const char* key, const char* value) {
     auto is = [&](const char* name) { return CompareNoCase(key, name) == 0; };
     if (is("APPLICATION_ID")) {
         settings.applicationId = ReadInt(value);
@@ -132,8 +134,9 @@ void ApplySetting(CWrapperSettings& settings, const char* key, const char* value
     } else if (is("CHANNEL_NAME")) {
         settings.channelName = value;
     } else if (is("SPLASH_TIME")) {
-        // A negative time would wait for weeks as an unsigned count: it counts as none.
-        settings.splashTime = static_cast<uint32_t>(std::max(ReadInt(value), 0));
+        // A negative time would wait for weeks as an unsigned count: it counts as none. A huge one
+        // would hold a borderless window nothing can close for days: a minute is the most.
+        settings.splashTime = static_cast<uint32_t>(std::clamp<int64_t>(ReadNumber(&value).clamped, 0, kMaxSplashTime));
     } else if (is("SPLASH_WINDOW_BORDER_STYLE")) {
         SetWord(&settings.borderStyle, value, {"NONE", "THIN", "THICK"});
     } else if (is("SHOW_PROGRESS_BAR")) {
@@ -148,12 +151,15 @@ void ApplySetting(CWrapperSettings& settings, const char* key, const char* value
         settings.backgroundColor = ReadColor(value);
     } else if (is("PROGRESS_BAR_FOREGROUND_COLOR")) {
         settings.foregroundColor = ReadColor(value);
+    } else {
+        return false;
     }
+    return true;
 }
 
 }  // namespace
 
-void ParseWrapperSettings(CWrapperSettings& settings, CFileStream& stream) {
+void ParseWrapperSettings(CWrapperSettings& settings, CFileStream& stream, std::vector<std::string>* unknownKeys) {
     CString line;
     while (stream.ReadNonBlankLine(&line)) {
         // The line as C text: a NUL ends it, as it would any other reading of the file.
@@ -171,7 +177,10 @@ void ParseWrapperSettings(CWrapperSettings& settings, CFileStream& stream) {
             }
             continue;
         }
-        ApplySetting(settings, text.substr(0, equals).c_str(), text.c_str() + equals + 1);
+        const std::string key = text.substr(0, equals);
+        if (!ApplySetting(settings, key.c_str(), text.c_str() + equals + 1) && unknownKeys != nullptr) {
+            unknownKeys->push_back(key);
+        }
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/String.h"
 
@@ -16,6 +18,8 @@ enum ProgressBarType : int32_t { kProgressExtract = 0, kProgressTotal = 1 };
 
 // The tallest progress bar the wrapper draws; a taller or negative height is cut to this range.
 inline constexpr int32_t kMaxProgressBarHeight = 1024;
+// The longest splash wait in milliseconds; a longer SPLASH_TIME is cut to it.
+inline constexpr uint32_t kMaxSplashTime = 60000;
 
 struct CWrapperSettings {
     CWrapperSettings();
@@ -43,6 +47,7 @@ struct CWrapperSettings {
     int32_t splashHeight = 360;
     std::unique_ptr<CSplashWindow> splashWindow;
     uint32_t startTick = 0;
+    uint32_t lastPaintTick = 0;  // when the splash was last shown
     float extractedFraction = 0.0f;
     float timeFraction = 0.0f;
     float shownFraction = 0.0f;
@@ -53,7 +58,9 @@ struct CWrapperSettings {
 CWrapperSettings& WrapperSettings();
 
 // Reads "settings.txt" from the stream line by line into the record (see the .cpp for the rules).
-void ParseWrapperSettings(CWrapperSettings& settings, CFileStream& stream);
+// Keys it does not know (lines it ignores) are added to unknownKeys when it is given.
+void ParseWrapperSettings(CWrapperSettings& settings, CFileStream& stream,
+                          std::vector<std::string>* unknownKeys = nullptr);
 
 // The settings as "KEY=value" lines in the file's own terms, for the information box.
 CString FormatWrapperSettings(const CWrapperSettings& settings);

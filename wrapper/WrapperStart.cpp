@@ -10,6 +10,7 @@
 #include "engine/core/SystemHelpers.h"
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
+#include "platform/TerminationSignals.h"
 #include "wrapper/InstallerRun.h"
 #include "wrapper/PartnerValues.h"
 #include "wrapper/SplashWindow.h"
@@ -44,8 +45,10 @@ CString FormatEntries(const CZipLiteEntryList& entries) {
     return text;
 }
 
-// Steps 4 to 12 over an open archive; the error to show, or null.
-const char* RunFromArchive(CZipLiteArchive& archive, CZipLiteEntryList& entries, CWrapperSettings& settings) {
+// Steps 4 to 12 over an open archive; the error to show, or null. *reason says what failed on this
+// machine when that is known (the archive itself is then not to blame).
+const char* RunFromArchive(CZipLiteArchive& archive, CZipLiteEntryList& entries, CWrapperSettings& settings,
+                           CString* reason) {
     if (archive.ListEntries(entries) <= 0) {
         return "Didn't find any files in wrapper.";
     }
@@ -63,10 +66,11 @@ const char* RunFromArchive(CZipLiteArchive& archive, CZipLiteEntryList& entries,
     if (!FindInstallerEntry(entries, &installer)) {
         return "Didn't find an installer exe file.";
     }
-    switch (RunInstaller(archive, installer.GetText(), settings)) {
+    switch (RunInstaller(archive, installer.GetText(), settings, reason)) {
         case InstallerResult::CopyFailed: return "Couldn't copy out the exe file.";
         case InstallerResult::LaunchFailed: return "Couldn't launch installer.";
-        case InstallerResult::Finished: break;
+        case InstallerResult::Finished:
+        case InstallerResult::Cancelled: break;
     }
     return nullptr;
 }
@@ -125,8 +129,17 @@ void ShowWrappedFileInfo() {
     platform::ShowMessageBox("Wrapped file information", text.GetText());
 }
 
-CString FormatWrapperError(const char* message) {
+CString FormatWrapperError(const char* message, const char* reason) {
     CString text;
+    if (reason != nullptr && *reason != 0) {
+        // The file is whole; downloading it again would not help.
+        text.Format(
+            "%s\n\n%s\n\nPlease make room or set TMPDIR to a folder that can run programs, then start this file "
+            "again. If the problem persists then please contact Quillon Entertainment for assistance (see %s for "
+            "contact details).",
+            message, reason, kStoreWebAddress);
+        return text;
+    }
     text.Format(
         "%s\n\nThis file appears to be corrupted. Please try downloading it again. If the problem persists then "
         "please contact Quillon Entertainment for assistance (see %s for contact details).",
@@ -134,9 +147,9 @@ CString FormatWrapperError(const char* message) {
     return text;
 }
 
-void ShowWrapperError(const char* message) {
+void ShowWrapperError(const char* message, const char* reason) {
     WrapperSettings().splashWindow.reset();
-    platform::ShowMessageBox("Error", FormatWrapperError(message).GetText());
+    platform::ShowMessageBox("Error", FormatWrapperError(message, reason).GetText());
 }
 
 bool OpenOwnArchive(CZipLiteArchive& archive) { return archive.Open(platform::GetProgramPath().c_str()); }
@@ -145,19 +158,23 @@ void ExitWrapper(int code) { platform::ExitProcess(code); }
 
 int WrapperWinMain(const char* commandLine) {
     CWrapperSettings& settings = WrapperSettings();
+    // Before the video system starts, so a Ctrl+C cancels the run instead of closing the splash.
+    platform::CatchTerminationSignals();
     if (!ParseWrapperCommandLine(commandLine)) {
         return 0;
     }
+    RemoveAbandonedInstallerCopies();
     CZipLiteArchive archive;
     if (!OpenOwnArchive(archive)) {
         ShowWrapperError("Couldn't open this file as a ZipLite archive.");
         return 0;
     }
     CZipLiteEntryList entries;
-    const char* error = RunFromArchive(archive, entries, settings);
+    CString reason;
+    const char* error = RunFromArchive(archive, entries, settings, &reason);
     archive.Close();
-    if (error != nullptr) {
-        ShowWrapperError(error);
+    if (error != nullptr && !platform::IsTerminationRequested()) {
+        ShowWrapperError(error, reason.GetText());
     }
     settings.splashWindow.reset();
     entries.RemoveAll();

@@ -18,10 +18,11 @@ bool ParseWrapperCommandLine(const char* commandLine);
 void ShowWrapperUsage();
 // The entries and the settings of the wrapped archive, in a box.
 void ShowWrappedFileInfo();
-// Hides the splash window, then shows the message with the advice to download again.
-void ShowWrapperError(const char* message);
-// The advice text of ShowWrapperError for the message.
-CString FormatWrapperError(const char* message);
+// Hides the splash window, then shows the message with the advice to download again, or, with a
+// reason (what failed on this machine), the reason and what to do about it.
+void ShowWrapperError(const char* message, const char* reason = nullptr);
+// The text of ShowWrapperError for the message and reason.
+CString FormatWrapperError(const char* message, const char* reason = nullptr);
 
 // The running program file opened as the archive.
 [[nodiscard]] bool OpenOwnArchive(CZipLiteArchive& archive);

@@ -200,7 +200,7 @@ bool CZipLiteArchive::SeekToData(const ZipLiteDirectoryRecord& record) {
     return stream->Seek(static_cast<int32_t>(record.GetDataOffset() + 4));
 }
 
-bool CZipLiteArchive::CopyData(const ZipLiteDirectoryRecord& record, CFileStream& output, ZipLiteProgress progress) {
+bool CZipLiteArchive::CopyData(const ZipLiteDirectoryRecord& record, platform::File& output, ZipLiteProgress progress) {
     if (!SeekToData(record)) {
         return false;
     }
@@ -223,23 +223,39 @@ bool CZipLiteArchive::CopyData(const ZipLiteDirectoryRecord& record, CFileStream
     return true;
 }
 
+namespace {
+
+// The destination created, its missing folders made first when needed.
+bool CreateOutput(const std::string& path, platform::File& output) {
+    if (output.Open(path, platform::File::Mode::Create)) {
+        return true;
+    }
+    const size_t cut = path.find_last_of("/\\");
+    if (platform::PathExists(path) || cut == std::string::npos || cut == 0) {
+        return false;
+    }
+    platform::CreateFolders(path.substr(0, cut));
+    return output.Open(path, platform::File::Mode::Create);
+}
+
+}  // namespace
+
 bool CZipLiteArchive::CopyEntryToFile(const char* name, const char* path, ZipLiteProgress progress) {
     const std::unique_ptr<ZipLiteDirectoryRecord> record = FindRecord(name);
     if (record == nullptr || path == nullptr || *path == 0) {
         return false;
     }
     // A file already there is replaced only by a whole copy, written beside it and renamed over it.
+    // Every write and the close are checked: a full disk shows up as late as the close, and a cut
+    // copy must neither run nor replace anything.
     const bool replacing = platform::PathExists(path);
     const std::string target = replacing ? std::string(path) + ".partial" : std::string(path);
-    bool copied = false;
-    {
-        CFileStream output;
-        if (!output.Open(target.c_str(), kOpenCreate | kOpenWrite | kOpenLiteral | kOpenCreateFolders)) {
-            return false;
-        }
-        copied = CopyData(*record, output, progress);
-        output.Close();
+    platform::File output;
+    if (!CreateOutput(target, output)) {
+        return false;
     }
+    bool copied = CopyData(*record, output, progress);
+    copied = output.Close() && copied;
     if (copied && (!replacing || platform::RenameFile(target, path))) {
         return true;
     }

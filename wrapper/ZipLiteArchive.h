@@ -13,6 +13,9 @@
 #include "wrapper/ZipLiteEntryList.h"
 
 class CMemoryFileBuf;
+namespace platform {
+class File;
+}
 
 // The last 12 bytes of the file, as stored.
 struct ZipLiteTrailer {
@@ -86,7 +89,7 @@ private:
     bool WalkRecords(const Layout& layout, Visit visit);
     std::unique_ptr<ZipLiteDirectoryRecord> FindRecord(const char* name);
     [[nodiscard]] bool SeekToData(const ZipLiteDirectoryRecord& record);
-    [[nodiscard]] bool CopyData(const ZipLiteDirectoryRecord& record, CFileStream& output, ZipLiteProgress progress);
+    [[nodiscard]] bool CopyData(const ZipLiteDirectoryRecord& record, platform::File& output, ZipLiteProgress progress);
 
     std::unique_ptr<CFileStream> stream;
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -120,6 +121,47 @@ TEST_F(MessageBoxTest, ExitProcessEndsAtOnceAfterFlushing) {
         ::testing::ExitedWithCode(3), "^before$");
     EXPECT_EQ(testenv::ReadFile(path), "buffered");
     std::filesystem::remove(path);
+}
+
+// Long advice is broken at blanks so that the box fits a small screen; line ends, runs of blanks and
+// a word too long for a line stay as they are.
+TEST(MessageBoxWrapTest, BreaksLongLinesAtBlanks) {
+    struct WrapCase {
+        const char* text;
+        int columns;
+        const char* wrapped;
+    };
+    const WrapCase cases[] = {
+        {"short line", 20, "short line"},
+        {"one two three four", 9, "one two\nthree\nfour"},
+        {"one two three", 7, "one two\nthree"},  // exactly the limit
+        {"a\n\nb c d", 3, "a\n\nb c\nd"},
+        {" /?    Display Usage\n", 40, " /?    Display Usage\n"},
+        {"see https://www.example.com/a/very/long/path for", 10, "see\nhttps://www.example.com/a/very/long/path\nfor"},
+        {"\xC3\xA9t\xC3\xA9 \xC3\xA9t\xC3\xA9", 7, "\xC3\xA9t\xC3\xA9 \xC3\xA9t\xC3\xA9"},  // characters, not bytes
+        {"", 10, ""},
+    };
+    for (const WrapCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(platform::WrapMessageText(c.text, c.columns), c.wrapped);
+    }
+}
+
+TEST(MessageBoxWrapTest, TheLongestLineFitsTheScreen) {
+    EXPECT_EQ(platform::GetMessageBoxColumns(1920), 72);
+    EXPECT_EQ(platform::GetMessageBoxColumns(640), 68);
+    EXPECT_EQ(platform::GetMessageBoxColumns(100), 20);
+    std::string advice(217, 'x');
+    for (size_t i = 5; i < advice.size(); i += 6) {
+        advice[i] = ' ';
+    }
+    const std::string wrapped = platform::WrapMessageText(advice, platform::GetMessageBoxColumns(1024));
+    size_t start = 0;
+    while (start < wrapped.size()) {
+        const size_t end = std::min(wrapped.find('\n', start), wrapped.size());
+        EXPECT_LE(end - start, 72u);
+        start = end + 1;
+    }
 }
 
 }  // namespace

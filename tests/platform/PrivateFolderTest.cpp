@@ -7,6 +7,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/Process.h"
@@ -74,6 +75,47 @@ TEST(PrivateFolderTest, DataHomeFollowsXdgWhenAbsolute) {
     } else {
         unsetenv("HOME");
     }
+}
+
+// Folders of runs whose process is gone go with their content; those of running processes, our
+// own and anything else stay.
+TEST(PrivateFolderTest, RemovesTheFoldersOfEndedRunsOnly) {
+    const fs::path parent = testenv::TestFolder() / "private";
+    fs::create_directories(parent);
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const std::string ended = "run-" + std::to_string(child) + "-abcdef";
+    testenv::WriteFile(parent / ended / "Setup12345.exe", "left behind");
+    const std::string own = platform::CreatePrivateFolder(parent.string());
+    ASSERT_FALSE(own.empty());
+    EXPECT_EQ(fs::path(own).parent_path().filename().string().rfind("run-" + std::to_string(getpid()) + "-", 0), 0u);
+    testenv::WriteFile(fs::path(own) / "Setup1.exe", "running");
+    fs::create_directories(parent / "run-1-abcdef");  // init never ends
+    fs::create_directories(parent / ("other-" + std::to_string(child)));
+    fs::create_directories(parent / "run-x-abcdef");
+
+    EXPECT_EQ(platform::RemoveAbandonedPrivateFolders(parent.string()), 1);
+    EXPECT_FALSE(fs::exists(parent / ended));
+    EXPECT_TRUE(fs::exists(fs::path(own) / "Setup1.exe"));
+    EXPECT_TRUE(fs::exists(parent / "run-1-abcdef"));
+    EXPECT_TRUE(fs::exists(parent / ("other-" + std::to_string(child))));
+    EXPECT_TRUE(fs::exists(parent / "run-x-abcdef"));
+    EXPECT_EQ(platform::RemoveAbandonedPrivateFolders((parent / "missing").string()), 0);
+}
+
+TEST(PrivateFolderTest, NoExecFoldersCanBeMarked) {
+    const std::string folder = testenv::TestFolder().string();
+    EXPECT_TRUE(platform::CanRunProgramsFrom(folder));
+    platform::SetFolderNoExecForTests(folder + "/", true);
+    EXPECT_FALSE(platform::CanRunProgramsFrom(folder));
+    platform::SetFolderNoExecForTests(folder, false);
+    EXPECT_TRUE(platform::CanRunProgramsFrom(folder + "/"));
+    EXPECT_FALSE(platform::CanRunProgramsFrom(folder + "/missing"));
 }
 
 }  // namespace

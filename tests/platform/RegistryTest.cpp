@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/TestEnvironment.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -197,6 +200,40 @@ TEST(RegistryTest, WritesLeaveNoTemporaryFiles) {
         EXPECT_EQ(entry.path().filename(), "registry-hkcu.ini");
     }
     EXPECT_EQ(files, 1);
+}
+
+// Processes that write the store at once (two wrapped installers, the game) each read, change and
+// write it back whole: without a lock between processes one would drop the other's values.
+TEST(RegistryTest, ProcessesWritingAtOnceKeepEachOthersValues) {
+    constexpr int kProcesses = 4;
+    constexpr int kValues = 25;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t child = fork();
+        if (child == 0) {
+            bool ok = true;
+            for (int i = 0; i < kValues; ++i) {
+                ok = platform::RegistrySetDword(kUser, "SOFTWARE\\QuillonArcade\\" + std::to_string(p),
+                                                "v" + std::to_string(i), static_cast<uint32_t>(i)) &&
+                     ok;
+            }
+            _exit(ok ? 0 : 1);
+        }
+        ASSERT_GT(child, 0);
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int p = 0; p < kProcesses; ++p) {
+        for (int i = 0; i < kValues; ++i) {
+            EXPECT_TRUE(platform::RegistryQueryValue(kUser, "SOFTWARE\\QuillonArcade\\" + std::to_string(p),
+                                                     "v" + std::to_string(i)))
+                << p << " " << i;
+        }
+    }
 }
 
 }  // namespace

@@ -78,6 +78,7 @@ TEST_F(SplashWindowTest, ShowsPictureBorderAndBarCentredOnTheDesktop) {
     EXPECT_EQ(placement.width, 406);
     EXPECT_EQ(placement.height, 311);
 
+    settings.lastPaintTick -= 16;  // a display frame has passed since the window was shown
     PumpSplashProgress(0.5f);
     const platform::PresentedPicture picture = platform::Display::Current()->ReadPresentedPixels();
     ASSERT_EQ(picture.width, 406);
@@ -179,6 +180,28 @@ TEST_F(SplashWindowTest, APictureTooLargeForTheDisplayShowsNoWindow) {
     EXPECT_EQ(settings.splashWindow, nullptr);
     EXPECT_FALSE(platform::HasGameWindow());
     EXPECT_EQ(platform::Display::Current(), nullptr);
+}
+
+// During the copy the picture is shown at most once a display frame, so a fast disk is not held
+// to the display's rate; the last chunk is always shown.
+TEST_F(SplashWindowTest, TheCopyRepaintsAtMostOnceAFrame) {
+    CWrapperSettings& settings = WrapperSettings();
+    UsePicture(settings);
+    settings.progressBarType = kProgressExtract;
+    ShowSplashWindow(settings);
+    ASSERT_NE(settings.splashWindow, nullptr);
+    const platform::Display* display = platform::Display::Current();
+    const uint64_t before = display->GetPresentCost().presents;
+    const uint32_t start = GetTickCount32();
+    constexpr int kChunks = 500;
+    for (int i = 1; i <= kChunks; ++i) {
+        PumpSplashProgress(1.0f - static_cast<float>(i) / kChunks);
+    }
+    const uint32_t elapsed = GetTickCount32() - start;
+    const uint64_t presents = display->GetPresentCost().presents - before;
+    EXPECT_LE(presents, 2 + elapsed / 16) << elapsed << " ms";
+    EXPECT_GE(presents, 1u);
+    EXPECT_EQ(Shown(402, 307), 0xFF0000u);  // the whole bar after the last chunk
 }
 
 }  // namespace

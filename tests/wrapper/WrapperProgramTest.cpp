@@ -2,11 +2,15 @@
 // installer, run headless with its registry store, data and temporary folders in the test folder.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -28,9 +32,11 @@ namespace fs = std::filesystem;
 struct ProgramRun {
     int exitCode = -1;
     std::string errors;
+    std::string output;
 };
 
-ProgramRun RunProgram(const std::vector<std::string>& arguments) {
+// Starts the program with standard error to "stderr.txt"; the process id, or -1.
+pid_t StartProgram(const std::vector<std::string>& arguments) {
     std::vector<std::string> copies = arguments;
     std::vector<char*> argv;
     for (std::string& argument : copies) {
@@ -40,19 +46,40 @@ ProgramRun RunProgram(const std::vector<std::string>& arguments) {
     const std::string errorPath = (testenv::TestFolder() / "stderr.txt").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    const std::string outputPath = (testenv::TestFolder() / "stdout.txt").string();
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
     const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    return started == 0 ? pid : -1;
+}
+
+ProgramRun WaitForProgram(pid_t pid) {
     ProgramRun run;
-    if (started != 0) {
+    if (pid < 0) {
         return run;
     }
+    const std::string errorPath = (testenv::TestFolder() / "stderr.txt").string();
     int status = 0;
     waitpid(pid, &status, 0);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - WTERMSIG(status);
     run.errors = testenv::ReadFile(errorPath);
+    run.output = testenv::ReadFile(testenv::TestFolder() / "stdout.txt");
     return run;
+}
+
+ProgramRun RunProgram(const std::vector<std::string>& arguments) { return WaitForProgram(StartProgram(arguments)); }
+
+// Waits for the file to appear (the wrapper reaching a step); false when the process ends first.
+bool WaitForFile(pid_t pid, const std::function<bool()>& appeared) {
+    while (!appeared()) {
+        if (waitpid(pid, nullptr, WNOHANG) != 0) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 std::string ReadWhole(const fs::path& path) {
@@ -77,6 +104,7 @@ public:
         folder = testenv::TestFolder();
         setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
         setenv("TMPDIR", (folder / "tmp").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);  // absent unless a test makes it
         fs::create_directories(folder / "tmp");
         fs::create_directories(folder / "package");
         fs::copy_file(RECORDING_INSTALLER, folder / "package" / "Setup.exe");
@@ -84,7 +112,16 @@ public:
     void TearDown() override {
         unsetenv("XDG_DATA_HOME");
         unsetenv("TMPDIR");
+        unsetenv("XDG_RUNTIME_DIR");
         unsetenv("CAROMBLE_REGISTRY_HKLM_READONLY");
+    }
+
+    // A package of the recording installer and settings that wait for nothing.
+    void ResetPackage() {
+        fs::remove_all(folder / "package");
+        fs::create_directories(folder / "package");
+        fs::copy_file(RECORDING_INSTALLER, folder / "package" / "Setup.exe");
+        AddFile("settings.txt", wrappertest::Settings({"SPLASH_TIME=0"}));
     }
 
     void AddFile(const std::string& name, const std::string& bytes) {
@@ -101,6 +138,17 @@ public:
     }
 
     std::vector<std::string> Record() const { return Lines(ReadWhole(folder / "installer-record.txt")); }
+
+    // A copy of the installer in the private temporary folder, if there is one.
+    bool HasCopy() const {
+        std::error_code ec;
+        for (const auto& entry : fs::recursive_directory_iterator(folder / "tmp", ec)) {
+            if (entry.path().extension() == ".exe") {
+                return true;
+            }
+        }
+        return false;
+    }
 
     // The private temporary folder holds nothing once the wrapper is done.
     void ExpectNoCopyLeft() const {
@@ -206,12 +254,19 @@ TEST_F(WrapperProgramTest, AScriptInstallerRuns) {
     ExpectNoCopyLeft();
 }
 
+// The wrapper program carrying the entries after a settings file that waits for nothing.
+std::string WrappedWith(std::vector<ziplite::Entry> entries) {
+    entries.insert(entries.begin(), {"settings.txt", "SPLASH_TIME=0"});
+    return ziplite::BuildWrapped(ReadWhole(PARCELO_BINARY), entries);
+}
+
 // Runs that end in a box on standard error; nothing is started and nothing is left.
 struct FailureCase {
     const char* what;
     void (*prepare)(WrapperProgramTest& test);
     void (*damage)(std::string& program);
     const char* message;
+    const char* advice = "This file appears to be corrupted.";
 };
 
 TEST_F(WrapperProgramTest, FailuresShowTheirBoxAndEndWithZero) {
@@ -220,16 +275,22 @@ TEST_F(WrapperProgramTest, FailuresShowTheirBoxAndEndWithZero) {
          "Error: Didn't find any files in wrapper."},
         {"program without an archive", nullptr, [](std::string& bytes) { bytes = ReadWhole(PARCELO_BINARY); },
          "Error: Didn't find any files in wrapper."},
-        {"no installer",
-         [](WrapperProgramTest& test) {
-             fs::remove(test.folder / "package" / "Setup.exe");
-             test.AddFile("readme.txt", "text");
+        // Packages the tool refuses, built without it: the wrapper still refuses them itself.
+        {"no installer", nullptr,
+         [](std::string& bytes) {
+             bytes = WrappedWith({{"readme.txt", "text"}});
          },
-         nullptr, "Error: Didn't find an installer exe file."},
-        {"Windows program", [](WrapperProgramTest& test) { test.AddFile("Setup.exe", "MZ\x90\0 a PE file"); }, nullptr,
+         "Error: Didn't find an installer exe file."},
+        {"Windows program", nullptr,
+         [](std::string& bytes) {
+             bytes = WrappedWith({{"Setup.exe", std::string("MZ\x90\0 a PE file", 15)}});
+         },
          "Error: Couldn't launch installer."},
-        {"not a program", [](WrapperProgramTest& test) { test.AddFile("Setup.exe", "plain text, no program"); },
-         nullptr, "Error: Couldn't launch installer."},
+        {"not a program", nullptr,
+         [](std::string& bytes) {
+             bytes = WrappedWith({{"Setup.exe", "plain text, no program"}});
+         },
+         "Error: Couldn't launch installer."},
         {"an entry name leading out of the folder", nullptr,
          [](std::string& bytes) {
              bytes = ziplite::BuildWrapped(ReadWhole(PARCELO_BINARY),
@@ -241,14 +302,12 @@ TEST_F(WrapperProgramTest, FailuresShowTheirBoxAndEndWithZero) {
              testenv::WriteFile("not-a-folder", "x");
              setenv("TMPDIR", (test.folder / "not-a-folder").c_str(), 1);
          },
-         nullptr, "Error: Couldn't copy out the exe file."},
+         nullptr, "Error: Couldn't copy out the exe file.",
+         "No private temporary folder could be made.\n\nPlease make room or set TMPDIR"},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(folder / "package");
-        fs::create_directories(folder / "package");
-        fs::copy_file(RECORDING_INSTALLER, folder / "package" / "Setup.exe");
-        AddFile("settings.txt", wrappertest::Settings({"SPLASH_TIME=0"}));
+        ResetPackage();
         if (c.prepare != nullptr) {
             c.prepare(*this);
         }
@@ -262,7 +321,7 @@ TEST_F(WrapperProgramTest, FailuresShowTheirBoxAndEndWithZero) {
         const ProgramRun run = RunProgram({program});
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
-        EXPECT_NE(run.errors.find("This file appears to be corrupted."), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find(c.advice), std::string::npos) << run.errors;
         EXPECT_FALSE(fs::exists(folder / "installer-record.txt"));
         EXPECT_FALSE(fs::exists(folder / "evil.exe"));
         ExpectNoCopyLeft();
@@ -323,6 +382,134 @@ TEST_F(WrapperProgramTest, TheToolSortsNamesAndCountsOffsetsFromTheFileStart) {
     EXPECT_EQ(bytes.substr(directory + 12, 6), std::string("A.txt\0", 6));
     EXPECT_EQ(wrappertest::Read32(bytes, static_cast<size_t>(programSize)), kZipLiteEntryMagic);
     EXPECT_TRUE((fs::status(folder / "wrapped-setup").permissions() & fs::perms::owner_exec) != fs::perms::none);
+}
+
+// Ctrl+C or SIGTERM while the splash is up cancels the run: nothing starts and the copy goes.
+TEST_F(WrapperProgramTest, ATerminationSignalDuringTheSplashStartsNothing) {
+    AddFile("settings.txt", wrappertest::Settings({"SPLASH_TIME=60000", "SHOW_PROGRESS_BAR=TRUE"}));
+    const std::string program = Pack();
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const pid_t pid = StartProgram({program});
+        ASSERT_GT(pid, 0);
+        // The copy is made before the splash wait begins.
+        ASSERT_TRUE(WaitForFile(pid, [&] { return HasCopy(); }));
+        ASSERT_EQ(kill(pid, signal), 0);
+        const ProgramRun run = WaitForProgram(pid);
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_EQ(run.errors.find("Error"), std::string::npos) << run.errors;
+        EXPECT_FALSE(fs::exists(folder / "installer-record.txt"));
+        ExpectNoCopyLeft();
+    }
+}
+
+// A signal while the installer runs passes on to it and the copy goes with the wrapper.
+TEST_F(WrapperProgramTest, ATerminationSignalDuringTheInstallerRemovesTheCopy) {
+    fs::remove(folder / "package" / "Setup.exe");
+    AddFile("setup.exe", "#!/bin/sh\n: > installer-started\nexec sleep 60\n");
+    AddFile("settings.txt", wrappertest::Settings({"SPLASH_TIME=0"}));
+    const pid_t pid = StartProgram({Pack(), "/verysilent"});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitForFile(pid, [&] { return fs::exists(folder / "installer-started"); }));
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    const ProgramRun run = WaitForProgram(pid);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    ExpectNoCopyLeft();
+}
+
+// What a run that was killed outright left behind goes at the next start; a running one's stays.
+TEST_F(WrapperProgramTest, LeftoversOfEndedRunsGoAtTheNextStart) {
+    const fs::path privateFolder = folder / "tmp" / ("caromble-" + std::to_string(geteuid()));
+    const std::string ended = "run-999999999-abcdef";
+    testenv::WriteFile(privateFolder / ended / "Setup123.exe", "left by a killed run");
+    fs::permissions(privateFolder, fs::perms::owner_all);
+    const std::string running = "run-" + std::to_string(getpid()) + "-abcdef";
+    fs::create_directories(privateFolder / running);
+    const ProgramRun run = RunProgram({Pack(), "/verysilent"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_FALSE(fs::exists(privateFolder / ended));
+    EXPECT_TRUE(fs::exists(privateFolder / running));
+    fs::remove(privateFolder / running);
+}
+
+// What can only fail on a player's machine is refused when the package is made, with its reason;
+// nothing is written then.
+TEST_F(WrapperProgramTest, TheToolRefusesPackagesTheWrapperCannotRun) {
+    struct ToolCase {
+        const char* what;
+        void (*prepare)(WrapperProgramTest& test);
+        const char* message;
+        const char* program = PARCELO_BINARY;
+        const char* output = "out";
+    };
+    wrappertest::BmpShape runLength;
+    runLength.bits = 8;
+    runLength.tableEntries = 256;
+    runLength.compression = 1;
+    static const std::string rleBmp = wrappertest::MakeBmp(runLength, std::string(8, '\0'));
+    const ToolCase cases[] = {
+        {"no installer", [](WrapperProgramTest& t) { fs::remove(t.folder / "package" / "Setup.exe"); },
+         "no installer: no file name in"},
+        {"an empty folder",
+         [](WrapperProgramTest& t) {
+             fs::remove(t.folder / "package" / "Setup.exe");
+             fs::remove(t.folder / "package" / "settings.txt");
+         },
+         "is empty"},
+        {"an empty installer", [](WrapperProgramTest& t) { t.AddFile("Setup.exe", ""); },
+         "the installer Setup.exe is empty"},
+        {"a Windows program", [](WrapperProgramTest& t) { t.AddFile("Setup.exe", "MZ\x90\0 a PE file"); },
+         "is a Windows program"},
+        {"a script without #!", [](WrapperProgramTest& t) { t.AddFile("Setup.exe", "echo installing\n"); },
+         "neither a Linux program nor a script"},
+        {"a PNG named splash.jpg", [](WrapperProgramTest& t) { t.AddFile("splash.jpg", "\x89PNG\r\n\x1a\nrest"); },
+         "splash.jpg cannot be shown by the wrapper (it is a PNG picture)"},
+        {"a run-length BMP", [](WrapperProgramTest& t) { t.AddFile("Splash.BMP", rleBmp); },
+         "Splash.BMP cannot be shown by the wrapper"},
+        {"a wrapper program that is not one", nullptr, "is not the wrapper program", RECORDING_INSTALLER},
+        {"a missing folder", [](WrapperProgramTest& t) { fs::remove_all(t.folder / "package"); },
+         "cannot read the folder"},
+        {"the output inside the folder", nullptr, "must not be inside the packed folder", PARCELO_BINARY,
+         "package/out"},
+    };
+    for (const ToolCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetPackage();
+        if (c.prepare != nullptr) {
+            c.prepare(*this);
+        }
+        const ProgramRun run =
+            RunProgram({MAKE_WRAPPER_BINARY, c.program, (folder / "package").string(), "-o", c.output});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+        EXPECT_FALSE(fs::exists(folder / c.output));
+    }
+    // A wrapped program is no wrapper program to pack again.
+    ResetPackage();
+    const std::string wrapped = Pack();
+    const ProgramRun again = RunProgram({MAKE_WRAPPER_BINARY, wrapped, (folder / "package").string(), "-o", "out"});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.errors.find("already carries a package"), std::string::npos) << again.errors;
+}
+
+TEST_F(WrapperProgramTest, TheToolSaysWhatItPackedAndWarnsOfUnknownKeys) {
+    AddFile("settings.txt", wrappertest::Settings({"CHANNEL_ID=4", "SPLASH_TIMES=10", "END", "LATER=1"}));
+    AddFile("splash.bmp", wrappertest::MakeGradientBmp(40, 30));
+    AddFile("Channel.dat", "partner");
+    const ProgramRun run =
+        RunProgram({MAKE_WRAPPER_BINARY, PARCELO_BINARY, (folder / "package").string(), "-o", "wrapped-setup"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_NE(run.output.find("installer Setup.exe, splash splash.bmp 40 x 30"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Channel.dat"), std::string::npos) << run.output;
+    EXPECT_NE(run.errors.find("warning: settings.txt: the wrapper does not know the key \"SPLASH_TIMES\""),
+              std::string::npos)
+        << run.errors;
+    EXPECT_EQ(run.errors.find("LATER"), std::string::npos) << run.errors;  // after END nothing is read
+
+    const ProgramRun help = RunProgram({MAKE_WRAPPER_BINARY, "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.output.rfind("usage: make-wrapper", 0), 0u) << help.output;
+    EXPECT_TRUE(help.errors.empty()) << help.errors;
 }
 
 }  // namespace

@@ -87,7 +87,11 @@ TEST(WrapperSettingsTest, LineRules) {
         {"UNKNOWN=3", -1, "", 3000},    // any other key is ignored
         {"SPLASH_TIME=0", -1, "", 0},   // counts as elapsed at once
         {"SPLASH_TIME=-5", -1, "", 0},  // no longer a wait of weeks
-        {"SPLASH_TIME=4294967295", -1, "", 0},
+        {"SPLASH_TIME=60000", -1, "", 60000},
+        {"SPLASH_TIME=60001", -1, "", 60000},       // a minute at most
+        {"SPLASH_TIME=4294967295", -1, "", 60000},  // no wrap to a short time either
+        {"SPLASH_TIME=99999999999999", -1, "", 60000},
+        {"SPLASH_TIME=-99999999999999", -1, "", 0},
         {"END / stop\r\nCHANNEL_ID=3", -1, "", 3000},  // END with a blank and a comment stops the parse
         {"end\nCHANNEL_ID=3", -1, "", 3000},
         {"ENDING\nCHANNEL_ID=3", 3, "", 3000},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/FileBuf.h"
+#include "platform/FileSystem.h"
 #include "platform/Process.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/wrapper/WrapperTestSupport.h"
@@ -211,6 +212,46 @@ TEST(ZipLiteArchiveTest, AFailedWriteLeavesTheDestinationAlone) {
     platform::SetFolderNotWritableForTests(folder, false);
     EXPECT_EQ(testenv::ReadFile("locked/a.txt"), "old");
     EXPECT_FALSE(std::filesystem::exists(folder + "/a.txt.partial"));
+}
+
+// A full disk: the copy fails whether the loss shows at a write or only at the close, leaves no cut
+// file behind and never replaces the file that was there.
+TEST(ZipLiteArchiveTest, AFullDiskFailsTheCopyAndKeepsTheOldFile) {
+    struct DiskCase {
+        const char* what;
+        int64_t space;
+        bool failAtClose;
+        bool existing;
+    };
+    const DiskCase cases[] = {
+        {"the last chunk's write fails", CZipLiteArchive::kCopyChunk + 4096, false, false},
+        {"only the close fails", 4096, true, false},
+        {"nothing can be written", 0, false, false},
+        {"a partner file already there, close fails", 100, true, true},
+        {"a partner file already there, write fails", 100, false, true},
+    };
+    const std::string bytes(CZipLiteArchive::kCopyChunk + 4371, 'z');
+    CZipLiteArchive archive;
+    ASSERT_TRUE(archive.Open(WriteArchive(ziplite::BuildWrapped(kProgram, {{"Setup.exe", bytes}})).c_str()));
+    for (const DiskCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path out = testenv::TestFolder() / "full" / "Setup.exe";
+        std::filesystem::remove_all(out.parent_path());
+        if (c.existing) {
+            testenv::WriteFile("full/Setup.exe", "good partner file");
+        }
+        platform::SetDiskSpaceForTests(c.space, c.failAtClose);
+        const bool copied = archive.CopyEntryToFile("Setup.exe", out.c_str(), nullptr);
+        platform::SetDiskSpaceForTests(-1, false);
+        EXPECT_FALSE(copied);
+        EXPECT_EQ(std::filesystem::exists(out), c.existing);
+        if (c.existing) {
+            EXPECT_EQ(testenv::ReadFile("full/Setup.exe"), "good partner file");
+        }
+        EXPECT_FALSE(std::filesystem::exists(out.string() + ".partial"));
+    }
+    EXPECT_TRUE(archive.CopyEntryToFile("Setup.exe", (testenv::TestFolder() / "room.exe").c_str(), nullptr));
+    EXPECT_EQ(std::filesystem::file_size(testenv::TestFolder() / "room.exe"), bytes.size());
 }
 
 TEST(ZipLiteArchiveTest, EntryStartReadsAtMostTheEntry) {

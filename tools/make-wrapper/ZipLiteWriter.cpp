@@ -64,7 +64,7 @@ bool ListFolder(const std::string& folder, std::vector<Placed>* files, std::stri
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
     if (ec) {
-        return Fail(error, "cannot read the folder " + folder);
+        return Fail(error, "cannot read the folder " + folder + ": " + ec.message());
     }
     for (const fs::directory_entry& entry : it) {
         const std::string name = entry.path().filename().string();
@@ -149,6 +149,18 @@ std::string BuildWrapped(const std::string& program, const std::vector<Entry>& e
     return program + BuildArchive(entries, program.size());
 }
 
+bool ListPackageFolder(const std::string& folder, std::vector<std::pair<std::string, uint64_t>>* files,
+                       std::string* error) {
+    std::vector<Placed> placed;
+    if (!ListFolder(folder, &placed, error)) {
+        return false;
+    }
+    for (const Placed& file : placed) {
+        files->emplace_back(file.name, file.size);
+    }
+    return true;
+}
+
 bool MakeWrapper(const std::string& program, const std::string& folder, const std::string& output, std::string* error) {
     std::error_code ec;
     if (!fs::is_regular_file(program, ec)) {
@@ -157,6 +169,11 @@ bool MakeWrapper(const std::string& program, const std::string& folder, const st
     std::vector<Placed> files;
     if (!ListFolder(folder, &files, error)) {
         return false;
+    }
+    // The output among the packed files would be packed by the next run, which replaces it first.
+    const fs::path outputFolder = fs::weakly_canonical(fs::absolute(output, ec).parent_path(), ec);
+    if (!ec && fs::equivalent(outputFolder, folder, ec)) {
+        return Fail(error, "the output " + output + " must not be inside the packed folder " + folder);
     }
     const uint64_t programSize = fs::file_size(program, ec);
     uint64_t total = programSize + kZipLiteTrailerSize;

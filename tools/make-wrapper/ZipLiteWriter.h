@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ziplite {
@@ -19,9 +20,15 @@ std::string BuildArchive(const std::vector<Entry>& entries, uint64_t offset);
 // The program's bytes followed by its archive.
 std::string BuildWrapped(const std::string& program, const std::vector<Entry>& entries);
 
+// The folder's plain files in name order (case folded, then by bytes), as MakeWrapper packs them.
+// Refuses subfolders and anything but plain files, names holding "\" or ":", names that differ only
+// in case and more entries than the wrapper reads; false with the reason.
+bool ListPackageFolder(const std::string& folder, std::vector<std::pair<std::string, uint64_t>>* files,
+                       std::string* error);
+
 // Copies the program to output (keeping its permissions) and appends the folder's plain files in
-// name order. Refuses subfolders and anything but plain files, names holding "\" or ":", names
-// that differ only in case, more entries than the wrapper reads and a result of 2 GiB or more.
+// name order. Refuses what ListPackageFolder refuses, an output inside the folder (a later run
+// would pack it) and a result of 2 GiB or more.
 // False with a message in error; a failed run leaves no output.
 bool MakeWrapper(const std::string& program, const std::string& folder, const std::string& output, std::string* error);
 

@@ -1,0 +1,132 @@
+// The installer's run inside the wrapper's process: where the copy goes when the temporary folder
+// cannot take it, what the reason says, and that no path leaves the copy behind.
+#include "wrapper/InstallerRun.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "platform/FileSystem.h"
+#include "platform/PrivateFolder.h"
+#include "platform/TempFolder.h"
+#include "platform/TerminationSignals.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/wrapper/WrapperTestSupport.h"
+#include "wrapper/WrapperSettings.h"
+#include "wrapper/ZipLiteArchive.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class InstallerCopyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = testenv::TestFolder();
+        fs::create_directories(folder / "tmp");
+        fs::create_directories(folder / "runtime");
+        fs::permissions(folder / "runtime", fs::perms::owner_all);
+        setenv("TMPDIR", (folder / "tmp").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
+        WrapperSettings() = CWrapperSettings();
+        WrapperSettings().verySilent = true;
+    }
+    void TearDown() override {
+        platform::SetFolderNoExecForTests(platform::GetPrivateTempFolder(), false);
+        platform::SetDiskSpaceForTests(-1, false);
+        platform::SetTerminationRequestedForTests(false);
+        unsetenv("TMPDIR");
+        unsetenv("XDG_RUNTIME_DIR");
+        WrapperSettings() = CWrapperSettings();
+    }
+
+    // Opens an archive whose installer is the given program text.
+    void Wrap(const std::string& installer) {
+        const std::string path =
+            testenv::WriteFile("wrapped", ziplite::BuildWrapped("program", {{"Setup.exe", installer}})).string();
+        ASSERT_TRUE(archive.Open(path.c_str()));
+    }
+
+    InstallerResult Run(CString* reason) { return RunInstaller(archive, "Setup.exe", WrapperSettings(), reason); }
+
+    // No copy and no run folder is left in either place.
+    void ExpectNothingLeft() const {
+        for (const char* place : {"tmp", "runtime"}) {
+            for (const auto& entry : fs::recursive_directory_iterator(folder / place)) {
+                EXPECT_EQ(entry.path().filename().string().rfind("run-", 0), std::string::npos)
+                    << "left behind: " << entry.path();
+            }
+        }
+    }
+
+    fs::path folder;
+    CZipLiteArchive archive;
+};
+
+const std::string kRecordFolder = "#!/bin/sh\nprintf '%s\\n' \"$0\" > run-record.txt\n";
+
+TEST_F(InstallerCopyTest, ATemporaryFolderThatCannotRunProgramsGivesWayToTheRuntimeFolder) {
+    Wrap(kRecordFolder);
+    platform::SetFolderNoExecForTests(platform::GetPrivateTempFolder(), true);
+    CString reason;
+    EXPECT_EQ(Run(&reason), InstallerResult::Finished);
+    const std::string ran = testenv::ReadFile(folder / "run-record.txt");
+    EXPECT_EQ(ran.rfind((folder / "runtime").string() + "/run-", 0), 0u) << ran;
+    ExpectNothingLeft();
+
+    // With no runtime folder either, the reason names the folder and what is wrong with it.
+    unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(Run(&reason), InstallerResult::CopyFailed);
+    EXPECT_NE(std::string(reason.GetText()).find("mounted noexec"), std::string::npos) << reason.GetText();
+    EXPECT_NE(std::string(reason.GetText()).find(platform::GetPrivateTempFolder()), std::string::npos);
+    ExpectNothingLeft();
+}
+
+TEST_F(InstallerCopyTest, AFullDiskRunsNothingAndSaysSo) {
+    Wrap(kRecordFolder + std::string(5000, '#'));
+    for (const bool atClose : {false, true}) {
+        SCOPED_TRACE(atClose);
+        platform::SetDiskSpaceForTests(4096, atClose);
+        CString reason;
+        EXPECT_EQ(Run(&reason), InstallerResult::CopyFailed);
+        const std::string text = reason.GetText();
+        EXPECT_NE(text.find("could not be written whole to " + platform::GetPrivateTempFolder()), std::string::npos)
+            << text;
+        EXPECT_NE(text.find((folder / "runtime").string()), std::string::npos) << text;  // tried second
+        EXPECT_FALSE(fs::exists(folder / "run-record.txt"));
+        ExpectNothingLeft();
+    }
+}
+
+TEST_F(InstallerCopyTest, ATerminationRequestStartsNothing) {
+    Wrap(kRecordFolder);
+    platform::SetTerminationRequestedForTests(true);
+    CString reason;
+    EXPECT_EQ(Run(&reason), InstallerResult::Cancelled);
+    EXPECT_FALSE(fs::exists(folder / "run-record.txt"));
+    ExpectNothingLeft();
+}
+
+// A lost display ends the process through exit on the way: the exit handler takes the copy away.
+TEST_F(InstallerCopyTest, ExitingOnTheWayLeavesNoCopy) {
+    Wrap("#!/bin/sh\n: > installer-started\nexec sleep 5\n");
+    EXPECT_EXIT(
+        {
+            std::thread([this] {
+                while (!fs::exists(folder / "installer-started")) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                std::exit(3);
+            }).detach();
+            (void)Run(nullptr);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(3), "");
+    ExpectNothingLeft();
+}
+
+}  // namespace
