@@ -23,7 +23,7 @@ constexpr FontDesign kDesigns[] = {
     {"Dorudedozu", "DejaVuSans-Bold.ttf", 13, 32, 125, false, 255, 220, 120},
     {"OCR Monospaced Numbers", "DejaVuSansMono.ttf", 12, 24, 125, true, 230, 230, 230},
     {"Big White", "DejaVuSans-Bold.ttf", 22, 32, 125, false, 255, 255, 255},
-    {"Yellow Header", "DejaVuSerif-Bold.ttf", 17, 32, 125, false, 255, 215, 40},
+    {"Yellow Header", "DejaVuSerifCondensed-Bold.ttf", 10, 32, 125, false, 255, 215, 40},
     {"Numbers Blue", "DejaVuSansMono-Bold.ttf", 15, 32, 90, false, 90, 150, 255},
 };
 
@@ -136,6 +136,48 @@ void DrawGlyph(CFrame& sheet, const FontDesign& design, const Glyph& glyph, int 
 }
 
 }  // namespace
+
+bool DrawWords(CFrame& picture, const FontDesign& design, int centreX, int baseline, const char* text,
+               std::string* error) {
+    std::vector<Glyph> glyphs;
+    int ascender = 0;
+    int descender = 0;
+    int lineGap = 0;
+    if (!RenderGlyphs(design, &glyphs, &ascender, &descender, &lineGap, error)) {
+        return false;
+    }
+    auto glyphOf = [&](char c) -> const Glyph* {
+        const auto code = static_cast<uint32_t>(static_cast<unsigned char>(c));
+        return code >= design.first && code <= design.last ? &glyphs[code - design.first] : nullptr;
+    };
+    int width = 0;
+    for (const char* c = text; *c != 0; ++c) {
+        width += glyphOf(*c) != nullptr ? glyphOf(*c)->advance : 0;
+    }
+    int pen = centreX - width / 2;
+    for (const char* c = text; *c != 0; ++c) {
+        const Glyph* glyph = glyphOf(*c);
+        if (glyph == nullptr) {
+            continue;
+        }
+        // Coverage blends the design's colour over the picture, which keeps its own alpha.
+        for (int y = 0; y < glyph->rows; ++y) {
+            for (int x = 0; x < glyph->width; ++x) {
+                uint8_t* p = picture.PixelAddress(pen + glyph->left + x, baseline - glyph->top + y);
+                const int cover = glyph->coverage[static_cast<size_t>(y * glyph->width + x)];
+                if (p == nullptr || cover == 0) {
+                    continue;
+                }
+                const uint8_t colour[3] = {design.blue, design.green, design.red};
+                for (int i = 0; i < 3; ++i) {
+                    p[i] = static_cast<uint8_t>((p[i] * (255 - cover) + colour[i] * cover + 127) / 255);
+                }
+            }
+        }
+        pen += glyph->advance;
+    }
+    return true;
+}
 
 std::span<const FontDesign> GetFontDesigns() { return kDesigns; }
 
