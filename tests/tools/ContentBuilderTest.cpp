@@ -139,16 +139,12 @@ TEST(ContentBuilderTest, LogoHasTranslucentEdgesAndSplashFillsTheScreen) {
     EXPECT_EQ(content::MakeFrameFile("CompanyLogo")[8], 1);
 }
 
-// The toolkit's entries: textures at the screen depth, skins with every frame they name, sounds.
+// The toolkit's entries: textures at the screen depth, skins with every frame they name.
 void ExpectInterfaceEntryLoads(const content::ManifestEntry& entry, int depth) {
     if (std::strcmp(entry.list, "User Interface Textures") == 0) {
         CFrame* texture = GetUserInterfaceTextureList().GetFrameByName(entry.entry);
         ASSERT_NE(texture, nullptr) << entry.entry;
         EXPECT_EQ(texture->GetBitsPerPixel(), depth);
-        return;
-    }
-    if (std::strcmp(entry.list, "Sounds") == 0) {
-        EXPECT_GT(std::filesystem::file_size(testenv::TestFolder() / "Data" / entry.file), 44u) << entry.file;
         return;
     }
     CSkinTheme* theme = GetSkinThemeList().GetItemByName(entry.entry);

@@ -29,6 +29,7 @@
 #include "tools/content/ContentFonts.h"
 #include "tools/content/ContentGameplay.h"
 #include "tools/content/ContentLists.h"
+#include "tools/content/ContentSounds.h"
 
 namespace content {
 
@@ -678,7 +679,8 @@ void BuildRoundsContent(const std::filesystem::path& data, BuildReport* report) 
         (void)Store(cache / (std::string(design.entry) + ".Frame"), PanelFile(design), report);
     }
     if (!HasThemeTracks(data)) {
-        (void)Store(data / "Music" / kFallbackTrack, MakeToneWave(110.0f, 2.0f), report);
+        (void)Store(data / "Music" / kFallbackTrack,
+                    MakeWaveFile(1, 22050, 16, PcmBytes(MakeTone(110.0, 2.0, 22050, 1, 12000))), report);
     }
     const std::filesystem::path resources = data / "Resources";
     // The themes name pictures of both lists and the tracks of "Music/".
