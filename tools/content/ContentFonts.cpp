@@ -43,6 +43,14 @@ struct Glyph {
     std::vector<uint8_t> coverage;
 };
 
+// A design's glyphs, one per code of its range, with the face's metrics at its size.
+struct RenderedFont {
+    std::vector<Glyph> glyphs;
+    int ascender = 0;
+    int descender = 0;  // rows below the baseline
+    int lineGap = 0;    // the face's line height
+};
+
 void Plot(CFrame& sheet, const FontDesign& design, int x, int y, int alpha, int clipLeft, int clipRight,
           int clipBottom) {
     if (x < clipLeft || x >= clipRight || y < 0 || y >= clipBottom || alpha <= 0) {
@@ -83,8 +91,7 @@ void DrawSymbol(CFrame& sheet, const FontDesign& design, uint32_t code, int x0, 
     }
 }
 
-bool RenderGlyphs(const FontDesign& design, std::vector<Glyph>* glyphs, int* ascender, int* descender, int* lineGap,
-                  std::string* error) {
+bool RenderGlyphs(const FontDesign& design, RenderedFont* font, std::string* error) {
     FT_Library rawLibrary = nullptr;
     if (FT_Init_FreeType(&rawLibrary) != 0) {
         *error = "FreeType does not start";
@@ -102,9 +109,9 @@ bool RenderGlyphs(const FontDesign& design, std::vector<Glyph>* glyphs, int* asc
         *error = "cannot size " + path;
         return false;
     }
-    *ascender = static_cast<int>(face->size->metrics.ascender >> 6);
-    *descender = static_cast<int>(-(face->size->metrics.descender >> 6));
-    *lineGap = static_cast<int>(face->size->metrics.height >> 6);
+    font->ascender = static_cast<int>(face->size->metrics.ascender >> 6);
+    font->descender = static_cast<int>(-(face->size->metrics.descender >> 6));
+    font->lineGap = static_cast<int>(face->size->metrics.height >> 6);
     for (uint32_t code = design.first; code <= design.last; ++code) {
         Glyph glyph;
         if (code >= 32 && FT_Load_Char(face.get(), code, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) == 0) {
@@ -119,7 +126,7 @@ bool RenderGlyphs(const FontDesign& design, std::vector<Glyph>* glyphs, int* asc
                 glyph.coverage.insert(glyph.coverage.end(), row, row + glyph.width);
             }
         }
-        glyphs->push_back(std::move(glyph));
+        font->glyphs.push_back(std::move(glyph));
     }
     return true;
 }
@@ -139,13 +146,11 @@ void DrawGlyph(CFrame& sheet, const FontDesign& design, const Glyph& glyph, int 
 
 bool DrawWords(CFrame& picture, const FontDesign& design, int centreX, int baseline, const char* text,
                std::string* error) {
-    std::vector<Glyph> glyphs;
-    int ascender = 0;
-    int descender = 0;
-    int lineGap = 0;
-    if (!RenderGlyphs(design, &glyphs, &ascender, &descender, &lineGap, error)) {
+    RenderedFont font;
+    if (!RenderGlyphs(design, &font, error)) {
         return false;
     }
+    const std::vector<Glyph>& glyphs = font.glyphs;
     auto glyphOf = [&](char c) -> const Glyph* {
         const auto code = static_cast<uint32_t>(static_cast<unsigned char>(c));
         return code >= design.first && code <= design.last ? &glyphs[code - design.first] : nullptr;
@@ -193,14 +198,12 @@ const FontDesign* FindFontDesign(const char* name) {
 const char* GetDejaVuFolder() { return "/usr/share/fonts/truetype/dejavu"; }
 
 bool DrawFontSheet(const FontDesign& design, CFrame& sheet, std::string* error) {
-    std::vector<Glyph> glyphs;
-    int ascender = 0;
-    int descender = 0;
-    int lineGap = 0;
-    if (!RenderGlyphs(design, &glyphs, &ascender, &descender, &lineGap, error)) {
+    RenderedFont font;
+    if (!RenderGlyphs(design, &font, error)) {
         return false;
     }
-    const int glyphHeight = ascender + descender;
+    const std::vector<Glyph>& glyphs = font.glyphs;
+    const int glyphHeight = font.ascender + font.descender;
     if (design.fixedWidth) {
         int cell = 1;
         for (const Glyph& glyph : glyphs) {
@@ -213,13 +216,13 @@ bool DrawFontSheet(const FontDesign& design, CFrame& sheet, std::string* error) 
             if (code < 32) {
                 DrawSymbol(sheet, design, code, x0, cell, glyphHeight);
             } else {
-                DrawGlyph(sheet, design, glyphs[i], x0, cell, ascender, glyphHeight);
+                DrawGlyph(sheet, design, glyphs[i], x0, cell, font.ascender, glyphHeight);
             }
         }
         return true;
     }
     // Proportional: glyph rows 0 to H - 2, markers in column 0 and the bottom row.
-    const int lineHeight = std::max(lineGap, glyphHeight);
+    const int lineHeight = std::max(font.lineGap, glyphHeight);
     const int height = std::max(glyphHeight, lineHeight + 1) + 1;
     int width = 1;
     for (const Glyph& glyph : glyphs) {
@@ -235,7 +238,7 @@ bool DrawFontSheet(const FontDesign& design, CFrame& sheet, std::string* error) 
     int x = 1;
     for (const Glyph& glyph : glyphs) {
         const int advance = std::max(1, glyph.advance);
-        DrawGlyph(sheet, design, glyph, x, advance, ascender, height - 1);
+        DrawGlyph(sheet, design, glyph, x, advance, font.ascender, height - 1);
         x += advance;
         mark(x, height - 1);
     }
