@@ -14,6 +14,7 @@
 #include "game/PlayerShipAI.h"
 #include "game/PowerUpAI.h"
 #include "game/PowerUpKinds.h"
+#include "game/ScoreDisplay.h"
 #include "game/SpriteAI.h"
 #include "game/Stats.h"
 
@@ -31,8 +32,6 @@ CGameStats* CurrentGame() {
 CPlayfield* GetPlayfield() { return g_playfield; }
 
 void SetPlayfield(CPlayfield* playfield) { g_playfield = playfield; }
-
-int32_t CPlayfield::pointsDisplayMultiplier = 1;
 
 CPlayfield::CPlayfield() : layout(std::make_unique<CBrickLayout>()) {}
 
@@ -63,7 +62,7 @@ void CPlayfield::AddScore(int32_t points) {
     }
     if (points > 99 || points < 0) {
         CString shown;
-        shown.FormatThousands(points * pointsDisplayMultiplier);
+        shown.FormatThousands(points * DisplayMultiplier);
         CString text;
         text.Format("%s %s", shown.GetText(), kPoints.GetText().GetText());
         if (CMessageDisplay* display = GetMessageDisplay()) {

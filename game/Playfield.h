@@ -33,9 +33,6 @@ public:
     CPlayfield(const CPlayfield&) = delete;
     CPlayfield& operator=(const CPlayfield&) = delete;
 
-    // The points display multiplier of the crazy points code.
-    static int32_t pointsDisplayMultiplier;
-
     // Game and rounds.
     void StartNewGame(uint32_t firstRound, uint32_t difficulty, bool keepStatistics);
     void StartRound(uint32_t round);

@@ -30,6 +30,7 @@
 #include "game/PlayerShipAI.h"
 #include "game/Playfield.h"
 #include "game/RoundSet.h"
+#include "game/ScoreDisplay.h"
 #include "game/Sprite.h"
 #include "game/Stats.h"
 #include "tests/support/TestEnvironment.h"
@@ -320,9 +321,9 @@ TEST_F(PlayfieldTest, PointsShowTheirLineFromAHundred) {
     display->Clear();
     field->AddScore(99);
     EXPECT_EQ(display->GetLineCount(), 0);
-    CPlayfield::pointsDisplayMultiplier = 57;
+    DisplayMultiplier = 57;
     field->AddScore(500);
-    CPlayfield::pointsDisplayMultiplier = 1;
+    DisplayMultiplier = 1;
     ASSERT_EQ(display->GetLineCount(), 1);
     EXPECT_STREQ(display->GetLine(0).GetText(), "28,500 Points");
     EXPECT_EQ(Score(), 599u);

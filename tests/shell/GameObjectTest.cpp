@@ -24,6 +24,7 @@
 #include "engine/input/KeyboardState.h"
 #include "engine/input/Mouse.h"
 #include "engine/sound/MusicMixer.h"
+#include "engine/ui/MessageDisplay.h"
 #include "engine/ui/ScreenWindow.h"
 #include "game/BallAI.h"
 #include "game/BrickLayout.h"
@@ -281,6 +282,11 @@ TEST_F(GameObjectTest, AWholeGameIsPlayedShownOnTheScoreBoardAndFiled) {
     EXPECT_EQ(field->GetScore(), 1234567);
     EXPECT_NEAR(LeftmostDifference(before, crazy, 218, 218 + height, 505, 640),
                 624 - numbers->GetTextWidth("70,370,319"), 2);
+    // The points messages read the same multiplier as the score board.
+    GetMessageDisplay()->Clear();
+    field->AddScore(500);
+    ASSERT_GE(GetMessageDisplay()->GetLineCount(), 1);
+    EXPECT_STREQ(GetMessageDisplay()->GetLine(0).GetText(), "28,500 Points");
     TypeText("Hackqwopz");
     EXPECT_EQ(DisplayMultiplier, 1);
 

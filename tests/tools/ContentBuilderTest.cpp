@@ -2,6 +2,8 @@
 // whose every entry resolves and loads in a freshly built set, as the program looks it up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -37,6 +39,7 @@
 #include "tools/content/ContentGameplay.h"
 #include "tools/content/ContentInput.h"
 #include "tools/content/ContentInterface.h"
+#include "tools/content/ContentLists.h"
 #include "tools/content/ContentPictures.h"
 #include "tools/content/ContentRounds.h"
 
@@ -136,16 +139,12 @@ TEST(ContentBuilderTest, LogoHasTranslucentEdgesAndSplashFillsTheScreen) {
     EXPECT_EQ(content::MakeFrameFile("CompanyLogo")[8], 1);
 }
 
-// The toolkit's entries: textures at the screen depth, skins with every frame they name, sounds.
+// The toolkit's entries: textures at the screen depth, skins with every frame they name.
 void ExpectInterfaceEntryLoads(const content::ManifestEntry& entry, int depth) {
     if (std::strcmp(entry.list, "User Interface Textures") == 0) {
         CFrame* texture = GetUserInterfaceTextureList().GetFrameByName(entry.entry);
         ASSERT_NE(texture, nullptr) << entry.entry;
         EXPECT_EQ(texture->GetBitsPerPixel(), depth);
-        return;
-    }
-    if (std::strcmp(entry.list, "Sounds") == 0) {
-        EXPECT_GT(std::filesystem::file_size(testenv::TestFolder() / "Data" / entry.file), 44u) << entry.file;
         return;
     }
     CSkinTheme* theme = GetSkinThemeList().GetItemByName(entry.entry);
@@ -252,6 +251,12 @@ TEST_P(ManifestTest, EveryEntryIsFoundAndLoadsAsTheProgramFillsItsLists) {
             ASSERT_NE(options, nullptr);
             // The splash has its two texts; the completed game its title, its three macros' lines and a hint.
             EXPECT_EQ(options->GetOverlayCount(), std::strcmp(entry.entry, "Splash") == 0 ? 2u : 4u) << entry.entry;
+            if (std::strcmp(entry.entry, "Splash") == 0) {
+                // The load step shows the splash without macros: a "%" key would be printed as it stands.
+                for (uint32_t i = 0; i < options->GetOverlayCount(); ++i) {
+                    EXPECT_EQ(std::strchr(options->GetOverlay(i)->text.first.GetText(), '%'), nullptr);
+                }
+            }
             continue;
         }
         if (content::IsGameEntry(entry)) {
@@ -376,6 +381,81 @@ TEST(ContentBuilderTest, GameplayObjectsAreInCanonicalFormAndLoadWithoutRewrites
     GetParticleGeneratorList().Clear();
     GetSequenceList().Clear();
     GetSoundList().Clear();
+}
+
+// Where a text's pixels land on an otherwise empty 16-bit screen; right and bottom excluded.
+struct Ink {
+    int left = 640, top = 480, right = 0, bottom = 0;
+    [[nodiscard]] bool Meets(const Ink& o) const {
+        return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+    }
+};
+
+Ink InkOf(CFont* font, int x, int y, const char* text, int justification) {
+    CFrame screen;
+    screen.Create(640, 480, 16);
+    font->DrawText(&screen, x, y, text, justification);
+    Ink ink;
+    for (int row = 0; row < 480; ++row) {
+        const auto* pixels = reinterpret_cast<const uint16_t*>(screen.PixelAddress(0, row));
+        for (int column = 0; column < 640; ++column) {
+            if (pixels[column] != 0) {
+                ink = {std::min(ink.left, column), std::min(ink.top, row), std::max(ink.right, column + 1),
+                       std::max(ink.bottom, row + 1)};
+            }
+        }
+    }
+    return ink;
+}
+
+// The score board draws its labels, numbers and scrolling round title at fixed points; the fonts
+// must be small enough that no two meet and all stay inside the dark well behind them.
+TEST(ContentBuilderTest, ScoreBoardTextsStayApartInsideTheirWell) {
+    content::BuildReport report;
+    const fs::path data = testenv::TestFolder() / "Data";
+    ASSERT_TRUE(content::BuildFont(data, "Yellow Header", &report) &&
+                content::BuildFont(data, "Numbers Blue", &report));
+    SetCommandLine("/ScreenBitDepth 16");
+    PlainApplication app;
+    ASSERT_GT(FillFontList(), 0);
+    CFont* header = GetFontList().GetFontByName("Yellow Header");
+    CFont* numbers = GetFontList().GetFontByName("Numbers Blue");
+    ASSERT_TRUE(header != nullptr && numbers != nullptr);
+    const struct {
+        CFont* font;
+        int x, y;
+        const char* text;
+        int justification;  // 0 left, 2 right
+    } items[] = {
+        {header, 624, 177, "Time", 2},      {header, 624, 208, "Score", 2},
+        {header, 624, 240, "Speed", 2},     {header, 624, 271, "Ion Spheres", 2},
+        {numbers, 626, 187, "59:59:99", 2}, {numbers, 624, 218, "70,370,319", 2},
+        {numbers, 624, 250, "999", 2},      {numbers, 531, 250, "999", 0},
+        {numbers, 624, 281, "9", 2},        {header, 531, 166, "Round 12-10: Ion Spheres gypq", 0},
+    };
+    constexpr Ink kWell{524, 143, 631, 306};
+    constexpr int kTitle = 9;
+    std::vector<Ink> inks;
+    for (const auto& item : items) {
+        Ink ink = InkOf(item.font, item.x, item.y, item.text, item.justification);
+        if (&item == &items[kTitle]) {
+            // The title scrolls through its clip rectangle: it owns the rows it covers there.
+            EXPECT_GE(ink.top, 146);
+            ink.left = 528;
+            ink.right = 627;
+        }
+        EXPECT_TRUE(ink.left >= kWell.left && ink.right <= kWell.right && ink.top >= kWell.top &&
+                    ink.bottom <= kWell.bottom)
+            << item.text << ": " << ink.left << "," << ink.top << " - " << ink.right << "," << ink.bottom;
+        inks.push_back(ink);
+    }
+    for (size_t i = 0; i < inks.size(); ++i) {
+        for (size_t j = i + 1; j < inks.size(); ++j) {
+            EXPECT_FALSE(inks[i].Meets(inks[j])) << items[i].text << " meets " << items[j].text;
+        }
+    }
+    GetFontList().Clear();
+    SetCommandLine("");
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, ManifestTest, ::testing::Values(16, 8),

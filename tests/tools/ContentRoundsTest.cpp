@@ -9,6 +9,7 @@
 #include "engine/core/FileNameList.h"
 #include "engine/core/FileSearch.h"
 #include "engine/core/FileStream.h"
+#include "engine/graphics/Frame.h"
 #include "engine/graphics/FrameResourceList.h"
 #include "engine/graphics/Sequence.h"
 #include "engine/sound/MusicMixer.h"
@@ -116,6 +117,34 @@ TEST_F(ContentRoundsTest, ThemesNameTheirPicturesCreaturesAndMusic) {
     EXPECT_EQ(fs::last_write_time(space), stamp);
     themes.Clear();
     GetFrameList().Clear();
+}
+
+// The brick layer draws its bar and gears at x 320: their pictures span the playfield (x 11 to 501)
+// and leave the score board alone. The game-over picture says what it shows.
+TEST_F(ContentRoundsTest, BrickLayerSpansThePlayfieldAndGameOverHasItsWords) {
+    for (const char* name : {"Brick Layer/Bar", "Brick Layer/Left Gears", "Brick Layer/Right Gears"}) {
+        CSequence* sequence = GetSequenceList().GetSequenceByName(name);
+        ASSERT_NE(sequence, nullptr) << name;
+        const CFrame* frame = sequence->GetFrame(0);
+        ASSERT_NE(frame, nullptr) << name;
+        EXPECT_EQ(320 + frame->GetOffsetX(), 11) << name;
+        EXPECT_EQ(320 + frame->GetOffsetX() + frame->GetWidth(), 501) << name;
+    }
+
+    CFileStream stream;
+    ASSERT_TRUE(stream.Open("Cache/Resources/Game Over.Frame", kOpenRead));
+    stream.Seek(8);
+    CFrame picture;
+    ASSERT_TRUE(picture.ReadImageRecord(stream));
+    // Inside its frame the panel is dark red; the words are light.
+    int light = 0;
+    for (int y = 4; y < picture.GetHeight() - 4; ++y) {
+        for (int x = 4; x < picture.GetWidth() - 4; ++x) {
+            const uint8_t* p = picture.PixelAddress(x, y);
+            light += p[0] > 150 && p[1] > 150 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(light, 300);
 }
 
 }  // namespace

@@ -200,6 +200,10 @@ constexpr ManifestEntry kManifest[] = {
      "Cache/Resources/Score Board Frame.Frame"},
     {"Frames", "Main Menu Vollux", "game object: the main menu picture", "Cache/Resources/Main Menu Vollux.Frame"},
     {"Sounds", "Timeout.wav", "game object: the pause menu opened", "Sounds/Timeout.wav"},
+    {"Sounds", "Brick Placed.wav", "brick layer: a brick set down", "Sounds/Brick Placed.wav"},
+    {"Sounds", "Game Over.wav", "playfield: the last ball lost", "Sounds/Game Over.wav"},
+    {"Sounds", "Level Ending Tune.wav", "playfield: a round cleared", "Sounds/Level Ending Tune.wav"},
+    {"Sounds", "Lost Ball.wav", "playfield: a ball lost with balls to spare", "Sounds/Lost Ball.wav"},
 };
 
 // The quality of lossy pictures (the stand-alone frame's default).
@@ -317,6 +321,10 @@ BuildReport BuildContent(const std::filesystem::path& programFolder) {
     BuildReport report;
     const std::filesystem::path data = programFolder / "Data";
     for (const ManifestEntry& entry : kManifest) {
+        if (std::strcmp(entry.list, "Sounds") == 0) {
+            (void)Store(data / entry.file, MakeEffectSound(entry.entry), &report);
+            continue;
+        }
         if (IsControlsEntry(entry)) {
             (void)BuildControlsEntry(data, entry, &report);
             continue;

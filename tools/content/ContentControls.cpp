@@ -80,9 +80,6 @@ std::vector<uint8_t> IconSource(const char* name) {
 }  // namespace
 
 bool IsControlsEntry(const ManifestEntry& entry) {
-    if (std::strcmp(entry.entry, "UI/Button Flip.wav") == 0) {
-        return true;
-    }
     for (const char* icon : kIcons) {
         if (std::strcmp(entry.entry, icon) == 0) {
             return true;
@@ -92,9 +89,6 @@ bool IsControlsEntry(const ManifestEntry& entry) {
 }
 
 bool BuildControlsEntry(const std::filesystem::path& data, const ManifestEntry& entry, BuildReport* report) {
-    if (std::strcmp(entry.list, "Sounds") == 0) {
-        return Store(data / entry.file, MakeToneWave(660, 80), report);
-    }
     return Store(data / entry.file, IconTga(entry.entry), report) &&
            Store(data / "Cache" / "Interface" / "Textures" / (std::string(entry.entry) + ".Frame"),
                  IconSource(entry.entry), report);

@@ -23,7 +23,7 @@ constexpr FontDesign kDesigns[] = {
     {"Dorudedozu", "DejaVuSans-Bold.ttf", 13, 32, 125, false, 255, 220, 120},
     {"OCR Monospaced Numbers", "DejaVuSansMono.ttf", 12, 24, 125, true, 230, 230, 230},
     {"Big White", "DejaVuSans-Bold.ttf", 22, 32, 125, false, 255, 255, 255},
-    {"Yellow Header", "DejaVuSerif-Bold.ttf", 17, 32, 125, false, 255, 215, 40},
+    {"Yellow Header", "DejaVuSerifCondensed-Bold.ttf", 10, 32, 125, false, 255, 215, 40},
     {"Numbers Blue", "DejaVuSansMono-Bold.ttf", 15, 32, 90, false, 90, 150, 255},
 };
 
@@ -41,6 +41,14 @@ struct Glyph {
     int width = 0;
     int rows = 0;
     std::vector<uint8_t> coverage;
+};
+
+// A design's glyphs, one per code of its range, with the face's metrics at its size.
+struct RenderedFont {
+    std::vector<Glyph> glyphs;
+    int ascender = 0;
+    int descender = 0;  // rows below the baseline
+    int lineGap = 0;    // the face's line height
 };
 
 void Plot(CFrame& sheet, const FontDesign& design, int x, int y, int alpha, int clipLeft, int clipRight,
@@ -83,8 +91,7 @@ void DrawSymbol(CFrame& sheet, const FontDesign& design, uint32_t code, int x0, 
     }
 }
 
-bool RenderGlyphs(const FontDesign& design, std::vector<Glyph>* glyphs, int* ascender, int* descender, int* lineGap,
-                  std::string* error) {
+bool RenderGlyphs(const FontDesign& design, RenderedFont* font, std::string* error) {
     FT_Library rawLibrary = nullptr;
     if (FT_Init_FreeType(&rawLibrary) != 0) {
         *error = "FreeType does not start";
@@ -102,9 +109,9 @@ bool RenderGlyphs(const FontDesign& design, std::vector<Glyph>* glyphs, int* asc
         *error = "cannot size " + path;
         return false;
     }
-    *ascender = static_cast<int>(face->size->metrics.ascender >> 6);
-    *descender = static_cast<int>(-(face->size->metrics.descender >> 6));
-    *lineGap = static_cast<int>(face->size->metrics.height >> 6);
+    font->ascender = static_cast<int>(face->size->metrics.ascender >> 6);
+    font->descender = static_cast<int>(-(face->size->metrics.descender >> 6));
+    font->lineGap = static_cast<int>(face->size->metrics.height >> 6);
     for (uint32_t code = design.first; code <= design.last; ++code) {
         Glyph glyph;
         if (code >= 32 && FT_Load_Char(face.get(), code, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) == 0) {
@@ -119,7 +126,7 @@ bool RenderGlyphs(const FontDesign& design, std::vector<Glyph>* glyphs, int* asc
                 glyph.coverage.insert(glyph.coverage.end(), row, row + glyph.width);
             }
         }
-        glyphs->push_back(std::move(glyph));
+        font->glyphs.push_back(std::move(glyph));
     }
     return true;
 }
@@ -137,6 +144,46 @@ void DrawGlyph(CFrame& sheet, const FontDesign& design, const Glyph& glyph, int 
 
 }  // namespace
 
+bool DrawWords(CFrame& picture, const FontDesign& design, int centreX, int baseline, const char* text,
+               std::string* error) {
+    RenderedFont font;
+    if (!RenderGlyphs(design, &font, error)) {
+        return false;
+    }
+    const std::vector<Glyph>& glyphs = font.glyphs;
+    auto glyphOf = [&](char c) -> const Glyph* {
+        const auto code = static_cast<uint32_t>(static_cast<unsigned char>(c));
+        return code >= design.first && code <= design.last ? &glyphs[code - design.first] : nullptr;
+    };
+    int width = 0;
+    for (const char* c = text; *c != 0; ++c) {
+        width += glyphOf(*c) != nullptr ? glyphOf(*c)->advance : 0;
+    }
+    int pen = centreX - width / 2;
+    for (const char* c = text; *c != 0; ++c) {
+        const Glyph* glyph = glyphOf(*c);
+        if (glyph == nullptr) {
+            continue;
+        }
+        // Coverage blends the design's colour over the picture, which keeps its own alpha.
+        for (int y = 0; y < glyph->rows; ++y) {
+            for (int x = 0; x < glyph->width; ++x) {
+                uint8_t* p = picture.PixelAddress(pen + glyph->left + x, baseline - glyph->top + y);
+                const int cover = glyph->coverage[static_cast<size_t>(y * glyph->width + x)];
+                if (p == nullptr || cover == 0) {
+                    continue;
+                }
+                const uint8_t colour[3] = {design.blue, design.green, design.red};
+                for (int i = 0; i < 3; ++i) {
+                    p[i] = static_cast<uint8_t>((p[i] * (255 - cover) + colour[i] * cover + 127) / 255);
+                }
+            }
+        }
+        pen += glyph->advance;
+    }
+    return true;
+}
+
 std::span<const FontDesign> GetFontDesigns() { return kDesigns; }
 
 const FontDesign* FindFontDesign(const char* name) {
@@ -151,14 +198,12 @@ const FontDesign* FindFontDesign(const char* name) {
 const char* GetDejaVuFolder() { return "/usr/share/fonts/truetype/dejavu"; }
 
 bool DrawFontSheet(const FontDesign& design, CFrame& sheet, std::string* error) {
-    std::vector<Glyph> glyphs;
-    int ascender = 0;
-    int descender = 0;
-    int lineGap = 0;
-    if (!RenderGlyphs(design, &glyphs, &ascender, &descender, &lineGap, error)) {
+    RenderedFont font;
+    if (!RenderGlyphs(design, &font, error)) {
         return false;
     }
-    const int glyphHeight = ascender + descender;
+    const std::vector<Glyph>& glyphs = font.glyphs;
+    const int glyphHeight = font.ascender + font.descender;
     if (design.fixedWidth) {
         int cell = 1;
         for (const Glyph& glyph : glyphs) {
@@ -171,13 +216,13 @@ bool DrawFontSheet(const FontDesign& design, CFrame& sheet, std::string* error) 
             if (code < 32) {
                 DrawSymbol(sheet, design, code, x0, cell, glyphHeight);
             } else {
-                DrawGlyph(sheet, design, glyphs[i], x0, cell, ascender, glyphHeight);
+                DrawGlyph(sheet, design, glyphs[i], x0, cell, font.ascender, glyphHeight);
             }
         }
         return true;
     }
     // Proportional: glyph rows 0 to H - 2, markers in column 0 and the bottom row.
-    const int lineHeight = std::max(lineGap, glyphHeight);
+    const int lineHeight = std::max(font.lineGap, glyphHeight);
     const int height = std::max(glyphHeight, lineHeight + 1) + 1;
     int width = 1;
     for (const Glyph& glyph : glyphs) {
@@ -193,7 +238,7 @@ bool DrawFontSheet(const FontDesign& design, CFrame& sheet, std::string* error) 
     int x = 1;
     for (const Glyph& glyph : glyphs) {
         const int advance = std::max(1, glyph.advance);
-        DrawGlyph(sheet, design, glyph, x, advance, ascender, height - 1);
+        DrawGlyph(sheet, design, glyph, x, advance, font.ascender, height - 1);
         x += advance;
         mark(x, height - 1);
     }

@@ -29,6 +29,11 @@ const char* GetDejaVuFolder();
 // Renders the 32-bit sheet of the design; false (with the reason) when FreeType cannot.
 bool DrawFontSheet(const FontDesign& design, CFrame& sheet, std::string* error);
 
+// Writes the text in the design's face, size and colour onto a 32-bit picture, centred on centreX
+// with its baseline at the given row; false (with the reason) when FreeType cannot.
+bool DrawWords(CFrame& picture, const FontDesign& design, int centreX, int baseline, const char* text,
+               std::string* error);
+
 // Codes below the printable range that the window font draws as symbols.
 inline constexpr uint32_t kCloseCrossCode = 24;
 inline constexpr uint32_t kArrowUpCode = 28;

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "engine/core/FileStream.h"
-#include "engine/core/LittleEndian.h"
 #include "engine/core/ValueNameList.h"
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/FrameCache.h"
@@ -102,50 +101,6 @@ constexpr SequenceSpec kDataSequences[] = {
     {"Sparks/Smoke", 4, 7, 7, Shape::Spark, 120, 120, 120, 12.0f},
 };
 
-struct ToneSpec {
-    const char* name;
-    float frequency;
-};
-
-// Every sound the play objects and the playfield start but "Pop Brick.wav" and the silent first entry, which the
-// sound content writes.
-constexpr ToneSpec kTones[] = {
-    {"Ball In Play.wav", 554.4f},
-    {"Bomb Dropped.wav", 196.0f},
-    {"Bomb Explode.wav", 110.0f},
-    {"Bounce.wav", 660.0f},
-    {"Brick Change.wav", 587.3f},
-    {"Brick Turned Off.wav", 392.0f},
-    {"Brick Turned On.wav", 784.0f},
-    {"Completed Game.wav", 880.0f},
-    {"Damaged Brick.wav", 440.0f},
-    {"Default Spark.wav", 1975.5f},
-    {"Electric/Can Catch.wav", 233.1f},
-    {"Electric/Catch.wav", 932.3f},
-    {"Electric/Hold.wav", 277.2f},
-    {"Extra Ball.wav", 1046.5f},
-    {"Fast.wav", 1174.7f},
-    {"Fire Ball.wav", 349.2f},
-    {"Fire Big Gun.wav", 164.8f},
-    {"Fire Gun.wav", 1318.5f},
-    {"Indestructible Brick.wav", 1480.0f},
-    {"Multiply 3.wav", 523.3f},
-    {"Multiply 8.wav", 1568.0f},
-    {"Normal Ball.wav", 493.9f},
-    {"Power Ups/Big Gun.wav", 207.7f},
-    {"Power Ups/Catcher.wav", 415.3f},
-    {"Power Ups/Gun Deploy.wav", 622.3f},
-    {"Rail Ball.wav", 740.0f},
-    {"Score.wav", 987.8f},
-    {"Ship Explode.wav", 82.4f},
-    {"Slow.wav", 261.6f},
-    {"Small Ball.wav", 1760.0f},
-    {"Snap On Larger Shiled.wav", 698.5f},
-    {"Snap On Smaller Shiled.wav", 311.1f},
-    {"Start Round.wav", 329.6f},
-    {"Thrust.wav", 146.8f},
-};
-
 struct GeneratorSpec {
     const char* name;
     uint32_t particles;
@@ -220,15 +175,6 @@ const SequenceSpec* FindSpec(const char* name) {
     for (const SequenceSpec& spec : kDataSequences) {
         if (std::strcmp(spec.name, name) == 0) {
             return &spec;
-        }
-    }
-    return nullptr;
-}
-
-const ToneSpec* FindTone(const char* name) {
-    for (const ToneSpec& tone : kTones) {
-        if (std::strcmp(tone.name, name) == 0) {
-            return &tone;
         }
     }
     return nullptr;
@@ -395,44 +341,7 @@ std::vector<uint8_t> BrickBytes(const BrickSpec& spec) {
     return TextOf(info);
 }
 
-void Append16(std::vector<uint8_t>& out, uint32_t value) {
-    uint8_t bytes[2];
-    le::Put16(bytes, value);
-    out.insert(out.end(), bytes, bytes + 2);
-}
-
-void Append32(std::vector<uint8_t>& out, uint32_t value) {
-    uint8_t bytes[4];
-    le::Put32(bytes, value);
-    out.insert(out.end(), bytes, bytes + 4);
-}
-
 }  // namespace
-
-std::vector<uint8_t> MakeToneWave(float frequency, float seconds) {
-    constexpr uint32_t kRate = 22050;
-    const auto samples = static_cast<uint32_t>(seconds * static_cast<float>(kRate));
-    std::vector<uint8_t> out;
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
-    Append32(out, 36 + samples * 2);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    Append32(out, 16);
-    Append16(out, 1);  // PCM
-    Append16(out, 1);  // mono
-    Append32(out, kRate);
-    Append32(out, kRate * 2);
-    Append16(out, 2);
-    Append16(out, 16);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
-    Append32(out, samples * 2);
-    for (uint32_t i = 0; i < samples; ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(kRate);
-        const float envelope = 1.0f - static_cast<float>(i) / static_cast<float>(samples);
-        const float value = std::sin(2.0f * kPi * frequency * t) * envelope * 0.5f;
-        Append16(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(value * 32767.0f))));
-    }
-    return out;
-}
 
 std::vector<uint8_t> MakeGameplaySequenceFile(const char* name) {
     const SequenceSpec* spec = FindSpec(name);
@@ -443,19 +352,12 @@ bool IsGameplayEntry(const ManifestEntry& entry) {
     if (std::strcmp(entry.list, "Sequences") == 0) {
         return FindSpec(entry.entry) != nullptr;
     }
-    if (std::strcmp(entry.list, "Sounds") == 0) {
-        return FindTone(entry.entry) != nullptr;
-    }
     return std::strcmp(entry.list, "Particle Generators") == 0 || std::strcmp(entry.list, "Brick Info") == 0;
 }
 
 bool BuildGameplayEntry(const std::filesystem::path& data, const ManifestEntry& entry, BuildReport* report) {
     if (std::strcmp(entry.list, "Sequences") == 0) {
         return Store(data / entry.file, MakeGameplaySequenceFile(entry.entry), report);
-    }
-    if (std::strcmp(entry.list, "Sounds") == 0) {
-        const ToneSpec* tone = FindTone(entry.entry);
-        return tone != nullptr && Store(data / entry.file, MakeToneWave(tone->frequency, 0.15f), report);
     }
     // Generators and brick types name sequences and sounds; they are written with the extras.
     return true;
@@ -504,6 +406,8 @@ bool BuildGameplayContent(const std::filesystem::path& programFolder, BuildRepor
     for (const ManifestEntry& entry : GetManifest()) {
         if (IsGameplayEntry(entry)) {
             ok = BuildGameplayEntry(data, entry, report) && ok;
+        } else if (std::strcmp(entry.list, "Sounds") == 0) {
+            ok = Store(data / entry.file, MakeEffectSound(entry.entry), report) && ok;
         } else if (std::strcmp(entry.list, "Sound List") == 0) {
             ok = Store(data / entry.file, MakeSoundFile(entry.file), report) && ok;
         }

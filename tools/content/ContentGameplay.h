@@ -1,5 +1,5 @@
 // The sample content of the play objects: ball, ship, power-up, brick and spark sequences, the
-// particle generators, one brick type per kind and the sounds they play, each a distinct tone.
+// particle generators, and one brick type per kind.
 #pragma once
 
 #include <cstdint>
@@ -21,11 +21,9 @@ bool BuildGameplayExtras(const std::filesystem::path& data, BuildReport* report)
 int GameplayExtraFileCount();
 
 // Everything the play objects load, without the fonts and pictures of the rest of the set: the
-// "!None" sequence, this part's manifest entries and the extras. For tests.
+// "!None" sequence, this part's manifest entries, every sound and the extras. For tests.
 bool BuildGameplayContent(const std::filesystem::path& programFolder, BuildReport* report);
 
-// A 16-bit mono PCM wave of a short tone with a falling envelope.
-std::vector<uint8_t> MakeToneWave(float frequency, float seconds);
 // The sequence file of a gameplay sequence; empty for a name this part does not draw.
 std::vector<uint8_t> MakeGameplaySequenceFile(const char* name);
 

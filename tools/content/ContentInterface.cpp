@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/LittleEndian.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/FrameResourceList.h"
@@ -214,34 +213,8 @@ std::vector<const char*> GetSkinFrameNames() {
     return names;
 }
 
-std::vector<uint8_t> MakeToneWave(int hertz, int milliseconds) {
-    constexpr int kRate = 22050;
-    const int samples = kRate * milliseconds / 1000;
-    std::vector<uint8_t> out(44 + static_cast<size_t>(samples) * 2);
-    std::memcpy(out.data(), "RIFF", 4);
-    le::Put32(out.data() + 4, static_cast<uint32_t>(out.size() - 8));
-    std::memcpy(out.data() + 8, "WAVEfmt ", 8);
-    le::Put32(out.data() + 16, 16);
-    le::Put16(out.data() + 20, 1);
-    le::Put16(out.data() + 22, 1);
-    le::Put32(out.data() + 24, kRate);
-    le::Put32(out.data() + 28, kRate * 2);
-    le::Put16(out.data() + 32, 2);
-    le::Put16(out.data() + 34, 16);
-    std::memcpy(out.data() + 36, "data", 4);
-    le::Put32(out.data() + 40, static_cast<uint32_t>(samples * 2));
-    for (int i = 0; i < samples; ++i) {
-        // A tone that fades out, so the click ends without a crack.
-        const double fade = 1.0 - static_cast<double>(i) / samples;
-        const double value = std::sin(2.0 * 3.141592653589793 * hertz * i / kRate) * 12000.0 * fade;
-        le::Put16(out.data() + 44 + i * 2, static_cast<uint16_t>(static_cast<int16_t>(std::lround(value))));
-    }
-    return out;
-}
-
 bool IsInterfaceEntry(const ManifestEntry& entry) {
-    return std::strcmp(entry.list, "User Interface Textures") == 0 || std::strcmp(entry.list, "Skin Themes") == 0 ||
-           std::strcmp(entry.list, "Sounds") == 0;
+    return std::strcmp(entry.list, "User Interface Textures") == 0 || std::strcmp(entry.list, "Skin Themes") == 0;
 }
 
 int InterfaceFileCount(const ManifestEntry& entry) {
@@ -253,10 +226,6 @@ int InterfaceFileCount(const ManifestEntry& entry) {
 }
 
 bool BuildInterfaceEntry(const std::filesystem::path& data, const ManifestEntry& entry, BuildReport* report) {
-    if (std::strcmp(entry.list, "Sounds") == 0) {
-        const int hertz = std::strcmp(entry.entry, "Player Error.wav") == 0 ? 220 : 880;
-        return Store(data / entry.file, MakeToneWave(hertz, 60), report);
-    }
     if (std::strcmp(entry.list, "User Interface Textures") == 0) {
         // The frame list loads ".Frame" sources from the cache folder; the TGA is the shipped picture.
         const bool title = std::strcmp(entry.entry, "Window Title Tile") == 0;

@@ -1,5 +1,5 @@
 // The window toolkit's sample content: the classic window textures, the "Caromble" alpha skin with
-// its frames and their side object files, a skin that keeps every default, and the interface sounds.
+// its frames and their side object files, a skin that keeps every default, no sounds (the builder writes every sound).
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 
 namespace content {
 
-// Whether the entry is one of these (lists "User Interface Textures", "Skin Themes", "Sounds").
+// Whether the entry is one of these (lists "User Interface Textures" and "Skin Themes").
 bool IsInterfaceEntry(const ManifestEntry& entry);
 // Builds the entry's files; the "Caromble" skin also writes its frames (".Frame" sources in
 // "Cache/Resources" with side object files in "Resources"), which it names.
@@ -20,7 +20,5 @@ int InterfaceFileCount(const ManifestEntry& entry);
 
 // The names of the skin's frames in the "Frames" list.
 std::vector<const char*> GetSkinFrameNames();
-// A short 16-bit mono PCM WAV tone.
-std::vector<uint8_t> MakeToneWave(int hertz, int milliseconds);
 
 }  // namespace content

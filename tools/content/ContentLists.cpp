@@ -136,10 +136,11 @@ struct OverlayText {
     const char* text;
 };
 
-// The splash's texts, on a 640x480 picture.
+// The splash's texts, on a 640x480 picture. The load step shows it without macros, and a key
+// only cuts short the picture's minimum time once loading is done.
 constexpr OverlayText kSplashTexts[] = {
     {"Big White", 320, 372, 600, "Caromble"},
-    {"Small Blue", 320, 412, 420, "Welcome back, %PLAYER%! Press any key to continue."},
+    {"Small Blue", 320, 412, 420, "Loading the game. Once it is ready, any key skips the wait."},
 };
 
 // The texts over the 400x240 panel shown when a set's last round is cleared.

@@ -42,9 +42,8 @@ std::vector<uint8_t> MakeSequenceFile(const char* entry);
 // Writes "Fonts/-<name>/<name>.tga", "Fonts/-<name>/Properties.txt" and "Cache/Fonts/<name>.Sequence"
 // (the glyphs cut from the sheet by the engine) under the data folder.
 bool BuildFont(const std::filesystem::path& data, const char* name, BuildReport* report);
-// The overlay options of the entry: "Splash" (two texts in two fonts, one with the substitution key
-// "%PLAYER%") or "Completed Game" (texts with "%name", "%difficulty" and "%score"). The fonts must
-// be built first.
+// The overlay options of the entry: "Splash" (two texts in two fonts, without macros) or "Completed Game" (texts with
+// "%name", "%difficulty" and "%score"). The fonts must be built first.
 std::vector<uint8_t> MakeOverlayOptions(const std::filesystem::path& data, const char* entry);
 
 }  // namespace content

@@ -26,8 +26,10 @@
 #include "game/BrickLayout.h"
 #include "game/FloatingBrick.h"
 #include "game/RoundSet.h"
+#include "tools/content/ContentFonts.h"
 #include "tools/content/ContentGameplay.h"
 #include "tools/content/ContentLists.h"
+#include "tools/content/ContentSounds.h"
 
 namespace content {
 
@@ -184,9 +186,15 @@ void DrawForeground(CFrame& frame) {
 // ---------------------------------------------------------------------------------------------
 // The tables of what is written
 
+// The brick layer's parts are drawn at x 320; their hotspots span them over the playfield, which is
+// 490 pixels wide from x 11, so neither bar nor gear reaches the score board.
+constexpr int kFieldLeft = 11;
+constexpr int kFieldWidth = 490;
+constexpr int kLayerX = 320;
+
 // A toothed wheel at each end of the brick layer's bar, turned by the frame.
 void DrawGears(CFrame& frame, int index, bool left) {
-    constexpr int kWidth = 640;
+    constexpr int kWidth = kFieldWidth;
     constexpr int kHeight = 24;
     frame.Create(kWidth, kHeight, 32);
     const float turn = static_cast<float>(index) * kPi / 8.0f;
@@ -202,19 +210,19 @@ void DrawGears(CFrame& frame, int index, bool left) {
             }
         }
     }
-    frame.SetOffset(-kWidth / 2, -kHeight / 2);
+    frame.SetOffset(kFieldLeft - kLayerX, -kHeight / 2);
 }
 
-// The bar the carriage runs along, across the whole screen.
+// The bar the carriage runs along, across the playfield.
 void DrawBar(CFrame& frame, int) {
-    constexpr int kWidth = 640;
+    constexpr int kWidth = kFieldWidth;
     frame.Create(kWidth, 6, 32);
     for (int y = 0; y < 6; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             Put(frame, x, y, Rgba{110 + y * 12, 110 + y * 12, 120 + y * 12, 255});
         }
     }
-    frame.SetOffset(-kWidth / 2, -3);
+    frame.SetOffset(kFieldLeft - kLayerX, -3);
 }
 
 // The carriage and its claw, lowered further with each frame.
@@ -251,8 +259,9 @@ void DrawGore(CFrame& frame, int index) {
     frame.SetOffset(-kSide / 2, -kSide / 2);
 }
 
-// A framed panel of one colour, the pictures shown over the field at a game's end.
-void DrawPanel(CFrame& frame, int width, int height, const Rgba& colour) {
+// A framed panel of one colour, the pictures shown over the field at a game's end, with its words
+// centred on it when it has any (the completed game's texts are overlays).
+bool DrawPanel(CFrame& frame, int width, int height, const Rgba& colour, const char* words) {
     frame.Create(width, height, 32);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -261,6 +270,9 @@ void DrawPanel(CFrame& frame, int width, int height, const Rgba& colour) {
         }
     }
     frame.SetOffset(0, 0);
+    constexpr FontDesign kWords{"Panel Words", "DejaVuSans-Bold.ttf", 28, 32, 126, false, 255, 235, 200};
+    std::string error;
+    return words == nullptr || DrawWords(frame, kWords, width / 2, height / 2 + 10, words, &error);
 }
 
 struct SequenceDesign {
@@ -296,11 +308,12 @@ struct PanelDesign {
     int width;
     int height;
     Rgba colour;
+    const char* words;  // drawn on the picture; null for none
 };
 
 constexpr PanelDesign kPanels[] = {
-    {"Game Over", 200, 60, {120, 10, 10, 255}},
-    {"Completed Game", 400, 240, {10, 40, 110, 255}},
+    {"Game Over", 200, 60, {120, 10, 10, 255}, "Game Over"},
+    {"Completed Game", 400, 240, {10, 40, 110, 255}, nullptr},
 };
 
 // Played when the themes' own tracks are not in the set.
@@ -481,7 +494,9 @@ std::vector<uint8_t> BackdropFile(const BackdropDesign& design) {
 
 std::vector<uint8_t> PanelFile(const PanelDesign& design) {
     CFrame frame;
-    DrawPanel(frame, design.width, design.height, design.colour);
+    if (!DrawPanel(frame, design.width, design.height, design.colour, design.words)) {
+        return {};
+    }
     return FrameFileOf(frame, kQuality, false);
 }
 
@@ -664,7 +679,8 @@ void BuildRoundsContent(const std::filesystem::path& data, BuildReport* report) 
         (void)Store(cache / (std::string(design.entry) + ".Frame"), PanelFile(design), report);
     }
     if (!HasThemeTracks(data)) {
-        (void)Store(data / "Music" / kFallbackTrack, MakeToneWave(110.0f, 2.0f), report);
+        (void)Store(data / "Music" / kFallbackTrack,
+                    MakeWaveFile(1, 22050, 16, PcmBytes(MakeTone(110.0, 2.0, 22050, 1, 12000))), report);
     }
     const std::filesystem::path resources = data / "Resources";
     // The themes name pictures of both lists and the tracks of "Music/".

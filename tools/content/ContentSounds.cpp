@@ -70,7 +70,124 @@ std::vector<int16_t> MakeTheme(int seed, int rate) {
     return samples;
 }
 
+// How an effect sounds: a voice gliding from one pitch to another (or stepping through notes),
+// with noise mixed in, under an envelope that rises quickly and falls at its own rate.
+enum class Voice { Sine, Triangle, Square, Saw, Bell };
+
+struct EffectDesign {
+    const char* name;  // below "Sounds/"
+    Voice voice;
+    float startHz;
+    float endHz;  // the glide's end; with steps, the last note
+    int steps;    // 0 glides; otherwise the notes sound one after another, evenly spaced in pitch
+    float seconds;
+    float noise;     // 0 pure tone, 1 noise only
+    float decay;     // the envelope's fall per second (larger is shorter)
+    float wobbleHz;  // tremolo rate; 0 for none
+};
+
+// One design per event, so each event can be told from the others by ear. A play sound lasts at
+// least 0.15 s (its envelope may fall sooner), so a voice started in one frame still plays in the next.
+constexpr EffectDesign kEffects[] = {
+    {"UI/Button Action.wav", Voice::Square, 1400.0f, 1100.0f, 0, 0.04f, 0.0f, 60.0f, 0.0f},
+    {"UI/Button Switch.wav", Voice::Triangle, 900.0f, 1300.0f, 2, 0.07f, 0.0f, 30.0f, 0.0f},
+    {"UI/Button Flip.wav", Voice::Sine, 500.0f, 2000.0f, 0, 0.08f, 0.6f, 25.0f, 0.0f},
+    {"Player Error.wav", Voice::Square, 180.0f, 170.0f, 0, 0.18f, 0.1f, 8.0f, 30.0f},
+    {"Ball In Play.wav", Voice::Sine, 400.0f, 800.0f, 0, 0.15f, 0.0f, 12.0f, 0.0f},
+    {"Bomb Dropped.wav", Voice::Sine, 1500.0f, 300.0f, 0, 0.45f, 0.0f, 3.0f, 0.0f},
+    {"Bomb Explode.wav", Voice::Sine, 90.0f, 40.0f, 0, 0.6f, 0.85f, 6.0f, 0.0f},
+    {"Bounce.wav", Voice::Sine, 660.0f, 620.0f, 0, 0.15f, 0.0f, 50.0f, 0.0f},
+    {"Brick Change.wav", Voice::Triangle, 587.0f, 880.0f, 0, 0.15f, 0.1f, 18.0f, 0.0f},
+    {"Brick Placed.wav", Voice::Square, 220.0f, 160.0f, 0, 0.15f, 0.3f, 60.0f, 0.0f},
+    {"Brick Turned Off.wav", Voice::Square, 500.0f, 250.0f, 0, 0.15f, 0.0f, 15.0f, 0.0f},
+    {"Brick Turned On.wav", Voice::Square, 250.0f, 500.0f, 0, 0.15f, 0.0f, 15.0f, 0.0f},
+    {"Completed Game.wav", Voice::Triangle, 523.0f, 1047.0f, 4, 0.8f, 0.0f, 2.0f, 0.0f},
+    {"Damaged Brick.wav", Voice::Triangle, 440.0f, 380.0f, 0, 0.15f, 0.35f, 35.0f, 0.0f},
+    {"Default Spark.wav", Voice::Sine, 2000.0f, 2500.0f, 0, 0.15f, 0.7f, 70.0f, 0.0f},
+    {"Electric/Can Catch.wav", Voice::Saw, 233.0f, 233.0f, 0, 0.2f, 0.05f, 8.0f, 25.0f},
+    {"Electric/Catch.wav", Voice::Saw, 932.0f, 466.0f, 0, 0.15f, 0.1f, 20.0f, 0.0f},
+    {"Electric/Hold.wav", Voice::Saw, 277.0f, 277.0f, 0, 0.3f, 0.1f, 3.0f, 50.0f},
+    {"Extra Ball.wav", Voice::Sine, 660.0f, 1320.0f, 3, 0.35f, 0.0f, 4.0f, 0.0f},
+    {"Fast.wav", Voice::Sine, 300.0f, 1200.0f, 0, 0.25f, 0.0f, 6.0f, 12.0f},
+    {"Fire Ball.wav", Voice::Saw, 110.0f, 330.0f, 0, 0.35f, 0.5f, 5.0f, 0.0f},
+    {"Fire Big Gun.wav", Voice::Square, 160.0f, 60.0f, 0, 0.3f, 0.45f, 10.0f, 0.0f},
+    {"Fire Gun.wav", Voice::Square, 1300.0f, 600.0f, 0, 0.15f, 0.15f, 30.0f, 0.0f},
+    {"Game Over.wav", Voice::Triangle, 392.0f, 196.0f, 3, 0.9f, 0.0f, 1.5f, 0.0f},
+    {"Indestructible Brick.wav", Voice::Bell, 1480.0f, 1480.0f, 0, 0.2f, 0.0f, 14.0f, 0.0f},
+    {"Level Ending Tune.wav", Voice::Sine, 392.0f, 784.0f, 5, 0.9f, 0.0f, 1.5f, 0.0f},
+    {"Lost Ball.wav", Voice::Saw, 440.0f, 110.0f, 0, 0.5f, 0.05f, 3.0f, 0.0f},
+    {"Multiply 3.wav", Voice::Square, 523.0f, 784.0f, 3, 0.24f, 0.0f, 6.0f, 0.0f},
+    {"Multiply 8.wav", Voice::Square, 523.0f, 1568.0f, 8, 0.4f, 0.0f, 4.0f, 0.0f},
+    {"Normal Ball.wav", Voice::Triangle, 494.0f, 494.0f, 0, 0.15f, 0.0f, 12.0f, 0.0f},
+    {"Power Ups/Big Gun.wav", Voice::Square, 207.0f, 415.0f, 2, 0.3f, 0.1f, 5.0f, 0.0f},
+    {"Power Ups/Catcher.wav", Voice::Triangle, 415.0f, 415.0f, 0, 0.25f, 0.0f, 6.0f, 16.0f},
+    {"Power Ups/Gun Deploy.wav", Voice::Saw, 311.0f, 622.0f, 0, 0.2f, 0.05f, 8.0f, 0.0f},
+    {"Rail Ball.wav", Voice::Sine, 740.0f, 740.0f, 0, 0.3f, 0.0f, 5.0f, 9.0f},
+    {"Score.wav", Voice::Bell, 988.0f, 1319.0f, 2, 0.2f, 0.0f, 10.0f, 0.0f},
+    {"Ship Explode.wav", Voice::Saw, 120.0f, 30.0f, 0, 0.8f, 0.8f, 4.0f, 0.0f},
+    {"Slow.wav", Voice::Sine, 1200.0f, 300.0f, 0, 0.3f, 0.0f, 5.0f, 12.0f},
+    {"Small Ball.wav", Voice::Sine, 1760.0f, 2637.0f, 0, 0.15f, 0.0f, 25.0f, 0.0f},
+    {"Snap On Larger Shiled.wav", Voice::Triangle, 349.0f, 698.0f, 0, 0.15f, 0.05f, 14.0f, 0.0f},
+    {"Snap On Smaller Shiled.wav", Voice::Triangle, 698.0f, 349.0f, 0, 0.15f, 0.05f, 14.0f, 0.0f},
+    {"Start Round.wav", Voice::Sine, 330.0f, 494.0f, 2, 0.4f, 0.0f, 4.0f, 0.0f},
+    {"Thrust.wav", Voice::Sine, 80.0f, 100.0f, 0, 0.2f, 0.9f, 6.0f, 0.0f},
+    {"Timeout.wav", Voice::Sine, 880.0f, 660.0f, 2, 0.3f, 0.0f, 6.0f, 0.0f},
+};
+
+double VoiceAt(Voice voice, double phase) {
+    const double cycle = phase - std::floor(phase);
+    switch (voice) {
+        case Voice::Sine: return std::sin(2 * kPi * cycle);
+        case Voice::Triangle: return 1.0 - 4.0 * std::fabs(cycle - 0.5);
+        case Voice::Square: return cycle < 0.5 ? 0.6 : -0.6;
+        case Voice::Saw: return (2.0 * cycle - 1.0) * 0.7;
+        case Voice::Bell: return 0.6 * std::sin(2 * kPi * cycle) + 0.4 * std::sin(2 * kPi * 2.76 * phase);
+    }
+    return 0.0;
+}
+
+std::vector<int16_t> MakeEffect(const EffectDesign& design, int rate) {
+    const int count = static_cast<int>(design.seconds * static_cast<float>(rate));
+    std::vector<int16_t> samples(static_cast<size_t>(count));
+    const int attack = std::max(1, rate / 400);
+    const int release = std::max(1, std::min(count / 4, rate / 100));
+    const double ratio = static_cast<double>(design.endHz) / design.startHz;
+    uint32_t noise = 0x2545F491u;
+    double phase = 0.0;
+    double low = 0.0;
+    for (int i = 0; i < count; ++i) {
+        const double along = static_cast<double>(i) / count;
+        // A glide moves smoothly; steps hold each note, spaced evenly in pitch from first to last.
+        const double position = design.steps > 1 ? std::floor(along * design.steps) / (design.steps - 1) : along;
+        const double hz = design.startHz * std::pow(ratio, std::min(1.0, position));
+        phase += hz / rate;
+        noise = noise * 1664525u + 1013904223u;
+        const double white = static_cast<double>(noise >> 8) / 8388608.0 - 1.0;
+        low += (white - low) * std::min(1.0, (hz * 4.0 + 1500.0) / rate);  // noise coloured by the voice's pitch
+        const double t = static_cast<double>(i) / rate;
+        double envelope = std::exp(-t * design.decay) * std::min(1.0, static_cast<double>(i) / attack) *
+                          std::min(1.0, static_cast<double>(count - 1 - i) / release);
+        if (design.wobbleHz > 0.0f) {
+            envelope *= 0.65 + 0.35 * std::sin(2 * kPi * design.wobbleHz * t);
+        }
+        const double value = VoiceAt(design.voice, phase) * (1.0 - design.noise) + low * 2.0 * design.noise;
+        samples[static_cast<size_t>(i)] =
+            static_cast<int16_t>(std::lrint(std::clamp(value * envelope, -1.0, 1.0) * 22000.0));
+    }
+    return samples;
+}
+
 }  // namespace
+
+std::vector<uint8_t> MakeEffectSound(const char* name) {
+    for (const EffectDesign& design : kEffects) {
+        if (std::strcmp(design.name, name) == 0) {
+            constexpr int kRate = 22050;
+            return MakeWaveFile(1, kRate, 16, PcmBytes(MakeEffect(design, kRate)));
+        }
+    }
+    return {};
+}
 
 std::vector<uint8_t> MakeWaveFile(uint16_t channels, uint32_t rate, uint16_t bits, const std::vector<uint8_t>& pcm) {
     std::vector<uint8_t> out;

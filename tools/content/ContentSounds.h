@@ -18,6 +18,10 @@ std::vector<uint8_t> EncodeOgg(const std::vector<int16_t>& samples, int channels
 // A sine tone with short fades at both ends.
 std::vector<int16_t> MakeTone(double hz, double seconds, int rate, int channels, int16_t peak);
 
+// The effect a "Sounds" entry names (its name below "Sounds/"), a short mono wave file of its own
+// for each event; empty for a name without a design.
+std::vector<uint8_t> MakeEffectSound(const char* name);
+
 // Sounds and music of the manifest by their file below "Data/": "Sounds/!None.wav",
 // "Sounds/Pop Brick.wav" and the "Music/*.ogg" theme tracks. Empty for another name.
 std::vector<uint8_t> MakeSoundFile(const char* file);
