@@ -263,10 +263,16 @@ void CApplication::Update(float dt) {
     ++updateCount;
     GetSoundManager().AdvanceFrame();
     UpdateMusic();
+    // The windows take no typed keys until the picture has faded in: a key pressed to skip the
+    // loading screen must not press a button the player has not seen yet.
+    const bool fadingIn = screen != nullptr && screen->GetFadeState() == CScreenFrame::kFadingIn;
     if (screen != nullptr) {
         screen->UpdateFade(dt);
     }
     if (rootWindow != nullptr) {
+        if (fadingIn) {
+            CKeyboardState::Get().ClearTypedChars(true);
+        }
         rootWindow->Update(dt);
     }
     updateRate = UpdateMeter().Tick();
