@@ -74,7 +74,7 @@ public:
         SetScreenFullScreenForTesting(true);
         SetCommandLine("/ScreenBitDepth 16");
         SetGameWindowState(true, false);
-        CMouse::Get().OnButtonUp(CMouse::kLeft | CMouse::kRight | CMouse::kMiddle);
+        CMouse::Get().ForgetButtons();
         game = std::make_unique<CGame>(nullptr);
         game->Load(nullptr);
         game->SetWindowActive(true);

@@ -3,6 +3,7 @@
 #include "platform/WindowPresenter.h"
 
 #include "platform/SdlWindow.h"
+#include "platform/WindowManager.h"
 
 #include <SDL.h>
 
@@ -16,6 +17,29 @@ namespace {
 bool WindowedRequested() {
     const char* value = std::getenv("CAROMBLE_WINDOWED");
     return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+}
+
+// Set while the window covers the desktop by its own size and place (no window manager does it).
+bool g_coversDesktop = false;
+
+// Without a window manager a full screen request only changes what SDL believes the window's size
+// is, while the window itself keeps its own: the picture would be laid out for the desktop and
+// shown cut in the small window. The window takes the desktop's place and size itself instead; the
+// renderer letterboxes into the size it really has.
+void CoverDesktop(SDL_Window* window) {
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) {
+        SDL_SetWindowFullscreen(window, 0);
+    }
+    SDL_Rect bounds{0, 0, 0, 0};
+    const int index = SDL_GetWindowDisplayIndex(window);
+    if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) {
+        return;
+    }
+    g_coversDesktop = true;
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowPosition(window, bounds.x, bounds.y);
+    SDL_SetWindowSize(window, bounds.w, bounds.h);
+    SDL_RaiseWindow(window);
 }
 
 }  // namespace
@@ -53,6 +77,11 @@ SDL_Renderer* WindowPresenter::EnsureRenderer() {
         return nullptr;
     }
     rendererWindowId_ = id;
+    // A renderer may have to make the window anew (for OpenGL), and the new one starts at the old
+    // place: it takes the desktop's again.
+    if (g_coversDesktop) {
+        CoverDesktop(window);
+    }
     return renderer_.get();
 }
 
@@ -125,6 +154,10 @@ void WindowPresenter::ApplyWindowState(const DisplayMode& mode, bool fullScreen)
     }
     const Uint32 flags = SDL_GetWindowFlags(window);
     if (fullScreen && !WindowedRequested()) {
+        if (!DesktopSizesFullScreenWindows(window)) {
+            CoverDesktop(window);
+            return;
+        }
         if ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != SDL_WINDOW_FULLSCREEN_DESKTOP) {
             // Failing leaves the window as it is; the picture is letterboxed into it either way.
             SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -133,6 +166,12 @@ void WindowPresenter::ApplyWindowState(const DisplayMode& mode, bool fullScreen)
     }
     if ((flags & SDL_WINDOW_FULLSCREEN) != 0) {
         SDL_SetWindowFullscreen(window, 0);
+    }
+    if (g_coversDesktop) {
+        g_coversDesktop = false;
+        SDL_SetWindowBordered(window, SDL_TRUE);
+        SDL_SetWindowSize(window, mode.width, mode.height);
+        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
     if (fullScreen) {
         // Nobody else sizes the window of full screen play shown in a window.

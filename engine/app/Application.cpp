@@ -1,6 +1,7 @@
 // Application object: start-up, shutdown and the fixed-step frame driver.
 #include "engine/app/Application.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,6 +23,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/core/String.h"
+#include "engine/graphics/Font.h"
 #include "engine/graphics/FrameCache.h"
 #include "engine/graphics/FrameResourceList.h"
 #include "engine/graphics/ScreenFrame.h"
@@ -221,6 +223,7 @@ float CApplication::RunFrame() {
         return minStep - owedTime;
     }
     do {
+        CMouse::Get().BeginUpdate();
         if (owed > step) {
             Update(step);
             gameTime += step;
@@ -260,13 +263,19 @@ void CApplication::Update(float dt) {
     ++updateCount;
     GetSoundManager().AdvanceFrame();
     UpdateMusic();
+    // The windows take no typed keys until the picture has faded in: a key pressed to skip the
+    // loading screen must not press a button the player has not seen yet.
+    const bool fadingIn = screen != nullptr && screen->GetFadeState() == CScreenFrame::kFadingIn;
     if (screen != nullptr) {
         screen->UpdateFade(dt);
     }
     if (rootWindow != nullptr) {
+        if (fadingIn) {
+            CKeyboardState::Get().ClearTypedChars(true);
+        }
         rootWindow->Update(dt);
     }
-    UpdateMeter().Tick();
+    updateRate = UpdateMeter().Tick();
 }
 
 void CApplication::FrameRateBackground(float processingRate, uint8_t& red, uint8_t& green) {
@@ -284,19 +293,38 @@ void CApplication::FrameRateBackground(float processingRate, uint8_t& red, uint8
     red = static_cast<uint8_t>(static_cast<int>((30.0f - processingRate) / (30.0f - 20.0f) * 255.0f));
 }
 
+void CApplication::DrawFrameRateLine(float processing, float draw, float all) {
+    char text[96];
+    std::snprintf(text, sizeof text, "U:%3.1f D:%3.1f P:%3.1f A:%3.1f FPS", static_cast<double>(updateRate),
+                  static_cast<double>(draw), static_cast<double>(processing), static_cast<double>(all));
+    const int lineHeight = appFont->GetGlyphBoxHeight();
+    const int y = lineHeight * frameRateLine;
+    ++frameRateLine;
+    if (screen == nullptr) {
+        return;
+    }
+    uint8_t red = 0;
+    uint8_t green = 0;
+    FrameRateBackground(processing, red, green);
+    const int halfWidth = static_cast<int>(std::strlen(text)) * appFont->GetCharWidth('X') / 2;
+    const int centre = screen->GetWidth() / 2;
+    CScreenLock lock(*screen);
+    if (!lock.HasPixels()) {
+        return;
+    }
+    screen->FillRect(CRect(centre - halfWidth, y, centre + halfWidth, y + lineHeight), CColor(red, green, 1, 255));
+    appFont->DrawText(screen.get(), centre, y, text, 1, 'X');
+}
+
 bool CApplication::Draw() {
     BeginDrawTiming();
     ++drawCount;
     if (appFont != nullptr) {
-        float processing = ProcessingMeter().Tick();
-        DrawMeter().Tick();
-        float all = AllMeter().Tick();
+        const float processing = ProcessingMeter().Tick();
+        const float draw = DrawMeter().Tick();
+        const float all = AllMeter().Tick();
         if (showFrameRate && all != 0.0f) {
-            uint8_t red = 0;
-            uint8_t green = 0;
-            FrameRateBackground(processing, red, green);
-            // The line itself is drawn once fonts exist.
-            ++frameRateLine;
+            DrawFrameRateLine(processing, draw, all);
         }
     }
     frameRateLine = 0;

@@ -104,11 +104,16 @@ private:
     void RunUninstallSwitch();
     // The frame-rate line's background: red shades below 30 updates a second, flashing below 20.
     static void FrameRateBackground(float processingRate, uint8_t& red, uint8_t& green);
+    // One line of update, draw, processing and overall rates, centred at the top of the screen
+    // below the lines drawn before it in this frame.
+    void DrawFrameRateLine(float processing, float draw, float all);
 
     std::unique_ptr<CScreenFrame> screen;
     std::unique_ptr<CMusicPlayer> musicPlayer;
     uint32_t updateTimingStart = 0;
     uint32_t drawTimingStart = 0;
+    // The update rate measured by the last update, shown on the frame-rate line.
+    float updateRate = 0.0f;
 };
 
 // The process-wide application; null before its constructor and after its destructor. The entry

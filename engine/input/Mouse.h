@@ -22,11 +22,14 @@ public:
         x = newX;
         y = newY;
     }
-    void OnButtonDown(uint32_t button) { buttons |= button; }
+    void OnButtonDown(uint32_t button) {
+        buttons |= button;
+        pressedSinceUpdate |= button;
+    }
     void OnButtonUp(uint32_t button) { buttons &= ~button; }
     void OnDoubleClick(uint32_t button) {
         doubleClicks |= button;
-        buttons |= button;
+        OnButtonDown(button);
     }
     void OnWheel(int32_t units) { wheel += static_cast<float>(units) * 0.008333334f; }
 
@@ -40,7 +43,22 @@ public:
     void SetPosition(int32_t newX, int32_t newY);
     int32_t GetX() const { return x; }
     int32_t GetY() const { return y; }
-    uint32_t GetButtons() const { return buttons; }
+    // The buttons an update sees: those held, and those pressed before the update began even when
+    // released again before it (a quick tap), so every reader in one update sees the same press.
+    uint32_t GetButtons() const { return buttons | pressedForUpdate; }
+    uint32_t GetHeldButtons() const { return buttons; }
+    // Called as each update begins: the presses recorded since the previous one become this
+    // update's; presses arriving during the update wait for the next.
+    void BeginUpdate() {
+        pressedForUpdate = pressedSinceUpdate;
+        pressedSinceUpdate = 0;
+    }
+    // No button held or recorded (a fresh start).
+    void ForgetButtons() {
+        buttons = 0;
+        pressedSinceUpdate = 0;
+        pressedForUpdate = 0;
+    }
     uint32_t GetDoubleClicks() const { return doubleClicks; }
     float GetWheel() const { return wheel; }
     int TakeWheelSteps();
@@ -73,6 +91,8 @@ private:
     int32_t x = 0;
     int32_t y = 0;
     uint32_t buttons = 0;
+    uint32_t pressedSinceUpdate = 0;
+    uint32_t pressedForUpdate = 0;
     uint32_t doubleClicks = 0;
     float wheel = 0.0f;
 };

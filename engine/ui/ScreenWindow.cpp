@@ -14,6 +14,8 @@ namespace {
 
 ApplicationKeyHandler g_keyHandler = nullptr;
 uint32_t g_previousButtons = 0;
+// The tool-tip's frame lies this far outside its box.
+constexpr int kToolTipMargin = 2;
 
 bool IsKeyHeld(uint32_t a, uint32_t b) {
     return CKeyboardState::Get().IsKeyDown(a) || CKeyboardState::Get().IsKeyDown(b);
@@ -92,7 +94,7 @@ void CScreenWindow::DispatchButtons(const CWindowPoint& point) {
         bool keep = false;
         if (OnMousePress(button, point, &keep)) {
             if (keep) {
-                mouse.OnButtonDown(bit);
+                snapshot |= bit;
             } else {
                 snapshot &= ~bit;
             }
@@ -268,13 +270,21 @@ void CScreenWindow::LayoutToolTip(CJWindow* window, int keyPosition, const char*
         underlineTo = toolTipFont->GetTextWidth(tip, std::min(at + 1, length));
         toolTipBox.bottom = std::max(toolTipBox.bottom, toolTipBox.top + underlineRow + 2);
     }
-    const int overRight = toolTipBox.right - (GetWidth() - 1);
+    // The frame is drawn outside the box: the box keeps that margin from every screen edge, so
+    // frame and text stay whole at the right and bottom edges.
+    const int overRight = toolTipBox.right + kToolTipMargin - GetWidth();
     if (overRight > 0) {
         toolTipBox.Offset(-overRight, 0);
     }
-    const int overBottom = toolTipBox.bottom - (GetHeight() - 1);
+    if (toolTipBox.left < kToolTipMargin) {
+        toolTipBox.Offset(kToolTipMargin - toolTipBox.left, 0);
+    }
+    const int overBottom = toolTipBox.bottom + kToolTipMargin - GetHeight();
     if (overBottom > 0) {
         toolTipBox.Offset(0, -overBottom);
+    }
+    if (toolTipBox.top < kToolTipMargin) {
+        toolTipBox.Offset(0, kToolTipMargin - toolTipBox.top);
     }
 }
 
@@ -306,7 +316,9 @@ void CScreenWindow::DrawToolTip() {
     }
     const CRect& box = toolTipBox;
     target->FillBox(box.left - 1, box.top - 1, box.right + 1, box.bottom + 1, toolTipFill);
-    target->DrawRectOutline(CRect(box.left - 2, box.top - 2, box.right + 2, box.bottom + 2), toolTipFrame);
+    target->DrawRectOutline(CRect(box.left - kToolTipMargin, box.top - kToolTipMargin, box.right + kToolTipMargin,
+                                  box.bottom + kToolTipMargin),
+                            toolTipFrame);
     toolTipFont->DrawMultiLineText(target.get(), box.left, box.top, toolTipLines.GetText(), 2, 0);
     if (underlineOn) {
         const int row = box.top + underlineRow;

@@ -20,7 +20,7 @@ protected:
         SetScreenFullScreenForTesting(true);
         SetCommandLine("/ScreenBitDepth 16");
         SetGameWindowState(true, false);
-        CMouse::Get().OnButtonUp(CMouse::kLeft | CMouse::kRight | CMouse::kMiddle);
+        CMouse::Get().ForgetButtons();
     }
     void TearDown() override {
         SetGameWindowState(false, false);

@@ -223,9 +223,19 @@ TEST_F(GameObjectTest, StartsToTheMainMenuPictureWithTheVersionText) {
     EXPECT_GT(textPixels, 5);
 }
 
-TEST_F(GameObjectTest, EnterInTheMainMenuStartsAGame) {
+// The load ends with the menu fading in for half a second: a key typed meanwhile (to skip the
+// loading screen) is dropped, and Enter starts a game only once the menu shows.
+TEST_F(GameObjectTest, EnterInTheMainMenuStartsAGameOnceItHasFadedIn) {
     CGame* game = Start();
     RunFrames(game, 2);
+    ASSERT_EQ(game->GetScreen()->GetFadeState(), CScreenFrame::kFadingIn);
+    CKeyboardState::Get().PutTypedChar('\r');
+    while (game->GetScreen()->GetFadeState() == CScreenFrame::kFadingIn) {
+        RunFrames(game, 1);
+    }
+    RunFrames(game, 2);
+    EXPECT_TRUE(game->IsInMainMenu());
+    ASSERT_NE(GetOpenMainMenu(), nullptr);
     CKeyboardState::Get().PutTypedChar('\r');
     RunFrames(game, 2);
     EXPECT_EQ(GetOpenMainMenu(), nullptr);

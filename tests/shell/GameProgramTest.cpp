@@ -136,11 +136,13 @@ TEST(GameProgramTest, NoCompressionUsesOnlyTheCachesANormalStartWrote) {
 TEST(GameProgramTest, SecondCopyIsRefusedWhileTheFirstRuns) {
     BuildSet();
     GameRun first = Start({}, "first.txt");
+    // However long a busy machine takes to start it, the first copy either takes the lock or ends.
     bool held = false;
-    for (int i = 0; i < 200 && !(held = LockIsHeld()); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    int status = 0;
+    while (!(held = LockIsHeld()) && waitpid(first.pid, &status, WNOHANG) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ASSERT_TRUE(held);
+    ASSERT_TRUE(held) << "the first copy ended first: " << testenv::ReadFile(first.errorPath);
 
     GameRun second = Start({"/exit"}, "second.txt");
     EXPECT_EQ(Wait(second), 255);

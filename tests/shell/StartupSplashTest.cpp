@@ -62,7 +62,7 @@ protected:
         SetScreenFullScreenForTesting(true);
         SetCommandLine(("/ScreenBitDepth " + std::to_string(GetParam())).c_str());
         SetGameWindowState(true, false);
-        CMouse::Get().OnButtonUp(CMouse::kLeft | CMouse::kRight | CMouse::kMiddle);
+        CMouse::Get().ForgetButtons();
     }
     void TearDown() override {
         SetGameWindowState(false, false);

@@ -39,7 +39,9 @@ protected:
         CScreenWindow::ResetButtonMask();
     }
 
+    // One update as the frame driver runs it, then a draw.
     void Step(CGame& game) {
+        CMouse::Get().BeginUpdate();
         game.Update(1.0f / 60.0f);
         (void)game.Draw();
     }
@@ -84,6 +86,12 @@ TEST_F(WindowProgramTest, SkinnedFrameWindowTakesInjectedInputAndShows) {
     CMouse::Get().OnButtonUp(CMouse::kLeft);
     Step(*game);
     EXPECT_EQ(play.runs, 1);
+    // A tap pressed and released between two updates clicks it as well.
+    CMouse::Get().OnButtonDown(CMouse::kLeft);
+    CMouse::Get().OnButtonUp(CMouse::kLeft);
+    Step(*game);
+    Step(*game);
+    EXPECT_EQ(play.runs, 2);
     // Alt+Q reaches the second button through its accelerator.
     CKeyboardState::Get().OnKeyDown(56);
     CKeyboardState::Get().PutTypedChar('q');

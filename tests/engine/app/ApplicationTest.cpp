@@ -4,14 +4,19 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/app/Application.h"
 #include "engine/app/GameWindow.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Settings.h"
+#include "engine/graphics/ScreenFrame.h"
 #include "engine/input/KeyboardState.h"
+#include "engine/input/Mouse.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"
+#include "tests/engine/ui/WindowTestSupport.h"
 
 namespace {
 
@@ -24,7 +29,14 @@ public:
     CountingApplication() : CApplication(kStep, kStep, kMaxOwed, nullptr, nullptr, nullptr) {}
     void Update(float dt) override {
         steps.push_back(dt);
+        buttonsAtStart.push_back(CMouse::Get().GetButtons());
         CApplication::Update(dt);
+        buttonsAtEnd.push_back(CMouse::Get().GetButtons());
+        if (tapDuringUpdate) {
+            tapDuringUpdate = false;
+            CMouse::Get().OnButtonDown(CMouse::kRight);
+            CMouse::Get().OnButtonUp(CMouse::kRight);
+        }
     }
     bool Draw() override {
         ++draws;
@@ -33,6 +45,9 @@ public:
     bool IsInMainMenu() override { return false; }
 
     std::vector<float> steps;
+    std::vector<uint32_t> buttonsAtStart;
+    std::vector<uint32_t> buttonsAtEnd;
+    bool tapDuringUpdate = false;
     int draws = 0;
 };
 
@@ -93,6 +108,23 @@ TEST_F(ApplicationTest, DrawDivisorRunsOneUpdatePerCallAndDrawsEverySecond) {
     EXPECT_EQ(app.draws - drawsBefore, 1);  // one of the two calls drew
 }
 
+// A press and release between two updates is seen as pressed by every reader of the next update,
+// and by no later one; a tap arriving during an update counts in the one after it.
+TEST_F(ApplicationTest, ATapBetweenUpdatesCountsInTheNextUpdateOnly) {
+    CountingApplication app;
+    CMouse::Get().ForgetButtons();
+    platform::SetCounter(kFrequency * 10);
+    CMouse::Get().OnButtonDown(CMouse::kLeft);
+    CMouse::Get().OnButtonUp(CMouse::kLeft);
+    app.tapDuringUpdate = true;
+    app.RunFrame();
+    ASSERT_EQ(app.steps.size(), 5u);
+    const std::vector<uint32_t> expected = {CMouse::kLeft, CMouse::kRight, 0, 0, 0};
+    EXPECT_EQ(app.buttonsAtStart, expected);
+    EXPECT_EQ(app.buttonsAtEnd, expected);
+    CMouse::Get().ForgetButtons();
+}
+
 TEST_F(ApplicationTest, SetActiveAppliesOnlyChanges) {
     CountingApplication app;
     EXPECT_FALSE(app.SetActive(true));  // starts active
@@ -145,6 +177,65 @@ TEST_F(ApplicationTest, LowerCaseRemoveDoesNothing) {
     SetCommandLine("remove");
     CountingApplication app;
     EXPECT_EQ(TheApplication, &app);
+}
+
+// The white columns of one screen row, as [first, last + 1); empty when the row is black.
+std::pair<int, int> LitColumns(CScreenFrame& screen, int row) {
+    int first = -1;
+    int end = -1;
+    for (int x = 0; x < screen.GetWidth(); ++x) {
+        CColor color;
+        if (screen.GetPixelColor(x, row, &color) && color.GetRed() > 200 && color.GetGreen() > 200 &&
+            color.GetBlue() > 200) {
+            first = first < 0 ? x : first;
+            end = x + 1;
+        }
+    }
+    return {first, end};
+}
+
+// With the frame-rate line on, each draw once the meters have 30 intervals writes the line centred at
+// the top, one glyph box lower for each line already drawn in the frame; the count starts again
+// after every draw.
+TEST_F(ApplicationTest, FrameRateLineIsDrawnCentredOnceTheMetersRun) {
+    CountingApplication app;
+    CScreenFrame* screen = app.GetScreen();
+    ASSERT_NE(screen, nullptr);
+    const std::unique_ptr<CFont> font = uitest::MakeFont(15, 6);
+    app.appFont = font.get();
+    app.showFrameRate = true;
+    app.ResetFrameRateMeters();
+    const auto drawOnce = [&](int linesBefore) {
+        screen->Fill(CColor(0, 0, 0, 255));
+        app.frameRateLine = linesBefore;
+        platform::AdvanceCounter(kFrequency / 60);
+        (void)app.Draw();
+        EXPECT_EQ(app.frameRateLine, 0);
+    };
+    // The first draw marks the meters; 30 intervals later they give rates.
+    platform::SetCounter(kFrequency * 10);
+    for (int i = 0; i < 30; ++i) {
+        drawOnce(0);
+    }
+    EXPECT_EQ(LitColumns(*screen, 0).first, -1) << "no line before 30 intervals";
+    drawOnce(0);
+    const auto [first, end] = LitColumns(*screen, 0);
+    ASSERT_GE(first, 0);
+    const int centre = screen->GetWidth() / 2;
+    EXPECT_EQ(centre - first, end - centre);
+    EXPECT_EQ((end - first) % 6, 0);
+    EXPECT_GE(end - first, 6 * static_cast<int>(std::strlen("U:0.0 D:0.0 P:0.0 A:0.0 FPS")));
+    EXPECT_EQ(LitColumns(*screen, 14).first, first);
+    EXPECT_EQ(LitColumns(*screen, 15).first, -1);
+    // A second line in the same frame goes one glyph box lower.
+    drawOnce(1);
+    EXPECT_EQ(LitColumns(*screen, 14).first, -1);
+    EXPECT_GE(LitColumns(*screen, 15).first, 0);
+    // Off, nothing is drawn.
+    app.showFrameRate = false;
+    drawOnce(0);
+    EXPECT_EQ(LitColumns(*screen, 0).first, -1);
+    app.appFont = nullptr;
 }
 
 TEST(FrameRateMeterTest, ThirtyTicksBeforeARateAndOneSecondCap) {

@@ -62,12 +62,12 @@ protected:
         ASSERT_EQ(app->GetScreen()->GetBitsPerPixel(), 16);
         // The pump does not sleep for an inactive window.
         SetGameWindowState(true, false);
-        CMouse::Get().OnButtonUp(CMouse::kLeft | CMouse::kRight | CMouse::kMiddle);
+        CMouse::Get().ForgetButtons();
     }
     void TearDown() override {
         app.reset();
         SetGameWindowState(false, false);
-        CMouse::Get().OnButtonUp(CMouse::kLeft | CMouse::kRight | CMouse::kMiddle);
+        CMouse::Get().ForgetButtons();
     }
     std::unique_ptr<SplashApplication> app;
 };

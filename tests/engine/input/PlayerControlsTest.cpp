@@ -41,7 +41,7 @@ protected:
     static void Reset() {
         CKeyboardState::Get().ClearAll(true);
         CMouse& mouse = CMouse::Get();
-        mouse.OnButtonUp(CMouse::kLeft | CMouse::kRight | CMouse::kMiddle);
+        mouse.ForgetButtons();
         (void)mouse.TakeWheelSteps();
         mouse.OnWheel(static_cast<int32_t>(std::lround(-mouse.GetWheel() * 120.0f)));
     }
@@ -307,6 +307,27 @@ TEST_F(PlayerControlsTest, MouseButtonsAndWheel) {
     mouse.OnWheel(-240);
     controls.SetBinding(1, 0, 0, 0, CPlayerControls::kWheelDown);
     EXPECT_TRUE(Fires(controls, 1064, 1));
+}
+
+// A tap pressed and released between two updates (a touchpad tap, a quick click) shoots once: the
+// press counts in the next update, and only in that one.
+TEST_F(PlayerControlsTest, ATapBetweenUpdatesShootsOnce) {
+    CPlayerControls controls(true, 0, -1, 2);
+    DefineGameActions(controls);
+    CMouse& mouse = CMouse::Get();
+    mouse.BeginUpdate();
+    EXPECT_FALSE(Fires(controls, 1000));
+    mouse.OnButtonDown(CMouse::kLeft);
+    mouse.OnButtonUp(CMouse::kLeft);
+    mouse.BeginUpdate();
+    EXPECT_TRUE(Fires(controls, 1016));
+    mouse.BeginUpdate();
+    EXPECT_FALSE(Fires(controls, 1032));
+    // Two taps apart in time shoot twice.
+    mouse.OnButtonDown(CMouse::kLeft);
+    mouse.OnButtonUp(CMouse::kLeft);
+    mouse.BeginUpdate();
+    EXPECT_TRUE(Fires(controls, 1048));
 }
 
 TEST_F(PlayerControlsTest, LaterPlayersSeeOnlyKeysStillDown) {

@@ -2,6 +2,7 @@
 // driven clock, tool-tips, suspended input and display-size changes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,42 @@ TEST_F(ScreenWindowTest, ToolTipsKeepTheirPlaceWrapAndStayOnScreen) {
     EXPECT_EQ(screen->GetUnderlineTo(), font->GetTextWidth(longText.c_str()));
     screen->ShowToolTip(button, "", 0, 0);
     EXPECT_TRUE(screen->GetToolTipText().IsEmpty());
+}
+
+// A tip asked for at the last column or row is moved in far enough that its two-pixel frame and
+// the end of its text are drawn on the screen.
+TEST_F(ScreenWindowTest, ToolTipAtTheScreenEdgeKeepsFrameAndTextOnScreen) {
+    CJButton* button = new CJButton(screen.get(), "X");
+    screen->AddChild(button, 0, nullptr, 0, 0, kPlaceNoGrow);
+    button->SetRect(CRect(620, 0, 640, 20));
+    const char* tip = "Closes the window";
+    const int textWidth = font->GetTextWidth(tip);
+    struct Case {
+        int x;
+        int y;
+    };
+    for (const Case& c : {Case{639, 200}, Case{639, 479}, Case{0, 0}}) {
+        SCOPED_TRACE(testing::Message() << "at " << c.x << ", " << c.y);
+        screen->HideToolTip();
+        screen->ShowToolTip(button, tip, c.x, c.y);
+        const CRect box = screen->GetToolTipBox();
+        EXPECT_EQ(box.Width(), textWidth);
+        EXPECT_GE(box.left - 2, 0);
+        EXPECT_GE(box.top - 2, 0);
+        EXPECT_LE(box.right + 2, 640);
+        EXPECT_LE(box.bottom + 2, 480);
+        if (c.x == 639) {
+            EXPECT_EQ(box.right + 2, 640);
+        }
+        // The frame's right column is drawn in the same colour as its left one.
+        screenFrame.Fill(CColor(0, 0, 0, 255));
+        screen->DrawIfShown();
+        const int frameRight = box.right + 1;
+        const int row = box.top + 1;
+        ASSERT_LT(frameRight, 640);
+        EXPECT_EQ(
+            std::memcmp(screenFrame.PixelAddress(frameRight, row), screenFrame.PixelAddress(box.left - 2, row), 2), 0);
+    }
 }
 
 TEST_F(ScreenWindowTest, AltLetterGoesToTheAcceleratorsFirst) {

@@ -133,7 +133,7 @@ protected:
         SetDefaultWindowFont(font.get());
         CMouse& mouse = CMouse::Get();
         mouse.OnMove(0, 0);
-        mouse.OnButtonUp(7);
+        mouse.ForgetButtons();
         (void)mouse.TakeDoubleClick(7);
         (void)mouse.TakeWheelSteps();
         CKeyboardState::Get().ClearAll(true);
