@@ -24,6 +24,7 @@
 #include "game/ParticleGeneratorInfo.h"
 #include "game/Playfield.h"
 #include "game/Stats.h"
+#include "platform/SoundClock.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/content/ContentGameplay.h"
 #include "tools/content/ContentLists.h"
@@ -52,6 +53,9 @@ class PlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         BuildFastMathTables();
+        // Nothing plays on its own: a sound started by the play stays sounding until the test
+        // takes it, however slowly a loaded machine runs the test.
+        platform::DriveSoundClock();
         soundOutput = GetSoundManager().Initialize();
         content::BuildReport report;
         ASSERT_TRUE(content::BuildGameplayContent(testenv::TestFolder(), &report));
@@ -82,6 +86,7 @@ protected:
         GetSoundList().Clear();
         dataFolder.reset();
         GetSoundManager().Shutdown();
+        platform::ReleaseSoundClock();
     }
 
     static CBrickInfo* Type(const std::string& name) {
