@@ -60,7 +60,9 @@ void CPlayfield::DrawMidLayer(CFrameInterface* frame) {
     if (still && dirty != nullptr) {
         dirty->SetTrackingMode(2);
     }
-    (void)frame->BlitAt(picture, 0, 0, &GetDefaultBlit());
+    // Through the mask type: on 8- and 16-bit screens it draws run-length frames as the default
+    // type does, and on 32-bit screens, where frames stay raw, it keeps their translucency.
+    (void)frame->BlitAt(picture, 0, 0, GetBlitTypes().transparentMask);
     if (still && dirty != nullptr) {
         dirty->SetTrackingMode(0);
     }
@@ -115,7 +117,7 @@ void CPlayfield::DrawBackground(CFrameInterface* frame) {
     }
     if (midgroundSequence != nullptr && midgroundSequence->GetFrameCount() < 2) {
         if (CFrame* picture = midgroundSequence->GetFrame(0)) {
-            (void)frame->BlitAt(picture, 0, 0, &GetDefaultBlit());
+            (void)frame->BlitAt(picture, 0, 0, GetBlitTypes().transparentMask);
         }
     }
 }
