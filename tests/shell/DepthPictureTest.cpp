@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/blit/pixel/Rect.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
+#include "engine/graphics/DirtyRectFrame.h"
 #include "game/Playfield.h"
 #include "platform/Clock.h"
 #include "platform/Display.h"
@@ -63,6 +65,29 @@ void RunFrames(CGame* game, int frames) {
     }
 }
 
+// Sprites cover at most this many pixels of the band rows; a band drawn twice changes whole tiles.
+constexpr int kMostSpritePixels = 3000;
+
+// The pixels of the band's rows where the back buffer shows other than its background picture:
+// the sprites over the band, and nothing more, since the background already holds a still band.
+int BandPixelsOffTheBackground(CGame* game) {
+    CDirtyRectFrame* buffer = game->GetBackBuffer();
+    CFrameInterface* background = buffer->GetBackground();
+    if (background == nullptr) {
+        return 0;
+    }
+    int off = 0;
+    for (int y = 150; y < 330; ++y) {
+        for (int x = 11; x < 501; ++x) {
+            if (y >= 220 && y < 270 && x >= 100 && x < 410) {
+                continue;  // the round's name over the field
+            }
+            off += buffer->GetPixelValue(x, y) != background->GetPixelValue(x, y) ? 1 : 0;
+        }
+    }
+    return off;
+}
+
 // Plays the main menu and a round of each theme ("Space", "Reef", "Wreck") at the depth.
 std::vector<Picture> PlayEachTheme(int depth) {
     SetCommandLine(("/ScreenBitDepth " + std::to_string(depth)).c_str());
@@ -86,6 +111,9 @@ std::vector<Picture> PlayEachTheme(int depth) {
             (void)game->GetPlayfield()->OnKey(32);
             RunFrames(game, 90);
             pictures.push_back(Presented(kPictureNames[round + 1]));
+            if (round == 1) {
+                EXPECT_LT(BandPixelsOffTheBackground(game), kMostSpritePixels) << "the still band of the Reef";
+            }
         }
         platform::ReleaseClock();
     }
@@ -152,28 +180,93 @@ protected:
     }
 };
 
+// Areas where the depths differ by design, named and left out of the comparison.
+struct ExcludedArea {
+    const char* why;
+    int depth;
+    const char* picture;  // null: every picture
+    CRect area;
+};
+
+const ExcludedArea kExcludedAreas[] = {
+    // 8-bit screens blend translucent run-length pixels through the palette in steps of a fifth.
+    {"the midground band's palette blend", 8, "Space", CRect(11, 150, 501, 330)},
+    {"the midground band's palette blend", 8, "Reef", CRect(11, 150, 501, 330)},
+    // 8-bit rectangle fills take no alpha, so the box under the round's name is opaque.
+    {"the round name's translucent box", 8, nullptr, CRect(100, 220, 410, 270)},
+    // The buttons' bevels are white and black rectangles at alpha 100, opaque at 8 bits likewise.
+    {"the menu buttons' translucent bevels", 8, "main menu", CRect(352, 22, 432, 108)},
+};
+
+bool IsExcluded(int depth, const std::string& picture, int x, int y) {
+    for (const ExcludedArea& excluded : kExcludedAreas) {
+        if (excluded.depth == depth && (excluded.picture == nullptr || picture == excluded.picture) &&
+            x >= excluded.area.left && x < excluded.area.right && y >= excluded.area.top && y < excluded.area.bottom) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int Channel(uint32_t argb, int channel) { return static_cast<int>((argb >> (16 - 8 * channel)) & 0xFF); }
+
+// The comparison's cell: one pixel at 32 bits; at 8 bits an 8 x 8 block, whose mean evens out the
+// dither's spread of each colour over neighbouring palette entries.
+struct Cell {
+    int side;
+    int tolerance;  // per channel, of the cell's mean
+};
+
+// 16-bit channels step by 8 (green by 4) and a blended pixel may end two steps off; the game
+// palette's nearest entries to the field's dark blues lie up to about 40 apart.
+Cell CellFor(int depth) { return depth == 8 ? Cell{8, 40} : Cell{1, 20}; }
+
 TEST_P(DepthPictureTest, EveryThemeLooksAsAtSixteenBits) {
+    const int depth = GetParam();
     const std::vector<Picture> sixteen = PlayEachThemeInAChild(16);
-    const std::vector<Picture> other = PlayEachThemeInAChild(GetParam());
+    const std::vector<Picture> other = PlayEachThemeInAChild(depth);
     ASSERT_EQ(sixteen.size(), std::size(kPictureNames));
     ASSERT_EQ(other.size(), std::size(kPictureNames));
+    const Cell cell = CellFor(depth);
     for (size_t i = 0; i < sixteen.size(); ++i) {
         const Picture& a = sixteen[i];
         const Picture& b = other[i];
         ASSERT_EQ(a.width, b.width);
         ASSERT_EQ(a.height, b.height);
         int differing = 0;
-        for (size_t p = 0; p < a.pixels.size(); ++p) {
-            for (int shift : {16, 8, 0}) {
-                const int ca = static_cast<int>((a.pixels[p] >> shift) & 0xFF);
-                const int cb = static_cast<int>((b.pixels[p] >> shift) & 0xFF);
-                if (std::abs(ca - cb) > 24) {
-                    ++differing;
-                    break;
+        int worst = 0;
+        int worstX = 0;
+        int worstY = 0;
+        for (int y = 0; y + cell.side <= a.height; y += cell.side) {
+            for (int x = 0; x + cell.side <= a.width; x += cell.side) {
+                if (IsExcluded(depth, a.name, x, y) ||
+                    IsExcluded(depth, a.name, x + cell.side - 1, y + cell.side - 1)) {
+                    continue;
+                }
+                for (int c = 0; c < 3; ++c) {
+                    int sum = 0;
+                    for (int dy = 0; dy < cell.side; ++dy) {
+                        for (int dx = 0; dx < cell.side; ++dx) {
+                            const size_t at = static_cast<size_t>(y + dy) * static_cast<size_t>(a.width) +
+                                              static_cast<size_t>(x + dx);
+                            sum += Channel(b.pixels[at], c) - Channel(a.pixels[at], c);
+                        }
+                    }
+                    const int difference = std::abs(sum) / (cell.side * cell.side);
+                    if (difference > worst) {
+                        worst = difference;
+                        worstX = x;
+                        worstY = y;
+                    }
+                    if (difference > cell.tolerance) {
+                        ++differing;
+                        break;
+                    }
                 }
             }
         }
-        EXPECT_EQ(differing, 0) << a.name;
+        EXPECT_EQ(differing, 0) << a.name << ": the largest difference " << worst << " at (" << worstX << ", " << worstY
+                                << ")";
     }
 }
 
