@@ -1,6 +1,7 @@
 // Every screen depth shows the same game: the game starts on a built set at 16 bits and at another
 // depth, plays into a round of each theme with the same random numbers and clock, and each picture
-// the display presents is compared with the 16-bit one.
+// the display presents is compared with the 16-bit one. With CAROMBLE_DEPTH_SHOTS set to a folder,
+// every picture is also written there (as "Reef-32.ppm" and so on) to look at.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
