@@ -101,7 +101,7 @@ std::vector<Picture> PlayEachTheme(int depth) {
         platform::DriveClock(1000000, 1000000000);
         GameplayRandom().Seed(29);
         ShellRandom().Seed(29);
-        RunFrames(game, 60);
+        RunFrames(game, 35);  // past the menu's half-second fade-in
         pictures.push_back(Presented(kPictureNames[0]));
         CloseMainMenu();
         for (uint32_t round = 0; round < 3; ++round) {
@@ -110,7 +110,7 @@ std::vector<Picture> PlayEachTheme(int depth) {
             ShellRandom().Seed(round + 1);
             game->StartNewGame(1, round);
             (void)game->GetPlayfield()->OnKey(32);
-            RunFrames(game, 90);
+            RunFrames(game, 30);
             pictures.push_back(Presented(kPictureNames[round + 1]));
             if (round == 1) {
                 EXPECT_LT(BandPixelsOffTheBackground(game), kMostSpritePixels) << "the still band of the Reef";
