@@ -54,16 +54,16 @@ void CPlayfield::DrawMidLayer(CFrameInterface* frame) {
     if (picture == nullptr) {
         return;
     }
-    auto* dirty = dynamic_cast<CDirtyRectFrame*>(frame);
-    // A still midground goes through the dirty grid instead of marking the whole screen.
+    // A still midground is part of the background picture the back buffer restores its dirty
+    // tiles from (DrawBackground): drawn there once more, its translucent band would blend twice
+    // and show lighter tiles wherever a sprite moved.
     const bool still = midgroundSequence->GetFrameCount() <= 1;
-    if (still && dirty != nullptr) {
-        dirty->SetTrackingMode(2);
+    if (still && dynamic_cast<CDirtyRectFrame*>(frame) != nullptr) {
+        return;
     }
-    (void)frame->BlitAt(picture, 0, 0, &GetDefaultBlit());
-    if (still && dirty != nullptr) {
-        dirty->SetTrackingMode(0);
-    }
+    // Through the mask type: on 8- and 16-bit screens it draws run-length frames as the default
+    // type does, and on 32-bit screens, where frames stay raw, it keeps their translucency.
+    (void)frame->BlitAt(picture, 0, 0, GetBlitTypes().transparentMask);
 }
 
 void CPlayfield::Draw(CFrameInterface* frame) {
@@ -115,7 +115,7 @@ void CPlayfield::DrawBackground(CFrameInterface* frame) {
     }
     if (midgroundSequence != nullptr && midgroundSequence->GetFrameCount() < 2) {
         if (CFrame* picture = midgroundSequence->GetFrame(0)) {
-            (void)frame->BlitAt(picture, 0, 0, &GetDefaultBlit());
+            (void)frame->BlitAt(picture, 0, 0, GetBlitTypes().transparentMask);
         }
     }
 }

@@ -283,6 +283,10 @@ void CGame::Load(CSplashPresenter* splash) {
     }
     if (GetScreenBitDepth() == 8) {
         backBuffer->SetPalette(GetGamePalette());
+        // The splash left the display's palette black; the game is drawn in the game palette.
+        if (CScreenFrame* shown = GetMainScreen()) {
+            shown->SetPalette(GetGamePalette());
+        }
     }
     SizeBackBuffer();
     SetUpWindows();

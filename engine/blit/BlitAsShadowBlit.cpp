@@ -1,9 +1,11 @@
 // The "Blit As Shadow" blit type and its span kernels: each covered 5-6-5 pixel blends toward
-// black by a level of 100 (opaque pixels) or 100 x alpha / 255 (translucent ones).
+// black by a level of 100 (opaque pixels) or 100 x alpha / 255 (translucent ones); raw 32-bit
+// frames, as 32-bit screens keep them, shade their 32-bit destination alike.
 #include "engine/blit/BlitAsShadowBlit.h"
 
 #include "engine/blit/DefaultBlit.h"
 #include "engine/blit/PaletteBlendTables.h"
+#include "engine/blit/PixelRows.h"
 #include "engine/blit/RunLengthBlit.h"
 #include "engine/blit/SpanLoopTable.h"
 #include "engine/blit/pixel/SpanKernelGenerator.h"
@@ -187,6 +189,27 @@ void DrawShadow(CFrameInterface& source, const CRect& sr, CFrameInterface& desti
 
 }  // namespace
 
+void BlitShadow32To32(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,
+                      CBlitType& type) {
+    if (SelectAlphaRow(type)) {
+        return;
+    }
+    // The alpha bands of the run-length encoder: nearly opaque pixels shade fully, nearly clear
+    // ones not at all, the rest by their alpha.
+    ForEachRowPair(source, sr, destination, dr, [](uint8_t* d, const uint8_t* s, int width) {
+        for (int x = 0; x < width; ++x, s += 4, d += 4) {
+            const int a = s[3];
+            if (a <= 5) {
+                continue;
+            }
+            const int level = a >= 250 ? kShadowLevel : (a * kShadowLevel) >> 8;
+            for (int c = 0; c < 3; ++c) {
+                d[c] = static_cast<uint8_t>(d[c] + ((-d[c] * level) >> 8));
+            }
+        }
+    });
+}
+
 void BlitShadowRle16To16(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,
                          CBlitType& type) {
     DrawShadow<false>(source, sr, destination, dr, type);
@@ -200,6 +223,7 @@ void BlitShadowRle16To16MMX(CFrameInterface& source, const CRect& sr, CFrameInte
 CBlitAsShadowBlit::CBlitAsShadowBlit() {
     RegisterBlitter(16, kStorageLayered, 16, kStoragePlain,
                     CpuHasMMX() ? &BlitShadowRle16To16MMX : &BlitShadowRle16To16);
+    RegisterBlitter(32, kStoragePlain, 32, kStoragePlain, &BlitShadow32To32);
 }
 
 CBlitAsShadowBlit::~CBlitAsShadowBlit() = default;

@@ -20,3 +20,9 @@ void BlitShadowRle16To16(CFrameInterface& source, const CRect& sourceRect, CFram
                          const CRect& destinationRect, CBlitType& type);
 void BlitShadowRle16To16MMX(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
                             const CRect& destinationRect, CBlitType& type);
+
+// A raw 32-bit source (as 32-bit screens keep frames) on a 32-bit destination, at blend factor 1.0
+// only: pixels with alpha above 250 darken each channel by the level 100 of 256, pixels with alpha
+// 6 to 249 by 100 x alpha / 256, clearer ones not at all.
+void BlitShadow32To32(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
+                      const CRect& destinationRect, CBlitType& type);

@@ -164,7 +164,7 @@ void DrawAntiAliasedLine8(CFrameInterface& frame, const CRect& clip, int x1, int
 
 void DrawAntiAliasedLineImpl(CFrameInterface& frame, float x1, float y1, float x2, float y2, const CColor& color) {
     const int bits = frame.GetBitsPerPixel();
-    if ((bits != 8 && bits != 16 && bits != 24) || (frame.GetFlags() & kFrameStorageBits) != 0 ||
+    if ((bits != 8 && bits != 16 && bits != 24 && bits != 32) || (frame.GetFlags() & kFrameStorageBits) != 0 ||
         frame.GetPixels() == nullptr) {
         return;
     }
@@ -203,6 +203,7 @@ void DrawAntiAliasedLineImpl(CFrameInterface& frame, float x1, float y1, float x
                                  line.GetIndex());
             break;
         case 16: DrawAntiAliasedLine16(frame, area, lx1, ly1, lx2, ly2, line.Get565()); break;
+        // A 32-bit pixel blends its blue, green and red bytes as a 24-bit one; its fourth byte stays.
         default: DrawAntiAliasedLine24(frame, area, lx1, ly1, lx2, ly2, line.GetBytes24()); break;
     }
 }

@@ -125,7 +125,23 @@ void FillRow(uint8_t* row, int count, int bits, CColor& color) {
                 std::memcpy(row + 3 * i, color.GetBytes24(), 3);
             }
             break;
+        case 32:
+            for (int i = 0; i < count; ++i) {
+                std::memcpy(row + 4 * i, color.GetBytes32(), 4);
+            }
+            break;
         default: break;
+    }
+}
+
+// Blue, green and red each step toward the colour in proportion to alpha, with the same arithmetic
+// shift as the 5-6-5 blend; the pixel's own alpha byte stays.
+void BlendRow32(uint8_t* row, int count, const CColor& color, int alpha) {
+    const uint8_t* s = color.GetBytes32();
+    for (int i = 0; i < count; ++i, row += 4) {
+        for (int c = 0; c < 3; ++c) {
+            row[c] = static_cast<uint8_t>(row[c] + ((alpha * (s[c] - row[c])) >> 8));
+        }
     }
 }
 
@@ -255,7 +271,7 @@ void CFrame::FillWithByte(uint8_t value) {
 }
 
 void CFrame::Fill(const CColor& color) {
-    if (!IsRaw(*this) || GetBitsPerPixel() == 32) {
+    if (!IsRaw(*this)) {
         return;
     }
     // Every pixel takes the colour; alpha plays no part.
@@ -267,7 +283,7 @@ void CFrame::Fill(const CColor& color) {
 
 void CFrame::ClearRect(const CRect& rect) {
     CRect r;
-    if (!IsRaw(*this) || GetBitsPerPixel() == 32 || !ToPixelRect(*this, rect, &r)) {
+    if (!IsRaw(*this) || !ToPixelRect(*this, rect, &r)) {
         return;
     }
     const size_t bytes = static_cast<size_t>(r.Width()) * GetBytesPerPixel();
@@ -278,7 +294,7 @@ void CFrame::ClearRect(const CRect& rect) {
 
 void CFrame::FillRect(const CRect& rect, const CColor& color) {
     CRect r;
-    if (!IsRaw(*this) || GetBitsPerPixel() == 32 || !ToPixelRect(*this, rect, &r)) {
+    if (!IsRaw(*this) || !ToPixelRect(*this, rect, &r)) {
         return;
     }
     CColor c = color;
@@ -288,11 +304,13 @@ void CFrame::FillRect(const CRect& rect, const CColor& color) {
     uint8_t* pixels = GetPixels();
     const int32_t* rows = GetRowOffsets();
     const int bytes = GetBytesPerPixel();
-    const bool blend = bits == 16 && alpha < 255;
-    const int source = blend ? c.Get565() : 0;
+    const bool blend = (bits == 16 || bits == 32) && alpha < 255;
+    const int source = blend && bits == 16 ? c.Get565() : 0;
     for (int y = r.top; y < r.bottom; ++y) {
         uint8_t* row = pixels + (static_cast<int64_t>(rows[y]) + r.left) * bytes;
-        if (blend) {
+        if (blend && bits == 32) {
+            BlendRow32(row, r.Width(), c, alpha);
+        } else if (blend) {
             BlendRow565(row, r.Width(), source, alpha);
         } else {
             FillRow(row, r.Width(), bits, c);
@@ -418,7 +436,7 @@ bool CFrame::GetPixelColor(int x, int y, CColor* color) {
 // ---- Lines ----------------------------------------------------------------------------------
 
 void CFrame::DrawLine(int x1, int y1, int x2, int y2, const CColor& color) {
-    if (!IsRaw(*this) || GetBitsPerPixel() == 32) {
+    if (!IsRaw(*this)) {
         return;
     }
     // Clipped to the pixel area, so writes stay inside whatever the offsets are.
@@ -491,14 +509,12 @@ void CFrame::RemapRect(const CRect& rect, const uint8_t* table) {
         }
         return;
     }
-    if (bits != 16 && bits != 24) {
-        return;
-    }
     const float gain = RemapGain(table);
     if (gain <= 0.0f) {
         return;
     }
-    if (bits == 16) {
+    // Direct-colour screens other than 24-bit tint the rectangle toward white or black.
+    if (bits == 16 || bits == 32) {
         CRect hotspotRect = r.Moved(GetOffsetX(), GetOffsetY());
         if (gain > 1.0f) {
             const int alpha = static_cast<int>(std::min((gain - 1.0f) * 0.2f, 1.0f) * 255.0f);

@@ -122,9 +122,6 @@ std::vector<uint32_t> TextBox() {
 }
 
 TEST_P(StartupSplashTest, SplashShowsItsOverlayTexts) {
-    if (GetParam() == 8) {
-        GTEST_SKIP() << "palette transitions make the 8-bit start-up slow; fonts at 8 bits load in the manifest test";
-    }
     RunningClock clock;
     CSplashPresenter splash;
     StartupApplication app(&splash);

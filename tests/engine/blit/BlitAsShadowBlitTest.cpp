@@ -44,7 +44,8 @@ TEST_F(ShadowTest, RegistersOneRoutineChosenByProcessor) {
         CBlitAsShadowBlit type;
         SetForcePlainRoutines(false);
         EXPECT_TRUE(HasRegistrations(
-            type, {{16, 4, 16, 0, !plain && CpuHasMMX() ? &BlitShadowRle16To16MMX : &BlitShadowRle16To16}}));
+            type, {{16, 4, 16, 0, !plain && CpuHasMMX() ? &BlitShadowRle16To16MMX : &BlitShadowRle16To16},
+                   {32, 0, 32, 0, &BlitShadow32To32}}));
     }
     CBlitType& shadow = *GetBlitTypes().blitAsShadow;
     for (auto [bits, storage] : {std::pair{8, 2}, std::pair{16, 0}, std::pair{24, 4}, std::pair{8, 0}}) {
@@ -101,6 +102,36 @@ TEST_F(ShadowTest, WorkedExamples) {
     CBlitAsShadowBlit type;
     BlitShadowRle16To16(*sprite, CRect(0, 0, 1, 1), *destination, CRect(0, 0, 1, 1), type);
     EXPECT_EQ(Pixel16(*destination, 0, 0), 19u << 11) << "31 + floor(-31 x 12 / 32)";
+}
+
+// Raw 32-bit sprites, as 32-bit screens keep them, shade by the same levels as the 16-bit ones.
+TEST_F(ShadowTest, ThirtyTwoBitSpritesShadeAsSixteenBitOnes) {
+    // Alphas 0, 5, 6, 128, 249, 250 and 255 over a grey of 200.
+    const int alphas[] = {0, 5, 6, 128, 249, 250, 255};
+    Bytes sprite;
+    Bytes under;
+    for (int a : alphas) {
+        sprite = Concat({sprite, {10, 20, 30, static_cast<uint8_t>(a)}});
+        under = Concat({under, {200, 200, 200, 77}});
+    }
+    auto source = MakeRawFrame(7, 1, 32, sprite);
+    auto destination = MakeRawFrame(7, 1, 32, under);
+    CBlitAsShadowBlit type;
+    BlitShadow32To32(*source, CRect(0, 0, 7, 1), *destination, CRect(0, 0, 7, 1), type);
+    const int levels[] = {0, 0, 2, 50, 97, 100, 100};
+    for (int i = 0; i < 7; ++i) {
+        const uint8_t* p = destination->GetPixels() + 4 * i;
+        const int want = 200 - (200 * levels[i] + 255) / 256;
+        EXPECT_EQ(p[0], want) << alphas[i];
+        EXPECT_EQ(p[2], want) << alphas[i];
+        EXPECT_EQ(p[3], 77) << "the destination keeps its fourth byte";
+    }
+    // An opaque pixel keeps the share of its channel that a 16-bit one keeps, within the rounding.
+    EXPECT_NEAR(destination->GetPixels()[4 * 6], 200 * static_cast<int>(Shade(0xFFFF, 100, false) & 31) / 31, 4);
+    type.SetAlpha(0.5f);
+    auto untouched = MakeRawFrame(7, 1, 32, under);
+    BlitShadow32To32(*source, CRect(0, 0, 7, 1), *untouched, CRect(0, 0, 7, 1), type);
+    EXPECT_EQ(PixelBytes(*untouched), under);
 }
 
 TEST_F(ShadowTest, OtherFactorsDrawNothing) {

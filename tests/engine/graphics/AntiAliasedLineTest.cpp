@@ -145,10 +145,18 @@ TEST(AntiAliasedLineTest, ProxiesKeepEveryWrittenPixelInsideTheirClip) {
     EXPECT_NE(Pixel16(*target, 4, 2), 0u);
 }
 
-TEST(AntiAliasedLineTest, ThirtyTwoBitAndRunLengthFramesGetNothing) {
+TEST(AntiAliasedLineTest, ThirtyTwoBitFramesBlendAsTwentyFourBitOnesAndKeepTheirFourthByte) {
     auto deep = Frame(10, 10, 32, 0x00);
-    deep->DrawAntiAliasedLine(1, 1, 8, 8, Colour(255, 255, 255));
-    EXPECT_EQ(Bytes(*deep), std::vector<uint8_t>(400, 0));
+    auto wide = Frame(10, 10, 24, 0x00);
+    deep->DrawAntiAliasedLine(1.0f, 1.3f, 8.0f, 6.7f, Colour(255, 120, 40));
+    wide->DrawAntiAliasedLine(1.0f, 1.3f, 8.0f, 6.7f, Colour(255, 120, 40));
+    int drawn = 0;
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(0, std::memcmp(deep->GetPixels() + 4 * i, wide->GetPixels() + 3 * i, 3)) << i;
+        EXPECT_EQ(deep->GetPixels()[4 * i + 3], 0) << i;
+        drawn += deep->GetPixels()[4 * i + 2] != 0 ? 1 : 0;
+    }
+    EXPECT_GT(drawn, 8);
 }
 
 // Keeps the process-wide palette tables the 8-bit test fills, and puts them back afterwards.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -123,14 +124,79 @@ TEST(FramePixelsTest, TranslucentFillsMatchInBothVariants) {
     EXPECT_EQ(Pixel16(frame, 0, 0), (30 << 11) | (62 << 5) | 30);
 }
 
-TEST(FramePixelsTest, FillsLeaveThirtyTwoBitAndRunLengthFramesAlone) {
+// A 32-bit frame shows every fill, rectangle, line and tint as a 16-bit one does, within the
+// 16-bit frame's rounding.
+TEST(FramePixelsTest, ThirtyTwoBitFramesDrawAsSixteenBitOnes) {
+    uint8_t brighter[256];
+    uint8_t darker[256];
+    for (int i = 0; i < 256; ++i) {
+        brighter[i] = static_cast<uint8_t>(std::min(i * 3 / 2, 255));
+        darker[i] = static_cast<uint8_t>(i / 2);
+    }
+    struct Case {
+        const char* name;
+        void (*draw)(CFrame&, const uint8_t*, const uint8_t*);
+        int tolerance = 12;  // red and blue; green half of it
+    };
+    const Case cases[] = {
+        {"fill", [](CFrame& f, const uint8_t*, const uint8_t*) { f.Fill(CColor(200, 100, 50, 255)); }},
+        {"opaque rectangle",
+         [](CFrame& f, const uint8_t*, const uint8_t*) { f.FillRect(CRect(1, 1, 6, 4), CColor(20, 220, 90, 255)); }},
+        {"translucent rectangle",
+         [](CFrame& f, const uint8_t*, const uint8_t*) {
+             f.FillRect(CRect(-3, 0, 5, 9), CColor(250, 250, 250, 100));
+             f.FillRect(CRect(2, 2, 8, 5), CColor(0, 0, 0, 180));
+         }},
+        {"cleared rectangle", [](CFrame& f, const uint8_t*, const uint8_t*) { f.ClearRect(CRect(2, 1, 7, 3)); }},
+        {"line", [](CFrame& f, const uint8_t*, const uint8_t*) { f.DrawLine(-2, 0, 9, 5, CColor(255, 255, 0, 255)); }},
+        {"anti-aliased line",
+         [](CFrame& f, const uint8_t*, const uint8_t*) {
+             f.DrawAntiAliasedLine(0.5f, 0.3f, 7.2f, 4.6f, CColor(255, 0, 255, 255));
+         },
+         // 16-bit lines weigh in 32 steps, the others in 256
+         16},
+        {"tints",
+         [](CFrame& f, const uint8_t* up, const uint8_t* down) {
+             f.RemapRect(CRect(0, 0, 4, 6), up);
+             f.RemapRect(CRect(4, 0, 8, 6), down);
+         }},
+    };
+    GamePaletteScope palette;
+    for (const Case& c : cases) {
+        CFrame frames[2];
+        for (int i = 0; i < 2; ++i) {
+            frames[i].Create(8, 6, i == 0 ? 16 : 32);
+            for (int y = 0; y < 6; ++y) {
+                for (int x = 0; x < 8; ++x) {
+                    frames[i].SetPixelColor(x, y, CColor(30 * x, 40 * y, 128, 255));
+                }
+            }
+            c.draw(frames[i], brighter, darker);
+        }
+        for (int y = 0; y < 6; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                CColor sixteen;
+                CColor deep;
+                ASSERT_TRUE(frames[0].GetPixelColor(x, y, &sixteen));
+                ASSERT_TRUE(frames[1].GetPixelColor(x, y, &deep));
+                EXPECT_NEAR(deep.GetRed(), sixteen.GetRed(), c.tolerance) << c.name << " at " << x << ", " << y;
+                EXPECT_NEAR(deep.GetGreen(), sixteen.GetGreen(), c.tolerance / 2 + 2)
+                    << c.name << " at " << x << ", " << y;
+                EXPECT_NEAR(deep.GetBlue(), sixteen.GetBlue(), c.tolerance) << c.name << " at " << x << ", " << y;
+            }
+        }
+    }
+    // A fill's pixels are opaque; a translucent rectangle keeps each pixel's own alpha byte.
     CFrame frame;
-    frame.Create(2, 2, 32);
+    frame.Create(2, 1, 32);
     frame.Fill(CColor(1, 2, 3, 255));
-    frame.FillRect(CRect(0, 0, 2, 2), CColor(1, 2, 3, 255));
-    frame.ClearRect(CRect(0, 0, 2, 2));
-    EXPECT_EQ(PixelBytes(frame), Bytes(16, 0));
+    EXPECT_EQ(PixelBytes(frame), (Bytes{3, 2, 1, 255, 3, 2, 1, 255}));
+    frame.PixelAddress(1, 0)[3] = 7;
+    frame.FillRect(CRect(0, 0, 2, 1), CColor(255, 255, 255, 128));
+    EXPECT_EQ(PixelBytes(frame), (Bytes{129, 128, 128, 255, 129, 128, 128, 7}));
+}
 
+TEST(FramePixelsTest, DrawingLeavesRunLengthFramesAlone) {
     CFrame coded;
     coded.Create(4, 2, 8);
     coded.FillWithByte(5);
