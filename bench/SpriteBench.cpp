@@ -4,7 +4,7 @@
 // blit of an ARGB sprite, and, for the sprite without its alpha plane, the colour-key blit. Each
 // sprite comes encoded by hand (/hand: fill runs wherever four or more pixels are equal) and as the
 // game's own encoder writes it (/encoder). The colour-keyed sprite is also timed against its copy
-// floor: a memcpy of each drawn row from its first to its last visible pixel.
+// floor: a memcpy of each of the sprite's rows, cut by the frame's edges as the blit cuts them.
 #include <SDL.h>
 
 #include <algorithm>
@@ -224,7 +224,7 @@ std::vector<SDL_Point> Positions() {
     return points;
 }
 
-// One row copy of the floor: the visible part of a sprite row at one position, cut by the frame.
+// One row copy of the floor: a whole sprite row at one position, cut by the frame.
 struct RowCopy {
     uint8_t* to;
     const uint8_t* from;
@@ -236,18 +236,12 @@ std::vector<RowCopy> FloorCopies(CFrame& target, const std::vector<uint16_t>& pi
     std::vector<RowCopy> copies;
     for (const SDL_Point& at : points) {
         for (int y = 0; y < kSide; ++y) {
-            int first = kSide;
-            int last = -1;
-            for (int x = 0; x < kSide; ++x) {
-                if (SpriteAt(x, y).alpha != 0) {
-                    first = std::min(first, x);
-                    last = x;
-                }
-            }
+            const int first = 0;
+            const int last = kSide - 1;
             const int row = at.y + y;
             const int left = std::max(at.x + first, 0);
             const int right = std::min(at.x + last + 1, kWidth);
-            if (last < 0 || row < 0 || row >= kHeight || left >= right) {
+            if (row < 0 || row >= kHeight || left >= right) {
                 continue;
             }
             copies.push_back({target.PixelAddress(left, row),

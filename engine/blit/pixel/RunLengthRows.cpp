@@ -70,33 +70,6 @@ struct AlphaRuns {
     void DropFill() { ++alpha; }
 };
 
-// Opaque 16-bit runs copied and filled in place, no call per run: moves of 16 bytes, the last one
-// overlapping the one before, so no run reads or writes a byte outside its own pixels.
-template <int Bytes>
-inline void Move(uint8_t* destination, const uint8_t* source) {
-    uint8_t bytes[Bytes];
-    std::memcpy(bytes, source, Bytes);
-    std::memcpy(destination, bytes, Bytes);
-}
-
-inline void CopyPixels16(uint8_t* destination, const uint8_t* source, int count) {
-    const int bytes = 2 * count;
-    if (bytes >= 16) {
-        for (int i = 0; i + 16 < bytes; i += 16) {
-            Move<16>(destination + i, source + i);
-        }
-        Move<16>(destination + bytes - 16, source + bytes - 16);
-    } else if (bytes >= 8) {
-        Move<8>(destination, source);
-        Move<8>(destination + bytes - 8, source + bytes - 8);
-    } else if (bytes >= 4) {
-        Move<4>(destination, source);
-        Move<4>(destination + bytes - 4, source + bytes - 4);
-    } else if (bytes == 2) {
-        Move<2>(destination, source);
-    }
-}
-
 // The pattern lives in a register: built in memory byte by byte, its reads would wait for the
 // writes to drain.
 inline void FillPixels16(uint8_t* destination, uint32_t colour, int count) {
