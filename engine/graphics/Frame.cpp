@@ -290,6 +290,10 @@ const RunLengthSpans16* CFrame::GetOpaqueSpans16() {
         opaqueSpans.reset();
         return nullptr;
     }
+    if (width <= 8) {
+        // Glyphs: no narrow rows where the translucent planes cannot be read; the spans still serve.
+        (void)opaqueSpans->BuildNarrowRows({blocks[4], rowTables[4]}, {blocks[3], rowTables[3]});
+    }
     return opaqueSpans.get();
 }
 

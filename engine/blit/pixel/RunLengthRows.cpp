@@ -124,6 +124,18 @@ struct BlendRuns16 {
     template <typename Source>
     void Blend(uint8_t* destination, const Source& source, const uint8_t* alphas, int runAlpha, int count) const {
         using O = VectorOps<128>;
+        if (count < 4) {
+            // Runs of one to three pixels (a glyph's soft edges): no block of four, so every pixel
+            // takes the shifted blend, one by one, cheaper than a register.
+            for (int p = 0; p < count; ++p) {
+                uint8_t* at = destination + 2 * p;
+                const int a = alphas != nullptr ? alphas[p] : runAlpha;
+                const uint32_t blended = BlendShifted(LoadValue<2>(at), source.Pixel(p), a);
+                at[0] = static_cast<uint8_t>(blended);
+                at[1] = static_cast<uint8_t>(blended >> 8);
+            }
+            return;
+        }
         const int blocked = Rounded ? count / 4 * 4 : 0;
         int p = 0;
         for (; p + 8 <= count; p += 8) {

@@ -24,6 +24,21 @@ public:
 
     int GetSpanCount() const { return static_cast<int>(spans.size()); }
 
+    // Frames at most eight pixels wide (glyphs) also keep each row as one register of lanes: the
+    // opaque values, the translucent values and their alpha bytes, and which lanes take the
+    // accelerated set's rounded blend (the blocks of four of each translucent run). Made from the
+    // translucent plane and its alpha plane (absent: none) after Build; false when they are unreadable.
+    [[nodiscard]] bool BuildNarrowRows(const RunLengthPlane& translucent, const RunLengthPlane& alphaPlane);
+    bool HasNarrowRows() const { return !narrowRows.empty(); }
+
+    // Draws the whole frame from the narrow rows, the opaque plane then the translucent one blended
+    // with the per-pixel alpha of the plain set or (rounded) the accelerated set: the pixels of the
+    // run walk. Eight lanes are loaded and stored, so the destination row must hold eight pixels
+    // from destinationLeft; false (nothing drawn) when it does not, when there are no narrow rows or
+    // when they were made from other translucent blocks than these.
+    bool DrawNarrow(const RunLengthTarget& target, int destinationLeft, int destinationTop, bool rounded,
+                    const uint8_t* translucentBlock, const uint8_t* alphaBlock) const;
+
 private:
     struct Span {
         uint16_t x;
@@ -34,6 +49,21 @@ private:
     template <bool Avx2>
     void DrawRows(const CRect& sourceRect, const RunLengthTarget& target, const CRect& destinationRect) const;
 
+    struct NarrowRow {
+        uint16_t opaque[8];
+        uint16_t opaqueMask[8];
+        uint16_t values[8];
+        uint16_t alpha[8];
+        uint16_t translucentMask[8];
+        uint16_t roundedMask[8];
+        bool anyOpaque;
+        bool anyTranslucent;
+        bool anyRounded;
+    };
+
+    std::vector<NarrowRow> narrowRows;
+    const uint8_t* narrowValuesBlock = nullptr;
+    const uint8_t* narrowAlphaBlock = nullptr;
     std::vector<Span> spans;
     std::vector<uint32_t> rowStarts;  // row r's spans are rowStarts[r] .. rowStarts[r + 1] - 1
     std::vector<uint16_t> pixels;

@@ -98,6 +98,72 @@ TEST(RunLengthSpans16Test, DrawsThePixelsOfTheRunWalkUnderEveryCut) {
     platform::SetForceBaselineVectors(false);
 }
 
+// The alpha bytes of a row's runs, in order: one per literal pixel, one per fill.
+Bytes AlphasOf(const Bytes& row, std::mt19937& rng) {
+    Bytes alphas;
+    for (size_t at = 0; at < row.size();) {
+        const uint8_t c = row[at++];
+        if ((c & 0x80) != 0) {
+            continue;
+        }
+        const int n = c & 0x3F;
+        const bool literal = (c & 0x40) != 0;
+        for (int p = 0; p < (literal ? n : 1); ++p) {
+            alphas.push_back(static_cast<uint8_t>(rng()));
+        }
+        at += literal ? 2 * static_cast<size_t>(n) : 2;
+    }
+    return alphas;
+}
+
+// Narrow frames (glyphs) drawn whole from their row registers give the bytes of the in-place run
+// walk, with the plain and the accelerated blends, the translucent plane present or not.
+TEST(RunLengthSpans16Test, NarrowRowsDrawThePixelsOfTheRunWalk) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 300; ++round) {
+        const int width = 1 + static_cast<int>(rng() % 8);
+        const int height = 1 + static_cast<int>(rng() % 5);
+        const bool withTranslucent = round % 5 != 0;
+        std::vector<Bytes> opaqueRows;
+        std::vector<Bytes> translucentRows;
+        std::vector<Bytes> alphaRows;
+        for (int y = 0; y < height; ++y) {
+            opaqueRows.push_back(RandomRow(rng, width));
+            translucentRows.push_back(RandomRow(rng, width));
+            alphaRows.push_back(AlphasOf(translucentRows.back(), rng));
+        }
+        const OwnedPlane opaque(opaqueRows);
+        const OwnedPlane translucent(translucentRows);
+        const OwnedPlane alphas(alphaRows);
+        const RunLengthPlane none{nullptr, nullptr};
+        RunLengthSpans16 spans;
+        ASSERT_TRUE(spans.Build(opaque.Get(), width, height));
+        ASSERT_TRUE(
+            spans.BuildNarrowRows(withTranslucent ? translucent.Get() : none, withTranslucent ? alphas.Get() : none));
+        for (const bool rounded : {false, true}) {
+            const Bytes background = NoiseBytes(static_cast<size_t>(2 * 12 * (height + 2)), round);
+            auto expected = MakeRawFrame(12, height + 2, 16, background);
+            auto got = MakeRawFrame(12, height + 2, 16, background);
+            const CRect sr(0, 0, width, height);
+            const CRect dr = sr.Moved(2, 1);
+            DrawRunLength16PlanesInPlace(opaque.Get(), withTranslucent ? translucent.Get() : none,
+                                         withTranslucent ? alphas.Get() : none, width, sr,
+                                         MakeRunLengthTarget(*expected), dr, rounded);
+            ASSERT_TRUE(spans.DrawNarrow(MakeRunLengthTarget(*got), 2, 1, rounded,
+                                         withTranslucent ? translucent.plane.block : nullptr,
+                                         withTranslucent ? alphas.plane.block : nullptr));
+            ASSERT_EQ(PixelBytes(*got), PixelBytes(*expected)) << "round " << round << " rounded " << rounded;
+            // Too near the row's end for eight lanes, or other translucent blocks: nothing drawn.
+            EXPECT_FALSE(spans.DrawNarrow(MakeRunLengthTarget(*got), 5, 1, rounded,
+                                          withTranslucent ? translucent.plane.block : nullptr,
+                                          withTranslucent ? alphas.plane.block : nullptr));
+            EXPECT_FALSE(spans.DrawNarrow(MakeRunLengthTarget(*got), 2, 1, rounded, opaque.plane.block,
+                                          withTranslucent ? alphas.plane.block : nullptr));
+            EXPECT_EQ(PixelBytes(*got), PixelBytes(*expected));
+        }
+    }
+}
+
 TEST(RunLengthSpans16Test, RunsThatTouchBecomeOneSpanAndSkipsSplitThem) {
     const std::vector<Bytes> rows = {
         {Literal(2), 1, 0, 2, 0, Literal(1), 3, 0, Fill(8), 4, 0, Skip(3), Literal(1), 5, 0, Skip(1)},
