@@ -1,9 +1,14 @@
 // A 64 x 64 run-length 16-bit sprite (an opaque disc in bands of equal colour, a translucent rim,
 // transparent corners) drawn through BlitAt at 70 positions across a 640 x 480 5-6-5 frame, many
 // of them cut by its edges, against SDL's run-length blits of the same pixels: the per-pixel alpha
-// blit of an ARGB sprite, and, for the sprite without its alpha plane, the colour-key blit.
+// blit of an ARGB sprite, and, for the sprite without its alpha plane, the colour-key blit. Each
+// sprite comes encoded by hand (/hand: fill runs wherever four or more pixels are equal) and as the
+// game's own encoder writes it (/encoder). The colour-keyed sprite is also timed against its copy
+// floor: a memcpy of each of the sprite's rows, cut by the frame's edges as the blit cuts them.
 #include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -16,6 +21,7 @@
 #include "engine/blit/pixel/Rect.h"
 #include "engine/blit/pixel/SpanTables.h"
 #include "engine/graphics/Frame.h"
+#include "engine/graphics/FrameLoadStep.h"
 #include "platform/PixelConversion.h"
 
 namespace {
@@ -127,6 +133,34 @@ std::unique_ptr<CFrame> SpriteFrame(bool withAlphaPlane) {
     return frame;
 }
 
+// The same sprite as a raw 32-bit frame (without its alpha plane: the rim opaque) converted to 16
+// bits and run-length encoded as the frame list loads sprites for a 16-bit screen.
+std::unique_ptr<CFrame> EncodedSpriteFrame(bool withAlphaPlane) {
+    auto frame = std::make_unique<CFrame>();
+    frame->Create(kSide, kSide, 32);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const SpritePixel p = SpriteAt(x, y);
+            const uint32_t argb = platform::Argb16(p.colour, platform::Layout16::Rgb565);
+            uint8_t* to = frame->PixelAddress(x, y);
+            to[0] = static_cast<uint8_t>(argb);
+            to[1] = static_cast<uint8_t>(argb >> 8);
+            to[2] = static_cast<uint8_t>(argb >> 16);
+            to[3] = withAlphaPlane || p.alpha == 0 ? p.alpha : 255;
+        }
+    }
+    CFrameLoadStep chain(kStepHead);
+    chain.AddStep(kStepConvertDepth);
+    static_cast<CFrameConvertDepthStep*>(chain.FindStep(kStepConvertDepth))->SetDepth(16);
+    chain.AddStep(kStepRunLengthEncode);
+    chain.ApplyAll(*frame);
+    return frame;
+}
+
+std::unique_ptr<CFrame> MakeSprite(bool encoder, bool withAlphaPlane) {
+    return encoder ? EncodedSpriteFrame(withAlphaPlane) : SpriteFrame(withAlphaPlane);
+}
+
 struct SurfaceDeleter {
     void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 };
@@ -190,10 +224,77 @@ std::vector<SDL_Point> Positions() {
     return points;
 }
 
-void RunSprite(benchmark::State& state, CFrame& sprite, CBlitType& type, SDL_Surface* reference) {
+// One row copy of the floor: a whole sprite row at one position, cut by the frame.
+struct RowCopy {
+    uint8_t* to;
+    const uint8_t* from;
+    size_t bytes;
+};
+
+std::vector<RowCopy> FloorCopies(CFrame& target, const std::vector<uint16_t>& pixels,
+                                 const std::vector<SDL_Point>& points) {
+    std::vector<RowCopy> copies;
+    for (const SDL_Point& at : points) {
+        for (int y = 0; y < kSide; ++y) {
+            const int first = 0;
+            const int last = kSide - 1;
+            const int row = at.y + y;
+            const int left = std::max(at.x + first, 0);
+            const int right = std::min(at.x + last + 1, kWidth);
+            if (row < 0 || row >= kHeight || left >= right) {
+                continue;
+            }
+            copies.push_back({target.PixelAddress(left, row),
+                              reinterpret_cast<const uint8_t*>(pixels.data() + y * kSide + (left - at.x)),
+                              static_cast<size_t>(right - left) * 2});
+        }
+    }
+    return copies;
+}
+
+// The case, the copy floor and SDL's blit in turns: ratio and reference_us against the floor,
+// sdl_ratio and sdl_us against SDL.
+template <typename Case, typename Floor, typename Sdl>
+void RunAgainstFloorAndSdl(benchmark::State& state, Case&& work, Floor&& floor, Sdl&& sdl) {
+    using Clock = std::chrono::steady_clock;
+    double seconds[3] = {};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        work();
+        benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        floor();
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        sdl();
+        benchmark::ClobberMemory();
+        const auto t3 = Clock::now();
+        const double caseSeconds = std::chrono::duration<double>(t1 - t0).count();
+        seconds[0] += caseSeconds;
+        seconds[1] += std::chrono::duration<double>(t2 - t1).count();
+        seconds[2] += std::chrono::duration<double>(t3 - t2).count();
+        state.SetIterationTime(caseSeconds);
+    }
+    if (seconds[0] > 0.0 && state.iterations() > 0) {
+        const double perUs = 1e6 / static_cast<double>(state.iterations());
+        state.counters["ratio"] = seconds[1] / seconds[0];
+        state.counters["reference_us"] = seconds[1] * perUs;
+        state.counters["sdl_ratio"] = seconds[2] / seconds[0];
+        state.counters["sdl_us"] = seconds[2] * perUs;
+    }
+}
+
+// keyedFloor: the reference is the copy floor, SDL's blit is timed as a second reference
+// (sdl_ratio, sdl_us).
+void RunSprite(benchmark::State& state, CFrame& sprite, CBlitType& type, SDL_Surface* reference, bool keyedFloor) {
     FillSpanTables();
     Targets targets;
     const std::vector<SDL_Point> points = Positions();
+    std::vector<uint16_t> spritePixels(kSide * kSide);
+    for (int i = 0; i < kSide * kSide; ++i) {
+        spritePixels[static_cast<size_t>(i)] = SpriteAt(i % kSide, i / kSide).colour;
+    }
+    const std::vector<RowCopy> copies = FloorCopies(targets.frame, spritePixels, points);
     const auto ours = [&] {
         for (const SDL_Point& at : points) {
             targets.frame.BlitAt(&sprite, at.x, at.y, &type);
@@ -205,23 +306,40 @@ void RunSprite(benchmark::State& state, CFrame& sprite, CBlitType& type, SDL_Sur
             SDL_BlitSurface(reference, nullptr, targets.surface.get(), &to);
         }
     };
+    const auto floor = [&] {
+        for (const RowCopy& copy : copies) {
+            std::memcpy(copy.to, copy.from, copy.bytes);
+        }
+    };
     theirs();  // SDL encodes its runs on the first blit
-    bench::RunAgainstReference(state, ours, theirs);
+    if (!keyedFloor) {
+        bench::RunAgainstReference(state, ours, theirs);
+    } else {
+        RunAgainstFloorAndSdl(state, ours, floor, theirs);
+    }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()));
 }
 
 void BM_SpriteTranslucentRimVsSdlRleAlpha(benchmark::State& state) {
-    auto sprite = SpriteFrame(true);
+    auto sprite = MakeSprite(state.range(0) != 0, true);
     Surface reference = AlphaSprite();
-    RunSprite(state, *sprite, GetDefaultBlit(), reference.get());
+    RunSprite(state, *sprite, GetDefaultBlit(), reference.get(), false);
 }
-BENCHMARK(BM_SpriteTranslucentRimVsSdlRleAlpha)->Apply(bench::ReferenceCase);
+BENCHMARK(BM_SpriteTranslucentRimVsSdlRleAlpha)->ArgName("encoder")->Arg(0)->Arg(1)->Apply(bench::ReferenceCase);
 
 void BM_SpriteColourKeyedVsSdlRleColourKey(benchmark::State& state) {
-    auto sprite = SpriteFrame(false);
+    auto sprite = MakeSprite(state.range(0) != 0, false);
     Surface reference = KeyedSprite();
-    RunSprite(state, *sprite, *GetBlitTypes().transparentMask, reference.get());
+    RunSprite(state, *sprite, *GetBlitTypes().transparentMask, reference.get(), false);
 }
-BENCHMARK(BM_SpriteColourKeyedVsSdlRleColourKey)->Apply(bench::ReferenceCase);
+BENCHMARK(BM_SpriteColourKeyedVsSdlRleColourKey)->ArgName("encoder")->Arg(0)->Arg(1)->Apply(bench::ReferenceCase);
+
+// The same blits against the copy floor (ratio, reference_us), SDL's colour-key blit beside it.
+void BM_SpriteColourKeyedVsCopyFloor(benchmark::State& state) {
+    auto sprite = MakeSprite(state.range(0) != 0, false);
+    Surface reference = KeyedSprite();
+    RunSprite(state, *sprite, *GetBlitTypes().transparentMask, reference.get(), true);
+}
+BENCHMARK(BM_SpriteColourKeyedVsCopyFloor)->ArgName("encoder")->Arg(0)->Arg(1)->Apply(bench::ReferenceCase);
 
 }  // namespace

@@ -1,15 +1,17 @@
-// Every shown frame goes through here. 16-bit pixels are widened by bit replication in SSE2 lanes,
-// eight pixels a step; a 256 KB table per layout would not stay in the cache. (An AVX2 form, with
-// the lane shuffle its in-lane unpacks need, measured no faster: the writes bound the conversion.)
+// Every shown frame goes through here. 16-bit pixels are widened by bit replication in vector lanes:
+// sixteen pixels a step in AVX2 where the processor has it, eight in SSE2 elsewhere; a 256 KB table
+// per layout would not stay in the cache. Both forms give the bytes of the one-pixel formula.
 #include "platform/PixelConversion.h"
 
 #include <cstddef>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #define CAROMBLE_X86_VECTORS 1
 #endif
+
+#include "platform/CpuFeatures.h"
 
 namespace platform {
 namespace {
@@ -79,12 +81,43 @@ int ConvertRow16Sse2(const uint8_t* row, uint32_t* to, int width) {
     return x;
 }
 
+// The same widening on sixteen pixels. The 64-bit quarters are first ordered 0, 2, 1, 3, so that the
+// unpacks, which work inside each 128-bit half, give pixels 0-7 and 8-15 in order.
+template <Layout16 L>
+__attribute__((target("avx2"))) int ConvertRow16Avx2(const uint8_t* row, uint32_t* to, int width) {
+    constexpr int kR = Channels16<L>::kRedShift;
+    constexpr int kG = Channels16<L>::kGreenBits;
+    const __m256i top5 = _mm256_set1_epi16(0xF8);
+    const __m256i top = _mm256_set1_epi16(kG == 6 ? 0xFC : 0xF8);
+    const __m256i low3 = _mm256_set1_epi16(7);
+    const __m256i greenLow = _mm256_set1_epi16(kG == 6 ? 3 : 7);
+    const __m256i alpha = _mm256_set1_epi16(static_cast<short>(0xFF00));
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m256i p =
+            _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 2 * x)), 0xD8);
+        const __m256i red = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(p, kR - 3), top5),
+                                            _mm256_and_si256(_mm256_srli_epi16(p, kR + 2), low3));
+        const __m256i green = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(p, 5 - (8 - kG)), top),
+                                              _mm256_and_si256(_mm256_srli_epi16(p, 5 + 2 * kG - 8), greenLow));
+        const __m256i blue = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(p, 3), top5),
+                                             _mm256_and_si256(_mm256_srli_epi16(p, 2), low3));
+        const __m256i blueGreen = _mm256_or_si256(blue, _mm256_slli_epi16(green, 8));
+        const __m256i redAlpha = _mm256_or_si256(red, alpha);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x), _mm256_unpacklo_epi16(blueGreen, redAlpha));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x + 8), _mm256_unpackhi_epi16(blueGreen, redAlpha));
+    }
+    return x;
+}
+
 template <Layout16 L>
 void ConvertRows16Vector(const PixelSource& s, uint32_t* out, int outPitch) {
+    const bool avx2 = CpuHasAvx2();
     for (int y = 0; y < s.height; ++y) {
         const uint8_t* row = s.pixels + static_cast<ptrdiff_t>(y) * s.pitch;
         uint32_t* to = OutRow(out, outPitch, y);
-        int x = ConvertRow16Sse2<L>(row, to, s.width);
+        int x = avx2 ? ConvertRow16Avx2<L>(row, to, s.width) : 0;
+        x += ConvertRow16Sse2<L>(row + 2 * x, to + x, s.width - x);
         for (; x < s.width; ++x) {
             uint16_t pixel;
             std::memcpy(&pixel, row + 2 * x, sizeof pixel);

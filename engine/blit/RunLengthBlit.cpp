@@ -41,8 +41,26 @@ void DrawRunLength16AtFullAlpha(CFrameInterface& source, const CRect& sourceRect
     if (source.GetBytesPerPixel() != 2) {
         return;
     }
+    const RunLengthTarget target = MakeRunLengthTarget(destination);
+    if (const RunLengthSpans16* spans = source.GetOpaqueSpans16(); spans != nullptr && target.pixelSize == 2) {
+        const bool wholeFrame = sourceRect == CRect(0, 0, source.GetWidth(), source.GetHeight());
+        if (wholeFrame && spans->DrawNarrow(target, destinationRect.left, destinationRect.top, accelerated,
+                                            source.GetLayer4Pixels(), source.GetLayer3Pixels())) {
+            return;
+        }
+        // The opaque plane whole, then the translucent one: each destination row is drawn only from
+        // its own source row, so the pixels are those of the row-by-row walk.
+        spans->Draw(sourceRect, target, destinationRect);
+        if (source.GetLayer4Pixels() == nullptr || source.GetLayer3Pixels() == nullptr) {
+            return;
+        }
+        DrawRunLength16PlanesInPlace({nullptr, nullptr}, {source.GetLayer4Pixels(), source.GetLayer4RowOffsets()},
+                                     {source.GetLayer3Pixels(), source.GetLayer3RowOffsets()}, source.GetWidth(),
+                                     sourceRect, target, destinationRect, accelerated);
+        return;
+    }
     DrawRunLength16PlanesInPlace({source.GetPixels(), source.GetRowOffsets()},
                                  {source.GetLayer4Pixels(), source.GetLayer4RowOffsets()},
                                  {source.GetLayer3Pixels(), source.GetLayer3RowOffsets()}, source.GetWidth(),
-                                 sourceRect, MakeRunLengthTarget(destination), destinationRect, accelerated);
+                                 sourceRect, target, destinationRect, accelerated);
 }

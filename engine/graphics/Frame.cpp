@@ -237,6 +237,8 @@ void CFrame::FreeStorage() {
     }
     borrowedMask = 0;
     flags &= ~static_cast<uint32_t>(kFrameFormatAndStorageMask);
+    opaqueSpans.reset();
+    opaqueSpansRefused = nullptr;
 }
 
 void CFrame::DetachStorage() {
@@ -269,6 +271,30 @@ uint32_t CFrame::GetMemorySize() {
         size += length;
     }
     return size + 4u * height;
+}
+
+const RunLengthSpans16* CFrame::GetOpaqueSpans16() {
+    const RunLengthPlane plane{blocks[0], rowTables[0]};
+    if ((flags & kFrameStorageBits) != kFrameStorageLayered || GetBitsPerPixel() != 16 || plane.block == nullptr ||
+        plane.rows == nullptr || plane.block == opaqueSpansRefused) {
+        return nullptr;
+    }
+    if (opaqueSpans != nullptr && opaqueSpans->IsFormOf(plane)) {
+        return opaqueSpans.get();
+    }
+    if (opaqueSpans == nullptr) {
+        opaqueSpans = std::make_unique<RunLengthSpans16>();
+    }
+    if (!opaqueSpans->Build(plane, width, height)) {
+        opaqueSpansRefused = plane.block;
+        opaqueSpans.reset();
+        return nullptr;
+    }
+    if (width <= 8) {
+        // Glyphs: no narrow rows where the translucent planes cannot be read; the spans still serve.
+        (void)opaqueSpans->BuildNarrowRows({blocks[4], rowTables[4]}, {blocks[3], rowTables[3]});
+    }
+    return opaqueSpans.get();
 }
 
 void CFrame::GetBounds(CRect* bounds) const {

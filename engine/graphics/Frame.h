@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "engine/blit/pixel/Rect.h"
+#include "engine/blit/pixel/RunLengthSpans16.h"
 #include "engine/graphics/Color.h"
 #include "engine/graphics/Palette.h"
 #include "engine/object/Object.h"
@@ -91,6 +93,9 @@ public:
     virtual bool HasOwnPalette() const { return false; }
     virtual intptr_t Reserved1(intptr_t) { return 0; }
     virtual intptr_t Reserved2(intptr_t) { return 0; }
+    // The opaque plane of a 16-bit layered run-length frame as spans of written-out pixels, made on
+    // first use and kept in memory only; null where there is none.
+    virtual const RunLengthSpans16* GetOpaqueSpans16() { return nullptr; }
 
     // Helpers over the virtual operations.
     // Draws the whole source with its hotspot at (x, y) of this frame's hotspot coordinates.
@@ -128,6 +133,7 @@ public:
     uint8_t* GetLayer4Pixels() const override { return blocks[4]; }
     void GetBounds(CRect* bounds) const override;
     uint32_t GetFlags() const override { return flags; }
+    const RunLengthSpans16* GetOpaqueSpans16() override;
     int GetHeight() const override { return height; }
     int GetPitch() const override { return rowTables[0] != nullptr ? rowTables[0][1] : 0; }
     int GetWidthLog2() const override { return log2Width; }
@@ -269,6 +275,9 @@ private:
     int32_t* rowTables[kBlockCount] = {};
     // Bit i: block i is borrowed (a cache stream's memory); row tables are always owned.
     uint32_t borrowedMask = 0;
+    // Made from block 0 when first drawn; remade when block 0 is another.
+    std::unique_ptr<RunLengthSpans16> opaqueSpans;
+    const uint8_t* opaqueSpansRefused = nullptr;  // a block 0 whose rows could not be read
 };
 
 // A CObject holding one palette: the value type of a frame's "Palette" extension property.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/CpuFeatures.h"
+
 #include <cstring>
 #include <random>
 #include <vector>
@@ -41,45 +43,50 @@ TEST(PixelConversionTest, SixteenBitPixelsKeepTheirChannelsApart) {
     EXPECT_EQ(platform::Widen6(32), 130);
 }
 
-// The vector form gives every pixel the scalar widening, at every width, from rows starting at any
-// byte, into rows with spare words.
+// Both vector forms (AVX2 where the processor has it, and SSE2) give every pixel the scalar widening,
+// at every width, from rows starting at any byte, into rows with spare words.
 TEST(PixelConversionTest, VectorFormsMatchTheScalarWideningAtEveryWidthAndAlignment) {
     std::mt19937 rng(12);
-    for (Layout16 layout : {Layout16::Rgb565, Layout16::Rgb555}) {
-        for (int width = 1; width <= 70; ++width) {
-            for (int misalign = 0; misalign < 4; ++misalign) {
-                const int height = 3;
-                const int pitch = 2 * width + 6;
-                std::vector<uint8_t> bytes(static_cast<size_t>(pitch * height + misalign));
-                for (uint8_t& byte : bytes) {
-                    byte = static_cast<uint8_t>(rng());
-                }
-                platform::PixelSource source;
-                source.pixels = bytes.data() + misalign;
-                source.pitch = pitch;
-                source.width = width;
-                source.height = height;
-                source.bitDepth = 16;
-                source.layout = layout;
-                const int outWords = width + 3;
-                std::vector<uint32_t> out(static_cast<size_t>(outWords * height), 0x12345678u);
-                platform::ConvertToArgb8888(source, out.data(), outWords * 4);
-                for (int y = 0; y < height; ++y) {
-                    for (int x = 0; x < outWords; ++x) {
-                        const uint32_t got = out[static_cast<size_t>(y * outWords + x)];
-                        if (x >= width) {
-                            ASSERT_EQ(got, 0x12345678u) << "spare word written";
-                            continue;
+    for (const bool baseline : {false, true}) {
+        platform::SetForceBaselineVectors(baseline);
+        for (Layout16 layout : {Layout16::Rgb565, Layout16::Rgb555}) {
+            for (int width = 1; width <= 70; ++width) {
+                for (int misalign = 0; misalign < 4; ++misalign) {
+                    const int height = 3;
+                    const int pitch = 2 * width + 6;
+                    std::vector<uint8_t> bytes(static_cast<size_t>(pitch * height + misalign));
+                    for (uint8_t& byte : bytes) {
+                        byte = static_cast<uint8_t>(rng());
+                    }
+                    platform::PixelSource source;
+                    source.pixels = bytes.data() + misalign;
+                    source.pitch = pitch;
+                    source.width = width;
+                    source.height = height;
+                    source.bitDepth = 16;
+                    source.layout = layout;
+                    const int outWords = width + 3;
+                    std::vector<uint32_t> out(static_cast<size_t>(outWords * height), 0x12345678u);
+                    platform::ConvertToArgb8888(source, out.data(), outWords * 4);
+                    for (int y = 0; y < height; ++y) {
+                        for (int x = 0; x < outWords; ++x) {
+                            const uint32_t got = out[static_cast<size_t>(y * outWords + x)];
+                            if (x >= width) {
+                                ASSERT_EQ(got, 0x12345678u) << "spare word written";
+                                continue;
+                            }
+                            uint16_t pixel;
+                            std::memcpy(&pixel, source.pixels + y * pitch + 2 * x, 2);
+                            ASSERT_EQ(got, platform::Argb16(pixel, layout))
+                                << "width " << width << " misalign " << misalign << " x " << x << " baseline "
+                                << baseline;
                         }
-                        uint16_t pixel;
-                        std::memcpy(&pixel, source.pixels + y * pitch + 2 * x, 2);
-                        ASSERT_EQ(got, platform::Argb16(pixel, layout))
-                            << "width " << width << " misalign " << misalign << " x " << x;
                     }
                 }
             }
         }
     }
+    platform::SetForceBaselineVectors(false);
 }
 
 }  // namespace

@@ -37,6 +37,48 @@ CAROMBLE_AVX2 CAROMBLE_LANES_INLINE void Store256(uint8_t* at, __m256i v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), v);
 }
 
+// 16-bit pixels copied inline: moves of 16 bytes, the last one overlapping the one before, so no
+// byte outside the pixels is read or written; long rows go through the library's copy.
+template <int Bytes>
+CAROMBLE_LANES_INLINE void MoveBytes(uint8_t* destination, const uint8_t* source) {
+    uint8_t bytes[Bytes];
+    std::memcpy(bytes, source, Bytes);
+    std::memcpy(destination, bytes, Bytes);
+}
+
+CAROMBLE_LANES_INLINE void CopyPixels16(uint8_t* destination, const uint8_t* source, int count) {
+    const int bytes = 2 * count;
+    if (bytes > 256) {
+        std::memcpy(destination, source, static_cast<size_t>(bytes));
+    } else if (bytes >= 32) {
+        // Two registers a step, in registers (a byte loop here would become a call to memmove).
+        int i = 0;
+        for (; i + 32 < bytes; i += 32) {
+            const __m128i first = Load128(source + i);
+            const __m128i second = Load128(source + i + 16);
+            Store128(destination + i, first);
+            Store128(destination + i + 16, second);
+        }
+        const __m128i first = Load128(source + bytes - 32);
+        const __m128i second = Load128(source + bytes - 16);
+        Store128(destination + bytes - 32, first);
+        Store128(destination + bytes - 16, second);
+    } else if (bytes >= 16) {
+        const __m128i first = Load128(source);
+        const __m128i last = Load128(source + bytes - 16);
+        Store128(destination, first);
+        Store128(destination + bytes - 16, last);
+    } else if (bytes >= 8) {
+        MoveBytes<8>(destination, source);
+        MoveBytes<8>(destination + bytes - 8, source + bytes - 8);
+    } else if (bytes >= 4) {
+        MoveBytes<4>(destination, source);
+        MoveBytes<4>(destination + bytes - 4, source + bytes - 4);
+    } else if (bytes == 2) {
+        MoveBytes<2>(destination, source);
+    }
+}
+
 // The operations of one register width, 128 or 256 bits, on 16-bit lanes unless named otherwise.
 template <int Bits>
 struct VectorOps;

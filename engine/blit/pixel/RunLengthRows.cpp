@@ -70,33 +70,6 @@ struct AlphaRuns {
     void DropFill() { ++alpha; }
 };
 
-// Opaque 16-bit runs copied and filled in place, no call per run: moves of 16 bytes, the last one
-// overlapping the one before, so no run reads or writes a byte outside its own pixels.
-template <int Bytes>
-inline void Move(uint8_t* destination, const uint8_t* source) {
-    uint8_t bytes[Bytes];
-    std::memcpy(bytes, source, Bytes);
-    std::memcpy(destination, bytes, Bytes);
-}
-
-inline void CopyPixels16(uint8_t* destination, const uint8_t* source, int count) {
-    const int bytes = 2 * count;
-    if (bytes >= 16) {
-        for (int i = 0; i + 16 < bytes; i += 16) {
-            Move<16>(destination + i, source + i);
-        }
-        Move<16>(destination + bytes - 16, source + bytes - 16);
-    } else if (bytes >= 8) {
-        Move<8>(destination, source);
-        Move<8>(destination + bytes - 8, source + bytes - 8);
-    } else if (bytes >= 4) {
-        Move<4>(destination, source);
-        Move<4>(destination + bytes - 4, source + bytes - 4);
-    } else if (bytes == 2) {
-        Move<2>(destination, source);
-    }
-}
-
 // The pattern lives in a register: built in memory byte by byte, its reads would wait for the
 // writes to drain.
 inline void FillPixels16(uint8_t* destination, uint32_t colour, int count) {
@@ -151,6 +124,18 @@ struct BlendRuns16 {
     template <typename Source>
     void Blend(uint8_t* destination, const Source& source, const uint8_t* alphas, int runAlpha, int count) const {
         using O = VectorOps<128>;
+        if (count < 4) {
+            // Runs of one to three pixels (a glyph's soft edges): no block of four, so every pixel
+            // takes the shifted blend, one by one, cheaper than a register.
+            for (int p = 0; p < count; ++p) {
+                uint8_t* at = destination + 2 * p;
+                const int a = alphas != nullptr ? alphas[p] : runAlpha;
+                const uint32_t blended = BlendShifted(LoadValue<2>(at), source.Pixel(p), a);
+                at[0] = static_cast<uint8_t>(blended);
+                at[1] = static_cast<uint8_t>(blended >> 8);
+            }
+            return;
+        }
         const int blocked = Rounded ? count / 4 * 4 : 0;
         int p = 0;
         for (; p + 8 <= count; p += 8) {

@@ -1,0 +1,242 @@
+// Opaque 16-bit run-length planes as spans of written-out pixels.
+#include "engine/blit/pixel/RunLengthSpans16.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "engine/blit/pixel/Blend565Lanes.h"
+#include "engine/blit/pixel/PixelLanes.h"
+#include "engine/blit/pixel/Rect.h"
+#include "platform/CpuFeatures.h"
+
+namespace {
+
+uint32_t BlockLength(const uint8_t* block) {
+    uint32_t length;
+    std::memcpy(&length, block, sizeof length);
+    return length;
+}
+
+}  // namespace
+
+bool RunLengthSpans16::Build(const RunLengthPlane& plane, int planeWidth, int height) {
+    narrowRows.clear();
+    spans.clear();
+    rowStarts.clear();
+    pixels.clear();
+    block = nullptr;
+    rows = nullptr;
+    length = 0;
+    width = 0;
+    if (plane.block == nullptr || plane.rows == nullptr || planeWidth < 0 || planeWidth > 0xFFFF || height < 0) {
+        return false;
+    }
+    const uint32_t blockLength = BlockLength(plane.block);
+    rowStarts.reserve(static_cast<size_t>(height) + 1);
+    for (int row = 0; row < height; ++row) {
+        rowStarts.push_back(static_cast<uint32_t>(spans.size()));
+        int64_t at = plane.rows[row];
+        if (at < 4 || at > blockLength) {
+            return false;
+        }
+        int x = 0;
+        while (x < planeWidth) {
+            if (at >= blockLength) {
+                return false;
+            }
+            const uint8_t c = plane.block[at++];
+            if ((c & 0x80) != 0) {
+                x += c & 0x7F;
+                continue;
+            }
+            const int n = c & 0x3F;
+            const bool literal = (c & 0x40) != 0;
+            const int64_t bytes = literal ? 2 * n : 2;
+            if (at + bytes > blockLength || x + n > planeWidth) {
+                return false;
+            }
+            if (n == 0) {
+                at += bytes;  // a fill of nothing still holds its value
+                continue;
+            }
+            const bool touches = spans.size() > rowStarts.back() && spans.back().x + spans.back().count == x;
+            if (!touches) {
+                spans.push_back({static_cast<uint16_t>(x), 0, static_cast<uint32_t>(pixels.size())});
+            }
+            for (int p = 0; p < n; ++p) {
+                const uint8_t* value = plane.block + at + (literal ? 2 * p : 0);
+                pixels.push_back(static_cast<uint16_t>(value[0] | value[1] << 8));
+            }
+            spans.back().count = static_cast<uint16_t>(spans.back().count + n);
+            at += bytes;
+            x += n;
+        }
+    }
+    rowStarts.push_back(static_cast<uint32_t>(spans.size()));
+    block = plane.block;
+    rows = plane.rows;
+    length = blockLength;
+    this->width = planeWidth;
+    return true;
+}
+
+bool RunLengthSpans16::BuildNarrowRows(const RunLengthPlane& translucent, const RunLengthPlane& alphaPlane) {
+    narrowRows.clear();
+    const int height = static_cast<int>(rowStarts.size()) - 1;
+    if (block == nullptr || width > 8 || height <= 0) {
+        return false;
+    }
+    const bool hasTranslucent = translucent.block != nullptr && translucent.rows != nullptr &&
+                                alphaPlane.block != nullptr && alphaPlane.rows != nullptr;
+    const uint32_t valuesLength = hasTranslucent ? BlockLength(translucent.block) : 0;
+    const uint32_t alphaLength = hasTranslucent ? BlockLength(alphaPlane.block) : 0;
+    std::vector<NarrowRow> made(static_cast<size_t>(height));
+    for (int row = 0; row < height; ++row) {
+        NarrowRow& n = made[static_cast<size_t>(row)];
+        n = NarrowRow{};
+        for (uint32_t i = rowStarts[static_cast<size_t>(row)]; i < rowStarts[static_cast<size_t>(row) + 1]; ++i) {
+            for (int p = 0; p < spans[i].count; ++p) {
+                n.opaque[spans[i].x + p] = pixels[spans[i].offset + static_cast<uint32_t>(p)];
+                n.opaqueMask[spans[i].x + p] = 0xFFFF;
+                n.anyOpaque = true;
+            }
+        }
+        if (!hasTranslucent) {
+            continue;
+        }
+        int64_t at = translucent.rows[row];
+        int64_t alphaAt = alphaPlane.rows[row];
+        if (at < 4 || at > valuesLength || alphaAt < 4 || alphaAt > alphaLength) {
+            return false;
+        }
+        int x = 0;
+        while (x < width) {
+            if (at >= valuesLength) {
+                return false;
+            }
+            const uint8_t c = translucent.block[at++];
+            if ((c & 0x80) != 0) {
+                x += c & 0x7F;
+                continue;
+            }
+            const int count = c & 0x3F;
+            const bool literal = (c & 0x40) != 0;
+            const int64_t bytes = literal ? 2 * count : 2;
+            const int64_t alphas = literal ? count : 1;
+            if (at + bytes > valuesLength || alphaAt + alphas > alphaLength || x + count > width) {
+                return false;
+            }
+            for (int p = 0; p < count; ++p) {
+                const uint8_t* value = translucent.block + at + (literal ? 2 * p : 0);
+                n.values[x + p] = static_cast<uint16_t>(value[0] | value[1] << 8);
+                n.alpha[x + p] = alphaPlane.block[alphaAt + (literal ? p : 0)];
+                n.translucentMask[x + p] = 0xFFFF;
+                n.roundedMask[x + p] = p < count / 4 * 4 ? 0xFFFF : 0;
+                n.anyTranslucent = true;
+                n.anyRounded = n.anyRounded || p < count / 4 * 4;
+            }
+            at += bytes;
+            alphaAt += alphas;
+            x += count;
+        }
+    }
+    narrowRows = std::move(made);
+    narrowValuesBlock = hasTranslucent ? translucent.block : nullptr;
+    narrowAlphaBlock = hasTranslucent ? alphaPlane.block : nullptr;
+    return true;
+}
+
+bool RunLengthSpans16::IsFormOf(const RunLengthPlane& plane) const {
+    return block != nullptr && plane.block == block && plane.rows == rows && BlockLength(plane.block) == length;
+}
+
+bool RunLengthSpans16::DrawNarrow(const RunLengthTarget& target, int destinationLeft, int destinationTop, bool rounded,
+                                  const uint8_t* translucentBlock, const uint8_t* alphaBlock) const {
+    if (narrowRows.empty() || translucentBlock != narrowValuesBlock || alphaBlock != narrowAlphaBlock ||
+        target.pixels == nullptr || target.pixelSize != 2 || destinationLeft < 0 ||
+        destinationLeft + 8 > target.width || destinationTop < 0) {
+        return false;
+    }
+    using O = VectorOps<128>;
+    uint8_t* at = target.pixels + (static_cast<ptrdiff_t>(target.rows[destinationTop]) + destinationLeft) * 2;
+    const ptrdiff_t step = static_cast<ptrdiff_t>(target.pitch) * 2;
+    const auto lanes = [](const uint16_t(&values)[8]) { return Load128(reinterpret_cast<const uint8_t*>(values)); };
+    for (const NarrowRow& n : narrowRows) {
+        if (n.anyOpaque || n.anyTranslucent) {
+            __m128i d = O::Load(at);
+            if (n.anyOpaque) {
+                d = O::Select(lanes(n.opaqueMask), lanes(n.opaque), d);
+            }
+            if (n.anyTranslucent) {
+                const __m128i source = lanes(n.values);
+                const __m128i alpha = lanes(n.alpha);
+                __m128i blended = BlendShiftedLanes<128>(d, source, alpha);
+                if (rounded && n.anyRounded) {
+                    blended = O::Select(lanes(n.roundedMask), BlendRoundedLanes<128>(d, source, alpha), blended);
+                }
+                d = O::Select(lanes(n.translucentMask), blended, d);
+            }
+            O::Store(at, d);
+        }
+        at += step;
+    }
+    return true;
+}
+
+// Copies of 32 bytes a step in AVX2, the last one overlapping the one before.
+CAROMBLE_AVX2 CAROMBLE_LANES_INLINE void CopyPixels16Avx2(uint8_t* destination, const uint8_t* source, int count) {
+    const int bytes = 2 * count;
+    if (bytes < 32) {
+        CopyPixels16(destination, source, count);
+        return;
+    }
+    for (int i = 0; i + 32 < bytes; i += 32) {
+        Store256(destination + i, Load256(source + i));
+    }
+    Store256(destination + bytes - 32, Load256(source + bytes - 32));
+}
+
+template <bool Avx2>
+CAROMBLE_AVX2 void RunLengthSpans16::DrawRows(const CRect& sr, const RunLengthTarget& target, const CRect& dr) const {
+    const int x0 = dr.left - sr.left;  // destination column of source column 0
+    const bool fullRow = sr.left == 0 && sr.right == width;
+    uint8_t* destinationRow = target.pixels + static_cast<ptrdiff_t>(target.rows[dr.top]) * 2;
+    const ptrdiff_t step = static_cast<ptrdiff_t>(target.pitch) * 2;
+    const auto* values = reinterpret_cast<const uint8_t*>(pixels.data());
+    for (int row = sr.top; row < sr.bottom; ++row, destinationRow += step) {
+        const Span* span = spans.data() + rowStarts[static_cast<size_t>(row)];
+        const Span* end = spans.data() + rowStarts[static_cast<size_t>(row) + 1];
+        for (; span != end; ++span) {
+            int left = span->x;
+            int right = span->x + span->count;
+            if (!fullRow) {
+                left = std::max(left, static_cast<int>(sr.left));
+                right = std::min(right, static_cast<int>(sr.right));
+                if (left >= right) {
+                    continue;
+                }
+            }
+            const uint8_t* from =
+                values + 2 * (static_cast<size_t>(span->offset) + static_cast<size_t>(left - span->x));
+            uint8_t* to = destinationRow + 2 * static_cast<ptrdiff_t>(x0 + left);
+            if constexpr (Avx2) {
+                CopyPixels16Avx2(to, from, right - left);
+            } else {
+                CopyPixels16(to, from, right - left);
+            }
+        }
+    }
+}
+
+void RunLengthSpans16::Draw(const CRect& sr, const RunLengthTarget& target, const CRect& dr) const {
+    if (block == nullptr || target.pixels == nullptr || target.pixelSize != 2 || sr.IsEmpty() || sr.top < 0 ||
+        static_cast<size_t>(sr.bottom) >= rowStarts.size()) {
+        return;
+    }
+    if (platform::CpuHasAvx2()) {
+        DrawRows<true>(sr, target, dr);
+    } else {
+        DrawRows<false>(sr, target, dr);
+    }
+}
