@@ -20,6 +20,7 @@
 #include "game/CompositeSprite.h"
 #include "game/DemoRecorder.h"
 #include "game/GameInterface.h"
+#include "game/PlayerAction.h"
 #include "game/PlayerShipAI.h"
 #include "game/Playfield.h"
 #include "game/RoundSet.h"
@@ -44,7 +45,6 @@ constexpr int32_t kCashInFrames = 120;
 constexpr int32_t kNextBallFrames = 19;
 constexpr int32_t kLastBallFrames = 60;
 constexpr float kGameOverDelay = 2.0f;
-constexpr int kShootAction = 0;
 
 CGameStats* CurrentGameRecord() {
     CStats* stats = GetStats();
@@ -169,7 +169,9 @@ void CPlayfield::BeginRoundPlay() {
     NewBall(false);
     (void)PlaySoundByName("Ball In Play.wav");
     for (CSprite* brick = bricks.GetHead(); brick != nullptr; brick = brick->GetNext()) {
-        CBrickAI::ReleaseTrappedBall(brick);
+        if (CBrickAI* ai = CBrickAI::Of(brick)) {
+            ai->ReleaseTrappedBall(brick);
+        }
     }
     ShowRoundTitle(4.0f);
     AddMessage(kBegin, 1);
@@ -262,7 +264,7 @@ void CPlayfield::Update(float dt) {
     if (IsPlacingBricks()) {
         CGameInterface* game = GetGameInterface();
         CPlayerControls* controls = game != nullptr ? game->GetPlayerControls(0) : nullptr;
-        if (controls != nullptr && controls->GetCurrentActions().IsSet(kShootAction)) {
+        if (controls != nullptr && controls->IsActive(PlayerAction::Shoot)) {
             ClearKeyboard();
             brickLayer->Skip();
         }

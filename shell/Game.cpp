@@ -127,8 +127,8 @@ CGame::CGame(CSplashPresenter* splash) : CApplication(kStep, kStep, kMaxOwed, sp
     AddMusicAliases();
     musicMixer = std::make_unique<CMusicMixer>();
     themeTrack = CMusicTrackList::Get().Find(kThemeTrack, -1);
-    (void)musicMixer->SetSong(2, themeTrack);
-    musicMixer->SetIntensity(2);
+    (void)musicMixer->SetSong(MusicIntensity::Ambient, themeTrack);
+    musicMixer->SetIntensity(MusicIntensity::Ambient);
     musicMixer->Update(0.0f);
 }
 

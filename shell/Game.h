@@ -10,6 +10,7 @@
 #include "engine/app/Application.h"
 #include "engine/blit/pixel/Rect.h"
 #include "engine/core/String.h"
+#include "engine/sound/MusicIntensity.h"
 #include "game/GameInterface.h"
 #include "shell/GameCodes.h"
 
@@ -197,5 +198,5 @@ std::unique_ptr<CApplication> CreateGame();
 // A ball speed in pixels per second as the score board and the music rule count it, truncated
 // toward zero.
 int ShownBallSpeed(float speed);
-// The music intensity for play: 0 full mix, 1 medium mix, 2 ambient.
-uint32_t ChooseMusicIntensity(bool windowOpen, bool armed, int ballsInPlay, int shownSpeed);
+// The music intensity for play.
+MusicIntensity ChooseMusicIntensity(bool windowOpen, bool armed, int ballsInPlay, int shownSpeed);

@@ -123,12 +123,16 @@ TEST(GameFrameRulesTest, MusicIntensityFollowsSpeedBallsGunAndWindows) {
         bool armed;
         int balls;
         int speed;
-        uint32_t intensity;
+        MusicIntensity intensity;
     };
+    constexpr MusicIntensity kFull = MusicIntensity::FullMix;
+    constexpr MusicIntensity kMedium = MusicIntensity::MediumMix;
+    constexpr MusicIntensity kAmbient = MusicIntensity::Ambient;
     const Case cases[] = {
-        {false, false, 1, 69, 2}, {false, false, 1, 70, 1}, {false, false, 1, 120, 1}, {false, false, 1, 121, 0},
-        {false, false, 1, 0, 1},  {false, false, 2, 10, 0}, {false, true, 1, 10, 0},   {true, false, 2, 200, 2},
-        {true, true, 1, 0, 2},    {false, false, 0, 1, 2},
+        {false, false, 1, 69, kAmbient}, {false, false, 1, 70, kMedium},  {false, false, 1, 120, kMedium},
+        {false, false, 1, 121, kFull},   {false, false, 1, 0, kMedium},   {false, false, 2, 10, kFull},
+        {false, true, 1, 10, kFull},     {true, false, 2, 200, kAmbient}, {true, true, 1, 0, kAmbient},
+        {false, false, 0, 1, kAmbient},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ChooseMusicIntensity(c.window, c.armed, c.balls, c.speed), c.intensity)
@@ -383,7 +387,8 @@ TEST_F(GameObjectTest, MusicIntensityDuringPlay) {
     ASSERT_NE(mixer, nullptr);
     // Speeds in pixels per second whose shown value is exactly the given one.
     const auto speedFor = [](int shown) { return (static_cast<float>(shown) + 0.5f) / 0.24509804f; };
-    for (auto [shown, want] : {std::pair{69, 2u}, std::pair{70, 1u}, std::pair{120, 1u}, std::pair{121, 0u}}) {
+    for (auto [shown, want] : {std::pair{69, MusicIntensity::Ambient}, std::pair{70, MusicIntensity::MediumMix},
+                               std::pair{120, MusicIntensity::MediumMix}, std::pair{121, MusicIntensity::FullMix}}) {
         field->ReportBallSpeed(speedFor(shown));
         ASSERT_EQ(ShownBallSpeed(field->GetLastBallSpeed()), shown);
         game->UpdateMusicIntensity();
@@ -393,7 +398,7 @@ TEST_F(GameObjectTest, MusicIntensityDuringPlay) {
     CBallAI::Split(field->balls.GetHead(), 2);
     ASSERT_GT(field->balls.GetCount(), 1);
     game->UpdateMusicIntensity();
-    EXPECT_EQ(mixer->GetQueuedIntensity(), 0u);
+    EXPECT_EQ(mixer->GetQueuedIntensity(), MusicIntensity::FullMix);
 }
 
 TEST_F(GameObjectTest, RedrawRegionUnion) {
