@@ -156,7 +156,7 @@ protected:
         for (CSprite* s = field->bricks.GetHead(); s != nullptr; s = s->GetNext()) {
             CBrickAI* ai = CBrickAI::Of(s);
             if (ai != nullptr && ai->MustBeDestroyed() && (s->flags & CSprite::kDead) == 0) {
-                CBrickAI::Destroy(s, false, 0.0f);
+                ai->Destroy(s, false, 0.0f);
             }
         }
     }
