@@ -9,6 +9,7 @@
 #include "engine/graphics/Sequence.h"
 #include "engine/input/KeyboardState.h"
 #include "engine/input/PlayerControls.h"
+#include "engine/input/TypedCodes.h"
 #include "engine/object/ObjectFile.h"
 #include "engine/sound/SoundList.h"
 #include "engine/ui/MessageBanner.h"
@@ -37,8 +38,6 @@ const CLocalizedString kGameOver("Game Over", "");
 const CLocalizedString kOutOfBounds("Out of bounds penalty", "");
 const CLocalizedString kCheating("You are cheating", "");
 
-constexpr int kEnterKey = 13;
-constexpr int kSpaceKey = 32;
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 constexpr int32_t kRoundEndFrames = 45;
 constexpr int32_t kCashInFrames = 120;
@@ -211,8 +210,8 @@ void CPlayfield::EndGame(int mode) {
     }
 }
 
-bool CPlayfield::OnKey(int key) {
-    if ((key != kEnterKey && key != kSpaceKey) || !IsPlacingBricks()) {
+bool CPlayfield::OnKey(TypedKey key) {
+    if ((key != TypedKey::Enter && key != TypedKey::Space) || !IsPlacingBricks()) {
         return false;
     }
     ClearKeyboard();

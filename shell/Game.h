@@ -47,7 +47,7 @@ public:
     bool Draw() override;
     void OnScreenResized() override;
     bool SetActive(bool on) override;
-    bool OnKey(int code) override;
+    bool OnKey(TypedKey key) override;
     bool OnMessage(intptr_t message) override;
     bool IsInMainMenu() override { return state == kMainMenu; }
     CPlayerControls* GetPlayerControls(int index) override;
@@ -62,6 +62,8 @@ public:
     State GetState() const { return state; }
     // Commercials run in the playing state; their end goes back to the main menu.
     void StartCommercial(CCommercial* commercial);
+    // The recorder's completion handler. A clip ends inside Draw as often as not: the game then goes
+    // back to the main menu at the next update, never while it draws.
     void OnCommercialEnd();
     CCommercial* GetCurrentCommercial() const { return currentCommercial; }
     // True while the demo recorder plays the current commercial.
@@ -101,6 +103,7 @@ public:
 
     // The frame's pieces.
     void UpdateMusicIntensity();
+    void EndCommercial();
     void RepaintRedrawRegion();
     void DrawScoreBoardBackground(CFrameInterface* surface);
     void DrawScoreBoard(CFrameInterface* surface);
@@ -170,6 +173,8 @@ private:
     std::unique_ptr<CMusicMixer> musicMixer;
     std::unique_ptr<CMessageBanner> banner;
     CCommercial* currentCommercial = nullptr;
+    bool drawing = false;
+    bool commercialEndPending = false;
     CString roundTitle;
     int32_t roundTitleWidth = 0;
     int32_t roundTitleOffset = 0;

@@ -76,6 +76,9 @@ bool CGame::IsPlayingCommercial() const { return currentCommercial != nullptr &&
 
 void CGame::Update(float dt) {
     BeginUpdateTiming();
+    if (commercialEndPending) {
+        EndCommercial();
+    }
     CMouse::Get().AnimatePointer(dt);
     if (currentCommercial != nullptr) {
         currentCommercial->Advance(dt);
@@ -162,11 +165,13 @@ bool CGame::Draw() {
     (void)CMouse::Get().SetPointerVisible(windowOpen);
     BeginDrawTiming();
     CDemoRecorder& recorder = GetDemoRecorder();
+    drawing = true;
     recorder.PlayFrame();
+    drawing = false;
     if (recorder.IsPlaying()) {
         messageDisplay->Draw(backBuffer.get());
         banner->Draw(backBuffer.get());
-    } else if (!sceneHidden) {
+    } else if (!sceneHidden && !commercialEndPending) {
         if (state == kPlaying) {
             playfield->Draw(backBuffer.get());
             DrawScoreBoard(backBuffer.get());

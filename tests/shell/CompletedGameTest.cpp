@@ -10,6 +10,7 @@
 #include "engine/graphics/ScreenFrame.h"
 #include "engine/input/KeyboardState.h"
 #include "engine/input/Mouse.h"
+#include "engine/input/TypedCodes.h"
 #include "game/BrickAI.h"
 #include "game/Playfield.h"
 #include "game/RoundSet.h"
@@ -66,7 +67,7 @@ TEST_F(CompletedGameTest, LastRoundShowsThePictureUntilAKey) {
     ASSERT_NE(field, nullptr);
     field->StartNewGame(0, 2, false);
     field->StartRound(GetTotalRounds() - 1);
-    (void)field->OnKey(32);
+    (void)field->OnKey(TypedKey::Space);
     ClearRound(field);
 
     // Each frame runs with the clock moving and a key due well after the frame began, so only the

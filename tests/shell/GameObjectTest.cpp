@@ -23,6 +23,7 @@
 #include "engine/graphics/FrameResourceList.h"
 #include "engine/input/KeyboardState.h"
 #include "engine/input/Mouse.h"
+#include "engine/input/TypedCodes.h"
 #include "engine/sound/MusicMixer.h"
 #include "engine/ui/ScreenWindow.h"
 #include "game/BallAI.h"
@@ -33,6 +34,7 @@
 #include "game/SpriteList.h"
 #include "game/Stats.h"
 #include "platform/Display.h"
+#include "platform/MessageBox.h"
 #include "shell/ControlsDialog.h"
 #include "shell/Game.h"
 #include "shell/MainMenuDialog.h"
@@ -41,11 +43,6 @@
 namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
-constexpr int kKeyF5 = 2;
-constexpr int kKeyF1 = 19;
-constexpr int kKeyF10 = 25;
-constexpr int kKeyEscape = 27;
-constexpr int kKeyTilde = 126;
 constexpr uint32_t kPauseKey = 69;
 constexpr uint32_t kSpaceKey = 57;
 
@@ -165,7 +162,7 @@ protected:
         CloseMainMenu();
         game->Update(kStep);
         game->StartNewGame(1, 0);
-        (void)game->GetPlayfield()->OnKey(32);
+        (void)game->GetPlayfield()->OnKey(TypedKey::Space);
         return game;
     }
 
@@ -253,6 +250,22 @@ TEST_F(GameObjectTest, LoadWritesTheWholeInstallPathAndCountsTheLaunch) {
     EXPECT_EQ(game->GetBackgroundDetailLevel(), 2);
 }
 
+TEST_F(GameObjectTest, AFailedSaveOfTheStatisticsAtExitIsReported) {
+    (void)Start();
+    std::vector<std::string> shown;
+    platform::SetMessageBoxHook([&shown](const char* caption, const char* text, int) {
+        shown.push_back(std::string(caption) + "|" + text);
+        return int(platform::ResultOk);
+    });
+    // A folder where the save writes beside the file: the write fails and nothing is renamed.
+    std::filesystem::create_directories("Stats.dat.new/held");
+    app.reset();
+    platform::SetMessageBoxHook(nullptr);
+    std::filesystem::remove_all("Stats.dat.new");
+    EXPECT_EQ(shown, (std::vector<std::string>{"Error|The statistics could not be saved to Stats.dat.  The games of "
+                                               "this session are not recorded."}));
+}
+
 TEST_F(GameObjectTest, AWholeGameIsPlayedShownOnTheScoreBoardAndFiled) {
     CGame* game = StartPlaying();
     CPlayfield* field = game->GetPlayfield();
@@ -332,7 +345,7 @@ TEST_F(GameObjectTest, KeysOutsideWindows) {
     // F5 in the main menu: 2, 1, 0, 2, stored, and the menu picture repainted whole.
     RunFrames(game, 2);
     for (int want : {1, 0, 2, 1}) {
-        EXPECT_FALSE(game->OnKey(kKeyF5));
+        EXPECT_FALSE(game->OnKey(TypedKey::F5));
         EXPECT_EQ(game->GetBackgroundDetailLevel(), want);
         EXPECT_EQ(ReadIniInt(SettingsLocation.fileName, SettingsLocation.section, "Background Detail Level", -1), want);
         EXPECT_EQ(game->GetRedrawRegion().right, 640);
@@ -341,21 +354,21 @@ TEST_F(GameObjectTest, KeysOutsideWindows) {
         EXPECT_EQ(game->GetRedrawRegion().right, 0);
     }
     // Escape in the main menu opens nothing; F1 opens one controls dialog however often it comes.
-    EXPECT_FALSE(game->OnKey(kKeyEscape));
+    EXPECT_FALSE(game->OnKey(TypedKey::Escape));
     EXPECT_EQ(RootChildCount(game), 1);
-    EXPECT_FALSE(game->OnKey(kKeyF1));
-    EXPECT_FALSE(game->OnKey(kKeyF1));
+    EXPECT_FALSE(game->OnKey(TypedKey::F1));
+    EXPECT_FALSE(game->OnKey(TypedKey::F1));
     EXPECT_EQ(RootChildCount(game), 2);
     const auto* controls = dynamic_cast<const CControlsDialog*>(game->GetRootWindow()->GetFrontChild());
     ASSERT_NE(controls, nullptr);
     EXPECT_EQ(controls->GetControls(), game->GetPlayerControls(0));
-    EXPECT_FALSE(game->OnKey(kKeyTilde));
+    EXPECT_FALSE(game->OnKey(TypedKey::Tilde));
 
     // F10: shots 00, 01 and 02 of the back buffer as last composed.
     RunFrames(game, 1);
     for (const char* name :
          {"Caromble Screen Shot 00.TGA", "Caromble Screen Shot 01.TGA", "Caromble Screen Shot 02.TGA"}) {
-        EXPECT_FALSE(game->OnKey(kKeyF10));
+        EXPECT_FALSE(game->OnKey(TypedKey::F10));
         EXPECT_TRUE(std::filesystem::exists(name)) << name;
     }
     CFrame shot;
@@ -376,7 +389,7 @@ TEST_F(GameObjectTest, KeysOutsideWindows) {
 
 TEST_F(GameObjectTest, EscapeDuringPlayOpensThePauseDialog) {
     CGame* game = StartPlaying();
-    EXPECT_FALSE(game->OnKey(kKeyEscape));
+    EXPECT_FALSE(game->OnKey(TypedKey::Escape));
     EXPECT_EQ(RootChildCount(game), 1);
 }
 
