@@ -116,6 +116,16 @@ std::vector<uint8_t> EmptyClip(int frames) {
     return encoder.bytes;
 }
 
+// The game as the entry starts it, with one demo clip of empty frames written first.
+CGame* StartWithClip(std::unique_ptr<CApplication>* app, const char* path, int frames) {
+    const std::vector<uint8_t> clip = EmptyClip(frames);
+    testenv::WriteFile(path, std::string(clip.begin(), clip.end()));
+    *app = CreateGame();
+    CGame* game = GetGame();
+    game->SetWindowActive(true);
+    return game;
+}
+
 TEST_F(CommercialGameTest, ACommercialPlaysInPlaceOfTheGameAndAKeyEndsItInTheMainMenu) {
     const std::vector<uint8_t> clip = EmptyClip(600);
     testenv::WriteFile("Data/Resources/Empty.Demo", std::string(clip.begin(), clip.end()));
@@ -157,11 +167,8 @@ TEST_F(CommercialGameTest, ACommercialPlaysInPlaceOfTheGameAndAKeyEndsItInTheMai
 }
 
 TEST_F(CommercialGameTest, ACommercialRunToItsEndReturnsToTheMainMenu) {
-    const std::vector<uint8_t> clip = EmptyClip(4);
-    testenv::WriteFile("Data/Resources/Short.Demo", std::string(clip.begin(), clip.end()));
-    std::unique_ptr<CApplication> app = CreateGame();
-    CGame* game = GetGame();
-    game->SetWindowActive(true);
+    std::unique_ptr<CApplication> app;
+    CGame* game = StartWithClip(&app, "Data/Resources/Short.Demo", 4);
     CCommercial commercial;
     Fill(commercial, {0}, {});
     game->StartCommercial(&commercial);
@@ -180,11 +187,8 @@ TEST_F(CommercialGameTest, ACommercialRunToItsEndReturnsToTheMainMenu) {
 }
 
 TEST_F(CommercialGameTest, AClipEndingWhileTheGameDrawsReturnsToTheMainMenuAtTheNextUpdate) {
-    const std::vector<uint8_t> clip = EmptyClip(4);
-    testenv::WriteFile("Data/Resources/Short.Demo", std::string(clip.begin(), clip.end()));
-    std::unique_ptr<CApplication> app = CreateGame();
-    CGame* game = GetGame();
-    game->SetWindowActive(true);
+    std::unique_ptr<CApplication> app;
+    CGame* game = StartWithClip(&app, "Data/Resources/Short.Demo", 4);
     CCommercial commercial;
     Fill(commercial, {0}, {});
     game->StartCommercial(&commercial);
