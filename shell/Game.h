@@ -173,6 +173,7 @@ private:
     std::unique_ptr<CMusicMixer> musicMixer;
     std::unique_ptr<CMessageBanner> banner;
     CCommercial* currentCommercial = nullptr;
+    // Set while Draw plays the clip's frame; a clip that ends then is ended by the next update.
     bool drawing = false;
     bool commercialEndPending = false;
     CString roundTitle;
