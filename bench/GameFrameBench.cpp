@@ -19,6 +19,7 @@
 #include "engine/graphics/DirtyRectFrame.h"
 #include "engine/graphics/ScreenFrame.h"
 #include "engine/input/Mouse.h"
+#include "engine/input/TypedCodes.h"
 #include "game/Playfield.h"
 #include "platform/Display.h"
 #include "shell/Game.h"
@@ -35,7 +36,6 @@ constexpr double kTargetMicroseconds = 2500.0;
 // "Hard Knocks": a theme with shadows, a midground and creatures.
 constexpr uint32_t kRound = 1;
 constexpr uint32_t kDifficulty = 1;
-constexpr int kSpaceKey = 32;
 // Frames run before timing, so the round title and the banner have settled into play.
 constexpr int kWarmUpFrames = 30;
 
@@ -83,7 +83,7 @@ public:
         game->StartNewGame(kDifficulty, kRound);
         CPlayfield* field = game->GetPlayfield();
         // All bricks at once; the ship holds the first ball.
-        (void)field->OnKey(kSpaceKey);
+        (void)field->OnKey(TypedKey::Space);
         field->bricks.DeleteAll();
         bench::FillBusyRound(field);
         for (int i = 0; i < kWarmUpFrames; ++i) {

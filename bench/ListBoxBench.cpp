@@ -16,6 +16,7 @@
 #include "engine/core/NamedList.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Frame.h"
+#include "engine/input/TypedCodes.h"
 #include "engine/ui/JHeader.h"
 #include "engine/ui/JListBox.h"
 #include "engine/ui/WindowToolkit.h"
@@ -130,8 +131,8 @@ void BM_ListBoxTypeAheadKey1000Rows(benchmark::State& state) {
         state,
         [&] {
             // A key outside the typing range clears the buffer; "z" then matches only the last row.
-            (void)f.list->OnKeyDown(3);
-            (void)f.list->OnKeyDown('z');
+            (void)f.list->OnKeyDown(TypedKey::ControlC);
+            (void)f.list->OnKeyDown(TypedChar('z'));
         },
         [&] {
             const char* found = nullptr;

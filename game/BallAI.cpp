@@ -242,7 +242,7 @@ void CBallAI::HitBrick(CSprite* ball, CSprite* brick, int touch) {
     if (ai == nullptr || brick == nullptr) {
         return;
     }
-    int face = 0;
+    BrickFace face = BrickFace::Top;
     float sparkDirection = 0.0f;
     if (touch == 0) {
         const float y = ball->position.y;
@@ -250,11 +250,11 @@ void CBallAI::HitBrick(CSprite* ball, CSprite* brick, int touch) {
         const bool side = ball->OverlapsBox(brick);
         ball->position.y = y;
         if (side) {
-            face = ball->drawnX > brick->drawnX ? 3 : 2;
-            sparkDirection = face == 3 ? 0.0f : kPi;
+            face = ball->drawnX > brick->drawnX ? BrickFace::Right : BrickFace::Left;
+            sparkDirection = face == BrickFace::Right ? 0.0f : kPi;
         } else {
-            face = ball->drawnY > brick->drawnY ? 1 : 0;
-            sparkDirection = face == 1 ? kPi / 2.0f : -kPi / 2.0f;
+            face = ball->drawnY > brick->drawnY ? BrickFace::Bottom : BrickFace::Top;
+            sparkDirection = face == BrickFace::Bottom ? kPi / 2.0f : -kPi / 2.0f;
         }
         ai->spinVSpeed = ball->velocity.x * 0.005f;
         ai->spinUSpeed = Random().Float(-0.1f, 0.1f);
@@ -263,17 +263,17 @@ void CBallAI::HitBrick(CSprite* ball, CSprite* brick, int touch) {
     if (ai->released != 0) {
         return;
     }
-    const CBrickAI* brickAI = CBrickAI::Of(brick);
+    CBrickAI* brickAI = CBrickAI::Of(brick);
     const bool obstacle = brickAI != nullptr && brickAI->GetBrickType() == kBrickObstacle;
-    if (ai->rail != 0) {
-        CBrickAI::Destroy(brick, false, 49.0f);
+    if (ai->rail != 0 && brickAI != nullptr) {
+        brickAI->Destroy(brick, false, 49.0f);
     }
     bool counted = false;
     if (ai->fire != 0 && !obstacle) {
-        CBrickAI::Destroy(brick, true, ai->small != 0 ? 25.0f : 35.0f);
+        CBrickAI::DestroyBrick(brick, true, ai->small != 0 ? 25.0f : 35.0f);
         counted = true;
-    } else {
-        counted = CBrickAI::Hit(brick, face, ai->small != 0 && ai->fire == 0 && ai->rail == 0);
+    } else if (brickAI != nullptr) {
+        counted = brickAI->Hit(brick, face, ai->small != 0 && ai->fire == 0 && ai->rail == 0);
     }
     if ((brick->flags & CSprite::kDead) == 0) {
         Sparks(ball, ai->small != 0 ? 3.0f : 11.0f, true, sparkDirection,

@@ -115,46 +115,44 @@ void CBrickAI::ShowSequence(CSprite* sprite, int32_t sequenceIndex) {
 // Hits
 
 bool CBrickAI::HarmlessHit(CSprite* brick) {
-    CBrickAI* ai = Of(brick);
-    ai->harmlessHitCount += 1;
-    if (ai->harmlessHitCount > kHarmlessHitLimit) {
+    harmlessHitCount += 1;
+    if (harmlessHitCount > kHarmlessHitLimit) {
         Destroy(brick, false, kDefaultRadius);
         return false;
     }
-    PlaySoundByIndex(ai->brickType->indestructibleSound);
+    PlaySoundByIndex(brickType->indestructibleSound);
     return false;
 }
 
 void CBrickAI::ThreeHitStep(CSprite* brick, bool smallBall) {
-    CBrickAI* ai = Of(brick);
-    if (smallBall && ai->smallBallCount < 2) {
-        ai->smallBallCount += 1;
-        PlaySoundByIndex(ai->brickType->indestructibleSound);
+    if (smallBall && smallBallCount < 2) {
+        smallBallCount += 1;
+        PlaySoundByIndex(brickType->indestructibleSound);
         return;
     }
-    ai->smallBallCount = 0;
-    ai->hitCount += 1;
-    if (ai->hitCount >= 3) {
+    smallBallCount = 0;
+    hitCount += 1;
+    if (hitCount >= 3) {
         Destroy(brick, false, kDefaultRadius);
         return;
     }
-    PlaySoundByIndex(ai->brickType->damagedSound);
-    const int32_t look = ai->hitCount == 1 ? ai->brickType->sequence2 : ai->brickType->sequence3;
+    PlaySoundByIndex(brickType->damagedSound);
+    const int32_t look = hitCount == 1 ? brickType->sequence2 : brickType->sequence3;
     if (look != 0) {
-        ai->ShowSequence(brick, look);
+        ShowSequence(brick, look);
     }
 }
 
-bool CBrickAI::IsSwitchOn(const CBrickAI* ai) {
-    const bool odd = (ai->hitCount & 1u) != 0;
-    return ai->GetBrickType() == kBrickOffOn ? odd : !odd;
+bool CBrickAI::IsSwitchOn() const {
+    const bool odd = (hitCount & 1u) != 0;
+    return GetBrickType() == kBrickOffOn ? odd : !odd;
 }
 
 bool CBrickAI::AnySwitchOff() {
     CSpriteList* bricks = Bricks();
     for (CSprite* s = bricks != nullptr ? bricks->GetHead() : nullptr; s != nullptr; s = s->GetNext()) {
         const CBrickAI* ai = Of(s);
-        if (ai != nullptr && !IsDead(s) && IsSwitchType(ai->GetBrickType()) && !IsSwitchOn(ai)) {
+        if (ai != nullptr && !IsDead(s) && IsSwitchType(ai->GetBrickType()) && !ai->IsSwitchOn()) {
             return true;
         }
     }
@@ -164,48 +162,44 @@ bool CBrickAI::AnySwitchOff() {
 void CBrickAI::DestroySwitchesThatAreOn() {
     CSpriteList* bricks = Bricks();
     for (CSprite* s = bricks != nullptr ? bricks->GetHead() : nullptr; s != nullptr; s = s->GetNext()) {
-        const CBrickAI* ai = Of(s);
-        if (ai != nullptr && !IsDead(s) && IsSwitchType(ai->GetBrickType()) && IsSwitchOn(ai)) {
-            Destroy(s, false, kDefaultRadius);
+        CBrickAI* ai = Of(s);
+        if (ai != nullptr && !IsDead(s) && IsSwitchType(ai->GetBrickType()) && ai->IsSwitchOn()) {
+            ai->Destroy(s, false, kDefaultRadius);
         }
     }
 }
 
 void CBrickAI::SwitchStep(CSprite* brick) {
-    CBrickAI* ai = Of(brick);
-    ai->hitCount += 1;
-    const bool odd = (ai->hitCount & 1u) != 0;
-    ai->ShowSequence(brick,
-                     odd && ai->brickType->sequence2 != 0 ? ai->brickType->sequence2 : ai->brickType->primarySequence);
-    (void)PlaySoundByName(IsSwitchOn(ai) ? "Brick Turned On.wav" : "Brick Turned Off.wav");
+    hitCount += 1;
+    const bool odd = (hitCount & 1u) != 0;
+    ShowSequence(brick, odd && brickType->sequence2 != 0 ? brickType->sequence2 : brickType->primarySequence);
+    (void)PlaySoundByName(IsSwitchOn() ? "Brick Turned On.wav" : "Brick Turned Off.wav");
     if (!AnySwitchOff()) {
         DestroySwitchesThatAreOn();
     }
 }
 
 void CBrickAI::StartNudge(CSprite* brick, float x, float y) {
-    CBrickAI* ai = Of(brick);
-    if (ai->nudge.IsZero()) {
-        ai->nudge = CVector2D(x, y);
+    if (nudge.IsZero()) {
+        nudge = CVector2D(x, y);
     }
-    PlaySoundByIndex(ai->brickType->indestructibleSound);
+    PlaySoundByIndex(brickType->indestructibleSound);
 }
 
-bool CBrickAI::Hit(CSprite* brick, int face, bool smallBall) {
-    CBrickAI* ai = Of(brick);
-    if (ai == nullptr || ai->brickType == nullptr) {
+bool CBrickAI::Hit(CSprite* brick, BrickFace face, bool smallBall) {
+    if (brickType == nullptr) {
         return false;
     }
-    switch (ai->GetBrickType()) {
+    switch (GetBrickType()) {
         case kBrickNormal:
         case kBrickPowerUp:
         case kBrickExploding:
         case kBrickDetinator:
         case kBrickPushAway: Destroy(brick, false, kDefaultRadius); return true;
-        case kBrickObstacle: PlaySoundByIndex(ai->brickType->indestructibleSound); return false;
+        case kBrickObstacle: PlaySoundByIndex(brickType->indestructibleSound); return false;
         case kBrickIndestructibleTop:
         case kBrickIndestructibleBottom:
-            if (face == (ai->GetBrickType() == kBrickIndestructibleTop ? 1 : 0)) {
+            if (face == (GetBrickType() == kBrickIndestructibleTop ? BrickFace::Bottom : BrickFace::Top)) {
                 Destroy(brick, false, kDefaultRadius);
                 return true;
             }
@@ -213,7 +207,7 @@ bool CBrickAI::Hit(CSprite* brick, int face, bool smallBall) {
         case kBrick3Hit: ThreeHitStep(brick, smallBall); return true;
         case kBrick3HitBottom:
         case kBrick3HitTop:
-            if (face == (ai->GetBrickType() == kBrick3HitBottom ? 1 : 0)) {
+            if (face == (GetBrickType() == kBrick3HitBottom ? BrickFace::Bottom : BrickFace::Top)) {
                 ThreeHitStep(brick, smallBall);
                 return true;
             }
@@ -234,12 +228,11 @@ bool CBrickAI::Hit(CSprite* brick, int face, bool smallBall) {
 // Destruction
 
 void CBrickAI::Destroy(CSprite* brick, bool chain, float radius) {
-    CBrickAI* ai = Of(brick);
-    if (ai == nullptr || ai->brickType == nullptr || IsDead(brick) || ai->GetBrickType() == kBrickObstacle) {
+    if (brickType == nullptr || IsDead(brick) || GetBrickType() == kBrickObstacle) {
         return;
     }
     brick->flags |= CSprite::kDead;
-    CBrickInfo* type = ai->brickType;
+    CBrickInfo* type = brickType;
     CPlayfield* field = GetPlayfield();
     if (field != nullptr) {
         field->AddScore(type->scoreValue);
@@ -247,7 +240,7 @@ void CBrickAI::Destroy(CSprite* brick, bool chain, float radius) {
     if (CStats* stats = GetStats()) {
         stats->GetCurrentGame()->bricksDestroyed += 1;
     }
-    const CFloatingBrick* floating = ai->floatingBrick;
+    const CFloatingBrick* floating = floatingBrick;
     if (floating != nullptr && floating->brickToChangeTo != 0) {
         SpreadTypeChange(brick, BrickInfoAt(floating->brickToChangeFrom), BrickInfoAt(floating->brickToChangeTo));
     }
@@ -264,7 +257,7 @@ void CBrickAI::Destroy(CSprite* brick, bool chain, float radius) {
     } else if (IsSwitchType(kind) && !AnySwitchOff()) {
         DestroySwitchesThatAreOn();
     }
-    if (kind == kBrickExploding || (IsSwitchType(kind) && IsSwitchOn(ai))) {
+    if (kind == kBrickExploding || (IsSwitchType(kind) && IsSwitchOn())) {
         SetOffNeighbours(brick, kDefaultRadius, chain);
         CGameInterface* game = GetGameInterface();
         (void)GetForceFeedback().StartEffect("Bricks Explode", game != nullptr ? game->GetPlayerControls(0) : nullptr,
@@ -287,6 +280,12 @@ void CBrickAI::Destroy(CSprite* brick, bool chain, float radius) {
     }
 }
 
+void CBrickAI::DestroyBrick(CSprite* sprite, bool chain, float radius) {
+    if (CBrickAI* ai = Of(sprite)) {
+        ai->Destroy(sprite, chain, radius);
+    }
+}
+
 void CBrickAI::SetOffNeighbours(CSprite* brick, float radius, bool chain) {
     CSpriteList* bricks = Bricks();
     for (CSprite* s = bricks != nullptr ? bricks->GetHead() : nullptr; s != nullptr; s = s->GetNext()) {
@@ -295,7 +294,7 @@ void CBrickAI::SetOffNeighbours(CSprite* brick, float radius, bool chain) {
             continue;
         }
         if (chain) {
-            Destroy(s, false, kDefaultRadius);
+            other->Destroy(s, false, kDefaultRadius);
         } else {
             other->explosionCountdown = kFuseFrames;
         }
@@ -336,9 +335,8 @@ void CBrickAI::SpreadTypeChange(CSprite* brick, CBrickInfo* from, CBrickInfo* to
 }
 
 void CBrickAI::ReleaseTrappedBall(CSprite* brick) {
-    CBrickAI* ai = Of(brick);
     CPlayfield* field = GetPlayfield();
-    if (ai == nullptr || ai->GetBrickType() != kBrickTrappedBall || field == nullptr) {
+    if (GetBrickType() != kBrickTrappedBall || field == nullptr) {
         return;
     }
     float sine = 0.0f;

@@ -14,6 +14,9 @@ class CCompositeSprite;
 class CFloatingBrick;
 class CSprite;
 
+// The side of a brick a ball or a shot meets.
+enum class BrickFace { Top, Bottom, Left, Right };
+
 // Whether a live brick of the type keeps a round from being complete.
 bool BrickTypeMustBeDestroyed(int32_t type);
 
@@ -32,10 +35,12 @@ public:
     const CPoly2D* GetCollisionPolygon(CSprite* sprite) override;
 
     void BuildPath();
-    // Face 0 top, 1 bottom, 2 left, 3 right; true when the hit did something to the brick.
-    static bool Hit(CSprite* brick, int face, bool smallBall);
-    static void Destroy(CSprite* brick, bool chain, float radius);
-    static void ReleaseTrappedBall(CSprite* brick);
+    // The brick is the sprite this behaviour drives. True when the hit did something to the brick.
+    bool Hit(CSprite* brick, BrickFace face, bool smallBall);
+    void Destroy(CSprite* brick, bool chain, float radius);
+    void ReleaseTrappedBall(CSprite* brick);
+    // Destroys a sprite that is a brick; any other sprite stays as it is.
+    static void DestroyBrick(CSprite* sprite, bool chain, float radius);
     static void SetOffNeighbours(CSprite* brick, float radius, bool chain);
     static void PushNeighboursAway(CSprite* brick, float radius);
     static void SpreadTypeChange(CSprite* brick, CBrickInfo* from, CBrickInfo* to);
@@ -65,11 +70,11 @@ public:
     int32_t row;
 
 private:
-    static bool HarmlessHit(CSprite* brick);
-    static void ThreeHitStep(CSprite* brick, bool smallBall);
-    static void SwitchStep(CSprite* brick);
-    static void StartNudge(CSprite* brick, float x, float y);
-    static bool IsSwitchOn(const CBrickAI* ai);
+    bool HarmlessHit(CSprite* brick);
+    void ThreeHitStep(CSprite* brick, bool smallBall);
+    void SwitchStep(CSprite* brick);
+    void StartNudge(CSprite* brick, float x, float y);
+    bool IsSwitchOn() const;
     static bool AnySwitchOff();
     static void DestroySwitchesThatAreOn();
     void MoveBy(CSprite* sprite, const CVector2D& step);

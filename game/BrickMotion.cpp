@@ -163,7 +163,7 @@ void CBrickAI::UpdatePath(CSprite* sprite) {
         }
         const int32_t type = other->GetBrickType();
         if (type == kBrickExploding) {
-            Destroy(s, false, kDefaultRadius);
+            other->Destroy(s, false, kDefaultRadius);
         } else if (type == kBrickShredder) {
             Destroy(sprite, false, kDefaultRadius);
         } else {

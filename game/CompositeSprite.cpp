@@ -22,34 +22,40 @@ void CCompositeSprite::AddPart(CSequence* sequence) {
 }
 
 CFrame* CCompositeSprite::GetPartFrame(int i) {
-    if (i < 0 || static_cast<size_t>(i) >= parts.size())
+    if (i < 0 || static_cast<size_t>(i) >= parts.size()) {
         return nullptr;
+    }
     return parts[static_cast<size_t>(i)]->sequencePosition.GetFrame();
 }
 
 void CCompositeSprite::DrawParts(CFrameInterface* frame, const CSpritePoint& extra, CBlitType* type) {
     for (size_t i = 0; i < parts.size(); ++i) {
-        if ((parts[i]->flags & CSpritePart::kVisible) == 0)
+        if ((parts[i]->flags & CSpritePart::kVisible) == 0) {
             continue;
+        }
         const CSpritePoint at{parts[i]->offset.x + extra.x, parts[i]->offset.y + extra.y};
         DrawFrameAt(frame, GetPartFrame(static_cast<int>(i)), at, type);
     }
 }
 
 void CCompositeSprite::Draw(CFrameInterface* frame) {
-    if ((flags & kActive) == 0)
+    if ((flags & kActive) == 0) {
         return;
+    }
     DrawParts(frame, CSpritePoint{}, blitType);
-    if (GetAI() != nullptr)
+    if (GetAI() != nullptr) {
         GetAI()->OnDraw(this, frame);
+    }
 }
 
 void CCompositeSprite::DrawShadow(CFrameInterface* frame) {
-    if ((flags & kActive) == 0)
+    if ((flags & kActive) == 0) {
         return;
+    }
     DrawParts(frame, GetShadowOffset(), GetBlitTypes().blitAsShadow);
-    if (GetAI() != nullptr)
+    if (GetAI() != nullptr) {
         GetAI()->OnDrawShadow(this, frame);
+    }
 }
 
 void CCompositeSprite::Update() {
@@ -60,11 +66,13 @@ void CCompositeSprite::Update() {
 void CCompositeSprite::GetBounds(CRect* rect) {
     *rect = CRect();
     for (size_t i = 0; i < parts.size(); ++i) {
-        if ((parts[i]->flags & CSpritePart::kVisible) == 0)
+        if ((parts[i]->flags & CSpritePart::kVisible) == 0) {
             continue;
+        }
         CFrame* frame = GetPartFrame(static_cast<int>(i));
-        if (frame == nullptr)
+        if (frame == nullptr) {
             continue;
+        }
         CRect bounds;
         frame->GetBounds(&bounds);
         // An all-zero union is still empty and takes the part's bounds whole.

@@ -15,14 +15,16 @@ CDemoStreamListRemap::CDemoStreamListRemap() {
 }
 
 std::vector<int32_t>* CDemoStreamListRemap::GetTable(int listIndex) {
-    if (listIndex < 0 || static_cast<size_t>(listIndex) >= tables.size())
+    if (listIndex < 0 || static_cast<size_t>(listIndex) >= tables.size()) {
         return nullptr;
+    }
     return tables[static_cast<size_t>(listIndex)].get();
 }
 
 std::vector<int32_t>& CDemoStreamListRemap::CreateTable(int listIndex, uint32_t entries) {
-    if (static_cast<size_t>(listIndex) >= tables.size())
+    if (static_cast<size_t>(listIndex) >= tables.size()) {
         tables.resize(static_cast<size_t>(listIndex) + 1);
+    }
     auto& slot = tables[static_cast<size_t>(listIndex)];
     slot = std::make_unique<std::vector<int32_t>>(entries, -1);
     return *slot;
@@ -35,8 +37,9 @@ CDemoStream::~CDemoStream() = default;
 void CDemoStream::BuildCommandTable(int32_t mask) {
     CStreamBlockReader::SortRegistry();
     for (CStreamBlockReader* reader : CStreamBlockReader::Registry()) {
-        if ((reader->GetTypeMask() & mask) == mask)
+        if ((reader->GetTypeMask() & mask) == mask) {
             AppendCommand(reader);
+        }
     }
 }
 
@@ -48,19 +51,22 @@ void CDemoStream::AppendCommand(CStreamBlockReader* reader) {
 void CDemoStream::ReadCommand() {
     AlignToByte();
     const uint32_t index = ReadBits(indexWidth);
-    if (index < commands.size())
+    if (index < commands.size()) {
         commands[index]->Read(*this);
+    }
 }
 
 uint8_t CDemoStream::NextByte() {
-    if (exhausted || readPosition >= data.size())
+    if (exhausted || readPosition >= data.size()) {
         return kPastEndByte;
+    }
     return data[readPosition++];
 }
 
 uint32_t CDemoStream::ReadBits(uint32_t n) {
-    if (n > 32)
+    if (n > 32) {
         n = 32;
+    }
     auto low = [](uint32_t value, uint32_t bits) { return bits >= 32 ? value : value & ((1u << bits) - 1u); };
     uint32_t result = 0;
     uint32_t got = 0;
@@ -85,16 +91,18 @@ uint32_t CDemoStream::ReadBits(uint32_t n) {
 
 bool CDemoStream::ReadByte(uint8_t& value) {
     AlignToByte();
-    if (!HasBytes(1))
+    if (!HasBytes(1)) {
         return false;
+    }
     value = data[readPosition++];
     return true;
 }
 
 bool CDemoStream::ReadInt32(int32_t& value) {
     AlignToByte();
-    if (!HasBytes(4))
+    if (!HasBytes(4)) {
         return false;
+    }
     const uint8_t* p = data.data() + readPosition;
     value = static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                                  static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
@@ -104,16 +112,18 @@ bool CDemoStream::ReadInt32(int32_t& value) {
 
 bool CDemoStream::ReadFloat(float& value) {
     int32_t bits = 0;
-    if (!ReadInt32(bits))
+    if (!ReadInt32(bits)) {
         return false;
+    }
     std::memcpy(&value, &bits, sizeof value);
     return true;
 }
 
 void CDemoStream::Read8Bytes(uint32_t words[2]) {
     AlignToByte();
-    if (!HasBytes(8))
+    if (!HasBytes(8)) {
         return;
+    }
     int32_t first = 0, second = 0;
     (void)ReadInt32(first);
     (void)ReadInt32(second);
@@ -124,12 +134,14 @@ void CDemoStream::Read8Bytes(uint32_t words[2]) {
 bool CDemoStream::ReadName(const char*& name) {
     AlignToByte();
     name = "";
-    if (exhausted || readPosition >= data.size())
+    if (exhausted || readPosition >= data.size()) {
         return false;
+    }
     const auto* start = data.data() + readPosition;
     const void* end = std::memchr(start, 0, data.size() - readPosition);
-    if (end == nullptr)
+    if (end == nullptr) {
         return false;
+    }
     name = reinterpret_cast<const char*>(start);
     readPosition += static_cast<uint32_t>(static_cast<const uint8_t*>(end) - start) + 1;
     return true;
@@ -193,8 +205,9 @@ void CDemoStream::MarkExhausted() {
 }
 
 void CDemoStream::AppendBytes(const void* bytes, uint32_t n) {
-    if (bytes == nullptr || n == 0)
+    if (bytes == nullptr || n == 0) {
         return;
+    }
     const auto* p = static_cast<const uint8_t*>(bytes);
     data.insert(data.end(), p, p + n);
 }

@@ -6,8 +6,6 @@
 
 #include "engine/graphics/Sequence.h"
 #include "engine/input/ForceFeedback.h"
-#include "engine/input/Joystick.h"
-#include "engine/input/Mouse.h"
 #include "engine/input/PlayerControls.h"
 #include "engine/sound/SoundList.h"
 #include "engine/sound/SoundManager.h"
@@ -15,6 +13,7 @@
 #include "game/BallAI.h"
 #include "game/CompositeSprite.h"
 #include "game/GameInterface.h"
+#include "game/PlayerAction.h"
 #include "game/Playfield.h"
 
 const char* const CPlayerShipAI::kShieldSequences[kShieldSizes] = {
@@ -106,12 +105,7 @@ CVector2D CPlayerShipAI::GetShieldCentre(CSprite* ship) const {
 }
 
 float CPlayerShipAI::GetSteering() const {
-    float d = 0.5f;
-    if (controls != nullptr && controls->GetJoystick() != nullptr) {
-        d = (controls->GetJoystick()->GetX() + 1.0f) / 2.0f;
-    } else {
-        d = static_cast<float>(CMouse::Get().GetX()) / 640.0f;
-    }
+    float d = controls != nullptr ? controls->GetSteering(640) : 0.5f;
     if (reverseControls != 0) {
         d = 1.0f - d;
     }
@@ -119,7 +113,7 @@ float CPlayerShipAI::GetSteering() const {
     return std::clamp(d, 0.0f, 1.0f);
 }
 
-bool CPlayerShipAI::IsShootDown() const { return controls != nullptr && controls->GetCurrentActions().IsSet(0); }
+bool CPlayerShipAI::IsShootDown() const { return controls != nullptr && controls->IsActive(PlayerAction::Shoot); }
 
 void CPlayerShipAI::Update(CSprite* ship, int) {
     if (gun != kNoGun) {

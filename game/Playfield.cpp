@@ -148,10 +148,12 @@ void CPlayfield::PowerUpBomb(CSprite* powerUp, CSprite* ball, intptr_t) {
 
 void CPlayfield::ShotHitsBrick(CSprite* shot, CSprite* brick, intptr_t) {
     const auto* shotAI = dynamic_cast<CRemoveWhenOffTopAI*>(shot->GetAI());
-    if (shotAI != nullptr && shotAI->IsBigShot()) {
-        CBrickAI::Destroy(brick, true, 35.0f);
-    } else {
-        (void)CBrickAI::Hit(brick, 1, false);
+    if (CBrickAI* brickAI = CBrickAI::Of(brick)) {
+        if (shotAI != nullptr && shotAI->IsBigShot()) {
+            brickAI->Destroy(brick, true, 35.0f);
+        } else {
+            (void)brickAI->Hit(brick, BrickFace::Bottom, false);
+        }
     }
     shot->flags |= CSprite::kDead;
 }

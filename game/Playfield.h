@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/blit/pixel/Rect.h"
+#include "engine/input/TypedCodes.h"
 #include "game/SpriteList.h"
 #include "game/Vector2D.h"
 
@@ -48,7 +49,7 @@ public:
     CBrickLayout* GetBrickLayout();
     CBrickLayer* GetBrickLayer() const { return brickLayer.get(); }
     // Enter and Space skip the brick placement; true when they did.
-    bool OnKey(int key);
+    bool OnKey(TypedKey key);
     void OnCheatUsed();
     void Update(float dt);
     uint32_t GetRound() const { return round; }

@@ -9,6 +9,7 @@
 #include "engine/graphics/Sequence.h"
 #include "engine/input/KeyboardState.h"
 #include "engine/input/PlayerControls.h"
+#include "engine/input/TypedCodes.h"
 #include "engine/object/ObjectFile.h"
 #include "engine/sound/SoundList.h"
 #include "engine/ui/MessageBanner.h"
@@ -20,6 +21,7 @@
 #include "game/CompositeSprite.h"
 #include "game/DemoRecorder.h"
 #include "game/GameInterface.h"
+#include "game/PlayerAction.h"
 #include "game/PlayerShipAI.h"
 #include "game/Playfield.h"
 #include "game/RoundSet.h"
@@ -36,15 +38,12 @@ const CLocalizedString kGameOver("Game Over", "");
 const CLocalizedString kOutOfBounds("Out of bounds penalty", "");
 const CLocalizedString kCheating("You are cheating", "");
 
-constexpr int kEnterKey = 13;
-constexpr int kSpaceKey = 32;
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 constexpr int32_t kRoundEndFrames = 45;
 constexpr int32_t kCashInFrames = 120;
 constexpr int32_t kNextBallFrames = 19;
 constexpr int32_t kLastBallFrames = 60;
 constexpr float kGameOverDelay = 2.0f;
-constexpr int kShootAction = 0;
 
 CGameStats* CurrentGameRecord() {
     CStats* stats = GetStats();
@@ -169,7 +168,9 @@ void CPlayfield::BeginRoundPlay() {
     NewBall(false);
     (void)PlaySoundByName("Ball In Play.wav");
     for (CSprite* brick = bricks.GetHead(); brick != nullptr; brick = brick->GetNext()) {
-        CBrickAI::ReleaseTrappedBall(brick);
+        if (CBrickAI* ai = CBrickAI::Of(brick)) {
+            ai->ReleaseTrappedBall(brick);
+        }
     }
     ShowRoundTitle(4.0f);
     AddMessage(kBegin, 1);
@@ -209,8 +210,8 @@ void CPlayfield::EndGame(int mode) {
     }
 }
 
-bool CPlayfield::OnKey(int key) {
-    if ((key != kEnterKey && key != kSpaceKey) || !IsPlacingBricks()) {
+bool CPlayfield::OnKey(TypedKey key) {
+    if ((key != TypedKey::Enter && key != TypedKey::Space) || !IsPlacingBricks()) {
         return false;
     }
     ClearKeyboard();
@@ -262,7 +263,7 @@ void CPlayfield::Update(float dt) {
     if (IsPlacingBricks()) {
         CGameInterface* game = GetGameInterface();
         CPlayerControls* controls = game != nullptr ? game->GetPlayerControls(0) : nullptr;
-        if (controls != nullptr && controls->GetCurrentActions().IsSet(kShootAction)) {
+        if (controls != nullptr && controls->IsActive(PlayerAction::Shoot)) {
             ClearKeyboard();
             brickLayer->Skip();
         }

@@ -41,13 +41,15 @@ void CPoly2D::Empty() {
 }
 
 void CPoly2D::Copy(const CPoly2D& other) {
-    if (this == &other)
+    if (this == &other) {
         return;
+    }
     Empty();
     count = other.count;
     bounds = other.bounds;
-    if (count == 0)
+    if (count == 0) {
         return;
+    }
     points = std::make_unique<CVector2D[]>(count);
     std::copy_n(other.points.get(), count, points.get());
     if (other.edges != nullptr) {
@@ -58,8 +60,9 @@ void CPoly2D::Copy(const CPoly2D& other) {
 
 void CPoly2D::SetPoints(const CVector2D* source, uint32_t n) {
     Empty();
-    if (n == 0)
+    if (n == 0) {
         return;
+    }
     points = std::make_unique<CVector2D[]>(n);
     std::copy_n(source, n, points.get());
     count = n;
@@ -67,14 +70,16 @@ void CPoly2D::SetPoints(const CVector2D* source, uint32_t n) {
 }
 
 void CPoly2D::InsertPoint(float x, float y, int n) {
-    if (count >= kMaxInsertedPoints)
+    if (count >= kMaxInsertedPoints) {
         return;
+    }
     const CVector2D point(x, y);
     uint32_t at = 0;
     if (count != 0) {
         const uint32_t after = (n < 0 || static_cast<uint32_t>(n) >= count) ? count - 1 : static_cast<uint32_t>(n);
-        if (points[after] == point)
+        if (points[after] == point) {
             return;
+        }
         at = after + 1;
     }
     auto grown = std::make_unique<CVector2D[]>(count + 1);
@@ -87,13 +92,15 @@ void CPoly2D::InsertPoint(float x, float y, int n) {
 }
 
 void CPoly2D::Close() {
-    if (count != 0)
+    if (count != 0) {
         InsertPoint(points[0].x, points[0].y, -1);
+    }
 }
 
 void CPoly2D::UpdateBounds() {
-    if (count == 0)
+    if (count == 0) {
         return;
+    }
     float minX = 9999999.0f, minY = 9999999.0f;
     float maxX = -9999999.0f, maxY = -9999999.0f;
     for (uint32_t i = 0; i < count; ++i) {
@@ -107,16 +114,19 @@ void CPoly2D::UpdateBounds() {
         return static_cast<int32_t>(std::lrint(std::clamp(value, -kCoordinateLimit, kCoordinateLimit)));
     };
     bounds = CRect(whole(minX), whole(minY), whole(maxX), whole(maxY));
-    if (bounds.right == bounds.left)
+    if (bounds.right == bounds.left) {
         bounds.right = bounds.left + 1;
-    if (bounds.bottom == bounds.top)
+    }
+    if (bounds.bottom == bounds.top) {
         bounds.bottom = bounds.top + 1;
+    }
 }
 
 void CPoly2D::UpdateEdges() {
     edges.reset();
-    if (count < 2)
+    if (count < 2) {
         return;
+    }
     edges = std::make_unique<CPolyEdge[]>(count - 1);
     for (uint32_t i = 0; i + 1 < count; ++i) {
         const float dx = points[i + 1].x - points[i].x;
@@ -128,14 +138,17 @@ void CPoly2D::UpdateEdges() {
 }
 
 bool CPoly2D::ContainsPoint(float x, float y) const {
-    if (count == 0)
+    if (count == 0) {
         return false;
+    }
     if (!(x >= static_cast<float>(bounds.left) && x <= static_cast<float>(bounds.right) &&
-          y >= static_cast<float>(bounds.top) && y <= static_cast<float>(bounds.bottom)))
+          y >= static_cast<float>(bounds.top) && y <= static_cast<float>(bounds.bottom))) {
         return false;
+    }
     auto quadrant = [x, y](const CVector2D& p) {
-        if (p.y > y)
+        if (p.y > y) {
             return p.x > x ? 0 : 1;
+        }
         return p.x > x ? 3 : 2;
     };
     int winding = 0;
@@ -161,8 +174,9 @@ bool CPoly2D::ContainsPoint(float x, float y) const {
 }
 
 int CPoly2D::FindFirstEdgeHit(const CVector2D& point, float r, float* distance) const {
-    if (count < 2)
+    if (count < 2) {
         return -1;
+    }
     float best = 100000000.0f;
     int found = -1;
     for (uint32_t i = 0; i + 1 < count; ++i) {
@@ -175,17 +189,20 @@ int CPoly2D::FindFirstEdgeHit(const CVector2D& point, float r, float* distance) 
             found = static_cast<int>(i);
         }
     }
-    if (found >= 0 && distance != nullptr)
+    if (found >= 0 && distance != nullptr) {
         *distance = best;
+    }
     return found;
 }
 
 bool CPoly2D::OverlapsCircle(float x, float y, float r) const {
     if (!(static_cast<float>(bounds.left) - r <= x && x <= static_cast<float>(bounds.right) + r &&
-          static_cast<float>(bounds.top) - r <= y && y <= static_cast<float>(bounds.bottom) + r))
+          static_cast<float>(bounds.top) - r <= y && y <= static_cast<float>(bounds.bottom) + r)) {
         return false;
-    if (ContainsPoint(x, y))
+    }
+    if (ContainsPoint(x, y)) {
         return true;
+    }
     return FindFirstEdgeHit(CVector2D(x, y), r, nullptr) >= 0;
 }
 
@@ -207,20 +224,23 @@ bool CPoly2D::SweptBoundsOverlap(const CVector2D& posA, const CPoly2D& b, const 
 }
 
 bool CPoly2D::Overlaps(const CVector2D& posA, const CPoly2D& b, const CVector2D& posB) const {
-    if (count == 0 || b.count == 0 || !SweptBoundsOverlap(posA, b, posB, CVector2D()))
+    if (count == 0 || b.count == 0 || !SweptBoundsOverlap(posA, b, posB, CVector2D())) {
         return false;
+    }
     const uint32_t verticesA = GetVertexCount();
     const uint32_t verticesB = b.GetVertexCount();
     const CVector2D aToB = posA - posB;
     for (uint32_t i = 0; i < verticesA; ++i) {
         const CVector2D v = points[i] + aToB;
-        if (b.ContainsPoint(v.x, v.y))
+        if (b.ContainsPoint(v.x, v.y)) {
             return true;
+        }
     }
     for (uint32_t i = 0; i < verticesB; ++i) {
         const CVector2D v = b.points[i] - aToB;
-        if (OverlapsCircle(v.x, v.y, 0.5f))
+        if (OverlapsCircle(v.x, v.y, 0.5f)) {
             return true;
+        }
     }
     for (uint32_t i = 0; i + 1 < count; ++i) {
         const CVector2D a0 = points[i] + posA;
@@ -228,11 +248,13 @@ bool CPoly2D::Overlaps(const CVector2D& posA, const CPoly2D& b, const CVector2D&
         for (uint32_t j = 0; j + 1 < b.count; ++j) {
             const CVector2D b0 = b.points[j] + posB;
             const CVector2D b1 = b.points[j + 1] + posB;
-            if (a0 == b0)
+            if (a0 == b0) {
                 return true;
+            }
             float x = 0.0f, y = 0.0f;
-            if (IntersectSegments(a0.x, a0.y, a1.x, a1.y, b0.x, b0.y, b1.x, b1.y, &x, &y, true) == kSegmentsCross)
+            if (IntersectSegments(a0.x, a0.y, a1.x, a1.y, b0.x, b0.y, b1.x, b1.y, &x, &y, true) == kSegmentsCross) {
                 return true;
+            }
         }
     }
     return false;
@@ -260,21 +282,25 @@ bool CPoly2D::ReadBinary(CFileStream& stream) {
     const uint32_t got = stream.Read(header, kBinaryHeaderSize);
     Empty();
     if (got != kBinaryHeaderSize || std::memcmp(header, kBinaryTag, sizeof kBinaryTag) != 0 ||
-        header[7] != kBinaryVersion)
+        header[7] != kBinaryVersion) {
         return false;
+    }
     uint32_t n = 0;
     std::memcpy(&n, header + 8, 4);
-    if (n == 0)
+    if (n == 0) {
         return true;
+    }
     // The count is only believed when its points are there.
     const int64_t left = static_cast<int64_t>(stream.GetSize()) - static_cast<int64_t>(stream.Tell());
-    if (static_cast<int64_t>(n) * 8 > left)
+    if (static_cast<int64_t>(n) * 8 > left) {
         return false;
+    }
     auto read = std::make_unique<CVector2D[]>(n);
     for (uint32_t i = 0; i < n; ++i) {
         float xy[2];
-        if (stream.Read(xy, 8) != 8)
+        if (stream.Read(xy, 8) != 8) {
             return false;
+        }
         read[i] = CVector2D(xy[0], xy[1]);
     }
     points = std::move(read);

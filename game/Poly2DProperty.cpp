@@ -29,33 +29,40 @@ void CPoly2DProperty::CopyElement(void* destination, void* source) const {
 void CPoly2DProperty::SetDefault(void* object) const {
     CPoly2D& polygon = PolygonIn(object);
     polygon.Empty();
-    if (defaultPolygon != nullptr)
+    if (defaultPolygon != nullptr) {
         polygon.Copy(*defaultPolygon);
+    }
 }
 
 bool CPoly2DProperty::FromText(void* object, const char* text, CFileStream*) const {
     CPoly2D& polygon = PolygonIn(object);
-    if (defaultPolygon != nullptr)
+    if (defaultPolygon != nullptr) {
         polygon.Empty();
-    if (text == nullptr)
+    }
+    if (text == nullptr) {
         return true;
+    }
     const char* p = text;
     while (*p != 0) {
         float x = 0.0f, y = 0.0f;
-        if (std::sscanf(p, "%f, %f", &x, &y) != 2)
+        if (std::sscanf(p, "%f, %f", &x, &y) != 2) {
             break;
+        }
         polygon.InsertPoint(x, y, -1);
         const char* first = std::strchr(p, ',');
-        if (first == nullptr)
+        if (first == nullptr) {
             break;
+        }
         const char* second = std::strchr(first + 1, ',');
-        if (second == nullptr)
+        if (second == nullptr) {
             break;
+        }
         p = second + 1;
     }
     // A lone pair with an exponent in it reads as no outline.
-    if (polygon.GetCount() == 1 && std::strchr(text, 'e') != nullptr)
+    if (polygon.GetCount() == 1 && std::strchr(text, 'e') != nullptr) {
         polygon.Empty();
+    }
     return true;
 }
 

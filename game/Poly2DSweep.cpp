@@ -11,48 +11,58 @@ bool CircleTouchesSegment(const CVector2D& p, float l, const CVector2D& d, const
                           CVector2D* normal, float* distance) {
     const CVector2D w = q - p;
     const float t = w.Dot(d);
-    if (!(-r < t && t < l + r))
+    if (!(-r < t && t < l + r)) {
         return false;
+    }
     const float r2 = r * r;
     if (t >= 0.0f && t < l) {
         const float d2 = w.LengthSquared() - t * t;
-        if (!(d2 < r2))
+        if (!(d2 < r2)) {
             return false;
+        }
         if (normal != nullptr || distance != nullptr) {
             CVector2D n;
             float dist = 0.0f;
             if (d2 <= 0.0001f) {
                 n = CVector2D(d.y, -d.x);
                 n.Normalize();
-                if (n.IsZero())
+                if (n.IsZero()) {
                     n = CVector2D(0.0f, 1.0f);
+                }
             } else {
                 n = q - (p + d * t);
                 dist = n.Length();
                 n.Normalize();
-                if (dist == 0.0f)
+                if (dist == 0.0f) {
                     n = CVector2D(1.0f, 0.0f);
+                }
             }
-            if (normal != nullptr)
+            if (normal != nullptr) {
                 *normal = n;
-            if (distance != nullptr)
+            }
+            if (distance != nullptr) {
                 *distance = dist;
+            }
         }
         return true;
     }
     auto touchesEnd = [&](const CVector2D& end) {
         const CVector2D away = q - end;
-        if (!(away.LengthSquared() < r2))
+        if (!(away.LengthSquared() < r2)) {
             return false;
+        }
         const float dist = away.Length();
         CVector2D n = away;
         n.Normalize();
-        if (n.IsZero())
+        if (n.IsZero()) {
             n = CVector2D(1.0f, 0.0f);
-        if (normal != nullptr)
+        }
+        if (normal != nullptr) {
             *normal = n;
-        if (distance != nullptr)
+        }
+        if (distance != nullptr) {
             *distance = dist;
+        }
         return true;
     };
     return touchesEnd(p) || touchesEnd(p + d * l);
@@ -69,20 +79,24 @@ int IntersectSegmentParam(const CVector2D& a, const CVector2D& b, const CVector2
         const float highB = bDelta > 0.0f ? c0 : c1;
         return highA < lowB || highB < lowA;
     };
-    if (apart(a.x, b.x, av.x, c.x, d.x, bv.x) || apart(a.y, b.y, av.y, c.y, d.y, bv.y))
+    if (apart(a.x, b.x, av.x, c.x, d.x, bv.x) || apart(a.y, b.y, av.y, c.y, d.y, bv.y)) {
         return 0;
+    }
     const float num = bv.y * cv.x - bv.x * cv.y;
     const float den = av.y * bv.x - av.x * bv.y;
     auto outside = [den](float value) {
         return den > 0.0f ? (value < 0.0f || value > den) : (value > 0.0f || value < den);
     };
-    if (outside(num))
+    if (outside(num)) {
         return 0;
+    }
     const float e = av.x * cv.y - av.y * cv.x;
-    if (outside(e))
+    if (outside(e)) {
         return 0;
-    if (den > -0.0001f && den < 0.0001f)
+    }
+    if (den > -0.0001f && den < 0.0001f) {
         return 2;
+    }
     *u = num / den;
     return 1;
 }
@@ -91,10 +105,12 @@ float RayCircleFirstRoot(const CVector2D& centre, float r, const CVector2D& q, c
     const CVector2D w = q - centre;
     const float h = d.Dot(w);
     const float disc = h * h - (w.LengthSquared() - r * r);
-    if (disc > -0.00001f && disc < 0.00001f)
+    if (disc > -0.00001f && disc < 0.00001f) {
         return -h;
-    if (disc < 0.0f)
+    }
+    if (disc < 0.0f) {
         return 0.0f;
+    }
     const float root = std::sqrt(disc);
     return std::min(-h + root, -h - root);
 }
@@ -136,13 +152,16 @@ bool PathPassesNear(const CVector2D& posA, float radiusA, const CVector2D& posB,
 
 bool CPoly2D::CollideMoving(const CVector2D& posA, const CPoly2D& b, const CVector2D& posB, const CCollisionMove& move,
                             CCollisionHit& hit) const {
-    if (count == 0 || b.count < 2 || !SweptBoundsOverlap(posA, b, posB, move.delta))
+    if (count == 0 || b.count < 2 || !SweptBoundsOverlap(posA, b, posB, move.delta)) {
         return false;
-    if (!PathPassesNear(posA, BoundsRadius(bounds), posB, BoundsRadius(b.bounds), move.delta, hit.time))
+    }
+    if (!PathPassesNear(posA, BoundsRadius(bounds), posB, BoundsRadius(b.bounds), move.delta, hit.time)) {
         return false;
+    }
     const bool forward = SweepVertices(posA, b, posB, move, hit);
-    if (forward && hit.displacement.IsZero())
+    if (forward && hit.displacement.IsZero()) {
         return true;
+    }
     CCollisionMove reversed = move;
     reversed.delta = -move.delta;
     reversed.direction = -move.direction;
@@ -174,11 +193,13 @@ bool CPoly2D::SweepVertices(const CVector2D& posA, const CPoly2D& b, const CVect
                 after = i < edgeCount ? i : i - 1;
             }
             // A trailing vertex cannot lead into anything.
-            if (edges[before].normal.Dot(move.direction) < 0.0f && edges[after].normal.Dot(move.direction) < 0.0f)
+            if (edges[before].normal.Dot(move.direction) < 0.0f && edges[after].normal.Dot(move.direction) < 0.0f) {
                 continue;
+            }
         }
-        if (b.SweepPointAgainstEdges(posB, points[i] + posA, move, hit))
+        if (b.SweepPointAgainstEdges(posB, points[i] + posA, move, hit)) {
             improved = true;
+        }
     }
     return improved;
 }
@@ -189,13 +210,15 @@ bool CPoly2D::SweepPointAgainstEdges(const CVector2D& pos, const CVector2D& q, c
     for (uint32_t i = 0; i + 1 < count; ++i) {
         const CPolyEdge& edge = edges[i];
         const CVector2D& n = edge.normal;
-        if (!(n.Dot(move.direction) < 0.0f))
+        if (!(n.Dot(move.direction) < 0.0f)) {
             continue;
+        }
         const CVector2D p0 = points[i] + pos;
         const CVector2D p1 = points[i + 1] + pos;
         const CVector2D d(-n.y, n.x);
-        if (!CircleTouchesSegment(p0, edge.length, d, q, move.length + 1.01f, nullptr, nullptr))
+        if (!CircleTouchesSegment(p0, edge.length, d, q, move.length + 1.01f, nullptr, nullptr)) {
             continue;
+        }
         const float best = hit.time;
         float time = 0.0f;
         CVector2D displacement;
@@ -223,10 +246,11 @@ bool CPoly2D::SweepPointAgainstEdges(const CVector2D& pos, const CVector2D& q, c
         }
         if (!contact) {
             const CVector2D* end = nullptr;
-            if (CircleTouchesSegment(q, move.length, move.direction, p0, 1.0f, nullptr, nullptr))
+            if (CircleTouchesSegment(q, move.length, move.direction, p0, 1.0f, nullptr, nullptr)) {
                 end = &p0;
-            else if (CircleTouchesSegment(q, move.length, move.direction, p1, 1.0f, nullptr, nullptr))
+            } else if (CircleTouchesSegment(q, move.length, move.direction, p1, 1.0f, nullptr, nullptr)) {
                 end = &p1;
+            }
             if (end != nullptr) {
                 const float s = poly2d::RayCircleFirstRoot(*end, 1.0f, q, move.direction);
                 if (s > 0.0f) {
@@ -236,8 +260,9 @@ bool CPoly2D::SweepPointAgainstEdges(const CVector2D& pos, const CVector2D& q, c
                         displacement = move.delta * u;
                         normal = q + displacement - *end;
                         normal.Normalize();
-                        if (normal.IsZero())
+                        if (normal.IsZero()) {
                             normal = CVector2D(1.0f, 0.0f);
+                        }
                         contact = true;
                     }
                 }

@@ -49,16 +49,18 @@ int CSprite::SetSequence(CSequence* newSequence) {
 
 void CSprite::AddToList(CSpriteList* list, uint32_t frames) {
     lifetime = frames;
-    if (list != nullptr)
+    if (list != nullptr) {
         list->Append(this);
+    }
 }
 
 int CSprite::AddAI(std::unique_ptr<CSpriteAI> behaviour) {
     CSpriteAI* added = behaviour.get();
-    if (ai == nullptr)
+    if (ai == nullptr) {
         ai = std::move(behaviour);
-    else
+    } else {
         ai->AppendToChain(std::move(behaviour));
+    }
     return added->OnAttach(this);
 }
 
@@ -77,23 +79,26 @@ void CSprite::SetPosition(const CVector2D& point) {
 }
 
 void CSprite::SetActive(bool on) {
-    if (on)
+    if (on) {
         flags |= kActive;
-    else
+    } else {
         flags &= ~kActive;
+    }
 }
 
 bool CSprite::TestFlags(int, uint32_t mask) { return (flags & mask) == mask; }
 
 CFrame* CSprite::GetCurrentFrame() {
-    if (sequence == nullptr || frameIndex >= static_cast<uint32_t>(sequence->GetFrameCount()))
+    if (sequence == nullptr || frameIndex >= static_cast<uint32_t>(sequence->GetFrameCount())) {
         return nullptr;
+    }
     return sequence->GetFrame(static_cast<int>(frameIndex));
 }
 
 CFrame* CSprite::GetVisibleFrame(int) {
-    if ((flags & kActive) == 0)
+    if ((flags & kActive) == 0) {
         return nullptr;
+    }
     return GetCurrentFrame();
 }
 
@@ -105,8 +110,9 @@ const CSpritePoint& CSprite::GetPartOffset(int) { return kNoOffset; }
 
 void CSprite::GetBounds(CRect* rect) {
     *rect = CRect();
-    if (CFrame* frame = GetCurrentFrame())
+    if (CFrame* frame = GetCurrentFrame()) {
         frame->GetBounds(rect);
+    }
 }
 
 const CVector2D* CSprite::GetPreviousPosition() { return &position; }
@@ -114,34 +120,41 @@ const CVector2D* CSprite::GetPreviousPosition() { return &position; }
 const CPoly2D* CSprite::GetCollisionPolygon() { return ai != nullptr ? ai->GetCollisionPolygon(this) : nullptr; }
 
 void CSprite::DrawFrameAt(CFrameInterface* target, CFrame* frame, const CSpritePoint& offset, CBlitType* type) const {
-    if (frame != nullptr && target != nullptr)
+    if (frame != nullptr && target != nullptr) {
         (void)target->BlitAt(frame, drawnX + offset.x, drawnY + offset.y, type);
+    }
 }
 
 void CSprite::Draw(CFrameInterface* frame) {
-    if ((flags & kActive) == 0)
+    if ((flags & kActive) == 0) {
         return;
+    }
     DrawFrameAt(frame, GetCurrentFrame(), kNoOffset, blitType);
-    if (ai != nullptr)
+    if (ai != nullptr) {
         ai->OnDraw(this, frame);
+    }
 }
 
 void CSprite::DrawShadow(CFrameInterface* frame) {
-    if ((flags & kActive) == 0)
+    if ((flags & kActive) == 0) {
         return;
+    }
     DrawFrameAt(frame, GetCurrentFrame(), g_shadowOffset, GetBlitTypes().blitAsShadow);
-    if (ai != nullptr)
+    if (ai != nullptr) {
         ai->OnDrawShadow(this, frame);
+    }
 }
 
 void CSprite::DrawOverlay(CFrameInterface* frame) {
-    if (ai != nullptr)
+    if (ai != nullptr) {
         ai->DrawOverlay(this, frame);
+    }
 }
 
 void CSprite::Update() {
-    if ((flags & kActive) == 0)
+    if ((flags & kActive) == 0) {
         return;
+    }
     if (lifetime != 0) {
         age += 1;
         if (age > lifetime) {
@@ -149,10 +162,12 @@ void CSprite::Update() {
             return;
         }
     }
-    if (ai != nullptr)
+    if (ai != nullptr) {
         ai->Update(this, 0);
-    if ((flags & kNoMotion) != 0)
+    }
+    if ((flags & kNoMotion) != 0) {
         return;
+    }
     velocity += acceleration;
     velocity = velocity * damping;
     SetPosition(position + velocity);
@@ -166,14 +181,16 @@ void CSprite::FillCollisionMove(CCollisionMove& move) {
 void CSprite::ApplyCollisionMove(const CCollisionHit& hit) { velocity = hit.resolvedVelocity; }
 
 bool CSprite::OnCollision(CSprite* other, CCollisionMove& move) {
-    if ((flags & kCollidable) == 0)
+    if ((flags & kCollidable) == 0) {
         return true;
+    }
     return ai != nullptr && ai->OnCollision(this, other, move);
 }
 
 bool CSprite::OverlapsBox(CSprite* other) {
-    if (!IsLive() || !other->IsLive())
+    if (!IsLive() || !other->IsLive()) {
         return false;
+    }
     const float h = g_boxHalfSize;
     // The other sprite counts as a brick-sized 32 x 18 box.
     return position.x + h >= other->position.x - 16.0f && position.x - h <= other->position.x + 16.0f &&

@@ -21,8 +21,9 @@ const CPoly2D* CSpriteAI::GetCollisionPolygon(CSprite* sprite) {
 
 void CSpriteAI::AppendToChain(std::unique_ptr<CSpriteAI> behaviour) {
     CSpriteAI* last = this;
-    while (last->next != nullptr)
+    while (last->next != nullptr) {
         last = last->next.get();
+    }
     last->next = std::move(behaviour);
 }
 
@@ -56,6 +57,7 @@ void CPlaySequenceOnceAI::Update(CSprite* sprite, int) {
 }
 
 void CRemoveWhenOffTopAI::Update(CSprite* sprite, int) {
-    if (sprite->position.y < -10.0f)
+    if (sprite->position.y < -10.0f) {
         sprite->flags |= CSprite::kDead;
+    }
 }

@@ -8,28 +8,33 @@
 CSprite* CSpriteList::Append(CSprite* sprite) {
     sprite->previous = tail;
     sprite->next = nullptr;
-    if (tail != nullptr)
+    if (tail != nullptr) {
         tail->next = sprite;
-    else
+    } else {
         head = sprite;
+    }
     tail = sprite;
     return sprite;
 }
 
 void CSpriteList::Remove(CSprite* sprite) {
     CSprite* found = head;
-    while (found != nullptr && found != sprite)
+    while (found != nullptr && found != sprite) {
         found = found->next;
-    if (found == nullptr)
+    }
+    if (found == nullptr) {
         return;
-    if (sprite->previous != nullptr)
+    }
+    if (sprite->previous != nullptr) {
         sprite->previous->next = sprite->next;
-    else
+    } else {
         head = sprite->next;
-    if (sprite->next != nullptr)
+    }
+    if (sprite->next != nullptr) {
         sprite->next->previous = sprite->previous;
-    else
+    } else {
         tail = sprite->previous;
+    }
     sprite->next = nullptr;
     sprite->previous = nullptr;
 }
@@ -44,19 +49,22 @@ void CSpriteList::DeleteAll() {
 
 int CSpriteList::GetCount() const {
     int n = 0;
-    for (CSprite* s = head; s != nullptr; s = s->next)
+    for (CSprite* s = head; s != nullptr; s = s->next) {
         ++n;
+    }
     return n;
 }
 
 void CSpriteList::DrawAll(CFrameInterface* frame) {
-    for (CSprite* s = head; s != nullptr; s = s->next)
+    for (CSprite* s = head; s != nullptr; s = s->next) {
         s->Draw(frame);
+    }
 }
 
 void CSpriteList::DrawShadows(CFrameInterface* frame) {
-    for (CSprite* s = head; s != nullptr; s = s->next)
+    for (CSprite* s = head; s != nullptr; s = s->next) {
         s->DrawShadow(frame);
+    }
 }
 
 void CSpriteList::UpdateAll() {
@@ -81,16 +89,20 @@ bool CSpriteList::CollidePairs(SpriteOverlapCallback callbackA, intptr_t userA, 
                                SpriteOverlapCallback callbackB, intptr_t userB) {
     bool any = false;
     for (CSprite* a = head; a != nullptr; a = a->next) {
-        if ((a->flags & CSprite::kActive) == 0)
+        if ((a->flags & CSprite::kActive) == 0) {
             continue;
+        }
         for (CSprite* b = other == this ? a->next : other->head; b != nullptr; b = b->next) {
-            if (b == a || !a->Overlaps(b))
+            if (b == a || !a->Overlaps(b)) {
                 continue;
+            }
             any = true;
-            if (callbackA != nullptr)
+            if (callbackA != nullptr) {
                 callbackA(a, b, userA);
-            if (callbackB != nullptr)
+            }
+            if (callbackB != nullptr) {
                 callbackB(b, a, userB);
+            }
         }
     }
     return any;
@@ -98,8 +110,9 @@ bool CSpriteList::CollidePairs(SpriteOverlapCallback callbackA, intptr_t userA, 
 
 bool CSpriteList::CollideMovingList(SpriteCollisionCallback callback, CSpriteList* other) {
     for (CSprite* s = other->head; s != nullptr; s = s->next) {
-        if ((s->flags & (CSprite::kActive | CSprite::kDead)) != CSprite::kActive)
+        if ((s->flags & (CSprite::kActive | CSprite::kDead)) != CSprite::kActive) {
             continue;
+        }
         CCollisionHit hit;
         CollideSprite(callback, s, hit);
     }
@@ -110,16 +123,19 @@ void CSpriteList::CollideSprite(SpriteCollisionCallback callback, CSprite* sprit
     CCollisionMove move(0, 1);
     sprite->FillCollisionMove(move);
     // A sprite that did not move this frame never collides.
-    if (move.delta.IsZero())
+    if (move.delta.IsZero()) {
         return;
+    }
     CVector2D start = sprite->position;
     CSprite* other = nullptr;
-    if (!ResolveMove(callback, start, move, hit, &other, sprite))
+    if (!ResolveMove(callback, start, move, hit, &other, sprite)) {
         return;
+    }
     sprite->ApplyCollisionMove(hit);
     sprite->SetPosition(start);
-    if (callback != nullptr)
+    if (callback != nullptr) {
         callback(sprite, other, 0);
+    }
 }
 
 namespace {
@@ -128,15 +144,18 @@ namespace {
 // into the surface, unchanged otherwise.
 CVector2D Respond(const CVector2D& v, const CVector2D& n, const CCollisionMove& move) {
     const float d = n.Dot(v);
-    if (!(d < 0.0f))
+    if (!(d < 0.0f)) {
         return v;
+    }
     CVector2D normalPart = n * d;
     CVector2D tangent = (v - normalPart) * (1.0f - move.friction);
-    if (tangent.Length() < move.minTangentialSpeed)
+    if (tangent.Length() < move.minTangentialSpeed) {
         tangent = CVector2D();
+    }
     normalPart = normalPart * move.bounce;
-    if (normalPart.Length() > move.minNormalSpeed)
+    if (normalPart.Length() > move.minNormalSpeed) {
         tangent = tangent - normalPart;
+    }
     return tangent;
 }
 
@@ -154,8 +173,9 @@ bool CSpriteList::ResolveMove(SpriteCollisionCallback callback, CVector2D& start
             start += move.delta;
             break;
         }
-        if (local.time < 0.0f)
+        if (local.time < 0.0f) {
             local.time = 0.0f;
+        }
         start += local.displacement;
         const CVector2D remaining = Respond(move.delta - local.displacement, local.normal, move);
         velocity = Respond(velocity, local.normal, move);
@@ -166,8 +186,9 @@ bool CSpriteList::ResolveMove(SpriteCollisionCallback callback, CVector2D& start
         hit.contact = local.contact;
         contact = true;
         ++contacts;
-        if (remaining.IsZero())
+        if (remaining.IsZero()) {
             break;
+        }
     }
     hit.resolvedVelocity = velocity;
     if (contacts == kMaxSweeps) {
@@ -185,30 +206,37 @@ bool CSpriteList::SweepAgainst(SpriteCollisionCallback callback, const CVector2D
     const CPoly2D* mover = sprite->GetCollisionPolygon();
     CCollisionHit best = hit != nullptr ? *hit : CCollisionHit();
     bool kept = false;
-    if (mover == nullptr)
+    if (mover == nullptr) {
         return false;
+    }
     for (CSprite* t = head; t != nullptr; t = t->next) {
-        if ((t->flags & (CSprite::kActive | CSprite::kDead)) != CSprite::kActive || t == sprite)
+        if ((t->flags & (CSprite::kActive | CSprite::kDead)) != CSprite::kActive || t == sprite) {
             continue;
+        }
         const CPoly2D* obstacle = t->GetCollisionPolygon();
         // The same shape at the same place is the mover's own twin.
-        if (obstacle == nullptr || (obstacle == mover && t->position == start))
+        if (obstacle == nullptr || (obstacle == mover && t->position == start)) {
             continue;
+        }
         CCollisionHit trial = best;
-        if (!mover->CollideMoving(start, *obstacle, t->position, move, trial))
+        if (!mover->CollideMoving(start, *obstacle, t->position, move, trial)) {
             continue;
+        }
         CCollisionMove asked = move;
         if (sprite->OnCollision(t, asked)) {
-            if (callback != nullptr && hit != nullptr)
+            if (callback != nullptr && hit != nullptr) {
                 callback(sprite, t, 1);
+            }
             continue;
         }
         best = trial;
-        if (other != nullptr)
+        if (other != nullptr) {
             *other = t;
+        }
         kept = true;
     }
-    if (kept && hit != nullptr)
+    if (kept && hit != nullptr) {
         *hit = best;
+    }
     return kept;
 }

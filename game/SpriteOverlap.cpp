@@ -20,14 +20,16 @@ struct ScratchFrames {
     int bits = 0;
 
     void Fit(int w, int h, int depth) {
-        if (frames[0] != nullptr && w <= width && h <= height && depth == bits)
+        if (frames[0] != nullptr && w <= width && h <= height && depth == bits) {
             return;
+        }
         width = std::max(w, depth == bits ? width : 0);
         height = std::max(h, depth == bits ? height : 0);
         bits = depth;
         for (auto& frame : frames) {
-            if (frame == nullptr)
+            if (frame == nullptr) {
                 frame = std::make_unique<CFrame>();
+            }
             frame->Create(width, height, bits);
         }
     }
@@ -40,8 +42,9 @@ ScratchFrames& Scratch() {
 
 bool AnyByte(const uint8_t* pixel, int bytes) {
     for (int i = 0; i < bytes; ++i) {
-        if (pixel[i] != 0)
+        if (pixel[i] != 0) {
             return true;
+        }
     }
     return false;
 }
@@ -51,11 +54,13 @@ bool AnyByte(const uint8_t* pixel, int bytes) {
 bool CSprite::FramesOverlap(CFrame* frameA, const CRect& rectA, CFrame* frameB, const CRect& rectB) {
     const int w = rectA.Width();
     const int h = rectA.Height();
-    if (w <= 0 || h <= 0)
+    if (w <= 0 || h <= 0) {
         return false;
+    }
     int depth = GetScreenBitDepth();
-    if (depth != 8 && depth != 16 && depth != 24 && depth != 32)
+    if (depth != 8 && depth != 16 && depth != 24 && depth != 32) {
         depth = 16;
+    }
     ScratchFrames& scratch = Scratch();
     scratch.Fit(w, h, depth);
     const CRect area(0, 0, w, h);
@@ -74,47 +79,55 @@ bool CSprite::FramesOverlap(CFrame* frameA, const CRect& rectA, CFrame* frameB, 
         const uint8_t* rowA = pixelsA + static_cast<ptrdiff_t>(y) * pitch;
         const uint8_t* rowB = pixelsB + static_cast<ptrdiff_t>(y) * pitch;
         for (int x = 0; x < w * bytes; x += bytes) {
-            if (AnyByte(rowA + x, bytes) && AnyByte(rowB + x, bytes))
+            if (AnyByte(rowA + x, bytes) && AnyByte(rowB + x, bytes)) {
                 return true;
+            }
         }
     }
     return false;
 }
 
 bool CSprite::OverlapsFrame(CFrame* frame, int x, int y) {
-    if (!IsLive() || frame == nullptr)
+    if (!IsLive() || frame == nullptr) {
         return false;
+    }
     CRect placedB;
     frame->GetBounds(&placedB);
     placedB.Offset(x, y);
     for (int i = 0; i < GetPartCount(); ++i) {
         CFrame* part = GetPartFrame(i);
-        if (part == nullptr || !TestFlags(i, kCollidable))
+        if (part == nullptr || !TestFlags(i, kCollidable)) {
             continue;
+        }
         const CSpritePoint& offset = GetPartOffset(i);
         const int ax = drawnX + offset.x;
         const int ay = drawnY + offset.y;
         CRect shared;
         part->GetBounds(&shared);
         shared.Offset(ax, ay);
-        if (!RectIntersect(placedB, shared) || shared.IsEmpty())
+        if (!RectIntersect(placedB, shared) || shared.IsEmpty()) {
             continue;
-        if (FramesOverlap(part, shared.Moved(-ax, -ay), frame, shared.Moved(-x, -y)))
+        }
+        if (FramesOverlap(part, shared.Moved(-ax, -ay), frame, shared.Moved(-x, -y))) {
             return true;
+        }
     }
     return false;
 }
 
 bool CSprite::Overlaps(CSprite* other) {
-    if (!IsLive() || !other->IsLive())
+    if (!IsLive() || !other->IsLive()) {
         return false;
+    }
     for (int i = 0; i < other->GetPartCount(); ++i) {
         CFrame* part = other->GetPartFrame(i);
-        if (part == nullptr || !other->TestFlags(i, kCollidable))
+        if (part == nullptr || !other->TestFlags(i, kCollidable)) {
             continue;
+        }
         const CSpritePoint& offset = other->GetPartOffset(i);
-        if (OverlapsFrame(part, other->drawnX + offset.x, other->drawnY + offset.y))
+        if (OverlapsFrame(part, other->drawnX + offset.x, other->drawnY + offset.y)) {
             return true;
+        }
     }
     return false;
 }

@@ -11,8 +11,9 @@ void CSprite::DrawFromStream(CDemoStream& stream) {
     const int index = stream.ReadCachedString(GetSequenceList());
     const int x = static_cast<int>(stream.ReadBits(10)) - 190;
     const int y = static_cast<int>(stream.ReadBits(10)) - 190;
-    if (stream.IsExhausted())
+    if (stream.IsExhausted()) {
         return;
+    }
     CSequence* shown = GetSequenceList().GetSequence(index);
     const int frames = shown != nullptr ? shown->GetFrameCount() : 0;
     // The field is as wide as the sequence loaded here needs; a one-frame sequence sends none.
@@ -21,8 +22,10 @@ void CSprite::DrawFromStream(CDemoStream& stream) {
             ? static_cast<int>(stream.ReadBits(static_cast<uint32_t>(BitLength(static_cast<uint32_t>(frames - 1)))))
             : 0;
     CFrameInterface* target = GetDemoRecorder().GetTargetFrame();
-    if (shown == nullptr || target == nullptr)
+    if (shown == nullptr || target == nullptr) {
         return;
-    if (CFrame* picture = shown->GetFrame(frame))
+    }
+    if (CFrame* picture = shown->GetFrame(frame)) {
         (void)target->BlitAt(picture, x, y, &GetDefaultBlit());
+    }
 }

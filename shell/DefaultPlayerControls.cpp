@@ -4,6 +4,7 @@
 #include "engine/core/LocalizedString.h"
 #include "engine/input/Joystick.h"
 #include "engine/input/PlayerControls.h"
+#include "game/PlayerAction.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ struct DefaultBinding {
 };
 
 // Shoot and Timeout of each player.
-constexpr DefaultBinding kBindings[3][2] = {
+constexpr DefaultBinding kBindings[3][kPlayerActionCount] = {
     {{57, 1, 1}, {69, 256, 2}},
     {{76, 1, 0}, {0, 0, 0}},
     {{29, 1, 0}, {0, 0, 0}},
@@ -44,8 +45,8 @@ void ApplyJoystickModel(CPlayerControls& controls) {
     }
     for (const JoystickModel& model : kModels) {
         if (joystick->GetName().CompareTextNoCase(model.name) == 0) {
-            controls.SetJoystickBinding(0, model.shoot);
-            controls.SetJoystickBinding(1, model.timeout);
+            controls.SetJoystickBinding(ActionIndex(PlayerAction::Shoot), model.shoot);
+            controls.SetJoystickBinding(ActionIndex(PlayerAction::Timeout), model.timeout);
             return;
         }
     }
@@ -54,11 +55,11 @@ void ApplyJoystickModel(CPlayerControls& controls) {
 }  // namespace
 
 std::unique_ptr<CPlayerControls> CreateDefaultPlayerControls(int playerIndex) {
-    auto controls = std::make_unique<CPlayerControls>(true, playerIndex, -1, 2);
-    controls->DefineAction(0, kGeneral, kShoot, CPlayerControls::kOnce, 250, 0, 0);
-    controls->DefineAction(1, kGeneral, kTimeout, CPlayerControls::kOnce, 250, 0, 0);
+    auto controls = std::make_unique<CPlayerControls>(true, playerIndex, -1, kPlayerActionCount);
+    controls->DefineAction(ActionIndex(PlayerAction::Shoot), kGeneral, kShoot, CPlayerControls::kOnce, 250, 0, 0);
+    controls->DefineAction(ActionIndex(PlayerAction::Timeout), kGeneral, kTimeout, CPlayerControls::kOnce, 250, 0, 0);
     const int player = playerIndex >= 0 && playerIndex < 3 ? playerIndex : 0;
-    for (uint32_t action = 0; action < 2; ++action) {
+    for (uint32_t action = 0; action < kPlayerActionCount; ++action) {
         const DefaultBinding& binding = kBindings[player][action];
         controls->SetBinding(action, binding.key, 0, binding.joystickMask, binding.mouseMask);
     }

@@ -15,6 +15,7 @@
 #include "engine/core/Cpu.h"
 #include "engine/core/LocalizedString.h"
 #include "engine/core/LogSection.h"
+#include "engine/core/MessageBoxes.h"
 #include "engine/core/ProgramFolders.h"
 #include "engine/core/Settings.h"
 #include "engine/core/SystemHelpers.h"
@@ -96,6 +97,9 @@ int DefaultDetailLevel() {
     return cpu >= 1 && cpu <= 3 ? 1 : 2;
 }
 
+constexpr const char* kStatsNotSavedText =
+    "The statistics could not be saved to Stats.dat.  The games of this session are not recorded.";
+
 // The program folder without its trailing separator, whole however long it is.
 void WriteInstallPath() {
     std::vector<char> folder(4096);
@@ -127,8 +131,8 @@ CGame::CGame(CSplashPresenter* splash) : CApplication(kStep, kStep, kMaxOwed, sp
     AddMusicAliases();
     musicMixer = std::make_unique<CMusicMixer>();
     themeTrack = CMusicTrackList::Get().Find(kThemeTrack, -1);
-    (void)musicMixer->SetSong(2, themeTrack);
-    musicMixer->SetIntensity(2);
+    (void)musicMixer->SetSong(MusicIntensity::Ambient, themeTrack);
+    musicMixer->SetIntensity(MusicIntensity::Ambient);
     musicMixer->Update(0.0f);
 }
 
@@ -152,7 +156,10 @@ CGame::~CGame() {
     banner.reset();
     advertisementPanel.reset();
     if (stats != nullptr) {
-        (void)stats->SaveStats();
+        // The last save of the session: what it loses is not written again, so the player hears of it.
+        if (!stats->SaveStats()) {
+            ShowMessageBox("Error", kStatsNotSavedText);
+        }
         SetStats(nullptr);
         stats.reset();
     }
@@ -382,11 +389,20 @@ void CGame::StartCommercial(CCommercial* commercial) {
     recorder.SetCompletionHandler(new CJMethodCallback<CGame>(this, &CGame::OnCommercialEnd));
     // A commercial without a clip that plays would never end: it ends at once.
     if (!recorder.IsPlaying()) {
-        OnCommercialEnd();
+        EndCommercial();
     }
 }
 
 void CGame::OnCommercialEnd() {
+    if (drawing) {
+        commercialEndPending = true;
+        return;
+    }
+    EndCommercial();
+}
+
+void CGame::EndCommercial() {
+    commercialEndPending = false;
     GoToMainMenu();
     messageDisplay->Clear();
     if (currentCommercial != nullptr) {

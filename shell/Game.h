@@ -10,6 +10,7 @@
 #include "engine/app/Application.h"
 #include "engine/blit/pixel/Rect.h"
 #include "engine/core/String.h"
+#include "engine/sound/MusicIntensity.h"
 #include "game/GameInterface.h"
 #include "shell/GameCodes.h"
 
@@ -46,7 +47,7 @@ public:
     bool Draw() override;
     void OnScreenResized() override;
     bool SetActive(bool on) override;
-    bool OnKey(int code) override;
+    bool OnKey(TypedKey key) override;
     bool OnMessage(intptr_t message) override;
     bool IsInMainMenu() override { return state == kMainMenu; }
     CPlayerControls* GetPlayerControls(int index) override;
@@ -61,6 +62,8 @@ public:
     State GetState() const { return state; }
     // Commercials run in the playing state; their end goes back to the main menu.
     void StartCommercial(CCommercial* commercial);
+    // The recorder's completion handler. A clip ends inside Draw as often as not: the game then goes
+    // back to the main menu at the next update, never while it draws.
     void OnCommercialEnd();
     CCommercial* GetCurrentCommercial() const { return currentCommercial; }
     // True while the demo recorder plays the current commercial.
@@ -100,6 +103,7 @@ public:
 
     // The frame's pieces.
     void UpdateMusicIntensity();
+    void EndCommercial();
     void RepaintRedrawRegion();
     void DrawScoreBoardBackground(CFrameInterface* surface);
     void DrawScoreBoard(CFrameInterface* surface);
@@ -169,6 +173,9 @@ private:
     std::unique_ptr<CMusicMixer> musicMixer;
     std::unique_ptr<CMessageBanner> banner;
     CCommercial* currentCommercial = nullptr;
+    // Set while Draw plays the clip's frame; a clip that ends then is ended by the next update.
+    bool drawing = false;
+    bool commercialEndPending = false;
     CString roundTitle;
     int32_t roundTitleWidth = 0;
     int32_t roundTitleOffset = 0;
@@ -197,5 +204,5 @@ std::unique_ptr<CApplication> CreateGame();
 // A ball speed in pixels per second as the score board and the music rule count it, truncated
 // toward zero.
 int ShownBallSpeed(float speed);
-// The music intensity for play: 0 full mix, 1 medium mix, 2 ambient.
-uint32_t ChooseMusicIntensity(bool windowOpen, bool armed, int ballsInPlay, int shownSpeed);
+// The music intensity for play.
+MusicIntensity ChooseMusicIntensity(bool windowOpen, bool armed, int ballsInPlay, int shownSpeed);

@@ -24,6 +24,7 @@
 #include "engine/ui/MessageDisplay.h"
 #include "game/BrickLayout.h"
 #include "game/DemoRecorder.h"
+#include "game/PlayerAction.h"
 #include "game/PlayerShipAI.h"
 #include "game/Playfield.h"
 #include "game/ScoreDisplay.h"
@@ -36,11 +37,6 @@
 namespace {
 
 constexpr float kSpeedScale = 0.24509804f;
-constexpr uint32_t kShootAction = 0;
-constexpr uint32_t kTimeoutAction = 1;
-constexpr uint32_t kFullMix = 0;
-constexpr uint32_t kMediumMix = 1;
-constexpr uint32_t kAmbient = 2;
 constexpr int kRightEdge = 624;
 const CRect kTitleClip{528, 146, 627, 206};
 
@@ -51,8 +47,8 @@ const CLocalizedString kIonSpheres("Ion Spheres", "");
 const CLocalizedString kRound("Round", "Means level or stage as in Round 5");
 const CLocalizedString kRoundWithNoName("Round with no name", "");
 
-bool IsActionActive(CPlayerControls* controls, uint32_t action) {
-    return controls != nullptr && controls->GetCurrentActions().IsSet(action);
+bool IsActionActive(const CPlayerControls* controls, PlayerAction action) {
+    return controls != nullptr && controls->IsActive(action);
 }
 
 }  // namespace
@@ -66,20 +62,23 @@ int ShownBallSpeed(float speed) {
     return static_cast<int>(shown);
 }
 
-uint32_t ChooseMusicIntensity(bool windowOpen, bool armed, int ballsInPlay, int shownSpeed) {
+MusicIntensity ChooseMusicIntensity(bool windowOpen, bool armed, int ballsInPlay, int shownSpeed) {
     if (windowOpen) {
-        return kAmbient;
+        return MusicIntensity::Ambient;
     }
     if (armed || ballsInPlay > 1 || shownSpeed > 120) {
-        return kFullMix;
+        return MusicIntensity::FullMix;
     }
-    return shownSpeed != 0 && shownSpeed < 70 ? kAmbient : kMediumMix;
+    return shownSpeed != 0 && shownSpeed < 70 ? MusicIntensity::Ambient : MusicIntensity::MediumMix;
 }
 
 bool CGame::IsPlayingCommercial() const { return currentCommercial != nullptr && GetDemoRecorder().IsPlaying(); }
 
 void CGame::Update(float dt) {
     BeginUpdateTiming();
+    if (commercialEndPending) {
+        EndCommercial();
+    }
     CMouse::Get().AnimatePointer(dt);
     if (currentCommercial != nullptr) {
         currentCommercial->Advance(dt);
@@ -100,18 +99,19 @@ void CGame::Update(float dt) {
             playfield->Update(dt);
         }
         CPlayerControls* player = controls[0].get();
-        if (IsPlayingCommercial() && (IsActionActive(player, kTimeoutAction) || IsActionActive(player, kShootAction))) {
+        if (IsPlayingCommercial() &&
+            (IsActionActive(player, PlayerAction::Timeout) || IsActionActive(player, PlayerAction::Shoot))) {
             CKeyboardState::Get().ClearAll(false);
             GetDemoRecorder().Stop();
         }
         messageDisplay->Update(dt);
         // One pause dialog at most: the action does nothing while any window is open.
-        if (IsActionActive(player, kTimeoutAction) && state != kMainMenu && !RootWindowHasChildren()) {
+        if (IsActionActive(player, PlayerAction::Timeout) && state != kMainMenu && !RootWindowHasChildren()) {
             OpenPauseDialog();
         }
     } else if (state == kMainMenu) {
-        (void)musicMixer->SetSong(kAmbient, themeTrack);
-        musicMixer->SetIntensity(kAmbient);
+        (void)musicMixer->SetSong(MusicIntensity::Ambient, themeTrack);
+        musicMixer->SetIntensity(MusicIntensity::Ambient);
         UpdateMenuBalls(dt);
     }
     musicMixer->Update(dt);
@@ -140,8 +140,8 @@ void CGame::UpdateMusicIntensity() {
     const int speed = ShownBallSpeed(playfield->GetLastBallSpeed());
     CSprite* ship = playfield->ship.GetHead();
     CPlayerShipAI* shipAI = ship != nullptr ? CPlayerShipAI::Of(ship) : nullptr;
-    const uint32_t intensity = ChooseMusicIntensity(RootWindowHasChildren(), shipAI != nullptr && shipAI->HasGun(),
-                                                    playfield->balls.GetCount(), speed);
+    const MusicIntensity intensity = ChooseMusicIntensity(
+        RootWindowHasChildren(), shipAI != nullptr && shipAI->HasGun(), playfield->balls.GetCount(), speed);
     musicMixer->SetIntensity(intensity);
 }
 
@@ -165,11 +165,13 @@ bool CGame::Draw() {
     (void)CMouse::Get().SetPointerVisible(windowOpen);
     BeginDrawTiming();
     CDemoRecorder& recorder = GetDemoRecorder();
+    drawing = true;
     recorder.PlayFrame();
+    drawing = false;
     if (recorder.IsPlaying()) {
         messageDisplay->Draw(backBuffer.get());
         banner->Draw(backBuffer.get());
-    } else if (!sceneHidden) {
+    } else if (!sceneHidden && !commercialEndPending) {
         if (state == kPlaying) {
             playfield->Draw(backBuffer.get());
             DrawScoreBoard(backBuffer.get());

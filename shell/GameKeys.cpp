@@ -1,6 +1,7 @@
 // The keys the game takes outside windows, screen shots and what the typed codes act on.
 #include "engine/graphics/DirtyRectFrame.h"
 #include "engine/input/KeyboardState.h"
+#include "engine/input/TypedCodes.h"
 #include "engine/ui/MessageDisplay.h"
 #include "game/BallAI.h"
 #include "game/DemoRecorder.h"
@@ -14,18 +15,12 @@
 #include "shell/ScreenShot.h"
 
 namespace {
-// The typed-key codes of the keys the game handles.
-constexpr int kKeyF5 = 2;
-constexpr int kKeyF1 = 19;
-constexpr int kKeyF10 = 25;
-constexpr int kKeyEscape = 27;
-constexpr int kKeyTilde = 126;
 
 CPlayerShipAI* ShipAI(CSprite* ship) { return ship != nullptr ? CPlayerShipAI::Of(ship) : nullptr; }
 }  // namespace
 
-bool CGame::OnKey(int code) {
-    if (playfield->OnKey(code)) {
+bool CGame::OnKey(TypedKey key) {
+    if (playfield->OnKey(key)) {
         return true;
     }
     if (IsPlayingCommercial()) {
@@ -33,21 +28,21 @@ bool CGame::OnKey(int code) {
         CKeyboardState::Get().ClearAll(false);
         return true;
     }
-    switch (code) {
-        case kKeyF5: CycleBackgroundDetailLevel(); break;
-        case kKeyF1:
+    switch (key) {
+        case TypedKey::F5: CycleBackgroundDetailLevel(); break;
+        case TypedKey::F1:
             // One controls dialog at a time.
             if (!IsControlsDialogOpen()) {
                 OpenPopup(new CControlsDialog(nullptr, controls[0].get()), true);
             }
             break;
-        case kKeyF10: (void)SaveScreenShot(); break;
-        case kKeyEscape:
+        case TypedKey::F10: (void)SaveScreenShot(); break;
+        case TypedKey::Escape:
             if (state != kMainMenu) {
                 OpenPauseDialog();
             }
             break;
-        case kKeyTilde: ResetFrameRateMeters(); break;
+        case TypedKey::Tilde: ResetFrameRateMeters(); break;
         default: break;
     }
     return false;

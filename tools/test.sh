@@ -12,6 +12,7 @@ jobs="$(nproc)"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCAROMBLE_SANITIZE=ON -DCAROMBLE_WERROR=ON -DCAROMBLE_BENCH=ON
 cmake --build "$build" -j "$jobs"
+CAROMBLE_TEST_BUILD="$build" "$root/tools/check-tidy.sh"
 
 # SDL's system libraries leak at exit; those are suppressed by library, never our code.
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"

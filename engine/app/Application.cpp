@@ -412,7 +412,7 @@ void CApplication::OnContentChanged() {}
 
 void CApplication::OnScreenResized() {}
 
-bool CApplication::OnKey(int) { return false; }
+bool CApplication::OnKey(TypedKey) { return false; }
 
 void CApplication::SetupUserInterface(CFrameInterface* frame, CResourceList* frameList, CResourceList* textureList,
                                       CFont* windowFont, CFont* font) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/core/FrameRateMeter.h"
+#include "engine/input/TypedCodes.h"
 
 class CFrameInterface;
 class CScreenFrame;
@@ -36,7 +37,7 @@ public:
     virtual void OnContentChanged();
     virtual void OnScreenResized();
     virtual bool SetActive(bool on);
-    virtual bool OnKey(int code);
+    virtual bool OnKey(TypedKey key);
     // The frame is the surface the root window covers and draws on (the game's back buffer).
     virtual void SetupUserInterface(CFrameInterface* frame, CResourceList* frameList, CResourceList* textureList,
                                     CFont* windowFont, CFont* font);

@@ -48,12 +48,10 @@ void FeedInput(const platform::Message& message) {
     CKeyboardState& keyboard = CKeyboardState::Get();
     CMouse& mouse = CMouse::Get();
     switch (message.type) {
-        case platform::MessageType::ContextMenu:
-            keyboard.PutTypedChar(static_cast<uint32_t>(typedcode::kContextMenu));
-            break;
+        case platform::MessageType::ContextMenu: keyboard.PutTypedChar(CodeOf(TypedKey::ContextMenu)); break;
         case platform::MessageType::KeyDown:
         case platform::MessageType::SysKeyDown:
-            keyboard.PutTypedChar(static_cast<uint32_t>(MapKeyToTypedCode(message.virtualKey)));
+            keyboard.PutTypedChar(CodeOf(MapKeyToTypedCode(message.virtualKey)));
             keyboard.OnKeyDown(message.keyCode & kKeyCodeMask);
             break;
         case platform::MessageType::KeyUp:
@@ -83,38 +81,38 @@ void SetGameWindowState(bool active, bool minimised) {
     g_windowMinimised = minimised;
 }
 
-int MapKeyToTypedCode(uint32_t virtualKey) {
+TypedKey MapKeyToTypedCode(uint32_t virtualKey) {
     namespace vk = platform::vk;
     bool control = CKeyboardState::Get().IsControlDown();
     switch (virtualKey) {
-        case vk::Tab: return control ? typedcode::kControlTab : typedcode::kNone;
-        case vk::Prior: return typedcode::kPageUp;
-        case vk::Next: return typedcode::kPageDown;
-        case vk::End: return typedcode::kEnd;
-        case vk::Home: return typedcode::kHome;
-        case vk::Left: return typedcode::kLeft;
-        case vk::Up: return typedcode::kUp;
-        case vk::Right: return typedcode::kRight;
-        case vk::Down: return typedcode::kDown;
-        case vk::Insert: return typedcode::kInsert;
-        case vk::Delete: return typedcode::kDelete;
-        case vk::F1: return typedcode::kF1;
-        case vk::F4: return typedcode::kF4;
-        case vk::F5: return typedcode::kF5;
-        case vk::F6: return typedcode::kF6;
-        case vk::F7: return typedcode::kF7;
-        case vk::F8: return typedcode::kF8;
-        case vk::F9: return typedcode::kF9;
-        case vk::F10: return typedcode::kF10;
-        case vk::F11: return typedcode::kF11;
-        case vk::F12: return typedcode::kF12;
+        case vk::Tab: return control ? TypedKey::Tab : TypedKey::None;
+        case vk::Prior: return TypedKey::PageUp;
+        case vk::Next: return TypedKey::PageDown;
+        case vk::End: return TypedKey::End;
+        case vk::Home: return TypedKey::Home;
+        case vk::Left: return TypedKey::Left;
+        case vk::Up: return TypedKey::Up;
+        case vk::Right: return TypedKey::Right;
+        case vk::Down: return TypedKey::Down;
+        case vk::Insert: return TypedKey::Insert;
+        case vk::Delete: return TypedKey::Delete;
+        case vk::F1: return TypedKey::F1;
+        case vk::F4: return TypedKey::F4;
+        case vk::F5: return TypedKey::F5;
+        case vk::F6: return TypedKey::F6;
+        case vk::F7: return TypedKey::F7;
+        case vk::F8: return TypedKey::F8;
+        case vk::F9: return TypedKey::F9;
+        case vk::F10: return TypedKey::F10;
+        case vk::F11: return TypedKey::F11;
+        case vk::F12: return TypedKey::F12;
         default: break;
     }
     // Ctrl with a digit key types the digit's own code.
     if (virtualKey >= vk::Digit0 && virtualKey <= vk::Digit0 + 9) {
-        return control ? static_cast<int>(virtualKey) : typedcode::kNone;
+        return control ? static_cast<TypedKey>(virtualKey) : TypedKey::None;
     }
-    return typedcode::kNone;
+    return TypedKey::None;
 }
 
 void PumpGameWindowMessages() {

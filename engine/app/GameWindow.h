@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/input/TypedCodes.h"
 #include "platform/Window.h"
 
 // The process entry: single instance, window, write test, the game object, then the main loop.
@@ -18,7 +19,7 @@ void PumpGameWindowMessages();
 bool GameWindowProc(const platform::Message& message);
 
 // The engine's typed code for a non-character key (virtual-key code), 0 for none.
-int MapKeyToTypedCode(uint32_t virtualKey);
+TypedKey MapKeyToTypedCode(uint32_t virtualKey);
 
 // Gives the window a caption and the screen's client size, inside the desktop.
 void SizeWindowForWindowedMode();

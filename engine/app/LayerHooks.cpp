@@ -29,7 +29,7 @@ bool ConnectLayerHooks() {
     SetMessagePump(&PumpGameWindowMessages);
     SetWindowedModeHook(&SizeWindowForWindowedMode);
     SetSplashHost(&splashHost);
-    SetApplicationKeyHandler([](int key) { return TheApplication != nullptr && TheApplication->OnKey(key); });
+    SetApplicationKeyHandler([](TypedKey key) { return TheApplication != nullptr && TheApplication->OnKey(key); });
     return true;
 }
 

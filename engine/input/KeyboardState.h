@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/String.h"
+#include "engine/input/ScanCodes.h"
 
 class CKeyboardState {
 public:
@@ -12,8 +13,6 @@ public:
     static constexpr uint32_t kRingSize = 10;
     static constexpr uint32_t kDown = 1;
     static constexpr uint32_t kPressed = 2;
-    static constexpr uint32_t kLeftControl = 29;
-    static constexpr uint32_t kRightControl = 285;
 
     using Filter = bool (*)(void* userData, uint32_t character);
 
@@ -26,7 +25,9 @@ public:
 
     bool IsKeyDown(uint32_t code) const { return code < kKeyCount && (keys[code] & kDown) != 0; }
     bool IsKeyDownOrNone(uint32_t code) const;
-    bool IsControlDown() const { return IsKeyDown(kLeftControl) || IsKeyDown(kRightControl); }
+    bool IsControlDown() const { return IsKeyDown(scancode::kLeftControl) || IsKeyDown(scancode::kRightControl); }
+    bool IsShiftDown() const { return IsKeyDown(scancode::kLeftShift) || IsKeyDown(scancode::kRightShift); }
+    bool IsAltDown() const { return IsKeyDown(scancode::kLeftAlt) || IsKeyDown(scancode::kRightAlt); }
     uint32_t GetKeyState(uint32_t code) const { return code < kKeyCount ? keys[code] : 0; }
 
     bool TakeKeyPress(uint32_t code);

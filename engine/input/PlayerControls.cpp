@@ -514,6 +514,13 @@ void CPlayerControls::DescribeBinding(uint32_t i, CString* text) const {
     }
 }
 
+float CPlayerControls::GetSteering(int32_t screenWidth) const {
+    if (joystick != nullptr) {
+        return (joystick->GetX() + 1.0f) / 2.0f;
+    }
+    return static_cast<float>(CMouse::Get().GetX()) / static_cast<float>(screenWidth);
+}
+
 const char* CPlayerControls::GetActionName(uint32_t i) const { return i < actionCount ? actions[i].name : ""; }
 
 const char* CPlayerControls::GetActionGroup(uint32_t i) const { return i < actionCount ? actions[i].group : ""; }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/String.h"
@@ -74,6 +75,13 @@ public:
     const char* GetActionGroup(uint32_t i) const;
 
     const CBitArray& GetCurrentActions() const { return currentActions; }
+    // Whether an action fired this update; the game names its actions by an enumeration of its own.
+    template <typename ActionName>
+    requires std::is_enum_v<ActionName>
+    bool IsActive(ActionName action) const { return currentActions.IsSet(static_cast<uint32_t>(action)); }
+    // Where the player steers across the screen, 0 left to 1 right: the joystick's axis, or the mouse
+    // over a screen of the given width (either may pass the ends).
+    float GetSteering(int32_t screenWidth) const;
     uint32_t GetActionCount() const { return actionCount; }
     const Action& GetAction(uint32_t i) const { return actions[i]; }
     CJoystick* GetJoystick() const { return joystick.get(); }

@@ -1,33 +1,54 @@
-// The typed codes of keys without a character of their own: small control codes that the message
-// pump puts in the keyboard's ring of typed characters beside the characters, and that the window
-// toolkit reads from it.
+// What the keyboard's ring of typed characters holds: the characters the player typed, and small
+// control codes for the keys without a character of their own, which the message pump puts beside
+// them and the window toolkit and the game read.
 #pragma once
 
-namespace typedcode {
+#include <cstdint>
 
-inline constexpr int kNone = 0;
-inline constexpr int kF5 = 2;
-inline constexpr int kHome = 5;
-inline constexpr int kUp = 6;
-inline constexpr int kPageUp = 7;
-// Tab while a Ctrl key is down; a plain Tab types its character.
-inline constexpr int kControlTab = 9;
-inline constexpr int kDown = 10;
-inline constexpr int kLeft = 11;
-inline constexpr int kRight = 12;
-inline constexpr int kEnd = 14;
-inline constexpr int kPageDown = 15;
-inline constexpr int kInsert = 16;
-inline constexpr int kDelete = 17;
-inline constexpr int kContextMenu = 18;
-inline constexpr int kF1 = 19;
-inline constexpr int kF4 = 20;
-inline constexpr int kF7 = 21;
-inline constexpr int kF8 = 23;
-inline constexpr int kF10 = 25;
-inline constexpr int kF11 = 26;
-inline constexpr int kF6 = 28;
-inline constexpr int kF9 = 29;
-inline constexpr int kF12 = 30;
+enum class TypedKey : uint32_t {
+    None = 0,
+    SelectAll = 1,  // Ctrl+A
+    F5 = 2,
+    ControlC = 3,
+    ControlD = 4,
+    Home = 5,
+    Up = 6,
+    PageUp = 7,
+    Backspace = 8,
+    // Tab types its character; Tab while a Ctrl key is down gives the same code.
+    Tab = 9,
+    Down = 10,
+    Left = 11,
+    Right = 12,
+    Enter = 13,
+    End = 14,
+    PageDown = 15,
+    Insert = 16,
+    Delete = 17,
+    ContextMenu = 18,
+    F1 = 19,
+    F4 = 20,
+    F7 = 21,
+    ControlV = 22,
+    F8 = 23,
+    ControlX = 24,
+    F10 = 25,
+    F11 = 26,
+    Escape = 27,
+    F6 = 28,
+    F9 = 29,
+    F12 = 30,
+    Space = 32,
+    Asterisk = '*',
+    Plus = '+',
+    Minus = '-',
+    Slash = '/',
+    Tilde = 126,
+    // Never typed: a dialog offers it to press its default button.
+    DefaultButton = 250,
+};
 
-}  // namespace typedcode
+// The typed key of a character.
+constexpr TypedKey TypedChar(char c) { return static_cast<TypedKey>(static_cast<unsigned char>(c)); }
+// The character or control code of a typed key.
+constexpr uint32_t CodeOf(TypedKey key) { return static_cast<uint32_t>(key); }

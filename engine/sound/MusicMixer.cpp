@@ -38,11 +38,11 @@ CMusicMixerData::CMusicMixerData() { ConstructOwnProperties(); }
 
 CMusicMixerData::~CMusicMixerData() { DestructOwnProperties(); }
 
-int32_t CMusicMixerData::GetSong(uint32_t intensity) const {
+int32_t CMusicMixerData::GetSong(MusicIntensity intensity) const {
     switch (intensity) {
-        case kMusicFullMix: return fullMixSong;
-        case kMusicMediumMix: return mediumMixSong;
-        case kMusicAmbient: return ambientSong;
+        case MusicIntensity::FullMix: return fullMixSong;
+        case MusicIntensity::MediumMix: return mediumMixSong;
+        case MusicIntensity::Ambient: return ambientSong;
         default: return 0;
     }
 }
@@ -62,12 +62,12 @@ CMusicMixer::CMusicMixer() : player(std::make_unique<CStreamSoundPlayer>()) { Co
 
 CMusicMixer::~CMusicMixer() { DestructOwnProperties(); }
 
-bool CMusicMixer::SetSong(uint32_t intensity, int32_t track) {
+bool CMusicMixer::SetSong(MusicIntensity intensity, int32_t track) {
     int32_t* song = nullptr;
     switch (intensity) {
-        case kMusicFullMix: song = &mixerData.fullMixSong; break;
-        case kMusicMediumMix: song = &mixerData.mediumMixSong; break;
-        case kMusicAmbient: song = &mixerData.ambientSong; break;
+        case MusicIntensity::FullMix: song = &mixerData.fullMixSong; break;
+        case MusicIntensity::MediumMix: song = &mixerData.mediumMixSong; break;
+        case MusicIntensity::Ambient: song = &mixerData.ambientSong; break;
         default: return false;
     }
     if (*song == track) {
@@ -79,9 +79,9 @@ bool CMusicMixer::SetSong(uint32_t intensity, int32_t track) {
 }
 
 void CMusicMixer::SetMixerData(const CMusicMixerData& data) {
-    SetSong(kMusicFullMix, data.fullMixSong);
-    SetSong(kMusicMediumMix, data.mediumMixSong);
-    SetSong(kMusicAmbient, data.ambientSong);
+    SetSong(MusicIntensity::FullMix, data.fullMixSong);
+    SetSong(MusicIntensity::MediumMix, data.mediumMixSong);
+    SetSong(MusicIntensity::Ambient, data.ambientSong);
     mixerData.switchTime = data.switchTime;
 }
 
@@ -90,35 +90,35 @@ const char* CMusicMixer::TrackPath(int32_t track) {
     return path != nullptr ? path : "";
 }
 
-void CMusicMixer::PlayDirectly(int32_t song, uint32_t intensity) {
+void CMusicMixer::PlayDirectly(int32_t song, MusicIntensity intensity) {
     const CString path = TrackPath(song);
     (void)player->Play(path.GetText(), 0, true);
     // The song now plays from its start: later switches between its versions keep their place.
     changed = false;
     elapsed = mixerData.switchTime;
-    currentIntensity = queuedIntensity = intensity;
+    currentIntensity = queuedIntensity = static_cast<uint32_t>(intensity);
 }
 
-void CMusicMixer::SetIntensity(uint32_t intensity) {
+void CMusicMixer::SetIntensity(MusicIntensity intensity) {
     if (CMusicTrackList::Get().GetCount() == 0) {
         return;
     }
     if (elapsed < mixerData.switchTime) {
-        queuedIntensity = intensity;
+        queuedIntensity = static_cast<uint32_t>(intensity);
         return;
     }
     const int32_t song = mixerData.GetSong(intensity);
     player->SetVolume(GetMusicVolume());
     if (player->IsPaused()) {
-        currentIntensity = queuedIntensity = intensity;
+        currentIntensity = queuedIntensity = static_cast<uint32_t>(intensity);
         return;
     }
     if (!player->IsPlaying()) {
         PlayDirectly(song, intensity);
         return;
     }
-    if (mixerData.GetSong(currentIntensity) == song && !changed) {
-        currentIntensity = queuedIntensity = intensity;
+    if (mixerData.GetSong(GetCurrentIntensity()) == song && !changed) {
+        currentIntensity = queuedIntensity = static_cast<uint32_t>(intensity);
         return;
     }
     // The same song's other version goes on from the old one's place; a new song from its start.
@@ -126,7 +126,7 @@ void CMusicMixer::SetIntensity(uint32_t intensity) {
     if (player->Queue(path.GetText(), 1.0f, changed)) {
         changed = false;
         elapsed = 0.0f;
-        currentIntensity = queuedIntensity = intensity;
+        currentIntensity = queuedIntensity = static_cast<uint32_t>(intensity);
         return;
     }
     player->StopAndWait();
@@ -149,11 +149,11 @@ void CMusicMixer::Update(float seconds) {
             player->PromoteQueued();
         }
     } else if (queuedIntensity != currentIntensity) {
-        SetIntensity(queuedIntensity);
+        SetIntensity(GetQueuedIntensity());
     }
     if (!player->IsPlaying()) {
         elapsed = mixerData.switchTime;
-        SetIntensity(currentIntensity);
+        SetIntensity(GetCurrentIntensity());
     }
     const int32_t volume = GetMusicVolume();
     if (volume != player->GetVolume()) {

@@ -9,13 +9,9 @@
 #include "engine/object/ClassRegistration.h"
 #include "engine/object/NamedValueProperties.h"
 #include "engine/object/Object.h"
+#include "engine/sound/MusicIntensity.h"
 
 class CStreamSoundPlayer;
-
-// Intensities.
-constexpr uint32_t kMusicFullMix = 0;
-constexpr uint32_t kMusicMediumMix = 1;
-constexpr uint32_t kMusicAmbient = 2;
 
 // The application's music volume (hundredths of a decibel), which the mixer follows. The
 // application sets the source at start; without one the mixer plays at full level.
@@ -40,7 +36,7 @@ public:
     ~CMusicMixerData() override;
 
     // The track of an intensity; track 0 for any other value.
-    int32_t GetSong(uint32_t intensity) const;
+    int32_t GetSong(MusicIntensity intensity) const;
 
     float switchTime = 5.0f;  // seconds, "Num Seconds To Switch"
     int32_t fullMixSong = 0;  // track indexes of the music track list
@@ -54,18 +50,18 @@ public:
     CMusicMixer();
     ~CMusicMixer() override;
 
-    // Sets the song of intensity 0, 1 or 2; true (and changed) when it differs.
-    bool SetSong(uint32_t intensity, int32_t track);
+    // Sets the song of an intensity; true (and changed) when it differs.
+    bool SetSong(MusicIntensity intensity, int32_t track);
     // Takes the three songs and the switch time.
     void SetMixerData(const CMusicMixerData& data);
     // Asks for the song of an intensity; recorded only while a cross-fade runs.
-    void SetIntensity(uint32_t intensity);
+    void SetIntensity(MusicIntensity intensity);
     // Once per game update with the elapsed seconds: drives the cross-fade and restarts an ended song.
     void Update(float seconds);
 
     const CMusicMixerData& GetMixerData() const { return mixerData; }
-    uint32_t GetCurrentIntensity() const { return currentIntensity; }
-    uint32_t GetQueuedIntensity() const { return queuedIntensity; }
+    MusicIntensity GetCurrentIntensity() const { return static_cast<MusicIntensity>(currentIntensity); }
+    MusicIntensity GetQueuedIntensity() const { return static_cast<MusicIntensity>(queuedIntensity); }
     float GetElapsed() const { return elapsed; }
     bool IsCrossFading() const { return elapsed < mixerData.switchTime; }
     CStreamSoundPlayer& GetPlayer() const { return *player; }
@@ -73,12 +69,13 @@ public:
 private:
     // The folder path of a track of the music track list.
     static const char* TrackPath(int32_t track);
-    void PlayDirectly(int32_t song, uint32_t intensity);
+    void PlayDirectly(int32_t song, MusicIntensity intensity);
 
     float elapsed = 0.0f;
     CMusicMixerData mixerData;
-    uint32_t currentIntensity = kMusicAmbient;
-    uint32_t queuedIntensity = kMusicAmbient;
+    // Numbers of MusicIntensity, kept as numbers for the debug properties.
+    uint32_t currentIntensity = static_cast<uint32_t>(MusicIntensity::Ambient);
+    uint32_t queuedIntensity = static_cast<uint32_t>(MusicIntensity::Ambient);
     bool changed = false;
     std::unique_ptr<CStreamSoundPlayer> player;
 };

@@ -1,5 +1,6 @@
 // Push, check and choice buttons.
 #include "engine/ui/JButton.h"
+#include "engine/input/TypedCodes.h"
 
 #include <algorithm>
 
@@ -13,13 +14,7 @@
 #include "engine/ui/SkinTheme.h"
 #include "engine/ui/WindowToolkit.h"
 
-namespace {
-
-constexpr int kSpace = 32;
-constexpr int kLeft = 11;
-constexpr int kRight = 12;
-
-}  // namespace
+namespace {}  // namespace
 
 void* CJCallback::operator new(size_t size) { return PoolAlloc(static_cast<uint32_t>(size)); }
 
@@ -112,14 +107,14 @@ bool CJButton::OnMouseMove(const CWindowPoint& point, const CWindowPoint&, CSequ
     return false;
 }
 
-bool CJButton::OnKeyDown(int key) {
-    if (key == kSpace) {
+bool CJButton::OnKeyDown(TypedKey key) {
+    if (key == TypedKey::Space) {
         Click();
         return true;
     }
-    if (nextInGroup != nullptr && nextInGroup != this && (key == kRight || key == kLeft)) {
+    if (nextInGroup != nullptr && nextInGroup != this && (key == TypedKey::Right || key == TypedKey::Left)) {
         CJButton* target = nextInGroup;
-        if (key == kLeft) {
+        if (key == TypedKey::Left) {
             target = this;
             while (target->nextInGroup != this) {
                 target = target->nextInGroup;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/input/TypedCodes.h"
 #include "engine/ui/JCallback.h"
 #include "engine/ui/JWindow.h"
 
@@ -23,7 +24,7 @@ public:
     bool OnMouseUp(int button, const CWindowPoint& point) override;
     bool OnMouseRepeat(int button, const CWindowPoint& point) override;
     bool OnMouseMove(const CWindowPoint& point, const CWindowPoint& delta, CSequence** cursor) override;
-    bool OnKeyDown(int key) override;
+    bool OnKeyDown(TypedKey key) override;
     bool Activate() override;
     void UpdateCommandState() override;
     bool UpdateToolTip(const CWindowPoint& point) override;

@@ -1,15 +1,6 @@
 // The dialog: keys and the replaced-window chain.
 #include "engine/ui/JDialog.h"
-
-namespace {
-constexpr int kUp = 6;
-constexpr int kDown = 10;
-constexpr int kLeft = 11;
-constexpr int kRight = 12;
-constexpr int kEnter = 13;
-constexpr int kEscape = 27;
-constexpr int kDefaultKey = 250;
-}  // namespace
+#include "engine/input/TypedCodes.h"
 
 CJDialog::CJDialog(CJWindow* parent, const char* text) : CJFrameWindow(parent, text) { Build(); }
 
@@ -109,17 +100,17 @@ void CJDialog::SwitchTo(CJDialog* other, bool centred) {
     }
 }
 
-bool CJDialog::OnKeyDown(int key) {
+bool CJDialog::OnKeyDown(TypedKey key) {
     CJWindowWatch self(this);
     if (CJFrameWindow::OnKeyDown(key) || !self) {
         return true;
     }
     switch (key) {
-        case kUp:
-        case kLeft: return FocusPreviousTabStop();
-        case kDown:
-        case kRight: return FocusNextTabStop();
-        case kEnter: {
+        case TypedKey::Up:
+        case TypedKey::Left: return FocusPreviousTabStop();
+        case TypedKey::Down:
+        case TypedKey::Right: return FocusNextTabStop();
+        case TypedKey::Enter: {
             if (!HasChildren()) {
                 return false;
             }
@@ -128,8 +119,8 @@ bool CJDialog::OnKeyDown(int key) {
             }
             return defaultButton != nullptr && defaultButton->Activate();
         }
-        case kDefaultKey: return defaultButton != nullptr && defaultButton->Activate();
-        case kEscape: return cancelButton != nullptr && cancelButton->Activate();
+        case TypedKey::DefaultButton: return defaultButton != nullptr && defaultButton->Activate();
+        case TypedKey::Escape: return cancelButton != nullptr && cancelButton->Activate();
         default: return false;
     }
 }

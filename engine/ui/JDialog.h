@@ -3,6 +3,7 @@
 // back when it is destroyed.
 #pragma once
 
+#include "engine/input/TypedCodes.h"
 #include "engine/ui/JFrameWindow.h"
 
 class CJDialog : public CJFrameWindow {
@@ -11,7 +12,7 @@ public:
     CJDialog(CJWindow* parent, const CString& text);
     ~CJDialog() override;
 
-    bool OnKeyDown(int key) override;
+    bool OnKeyDown(TypedKey key) override;
     void DiscardReplacedWindows() override;
     bool IsDialog() const override { return true; }
 

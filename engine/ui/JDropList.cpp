@@ -1,5 +1,6 @@
 // The drop-down list and its pop-up.
 #include "engine/ui/JDropList.h"
+#include "engine/input/TypedCodes.h"
 
 #include <algorithm>
 
@@ -12,12 +13,6 @@
 namespace {
 
 constexpr char kDownArrow[] = {29, 0};
-constexpr int kUp = 6;
-constexpr int kTab = 9;
-constexpr int kDown = 10;
-constexpr int kEnter = 13;
-constexpr int kF4 = 20;
-constexpr int kEscape = 27;
 constexpr uint32_t kNoLimit = 999999;
 constexpr int kMostPopupRows = 14;
 
@@ -191,19 +186,19 @@ bool CJDropList::OnMouseUp(int button0, const CWindowPoint& point) {
     return taken;
 }
 
-bool CJDropList::OnKeyDown(int key) {
+bool CJDropList::OnKeyDown(TypedKey key) {
     if (popup == nullptr) {
-        if (key == kUp || key == kDown) {
+        if (key == TypedKey::Up || key == TypedKey::Down) {
             OpenDropDown();
             return popup == nullptr || popup->OnKeyDown(key);
         }
-        if (key == kF4) {
+        if (key == TypedKey::F4) {
             OpenDropDown();
             return true;
         }
         return CJWindow::OnKeyDown(key);
     }
-    if (key == kEnter) {
+    if (key == TypedKey::Enter) {
         ClosePopup();
         ActivateChild(fieldList);
         return true;
@@ -290,13 +285,13 @@ bool CJDropListPopup::OnMouseUp(int button, const CWindowPoint& point) {
     return true;
 }
 
-bool CJDropListPopup::OnKeyDown(int key) {
+bool CJDropListPopup::OnKeyDown(TypedKey key) {
     if (owner != nullptr) {
-        if (((key == kEnter || key == kF4) && GetSelectedRow() >= 0) || key == kTab) {
+        if (((key == TypedKey::Enter || key == TypedKey::F4) && GetSelectedRow() >= 0) || key == TypedKey::Tab) {
             owner->Pick();
             return true;
         }
-        if (key == kEscape) {
+        if (key == TypedKey::Escape) {
             owner->CancelPopup();
             return true;
         }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "engine/input/TypedCodes.h"
 #include "engine/ui/JListBox.h"
 
 class CJButton;
@@ -19,7 +20,7 @@ public:
     void Draw(CFrameInterface* surface) override;
     bool OnMouseDown(int button, const CWindowPoint& point) override;
     bool OnMouseUp(int button, const CWindowPoint& point) override;
-    bool OnKeyDown(int key) override;
+    bool OnKeyDown(TypedKey key) override;
     void SetFocus(bool on) override;
     // Tells the owner instead of a parent.
     void NotifyParent(int code) override;
@@ -38,7 +39,7 @@ public:
 
     bool OnMouseDown(int button, const CWindowPoint& point) override;
     bool OnMouseUp(int button, const CWindowPoint& point) override;
-    bool OnKeyDown(int key) override;
+    bool OnKeyDown(TypedKey key) override;
     void Notify(CJWindow* child, int code) override;
     void ActivateChild(CJWindow* child) override;
     void SetText(const char* newText) override;

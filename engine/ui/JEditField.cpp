@@ -1,5 +1,6 @@
 // The edit field: keys, pointer, clipboard and drawing.
 #include "engine/ui/JEditField.h"
+#include "engine/input/TypedCodes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,16 +14,6 @@
 namespace {
 
 bool g_insertMode = true;
-
-constexpr int kSelectAll = 1;
-constexpr int kHome = 5;
-constexpr int kBackspace = 8;
-constexpr int kLeft = 11;
-constexpr int kRight = 12;
-constexpr int kEnd = 14;
-constexpr int kInsert = 16;
-
-bool IsShiftHeld() { return CKeyboardState::Get().IsKeyDown(42) || CKeyboardState::Get().IsKeyDown(54); }
 
 bool IsControlHeld() { return CKeyboardState::Get().IsControlDown(); }
 
@@ -98,7 +89,7 @@ bool CJEditField::Backspace() {
     }
     const std::string before = GetText();
     if (!HasSelection()) {
-        MoveCaret(caret - 1, IsShiftHeld());
+        MoveCaret(caret - 1, CKeyboardState::Get().IsShiftDown());
     }
     CJWindowWatch self(this);
     (void)Delete(1);
@@ -141,20 +132,20 @@ bool CJEditField::TypeCharacter(int key) {
     return true;
 }
 
-bool CJEditField::OnKeyDown(int key) {
+bool CJEditField::OnKeyDown(TypedKey key) {
     const uint32_t length = GetTextString().GetLength();
-    const bool shift = IsShiftHeld();
+    const bool shift = CKeyboardState::Get().IsShiftDown();
     switch (key) {
-        case kSelectAll:
+        case TypedKey::SelectAll:
             anchor = 0;
             caret = selectionEnd = length;
             return true;
-        case kHome: MoveCaret(0, shift); return true;
-        case kBackspace: return Backspace();
-        case kLeft: MoveCaret(caret > 0 ? caret - 1 : 0, shift); return true;
-        case kRight: MoveCaret(std::min(caret + 1, length), shift); return true;
-        case kEnd: MoveCaret(length, shift); return true;
-        case kInsert:
+        case TypedKey::Home: MoveCaret(0, shift); return true;
+        case TypedKey::Backspace: return Backspace();
+        case TypedKey::Left: MoveCaret(caret > 0 ? caret - 1 : 0, shift); return true;
+        case TypedKey::Right: MoveCaret(std::min(caret + 1, length), shift); return true;
+        case TypedKey::End: MoveCaret(length, shift); return true;
+        case TypedKey::Insert:
             if (shift) {
                 // With Shift the screen window pastes, unless this field takes no input.
                 return !editable;
@@ -166,10 +157,11 @@ bool CJEditField::OnKeyDown(int key) {
             return true;
         default: break;
     }
-    if (key < 32 || key > 255) {
+    const uint32_t code = CodeOf(key);
+    if (code < 32 || code > 255) {
         return false;
     }
-    return TypeCharacter(key);
+    return TypeCharacter(static_cast<int>(code));
 }
 
 void CJEditField::SetFocus(bool on) {
@@ -232,11 +224,10 @@ bool CJEditField::Paste(int flag) {
     }
     CJWindowWatch self(this);
     for (const char c : text) {
-        const int code = static_cast<unsigned char>(c);
-        if (code > 127) {
+        if (static_cast<unsigned char>(c) > 127) {
             continue;
         }
-        (void)OnKeyDown(code);
+        (void)OnKeyDown(TypedChar(c));
         if (!self) {
             break;
         }
@@ -284,7 +275,7 @@ bool CJEditField::OnMouseDown(int button, const CWindowPoint& point) {
     if (!self || button != 0) {
         return taken;
     }
-    MoveCaret(IndexAt(point.x), IsShiftHeld());
+    MoveCaret(IndexAt(point.x), CKeyboardState::Get().IsShiftDown());
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/input/TypedCodes.h"
 #include "engine/ui/JWindow.h"
 
 class CJEditField : public CJWindow {
@@ -14,7 +15,7 @@ public:
     void Draw(CFrameInterface* surface) override;
     bool OnMouseDown(int button, const CWindowPoint& point) override;
     bool OnMouse(const CWindowPoint& point, const CWindowPoint& delta, int buttons, CSequence** cursor) override;
-    bool OnKeyDown(int key) override;
+    bool OnKeyDown(TypedKey key) override;
     void SetFocus(bool on) override;
     bool Cut(int flag) override;
     bool Copy(int flag) override;

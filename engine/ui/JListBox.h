@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/NamedList.h"
+#include "engine/input/TypedCodes.h"
 #include "engine/ui/JWindow.h"
 
 class CJHeader;
@@ -42,7 +43,7 @@ public:
     bool OnMousePress(int button, const CWindowPoint& point, bool* keep) override;
     bool OnMouse(const CWindowPoint& point, const CWindowPoint& delta, int buttons, CSequence** cursor) override;
     bool OnMouseWheel(int steps, const CWindowPoint& point) override;
-    bool OnKeyDown(int key) override;
+    bool OnKeyDown(TypedKey key) override;
     void Notify(CJWindow* child, int code) override;
     void SetRect(const CRect& newRect) override;
     bool UpdateToolTip(const CWindowPoint& point) override;
@@ -128,9 +129,9 @@ private:
     void UpdateVisibleRows();
     void ReselectItem(TreeItem item);
     void ClearTypeAhead();
-    bool OnTreeKey(int key);
-    bool OnNavigationKey(int key);
-    bool OnTypeAheadKey(int key);
+    bool OnTreeKey(TypedKey key);
+    bool OnNavigationKey(TypedKey key);
+    bool OnTypeAheadKey(TypedKey key);
     bool FindTypeAheadMatch();
     void SelectMatch(int row, int offset);
     int RowAtPoint(const CWindowPoint& point) const;

@@ -7,21 +7,13 @@
 #include "engine/core/String.h"
 #include "engine/core/TextHelpers.h"
 #include "engine/graphics/Font.h"
+#include "engine/input/TypedCodes.h"
 #include "engine/ui/JHeader.h"
 #include "engine/ui/JListBox.h"
 #include "engine/ui/WindowToolkit.h"
 
 namespace {
 
-constexpr int kHome = 5;
-constexpr int kUp = 6;
-constexpr int kPageUp = 7;
-constexpr int kBackspace = 8;
-constexpr int kDown = 10;
-constexpr int kLeft = 11;
-constexpr int kRight = 12;
-constexpr int kEnd = 14;
-constexpr int kPageDown = 15;
 constexpr uint32_t kTypeAheadPause = 1000;
 
 bool IsOlderThan(uint32_t then, uint32_t limit) { return ((GetToolkitTime() - then) & 0xFFFFFFu) > limit; }
@@ -89,7 +81,7 @@ bool CJListBox::OnMouse(const CWindowPoint& point, const CWindowPoint& delta, in
 
 bool CJListBox::OnMouseWheel(int steps, const CWindowPoint&) {
     if (visibleRows < 2) {
-        return OnKeyDown(steps > 0 ? kUp : kDown);
+        return OnKeyDown(steps > 0 ? TypedKey::Up : TypedKey::Down);
     }
     targetScroll = std::clamp(targetScroll - steps * GetRowHeight(), 0, GetMaxScroll());
     return true;
@@ -162,9 +154,9 @@ int CJListBox::FirstSelectable(int from, int step) const {
     return -1;
 }
 
-bool CJListBox::OnTreeKey(int key) {
+bool CJListBox::OnTreeKey(TypedKey key) {
     switch (key) {
-        case kLeft: {
+        case TypedKey::Left: {
             if (selectedRow < 0) {
                 return true;
             }
@@ -180,17 +172,17 @@ bool CJListBox::OnTreeKey(int key) {
             }
             return true;
         }
-        case kRight:
-        case '+': Expand(selectedRow); return true;
-        case '*':
+        case TypedKey::Right:
+        case TypedKey::Plus: Expand(selectedRow); return true;
+        case TypedKey::Asterisk:
             for (int r = 0; r < GetRowCount(); ++r) {
                 if (rows[static_cast<size_t>(r)].hasChildren && !rows[static_cast<size_t>(r)].expanded) {
                     Expand(r);
                 }
             }
             return true;
-        case '-': Collapse(selectedRow); return true;
-        case '/':
+        case TypedKey::Minus: Collapse(selectedRow); return true;
+        case TypedKey::Slash:
             for (int r = 0; r < GetRowCount(); ++r) {
                 if (rows[static_cast<size_t>(r)].expanded) {
                     Collapse(r);
@@ -201,29 +193,29 @@ bool CJListBox::OnTreeKey(int key) {
     }
 }
 
-bool CJListBox::OnNavigationKey(int key) {
+bool CJListBox::OnNavigationKey(TypedKey key) {
     const int count = GetRowCount();
     const int visible = static_cast<int>(visibleRows);
     int target = selectedRow;
     switch (key) {
-        case kHome: target = FirstSelectable(0, 1); break;
-        case kEnd: target = FirstSelectable(count - 1, -1); break;
-        case kUp:
+        case TypedKey::Home: target = FirstSelectable(0, 1); break;
+        case TypedKey::End: target = FirstSelectable(count - 1, -1); break;
+        case TypedKey::Up:
             if (selectedRow == 0) {
                 return true;
             }
             target = selectedRow < 0 ? FirstSelectable(0, 1) : FirstSelectable(selectedRow - 1, -1);
             break;
-        case kDown:
+        case TypedKey::Down:
             if (selectedRow == count - 1) {
                 return true;
             }
             target = selectedRow < 0 ? FirstSelectable(0, 1) : FirstSelectable(selectedRow + 1, 1);
             break;
-        case kPageUp:
+        case TypedKey::PageUp:
             target = selectedRow < visible ? FirstSelectable(0, 1) : FirstSelectable(selectedRow - visible, 1);
             break;
-        case kPageDown:
+        case TypedKey::PageDown:
             if (selectedRow + visible >= count) {
                 target = FirstSelectable(count - 1, -1);
             } else if (selectedRow >= 0) {
@@ -286,8 +278,8 @@ bool CJListBox::FindTypeAheadMatch() {
     return false;
 }
 
-bool CJListBox::OnTypeAheadKey(int key) {
-    if (key == '/' && !treeMode && selectedRow >= 0) {
+bool CJListBox::OnTypeAheadKey(TypedKey key) {
+    if (key == TypedKey::Slash && !treeMode && selectedRow >= 0) {
         // A path is completed up to the next folder separator of the selected text.
         const char* text = GetSelectedText();
         const int length = text != nullptr ? static_cast<int>(std::strlen(text)) : 0;
@@ -299,7 +291,8 @@ bool CJListBox::OnTypeAheadKey(int key) {
             lastKeyTime = GetToolkitTime();
         }
     }
-    if ((key < 32 || key > 126) && key != kBackspace) {
+    const uint32_t code = CodeOf(key);
+    if ((code < 32 || code > 126) && key != TypedKey::Backspace) {
         ClearTypeAhead();
         return false;
     }
@@ -310,13 +303,13 @@ bool CJListBox::OnTypeAheadKey(int key) {
     if (typeAheadLength >= kTypeAheadCapacity) {
         return true;
     }
-    if (key == kBackspace) {
+    if (key == TypedKey::Backspace) {
         if (typeAheadLength == 0) {
             return false;
         }
         typeAhead[--typeAheadLength] = 0;
     } else {
-        typeAhead[typeAheadLength++] = static_cast<char>(key);
+        typeAhead[typeAheadLength++] = static_cast<char>(code);
         typeAhead[typeAheadLength] = 0;
     }
     CJWindowWatch self(this);
@@ -332,7 +325,7 @@ bool CJListBox::OnTypeAheadKey(int key) {
     return true;
 }
 
-bool CJListBox::OnKeyDown(int key) {
+bool CJListBox::OnKeyDown(TypedKey key) {
     CJWindowWatch self(this);
     if (CJWindow::OnKeyDown(key) || !self) {
         return true;

@@ -1,5 +1,6 @@
 // The message box: building, its keys and closing on a click.
 #include "engine/ui/JMessageWindow.h"
+#include "engine/input/TypedCodes.h"
 
 #include "engine/core/LocalizedString.h"
 #include "engine/graphics/Font.h"
@@ -9,8 +10,6 @@
 namespace {
 const CLocalizedString g_okText("OK", "The message box's default button");
 constexpr int kWrapWidth = 500;
-constexpr int kEnter = 13;
-constexpr int kEscape = 27;
 }  // namespace
 
 CJMessageWindow::CJMessageWindow(const char* title, const char* text, CJWindow* parent) : CJFrameWindow(parent, title) {
@@ -36,7 +35,7 @@ void CJMessageWindow::Build(CJWindow*, const CString& text, CJWindow* owner, con
         firstButton->SetCallback(callback);
     }
     AddChild(firstButton, 12, nullptr, kDefaultGap, kDefaultGap, 0);
-    firstButton->SetAcceleratorKey(kEnter);
+    firstButton->SetAcceleratorKey(TypedKey::Enter);
     if (owner != nullptr) {
         owner->AddChild(this, 6, nullptr, kDefaultGap, kDefaultGap, 0);
         owner->ActivateChild(this);
@@ -53,7 +52,7 @@ CJButton* CJMessageWindow::AddButton(const char* text, CJCallback* callback) {
     return button;
 }
 
-bool CJMessageWindow::OnKeyDown(int key) {
+bool CJMessageWindow::OnKeyDown(TypedKey key) {
     // Each step may close the box: nothing of it is touched once it is gone.
     CJWindowWatch self(this);
     if (CJFrameWindow::OnKeyDown(key) || !self) {
@@ -62,7 +61,7 @@ bool CJMessageWindow::OnKeyDown(int key) {
     if (OnChar(key) || !self) {
         return true;
     }
-    if (key == kEnter || key == kEscape) {
+    if (key == TypedKey::Enter || key == TypedKey::Escape) {
         Notify(firstButton, kNotifyCommand);
         return true;
     }

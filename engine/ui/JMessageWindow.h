@@ -2,6 +2,7 @@
 // Escape close it; Enter clicks the first button.
 #pragma once
 
+#include "engine/input/TypedCodes.h"
 #include "engine/ui/JFrameWindow.h"
 
 class CJCallback;
@@ -14,7 +15,7 @@ public:
     CJMessageWindow(CJWindow* parent, const CString& title, const CString& text, CJWindow* owner,
                     const CString& buttonText, CJCallback* callback);
 
-    bool OnKeyDown(int key) override;
+    bool OnKeyDown(TypedKey key) override;
     void Notify(CJWindow* child, int code) override;
 
     // Another button in the row; the buttons share one width in a centred row. Takes the callback.

@@ -1,5 +1,6 @@
 // The slider: geometry, drawing, pointer, wheel and keys.
 #include "engine/ui/JSlider.h"
+#include "engine/input/TypedCodes.h"
 
 #include <algorithm>
 
@@ -8,10 +9,6 @@
 #include "engine/ui/WindowToolkit.h"
 
 namespace {
-constexpr int kHome = 5;
-constexpr int kLeft = 11;
-constexpr int kRight = 12;
-constexpr int kEnd = 14;
 
 int LineHeightOf(const CFont* font) { return font != nullptr ? font->GetLineHeight() : 0; }
 }  // namespace
@@ -105,12 +102,12 @@ bool CJSlider::OnMouse(const CWindowPoint& point, const CWindowPoint& delta, int
     return true;
 }
 
-bool CJSlider::StepKey(int key) {
+bool CJSlider::StepKey(TypedKey key) {
     switch (key) {
-        case kHome: SetValue(0, false); return true;
-        case kEnd: SetValue(LastValue(), false); return true;
-        case kLeft: SetValue(value > step ? value - step : 0, false); return true;
-        case kRight: {
+        case TypedKey::Home: SetValue(0, false); return true;
+        case TypedKey::End: SetValue(LastValue(), false); return true;
+        case TypedKey::Left: SetValue(value > step ? value - step : 0, false); return true;
+        case TypedKey::Right: {
             const uint64_t next = static_cast<uint64_t>(value) + step;
             SetValue(next >= range ? LastValue() : static_cast<uint32_t>(next), false);
             return true;
@@ -119,9 +116,11 @@ bool CJSlider::StepKey(int key) {
     }
 }
 
-bool CJSlider::OnMouseWheel(int steps, const CWindowPoint&) { return StepKey(steps > 0 ? kRight : kLeft); }
+bool CJSlider::OnMouseWheel(int steps, const CWindowPoint&) {
+    return StepKey(steps > 0 ? TypedKey::Right : TypedKey::Left);
+}
 
-bool CJSlider::OnKeyDown(int key) {
+bool CJSlider::OnKeyDown(TypedKey key) {
     CJWindowWatch self(this);
     if (CJWindow::OnKeyDown(key) || !self) {
         return true;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "engine/input/TypedCodes.h"
 #include "engine/ui/JWindow.h"
 
 class CJSlider : public CJWindow {
@@ -14,7 +15,7 @@ public:
     void DrawOutline(CFrameInterface* surface, const CColor& color) override;
     bool OnMouse(const CWindowPoint& point, const CWindowPoint& delta, int buttons, CSequence** cursor) override;
     bool OnMouseWheel(int steps, const CWindowPoint& point) override;
-    bool OnKeyDown(int key) override;
+    bool OnKeyDown(TypedKey key) override;
     CSequence* GetCursor(const CWindowPoint& point) override;
 
     // Tells the parent (code 1) of a change unless silent.
@@ -30,7 +31,7 @@ private:
     // The thumb's travel in pixels; 0 when the track is no wider than the thumb.
     int Travel() const;
     uint32_t LastValue() const { return range > 0 ? range - 1 : 0; }
-    bool StepKey(int key);
+    bool StepKey(TypedKey key);
 
     uint32_t value = 0;
     uint32_t range;

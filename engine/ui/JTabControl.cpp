@@ -1,5 +1,6 @@
 // The tab control: pages, the tab strip's layout and drawing, clicks and Ctrl+Tab.
 #include "engine/ui/JTabControl.h"
+#include "engine/input/TypedCodes.h"
 
 #include <algorithm>
 
@@ -8,10 +9,6 @@
 #include "engine/input/KeyboardState.h"
 #include "engine/ui/DrawingBrackets.h"
 #include "engine/ui/WindowToolkit.h"
-
-namespace {
-constexpr int kTab = 9;
-}  // namespace
 
 CJTabControl::CJTabControl(CJWindow* parent) : CJWindow(parent, "~CJTabControl") {
     SetTabStop(true);
@@ -165,12 +162,12 @@ bool CJTabControl::OnMouseDown(int button, const CWindowPoint& point) {
     return CJWindow::OnMouseDown(button, point);
 }
 
-bool CJTabControl::OnKeyDown(int key) {
+bool CJTabControl::OnKeyDown(TypedKey key) {
     const CKeyboardState& keys = CKeyboardState::Get();
-    if (key == kTab && (keys.IsKeyDownOrNone(29) || keys.IsKeyDownOrNone(285))) {
+    if (key == TypedKey::Tab && (keys.IsKeyDownOrNone(29) || keys.IsKeyDownOrNone(285))) {
         const int n = GetPageCount();
         if (n > 0) {
-            const bool back = keys.IsKeyDown(42) || keys.IsKeyDown(54);
+            const bool back = keys.IsShiftDown();
             SelectPage(back ? (selectedPage + n - 1) % n : (selectedPage + 1) % n, false);
         }
         return true;

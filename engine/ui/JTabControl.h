@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/input/TypedCodes.h"
 #include "engine/ui/JWindow.h"
 
 class CJTabControl : public CJWindow {
@@ -13,7 +14,7 @@ public:
 
     void Draw(CFrameInterface* surface) override;
     bool OnMouseDown(int button, const CWindowPoint& point) override;
-    bool OnKeyDown(int key) override;
+    bool OnKeyDown(TypedKey key) override;
     void SetRect(const CRect& newRect) override;
 
     // The page becomes a child below the tabs and the selected page; returns its index.

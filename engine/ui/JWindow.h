@@ -9,6 +9,7 @@
 #include "engine/blit/pixel/Rect.h"
 #include "engine/core/String.h"
 #include "engine/graphics/Color.h"
+#include "engine/input/TypedCodes.h"
 
 class CFont;
 class CFrame;
@@ -110,8 +111,8 @@ public:
     virtual bool OnMouseMove(const CWindowPoint& point, const CWindowPoint& delta, CSequence** cursor);
     virtual bool OnMouse(const CWindowPoint& point, const CWindowPoint& delta, int buttons, CSequence** cursor);
     virtual bool OnMouseWheel(int steps, const CWindowPoint& point);
-    virtual bool OnKeyDown(int key);
-    virtual bool OnChar(int key);
+    virtual bool OnKeyDown(TypedKey key);
+    virtual bool OnChar(TypedKey key);
     virtual bool Activate() { return false; }
     virtual void SetFocus(bool on);
     virtual void OnShowChanged(bool shown) {}
@@ -134,8 +135,8 @@ public:
     virtual CJWindow* PreviousTabStop();
     virtual void NotifyParent(int code);
     virtual bool IsScreenWindow() const { return false; }
-    virtual void SetAcceleratorKey(int key) { acceleratorKey = static_cast<uint8_t>(key); }
-    virtual int GetAcceleratorKey() const { return acceleratorKey; }
+    virtual void SetAcceleratorKey(TypedKey key) { acceleratorKey = static_cast<uint8_t>(key); }
+    virtual TypedKey GetAcceleratorKey() const { return static_cast<TypedKey>(acceleratorKey); }
     virtual bool ClearAccelerator();
     virtual void SetText(const char* newText);
     virtual const char* GetText() const { return text.GetText(); }
@@ -294,7 +295,7 @@ private:
     void RestFocusOnTabStop(CJWindow* child);
     void PositionScrollBars();
     bool OfferPress(int button, const CWindowPoint& point, bool* keep, bool down);
-    bool OfferAccelerator(int key);
+    bool OfferAccelerator(TypedKey key);
     bool FocusTabStop(bool forward);
 
     CRect rect;

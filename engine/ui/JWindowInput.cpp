@@ -4,20 +4,13 @@
 
 #include "engine/input/KeyboardState.h"
 #include "engine/input/Mouse.h"
+#include "engine/input/TypedCodes.h"
 #include "engine/ui/JScrollBar.h"
 #include "engine/ui/JWindow.h"
 #include "engine/ui/ScreenWindow.h"
 #include "engine/ui/WindowToolkit.h"
 
 namespace {
-
-constexpr int kTab = 9;
-constexpr int kEscape = 27;
-
-bool IsShiftHeld() {
-    const CKeyboardState& keys = CKeyboardState::Get();
-    return keys.IsKeyDown(42) || keys.IsKeyDown(54);
-}
 
 int UpperCase(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
 
@@ -218,21 +211,22 @@ void CJWindow::ResendPointer() {
 // ---------------------------------------------------------------------------------------------
 // Keys
 
-bool CJWindow::OnKeyDown(int key) {
+bool CJWindow::OnKeyDown(TypedKey key) {
     const bool taken = WalkChildren(
         [&](CJWindow* child) { return child->focus && child->IsShown() && child->enabled && child->OnKeyDown(key); });
     if (taken) {
         return true;
     }
-    if (key == kTab && frontChild != nullptr && frontChild->next != nullptr) {
+    if (key == TypedKey::Tab && frontChild != nullptr && frontChild->next != nullptr) {
         SetKeyboardNavigation(true);
-        CJWindow* target = IsShiftHeld() ? frontChild->PreviousTabStop() : frontChild->NextTabStop();
+        CJWindow* target =
+            CKeyboardState::Get().IsShiftDown() ? frontChild->PreviousTabStop() : frontChild->NextTabStop();
         if (target != nullptr) {
             ActivateChild(target);
         }
         return true;
     }
-    if (key == kEscape && pressedButtons != 0) {
+    if (key == TypedKey::Escape && pressedButtons != 0) {
         // The pointer goes back to where the press began, and what it dragged follows it there.
         CMouse::Get().SetPosition(pressPoint.x, pressPoint.y);
         CJWindowWatch self(this);
@@ -245,9 +239,9 @@ bool CJWindow::OnKeyDown(int key) {
     return false;
 }
 
-bool CJWindow::OfferAccelerator(int key) {
+bool CJWindow::OfferAccelerator(TypedKey key) {
     bool disabledMatch = false;
-    const int wanted = UpperCase(key);
+    const int wanted = UpperCase(static_cast<int>(CodeOf(key)));
     for (CJWindow* child = frontChild; child != nullptr;) {
         if (child->HasChildren()) {
             CJWindowWatch watch(child);
@@ -289,7 +283,7 @@ bool CJWindow::OfferAccelerator(int key) {
     return false;
 }
 
-bool CJWindow::OnChar(int key) { return frontChild != nullptr && OfferAccelerator(key); }
+bool CJWindow::OnChar(TypedKey key) { return frontChild != nullptr && OfferAccelerator(key); }
 
 bool CJWindow::Cut(int flag) {
     return WalkChildren([&](CJWindow* child) { return child->IsShown() && child->Cut(flag); });

@@ -17,10 +17,6 @@ uint32_t g_previousButtons = 0;
 // The tool-tip's frame lies this far outside its box.
 constexpr int kToolTipMargin = 2;
 
-bool IsKeyHeld(uint32_t a, uint32_t b) {
-    return CKeyboardState::Get().IsKeyDown(a) || CKeyboardState::Get().IsKeyDown(b);
-}
-
 }  // namespace
 
 void SetApplicationKeyHandler(ApplicationKeyHandler handler) { g_keyHandler = handler; }
@@ -133,10 +129,10 @@ void CScreenWindow::DispatchButtons(const CWindowPoint& point) {
 void CScreenWindow::DispatchKeys() {
     CKeyboardState& keys = CKeyboardState::Get();
     for (uint32_t key = keys.GetTypedChar(); key != 0; key = keys.GetTypedChar()) {
-        if (IsKeyHeld(56, 312) && OnChar(static_cast<int>(key))) {
+        if (keys.IsAltDown() && OnChar(static_cast<TypedKey>(key))) {
             continue;
         }
-        (void)OnKeyDown(static_cast<int>(key));
+        (void)OnKeyDown(static_cast<TypedKey>(key));
         RefreshPointer();
     }
 }
@@ -157,7 +153,7 @@ void CScreenWindow::Update(float seconds) {
     CJWindow::Update(seconds);
 }
 
-bool CScreenWindow::OnKeyDown(int key) {
+bool CScreenWindow::OnKeyDown(TypedKey key) {
     if (CJWindow::OnKeyDown(key) || OnChar(key)) {
         return true;
     }
@@ -167,19 +163,19 @@ bool CScreenWindow::OnKeyDown(int key) {
     return OnClipboardKey(key);
 }
 
-bool CScreenWindow::OnClipboardKey(int key) {
-    const bool shift = IsKeyHeld(42, 54);
+bool CScreenWindow::OnClipboardKey(TypedKey key) {
+    const bool shift = CKeyboardState::Get().IsShiftDown();
     switch (key) {
-        case 24: return Cut(1);
-        case 3:
-        case 4: return Copy(1);
-        case 22: return Paste(1);
-        case 16:
+        case TypedKey::ControlX: return Cut(1);
+        case TypedKey::ControlC:
+        case TypedKey::ControlD: return Copy(1);
+        case TypedKey::ControlV: return Paste(1);
+        case TypedKey::Insert:
             if (shift) {
                 return Paste(1);
             }
-            return IsKeyHeld(29, 285) && Copy(1);
-        case 17: return shift ? Cut(1) : Delete(1);
+            return CKeyboardState::Get().IsControlDown() && Copy(1);
+        case TypedKey::Delete: return shift ? Cut(1) : Delete(1);
         default: return false;
     }
 }

@@ -7,13 +7,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/input/TypedCodes.h"
 #include "engine/ui/JWindow.h"
 
 class COffsetClippedProxyFrame;
 
 // The application's key handler, reached after the windows declined a key. The application sets
 // it at start; without one no key reaches it.
-using ApplicationKeyHandler = bool (*)(int key);
+using ApplicationKeyHandler = bool (*)(TypedKey key);
 void SetApplicationKeyHandler(ApplicationKeyHandler handler);
 
 class CScreenWindow : public CJWindow {
@@ -24,7 +25,7 @@ public:
 
     void Update(float seconds) override;
     void Draw(CFrameInterface* surface) override;
-    bool OnKeyDown(int key) override;
+    bool OnKeyDown(TypedKey key) override;
     bool IsScreenWindow() const override { return true; }
     void GrowToFit(CJWindow*, int) override {}
     bool UpdateToolTip(const CWindowPoint& point) override;
@@ -66,7 +67,7 @@ private:
     void DispatchKeys();
     void RefreshPointer();
     void ApplyCursor(CSequence* cursor);
-    bool OnClipboardKey(int key);
+    bool OnClipboardKey(TypedKey key);
     void DrawToolTip();
 
     std::unique_ptr<COffsetClippedProxyFrame> target;

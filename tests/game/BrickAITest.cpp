@@ -14,6 +14,12 @@ class BrickAITest : public PlayTest {
 protected:
     CSpritePart* Part(CSprite* brick) { return static_cast<CCompositeSprite*>(brick)->GetPart(0); }
     CSequence* Look(const char* name) { return GetSequenceList().GetSequenceByName(name); }
+    static bool Hit(CSprite* brick, BrickFace face, bool smallBall) {
+        return CBrickAI::Of(brick)->Hit(brick, face, smallBall);
+    }
+    static void Destroy(CSprite* brick, bool chain, float radius) {
+        CBrickAI::Of(brick)->Destroy(brick, chain, radius);
+    }
     // Updates every brick without the list's removal pass, so dead bricks can still be asked.
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -26,41 +32,41 @@ protected:
 
 struct HitCase {
     const char* type;
-    int face;
+    BrickFace face;
     bool result;
     bool destroyed;
 };
 
 TEST_F(BrickAITest, HitTableByTypeAndFace) {
     const HitCase cases[] = {
-        {"Normal", 2, true, true},
-        {"Power Up", 0, true, true},
-        {"Exploding", 3, true, true},
-        {"Detinator", 1, true, true},
-        {"Push Away", 0, true, true},
-        {"Obstacle", 1, false, false},
-        {"Indestructible", 1, false, false},
-        {"Indestructible Top", 1, true, true},
-        {"Indestructible Top", 0, false, false},
-        {"Indestructible Bottom", 0, true, true},
-        {"Indestructible Bottom", 1, false, false},
-        {"3 Hit", 2, true, false},
-        {"3 Hit Bottom", 1, true, false},
-        {"3 Hit Bottom", 0, false, false},
-        {"3 Hit Top", 0, true, false},
-        {"3 Hit Top", 3, false, false},
-        {"Off On", 1, true, true},  // alone, it is the last switch off
-        {"Nudge Up", 1, true, false},
-        {"Nudge Right", 2, true, false},
-        {"Brick Shredder", 0, false, false},
-        {"Trapped Ball", 0, false, false},
+        {"Normal", BrickFace::Left, true, true},
+        {"Power Up", BrickFace::Top, true, true},
+        {"Exploding", BrickFace::Right, true, true},
+        {"Detinator", BrickFace::Bottom, true, true},
+        {"Push Away", BrickFace::Top, true, true},
+        {"Obstacle", BrickFace::Bottom, false, false},
+        {"Indestructible", BrickFace::Bottom, false, false},
+        {"Indestructible Top", BrickFace::Bottom, true, true},
+        {"Indestructible Top", BrickFace::Top, false, false},
+        {"Indestructible Bottom", BrickFace::Top, true, true},
+        {"Indestructible Bottom", BrickFace::Bottom, false, false},
+        {"3 Hit", BrickFace::Left, true, false},
+        {"3 Hit Bottom", BrickFace::Bottom, true, false},
+        {"3 Hit Bottom", BrickFace::Top, false, false},
+        {"3 Hit Top", BrickFace::Top, true, false},
+        {"3 Hit Top", BrickFace::Right, false, false},
+        {"Off On", BrickFace::Bottom, true, true},  // alone, it is the last switch off
+        {"Nudge Up", BrickFace::Bottom, true, false},
+        {"Nudge Right", BrickFace::Left, true, false},
+        {"Brick Shredder", BrickFace::Top, false, false},
+        {"Trapped Ball", BrickFace::Top, false, false},
     };
     float x = 40;
     for (const HitCase& c : cases) {
         CSprite* brick = AddBrick(c.type, x, 100);
         x += 20;
-        EXPECT_EQ(CBrickAI::Hit(brick, c.face, false), c.result) << c.type << " face " << c.face;
-        EXPECT_EQ(Dead(brick), c.destroyed) << c.type << " face " << c.face;
+        EXPECT_EQ(Hit(brick, c.face, false), c.result) << c.type << " face " << static_cast<int>(c.face);
+        EXPECT_EQ(Dead(brick), c.destroyed) << c.type << " face " << static_cast<int>(c.face);
     }
 }
 
@@ -75,11 +81,11 @@ TEST_F(BrickAITest, MustBeDestroyedByType) {
 TEST_F(BrickAITest, TwentySixthHarmlessHitDestroysAndScores) {
     CSprite* brick = AddBrick("Indestructible", 100, 100);
     for (int i = 0; i < 25; ++i) {
-        EXPECT_FALSE(CBrickAI::Hit(brick, 0, false));
+        EXPECT_FALSE(Hit(brick, BrickFace::Top, false));
         EXPECT_TRUE(TakeSound("Indestructible Brick.wav"));
     }
     EXPECT_FALSE(Dead(brick));
-    EXPECT_FALSE(CBrickAI::Hit(brick, 0, false));
+    EXPECT_FALSE(Hit(brick, BrickFace::Top, false));
     EXPECT_TRUE(Dead(brick));
     EXPECT_EQ(Score(), 25u);
     EXPECT_EQ(stats->GetCurrentGame()->bricksDestroyed, 1u);
@@ -90,7 +96,7 @@ TEST_F(BrickAITest, SmallBallNeedsNineHitsOnAThreeHitBrick) {
     CSprite* brick = AddBrick("3 Hit", 100, 100);
     for (int hit = 1; hit <= 9; ++hit) {
         EXPECT_FALSE(Dead(brick)) << hit;
-        EXPECT_TRUE(CBrickAI::Hit(brick, 0, true));
+        EXPECT_TRUE(Hit(brick, BrickFace::Top, true));
         if (hit == 3) {
             EXPECT_EQ(Part(brick)->sequencePosition.GetSequence(), Look("Bricks/Cracked 1"));
             EXPECT_TRUE(TakeSound("Damaged Brick.wav"));
@@ -106,11 +112,11 @@ TEST_F(BrickAITest, SmallBallNeedsNineHitsOnAThreeHitBrick) {
 TEST_F(BrickAITest, SecondSwitchTurnedOnSetsBothOff) {
     CSprite* first = AddBrick("Off On", 100, 100);
     CSprite* second = AddBrick("Off On", 300, 300);
-    EXPECT_TRUE(CBrickAI::Hit(first, 0, false));
+    EXPECT_TRUE(Hit(first, BrickFace::Top, false));
     EXPECT_TRUE(TakeSound("Brick Turned On.wav"));
     EXPECT_EQ(Part(first)->sequencePosition.GetSequence(), Look("Bricks/Switch On"));
     EXPECT_FALSE(Dead(first));
-    EXPECT_TRUE(CBrickAI::Hit(second, 0, false));
+    EXPECT_TRUE(Hit(second, BrickFace::Top, false));
     EXPECT_TRUE(Dead(first));
     EXPECT_TRUE(Dead(second));
 }
@@ -118,11 +124,11 @@ TEST_F(BrickAITest, SecondSwitchTurnedOnSetsBothOff) {
 TEST_F(BrickAITest, DetonatorDestroysOnlySwitchesThatAreOn) {
     CSprite* off = AddBrick("Off On", 100, 100);
     CSprite* detonator = AddBrick("Detinator", 300, 300);
-    CBrickAI::Destroy(detonator, false, 49.0f);
+    Destroy(detonator, false, 49.0f);
     EXPECT_FALSE(Dead(off));
     CSprite* on = AddBrick("On Off", 400, 100);
     CSprite* another = AddBrick("Detinator", 300, 400);
-    CBrickAI::Destroy(another, false, 49.0f);
+    Destroy(another, false, 49.0f);
     EXPECT_TRUE(Dead(on));
     EXPECT_FALSE(Dead(off));
 }
@@ -133,7 +139,7 @@ TEST_F(BrickAITest, ExplosionReachesTheEllipseSixFramesLater) {
     CSprite* below = AddBrick("Normal", 200, 227);
     CSprite* outside = AddBrick("Normal", 200, 228);
     CSprite* far = AddBrick("Normal", 200, 300);
-    EXPECT_TRUE(CBrickAI::Hit(bomb, 0, false));
+    EXPECT_TRUE(Hit(bomb, BrickFace::Top, false));
     EXPECT_EQ(Brick(side)->explosionCountdown, 6);
     EXPECT_EQ(Brick(below)->explosionCountdown, 6);
     EXPECT_EQ(Brick(outside)->explosionCountdown, 0);
@@ -152,7 +158,7 @@ TEST_F(BrickAITest, ChainDestroysNeighboursAtOnce) {
     CSprite* hit = AddBrick("Normal", 200, 200);
     CSprite* near = AddBrick("Normal", 232, 200);
     CSprite* beyond = AddBrick("Normal", 240, 200);
-    CBrickAI::Destroy(hit, true, 35.0f);
+    Destroy(hit, true, 35.0f);
     EXPECT_TRUE(Dead(near));
     EXPECT_FALSE(Dead(beyond));
     EXPECT_EQ(Brick(beyond)->explosionCountdown, 0);
@@ -160,7 +166,7 @@ TEST_F(BrickAITest, ChainDestroysNeighboursAtOnce) {
 
 TEST_F(BrickAITest, NudgeMovesEighteenPixelsInFourFrames) {
     CSprite* brick = AddBrick("Nudge Up", 200, 200);
-    EXPECT_TRUE(CBrickAI::Hit(brick, 1, false));
+    EXPECT_TRUE(Hit(brick, BrickFace::Bottom, false));
     EXPECT_TRUE(TakeSound("Indestructible Brick.wav"));
     const float expected[] = {195, 190, 185, 182, 182};
     for (float y : expected) {
@@ -169,14 +175,14 @@ TEST_F(BrickAITest, NudgeMovesEighteenPixelsInFourFrames) {
     }
     EXPECT_TRUE(Brick(brick)->nudge.IsZero());
     // A second hit while the nudge runs does not add to it.
-    EXPECT_TRUE(CBrickAI::Hit(brick, 1, false));
-    EXPECT_TRUE(CBrickAI::Hit(brick, 1, false));
+    EXPECT_TRUE(Hit(brick, BrickFace::Bottom, false));
+    EXPECT_TRUE(Hit(brick, BrickFace::Bottom, false));
     EXPECT_FLOAT_EQ(Brick(brick)->nudge.y, -18.0f);
 }
 
 TEST_F(BrickAITest, NudgeOutOfTheAreaDestroysTheBrick) {
     CSprite* brick = AddBrick("Nudge Left", 30, 200);
-    (void)CBrickAI::Hit(brick, 3, false);
+    (void)Hit(brick, BrickFace::Right, false);
     Frames(3);
     EXPECT_TRUE(Dead(brick));
     EXPECT_TRUE(Brick(brick)->nudge.IsZero());
@@ -185,7 +191,7 @@ TEST_F(BrickAITest, NudgeOutOfTheAreaDestroysTheBrick) {
 TEST_F(BrickAITest, NudgedBrickPassesItsNudgeOnAndKeepsItsOwn) {
     CSprite* pusher = AddBrick("Nudge Right", 200, 200);
     CSprite* pushed = AddBrick("Normal", 234, 200);
-    (void)CBrickAI::Hit(pusher, 2, false);
+    (void)Hit(pusher, BrickFace::Left, false);
     Frames(1);
     // The pusher moved 5 and overlaps: the other takes the whole nudge as it stood, 32, and makes
     // its own first step in the same frame, after the pusher in the list.
@@ -194,7 +200,7 @@ TEST_F(BrickAITest, NudgedBrickPassesItsNudgeOnAndKeepsItsOwn) {
     EXPECT_FLOAT_EQ(pushed->position.x, 239.0f);
     CSprite* shredded = AddBrick("Nudge Right", 300, 300);
     AddBrick("Brick Shredder", 334, 300);
-    (void)CBrickAI::Hit(shredded, 2, false);
+    (void)Hit(shredded, BrickFace::Left, false);
     Frames(1);
     EXPECT_TRUE(Dead(shredded));
 }
@@ -203,7 +209,7 @@ TEST_F(BrickAITest, PushAwaySendsNeighboursOffAfterTheirDelay) {
     CSprite* pusher = AddBrick("Push Away", 200, 200);
     CSprite* neighbour = AddBrick("Normal", 260, 200);
     CSprite* far = AddBrick("Normal", 200, 320);
-    CBrickAI::Destroy(pusher, false, 49.0f);
+    Destroy(pusher, false, 49.0f);
     EXPECT_EQ(Brick(neighbour)->pushDelay, static_cast<int32_t>(std::lrint(60.0f * 0.0025f * 60.0f)));
     EXPECT_FLOAT_EQ(Brick(neighbour)->push.x, 40.0f / 3.0f);
     EXPECT_EQ(Brick(far)->pushDelay, -1);
@@ -222,7 +228,7 @@ TEST_F(BrickAITest, TypeChangeRunsAsAWave) {
     CSprite* first = AddBrick("Normal", 240, 200);
     CSprite* second = AddBrick("Normal", 280, 200);
     CSprite* other = AddBrick("3 Hit", 200, 220);
-    CBrickAI::Destroy(source, false, 49.0f);
+    Destroy(source, false, 49.0f);
     EXPECT_EQ(Brick(first)->typeChangeCountdown, 6);
     EXPECT_EQ(Brick(second)->typeChangeCountdown, 0);
     EXPECT_EQ(Brick(other)->typeChangeCountdown, 0);
@@ -258,16 +264,16 @@ TEST_F(BrickAITest, FloatingBrickFollowsItsPathAndAZeroRangeStays) {
 TEST_F(BrickAITest, NegativeScoreSubtracts) {
     stats->GetCurrentGame()->pointsScored = 100;
     CSprite* brick = AddBrick("Penalty", 100, 100);
-    (void)CBrickAI::Hit(brick, 0, false);
+    (void)Hit(brick, BrickFace::Top, false);
     EXPECT_EQ(Score(), 50u);
 }
 
 TEST_F(BrickAITest, TrappedBallLeavesAtFortyFiveDegrees) {
     CSprite* brick = AddBrick("Trapped Ball", 100, 100);
     CSprite* normal = AddBrick("Normal", 200, 100);
-    CBrickAI::ReleaseTrappedBall(normal);
+    CBrickAI::Of(normal)->ReleaseTrappedBall(normal);
     EXPECT_EQ(field->releasedBalls.GetCount(), 0);
-    CBrickAI::ReleaseTrappedBall(brick);
+    CBrickAI::Of(brick)->ReleaseTrappedBall(brick);
     EXPECT_TRUE(Dead(brick));
     ASSERT_EQ(field->releasedBalls.GetCount(), 1);
     CSprite* ball = field->releasedBalls.GetHead();
@@ -282,13 +288,13 @@ TEST_F(BrickAITest, TrappedBallLeavesAtFortyFiveDegrees) {
 
 TEST_F(BrickAITest, PowerUpBrickReleasesACapsule) {
     CSprite* brick = AddBrick("Power Up", 100, 100);
-    (void)CBrickAI::Hit(brick, 0, false);
+    (void)Hit(brick, BrickFace::Top, false);
     EXPECT_EQ(field->powerUps.GetCount(), 1);
     CFloatingBrick forcing;
     forcing.ResetProperties();
     forcing.forcePowerUp = 15;
     CSprite* forced = AddBrick("Power Up", 200, 100, &forcing);
-    (void)CBrickAI::Hit(forced, 0, false);
+    (void)Hit(forced, BrickFace::Top, false);
     EXPECT_EQ(field->powerUps.GetCount(), 2);
 }
 

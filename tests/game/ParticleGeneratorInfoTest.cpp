@@ -120,7 +120,7 @@ TEST_F(ParticleTest, ThreeHitWithoutASecondLookKeepsItsLook) {
     brick->SetPosition(CVector2D(100, 100));
     (void)brick->AddAI(std::make_unique<CBrickAI>(brick, info, nullptr, 0, 0));
     field->bricks.Append(brick);
-    EXPECT_TRUE(CBrickAI::Hit(brick, 0, false));
+    EXPECT_TRUE(CBrickAI::Of(brick)->Hit(brick, BrickFace::Top, false));
     EXPECT_EQ(brick->GetPart(0)->sequencePosition.GetSequence(), GetSequenceList().GetSequenceByName("Bricks/Green"));
     EXPECT_FALSE(Dead(brick));
     field->bricks.DeleteAll();

@@ -15,6 +15,7 @@
 #include "engine/graphics/FrameResourceList.h"
 #include "engine/graphics/Sequence.h"
 #include "engine/input/PlayerControls.h"
+#include "engine/input/TypedCodes.h"
 #include "engine/sound/MusicTrackList.h"
 #include "engine/sound/SoundList.h"
 #include "engine/ui/MessageDisplay.h"
@@ -157,7 +158,7 @@ protected:
         for (CSprite* s = field->bricks.GetHead(); s != nullptr; s = s->GetNext()) {
             CBrickAI* ai = CBrickAI::Of(s);
             if (ai != nullptr && ai->MustBeDestroyed() && (s->flags & CSprite::kDead) == 0) {
-                CBrickAI::Destroy(s, false, 0.0f);
+                ai->Destroy(s, false, 0.0f);
             }
         }
     }
@@ -200,9 +201,9 @@ TEST_F(PlayfieldTest, BrickLayerSetsTheQuickRoundDownAndPlayBegins) {
 
 TEST_F(PlayfieldTest, ClearedRoundBooksItsBonusesCashesTheBallInAndStartsTheNext) {
     field->StartNewGame(0, 1, false);
-    EXPECT_TRUE(field->OnKey(13));
+    EXPECT_TRUE(field->OnKey(TypedKey::Enter));
     EXPECT_FALSE(field->IsPlacingBricks());
-    EXPECT_FALSE(field->OnKey(13));
+    EXPECT_FALSE(field->OnKey(TypedKey::Enter));
     ClearRound();
     const uint32_t afterBricks = Score();
     Run(1);
@@ -230,7 +231,7 @@ TEST_F(PlayfieldTest, ClearedRoundBooksItsBonusesCashesTheBallInAndStartsTheNext
 TEST_F(PlayfieldTest, LastRoundCompletesTheGameWhichIsFiledInTheStatistics) {
     field->StartNewGame(0, 2, false);
     field->StartRound(GetTotalRounds() - 1);
-    (void)field->OnKey(32);
+    (void)field->OnKey(TypedKey::Space);
     ClearRound();
     ASSERT_TRUE(RunUntil([&] { return field->IsGameOver(); }, 1000));
     EXPECT_EQ(game.completedPictures, 1);
@@ -249,7 +250,7 @@ TEST_F(PlayfieldTest, LastRoundCompletesTheGameWhichIsFiledInTheStatistics) {
 
 TEST_F(PlayfieldTest, LosingTheLastBallEndsAGameWithoutPointsInTheMenu) {
     field->StartNewGame(0, 1, false);
-    (void)field->OnKey(13);
+    (void)field->OnKey(TypedKey::Enter);
     field->SetBallsLeft(0);
     LoseBall();
     Run(1);
@@ -266,7 +267,7 @@ TEST_F(PlayfieldTest, LosingTheLastBallEndsAGameWithoutPointsInTheMenu) {
 TEST_F(PlayfieldTest, LostBallWithSparesCostsOne) {
     field->StartNewGame(0, 0, false);
     EXPECT_EQ(field->GetBallsLeft(), 4);
-    (void)field->OnKey(13);
+    (void)field->OnKey(TypedKey::Enter);
     LoseBall();
     Run(1);
     EXPECT_EQ(field->GetBallsLeft(), 3);
@@ -276,7 +277,7 @@ TEST_F(PlayfieldTest, LostBallWithSparesCostsOne) {
 
 TEST_F(PlayfieldTest, SuspendedGameResumesAtItsRoundWithItsBalls) {
     field->StartNewGame(0, 3, false);
-    (void)field->OnKey(13);
+    (void)field->OnKey(TypedKey::Enter);
     field->AddScore(250);
     field->StartRound(2);
     field->SetBallsLeft(1);
@@ -308,7 +309,7 @@ TEST_F(PlayfieldTest, EndingAGameWhilePlacingLeavesTheLayerIdle) {
     ASSERT_TRUE(field->IsPlacingBricks());
     field->DeleteAllSprites();
     EXPECT_FALSE(field->IsPlacingBricks());
-    EXPECT_FALSE(field->OnKey(13));
+    EXPECT_FALSE(field->OnKey(TypedKey::Enter));
     field->StartNewGame(0, 1, false);
     field->EndGame(0);
     EXPECT_FALSE(field->IsPlacingBricks());

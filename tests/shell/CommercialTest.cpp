@@ -8,6 +8,7 @@
 
 #include "engine/core/FileNameList.h"
 #include "engine/input/KeyboardState.h"
+#include "engine/input/TypedCodes.h"
 #include "engine/object/ArrayProperties.h"
 #include "engine/ui/MessageBanner.h"
 #include "engine/ui/MessageDisplay.h"
@@ -115,6 +116,16 @@ std::vector<uint8_t> EmptyClip(int frames) {
     return encoder.bytes;
 }
 
+// The game as the entry starts it, with one demo clip of empty frames written first.
+CGame* StartWithClip(std::unique_ptr<CApplication>* app, const char* path, int frames) {
+    const std::vector<uint8_t> clip = EmptyClip(frames);
+    testenv::WriteFile(path, std::string(clip.begin(), clip.end()));
+    *app = CreateGame();
+    CGame* game = GetGame();
+    game->SetWindowActive(true);
+    return game;
+}
+
 TEST_F(CommercialGameTest, ACommercialPlaysInPlaceOfTheGameAndAKeyEndsItInTheMainMenu) {
     const std::vector<uint8_t> clip = EmptyClip(600);
     testenv::WriteFile("Data/Resources/Empty.Demo", std::string(clip.begin(), clip.end()));
@@ -146,7 +157,7 @@ TEST_F(CommercialGameTest, ACommercialPlaysInPlaceOfTheGameAndAKeyEndsItInTheMai
     EXPECT_STREQ(game->GetMessageBanner()->GetText().GetText(), "caption");
 
     // Any key that reaches the game ends it, back in the main menu with the texts cleared.
-    EXPECT_TRUE(game->OnKey('a'));
+    EXPECT_TRUE(game->OnKey(TypedChar('a')));
     EXPECT_FALSE(GetDemoRecorder().IsPlaying());
     EXPECT_EQ(game->GetCurrentCommercial(), nullptr);
     EXPECT_TRUE(game->IsInMainMenu());
@@ -156,11 +167,8 @@ TEST_F(CommercialGameTest, ACommercialPlaysInPlaceOfTheGameAndAKeyEndsItInTheMai
 }
 
 TEST_F(CommercialGameTest, ACommercialRunToItsEndReturnsToTheMainMenu) {
-    const std::vector<uint8_t> clip = EmptyClip(4);
-    testenv::WriteFile("Data/Resources/Short.Demo", std::string(clip.begin(), clip.end()));
-    std::unique_ptr<CApplication> app = CreateGame();
-    CGame* game = GetGame();
-    game->SetWindowActive(true);
+    std::unique_ptr<CApplication> app;
+    CGame* game = StartWithClip(&app, "Data/Resources/Short.Demo", 4);
     CCommercial commercial;
     Fill(commercial, {0}, {});
     game->StartCommercial(&commercial);
@@ -175,6 +183,30 @@ TEST_F(CommercialGameTest, ACommercialRunToItsEndReturnsToTheMainMenu) {
     Fill(empty, {}, {});
     game->StartCommercial(&empty);
     EXPECT_TRUE(game->IsInMainMenu());
+    EXPECT_EQ(game->GetCurrentCommercial(), nullptr);
+}
+
+TEST_F(CommercialGameTest, AClipEndingWhileTheGameDrawsReturnsToTheMainMenuAtTheNextUpdate) {
+    std::unique_ptr<CApplication> app;
+    CGame* game = StartWithClip(&app, "Data/Resources/Short.Demo", 4);
+    CCommercial commercial;
+    Fill(commercial, {0}, {});
+    game->StartCommercial(&commercial);
+    ASSERT_TRUE(GetDemoRecorder().IsPlaying());
+    // Only drawing plays the clip's frames, so it ends inside a draw.
+    for (int i = 0; i < 12 && GetDemoRecorder().IsPlaying(); ++i) {
+        (void)game->Draw();
+    }
+    ASSERT_FALSE(GetDemoRecorder().IsPlaying());
+    EXPECT_FALSE(game->IsInMainMenu());
+    EXPECT_EQ(GetOpenMainMenu(), nullptr);
+    EXPECT_EQ(game->GetCurrentCommercial(), &commercial);
+    (void)game->Draw();
+    EXPECT_EQ(GetOpenMainMenu(), nullptr);
+
+    game->Update(1.0f / 60.0f);
+    EXPECT_TRUE(game->IsInMainMenu());
+    EXPECT_NE(GetOpenMainMenu(), nullptr);
     EXPECT_EQ(game->GetCurrentCommercial(), nullptr);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/graphics/ScreenFrame.h"
 #include "engine/input/KeyboardState.h"
 #include "engine/input/Mouse.h"
+#include "engine/input/TypedCodes.h"
 #include "game/BrickAI.h"
 #include "game/Playfield.h"
 #include "game/RoundSet.h"
@@ -51,7 +52,7 @@ void ClearRound(CPlayfield* field) {
     for (CSprite* s = field->bricks.GetHead(); s != nullptr; s = s->GetNext()) {
         CBrickAI* ai = CBrickAI::Of(s);
         if (ai != nullptr && ai->MustBeDestroyed() && (s->flags & CSprite::kDead) == 0) {
-            CBrickAI::Destroy(s, false, 0.0f);
+            ai->Destroy(s, false, 0.0f);
         }
     }
 }
@@ -66,7 +67,7 @@ TEST_F(CompletedGameTest, LastRoundShowsThePictureUntilAKey) {
     ASSERT_NE(field, nullptr);
     field->StartNewGame(0, 2, false);
     field->StartRound(GetTotalRounds() - 1);
-    (void)field->OnKey(32);
+    (void)field->OnKey(TypedKey::Space);
     ClearRound(field);
 
     // Each frame runs with the clock moving and a key due well after the frame began, so only the

@@ -23,6 +23,7 @@
 #include "engine/graphics/FrameResourceList.h"
 #include "engine/input/KeyboardState.h"
 #include "engine/input/Mouse.h"
+#include "engine/input/TypedCodes.h"
 #include "engine/sound/MusicMixer.h"
 #include "engine/ui/MessageDisplay.h"
 #include "engine/ui/ScreenWindow.h"
@@ -34,6 +35,7 @@
 #include "game/SpriteList.h"
 #include "game/Stats.h"
 #include "platform/Display.h"
+#include "platform/MessageBox.h"
 #include "shell/ControlsDialog.h"
 #include "shell/Game.h"
 #include "shell/MainMenuDialog.h"
@@ -42,11 +44,6 @@
 namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
-constexpr int kKeyF5 = 2;
-constexpr int kKeyF1 = 19;
-constexpr int kKeyF10 = 25;
-constexpr int kKeyEscape = 27;
-constexpr int kKeyTilde = 126;
 constexpr uint32_t kPauseKey = 69;
 constexpr uint32_t kSpaceKey = 57;
 
@@ -124,12 +121,16 @@ TEST(GameFrameRulesTest, MusicIntensityFollowsSpeedBallsGunAndWindows) {
         bool armed;
         int balls;
         int speed;
-        uint32_t intensity;
+        MusicIntensity intensity;
     };
+    constexpr MusicIntensity kFull = MusicIntensity::FullMix;
+    constexpr MusicIntensity kMedium = MusicIntensity::MediumMix;
+    constexpr MusicIntensity kAmbient = MusicIntensity::Ambient;
     const Case cases[] = {
-        {false, false, 1, 69, 2}, {false, false, 1, 70, 1}, {false, false, 1, 120, 1}, {false, false, 1, 121, 0},
-        {false, false, 1, 0, 1},  {false, false, 2, 10, 0}, {false, true, 1, 10, 0},   {true, false, 2, 200, 2},
-        {true, true, 1, 0, 2},    {false, false, 0, 1, 2},
+        {false, false, 1, 69, kAmbient}, {false, false, 1, 70, kMedium},  {false, false, 1, 120, kMedium},
+        {false, false, 1, 121, kFull},   {false, false, 1, 0, kMedium},   {false, false, 2, 10, kFull},
+        {false, true, 1, 10, kFull},     {true, false, 2, 200, kAmbient}, {true, true, 1, 0, kAmbient},
+        {false, false, 0, 1, kAmbient},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ChooseMusicIntensity(c.window, c.armed, c.balls, c.speed), c.intensity)
@@ -162,7 +163,7 @@ protected:
         CloseMainMenu();
         game->Update(kStep);
         game->StartNewGame(1, 0);
-        (void)game->GetPlayfield()->OnKey(32);
+        (void)game->GetPlayfield()->OnKey(TypedKey::Space);
         return game;
     }
 
@@ -260,6 +261,22 @@ TEST_F(GameObjectTest, LoadWritesTheWholeInstallPathAndCountsTheLaunch) {
     EXPECT_EQ(game->GetBackgroundDetailLevel(), 2);
 }
 
+TEST_F(GameObjectTest, AFailedSaveOfTheStatisticsAtExitIsReported) {
+    (void)Start();
+    std::vector<std::string> shown;
+    platform::SetMessageBoxHook([&shown](const char* caption, const char* text, int) {
+        shown.push_back(std::string(caption) + "|" + text);
+        return int(platform::ResultOk);
+    });
+    // A folder where the save writes beside the file: the write fails and nothing is renamed.
+    std::filesystem::create_directories("Stats.dat.new/held");
+    app.reset();
+    platform::SetMessageBoxHook(nullptr);
+    std::filesystem::remove_all("Stats.dat.new");
+    EXPECT_EQ(shown, (std::vector<std::string>{"Error|The statistics could not be saved to Stats.dat.  The games of "
+                                               "this session are not recorded."}));
+}
+
 TEST_F(GameObjectTest, AWholeGameIsPlayedShownOnTheScoreBoardAndFiled) {
     CGame* game = StartPlaying();
     CPlayfield* field = game->GetPlayfield();
@@ -344,7 +361,7 @@ TEST_F(GameObjectTest, KeysOutsideWindows) {
     // F5 in the main menu: 2, 1, 0, 2, stored, and the menu picture repainted whole.
     RunFrames(game, 2);
     for (int want : {1, 0, 2, 1}) {
-        EXPECT_FALSE(game->OnKey(kKeyF5));
+        EXPECT_FALSE(game->OnKey(TypedKey::F5));
         EXPECT_EQ(game->GetBackgroundDetailLevel(), want);
         EXPECT_EQ(ReadIniInt(SettingsLocation.fileName, SettingsLocation.section, "Background Detail Level", -1), want);
         EXPECT_EQ(game->GetRedrawRegion().right, 640);
@@ -353,21 +370,21 @@ TEST_F(GameObjectTest, KeysOutsideWindows) {
         EXPECT_EQ(game->GetRedrawRegion().right, 0);
     }
     // Escape in the main menu opens nothing; F1 opens one controls dialog however often it comes.
-    EXPECT_FALSE(game->OnKey(kKeyEscape));
+    EXPECT_FALSE(game->OnKey(TypedKey::Escape));
     EXPECT_EQ(RootChildCount(game), 1);
-    EXPECT_FALSE(game->OnKey(kKeyF1));
-    EXPECT_FALSE(game->OnKey(kKeyF1));
+    EXPECT_FALSE(game->OnKey(TypedKey::F1));
+    EXPECT_FALSE(game->OnKey(TypedKey::F1));
     EXPECT_EQ(RootChildCount(game), 2);
     const auto* controls = dynamic_cast<const CControlsDialog*>(game->GetRootWindow()->GetFrontChild());
     ASSERT_NE(controls, nullptr);
     EXPECT_EQ(controls->GetControls(), game->GetPlayerControls(0));
-    EXPECT_FALSE(game->OnKey(kKeyTilde));
+    EXPECT_FALSE(game->OnKey(TypedKey::Tilde));
 
     // F10: shots 00, 01 and 02 of the back buffer as last composed.
     RunFrames(game, 1);
     for (const char* name :
          {"Caromble Screen Shot 00.TGA", "Caromble Screen Shot 01.TGA", "Caromble Screen Shot 02.TGA"}) {
-        EXPECT_FALSE(game->OnKey(kKeyF10));
+        EXPECT_FALSE(game->OnKey(TypedKey::F10));
         EXPECT_TRUE(std::filesystem::exists(name)) << name;
     }
     CFrame shot;
@@ -388,7 +405,7 @@ TEST_F(GameObjectTest, KeysOutsideWindows) {
 
 TEST_F(GameObjectTest, EscapeDuringPlayOpensThePauseDialog) {
     CGame* game = StartPlaying();
-    EXPECT_FALSE(game->OnKey(kKeyEscape));
+    EXPECT_FALSE(game->OnKey(TypedKey::Escape));
     EXPECT_EQ(RootChildCount(game), 1);
 }
 
@@ -399,7 +416,8 @@ TEST_F(GameObjectTest, MusicIntensityDuringPlay) {
     ASSERT_NE(mixer, nullptr);
     // Speeds in pixels per second whose shown value is exactly the given one.
     const auto speedFor = [](int shown) { return (static_cast<float>(shown) + 0.5f) / 0.24509804f; };
-    for (auto [shown, want] : {std::pair{69, 2u}, std::pair{70, 1u}, std::pair{120, 1u}, std::pair{121, 0u}}) {
+    for (auto [shown, want] : {std::pair{69, MusicIntensity::Ambient}, std::pair{70, MusicIntensity::MediumMix},
+                               std::pair{120, MusicIntensity::MediumMix}, std::pair{121, MusicIntensity::FullMix}}) {
         field->ReportBallSpeed(speedFor(shown));
         ASSERT_EQ(ShownBallSpeed(field->GetLastBallSpeed()), shown);
         game->UpdateMusicIntensity();
@@ -409,7 +427,7 @@ TEST_F(GameObjectTest, MusicIntensityDuringPlay) {
     CBallAI::Split(field->balls.GetHead(), 2);
     ASSERT_GT(field->balls.GetCount(), 1);
     game->UpdateMusicIntensity();
-    EXPECT_EQ(mixer->GetQueuedIntensity(), 0u);
+    EXPECT_EQ(mixer->GetQueuedIntensity(), MusicIntensity::FullMix);
 }
 
 TEST_F(GameObjectTest, RedrawRegionUnion) {

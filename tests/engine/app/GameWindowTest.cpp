@@ -122,7 +122,7 @@ TEST_F(PumpTest, TypedCodesOfNavigationAndFunctionKeys) {
         {platform::vk::F7, 21},     {platform::vk::F8, 23},     {platform::vk::F9, 29},    {platform::vk::F10, 25},
         {platform::vk::F11, 26},    {platform::vk::F12, 30},    {platform::vk::LetterA, 0}};
     for (const Case& c : cases) {
-        EXPECT_EQ(MapKeyToTypedCode(c.virtualKey), static_cast<int>(c.code)) << c.virtualKey;
+        EXPECT_EQ(CodeOf(MapKeyToTypedCode(c.virtualKey)), c.code) << c.virtualKey;
     }
 }
 

@@ -41,9 +41,9 @@ protected:
     static int32_t Track(const char* name) { return CMusicTrackList::Get().Find(name, -1); }
 
     void SetSongs(CMusicMixer& mixer) {
-        mixer.SetSong(kMusicFullMix, Track("Full.wav"));
-        mixer.SetSong(kMusicMediumMix, Track("Medium.wav"));
-        mixer.SetSong(kMusicAmbient, Track("Ambient.wav"));
+        mixer.SetSong(MusicIntensity::FullMix, Track("Full.wav"));
+        mixer.SetSong(MusicIntensity::MediumMix, Track("Medium.wav"));
+        mixer.SetSong(MusicIntensity::Ambient, Track("Ambient.wav"));
     }
 
     // Runs game updates of 1/60 s for the seconds and returns the output of the last half second.
@@ -65,7 +65,7 @@ protected:
 TEST_F(MusicMixerTest, FirstUpdateStartsTheAmbientSongLooping) {
     CMusicMixer mixer;
     SetSongs(mixer);
-    mixer.SetIntensity(kMusicAmbient);
+    mixer.SetIntensity(MusicIntensity::Ambient);
     mixer.Update(0.0f);
     EXPECT_TRUE(mixer.GetPlayer().IsPlaying());
     EXPECT_FALSE(mixer.IsCrossFading());
@@ -75,18 +75,18 @@ TEST_F(MusicMixerTest, FirstUpdateStartsTheAmbientSongLooping) {
 TEST_F(MusicMixerTest, IntensityCrossFadesOverTheSwitchTimeAndARequestDuringTheFadeWaits) {
     CMusicMixer mixer;
     SetSongs(mixer);
-    mixer.SetIntensity(kMusicAmbient);
+    mixer.SetIntensity(MusicIntensity::Ambient);
     mixer.Update(0.0f);
     Run(mixer, 1.0);
-    mixer.SetIntensity(kMusicMediumMix);
+    mixer.SetIntensity(MusicIntensity::MediumMix);
     EXPECT_TRUE(mixer.IsCrossFading());
-    EXPECT_EQ(mixer.GetCurrentIntensity(), kMusicMediumMix);
+    EXPECT_EQ(mixer.GetCurrentIntensity(), MusicIntensity::MediumMix);
     Run(mixer, 2.0);
-    mixer.SetIntensity(kMusicFullMix);  // 2 s into a 5 s fade: only recorded
-    EXPECT_EQ(mixer.GetQueuedIntensity(), kMusicFullMix);
-    EXPECT_EQ(mixer.GetCurrentIntensity(), kMusicMediumMix);
+    mixer.SetIntensity(MusicIntensity::FullMix);  // 2 s into a 5 s fade: only recorded
+    EXPECT_EQ(mixer.GetQueuedIntensity(), MusicIntensity::FullMix);
+    EXPECT_EQ(mixer.GetCurrentIntensity(), MusicIntensity::MediumMix);
     Run(mixer, 3.1);  // the fade ends; the next update starts the switch to the full mix
-    EXPECT_EQ(mixer.GetCurrentIntensity(), kMusicFullMix);
+    EXPECT_EQ(mixer.GetCurrentIntensity(), MusicIntensity::FullMix);
     EXPECT_TRUE(mixer.IsCrossFading());
     // Every fade keeps the versions in step, so the square waves stay in phase.
     EXPECT_NEAR(Rms(Run(mixer, 10.0)), 8000, 200);
@@ -95,10 +95,10 @@ TEST_F(MusicMixerTest, IntensityCrossFadesOverTheSwitchTimeAndARequestDuringTheF
 TEST_F(MusicMixerTest, MidFadeLevelLiesBetweenTheTwoVersions) {
     CMusicMixer mixer;
     SetSongs(mixer);
-    mixer.SetIntensity(kMusicAmbient);
+    mixer.SetIntensity(MusicIntensity::Ambient);
     mixer.Update(0.0f);
     Run(mixer, 0.5);
-    mixer.SetIntensity(kMusicFullMix);
+    mixer.SetIntensity(MusicIntensity::FullMix);
     const double middle = Rms(Run(mixer, 4.0));
     EXPECT_GT(middle, 1500);
     EXPECT_LT(middle, 7500);
@@ -106,23 +106,23 @@ TEST_F(MusicMixerTest, MidFadeLevelLiesBetweenTheTwoVersions) {
 
 TEST_F(MusicMixerTest, IntensitiesNamingOneTrackMakeNoFade) {
     CMusicMixer mixer;
-    mixer.SetSong(kMusicFullMix, Track("Full.wav"));
-    mixer.SetSong(kMusicMediumMix, Track("Full.wav"));
-    mixer.SetSong(kMusicAmbient, Track("Full.wav"));
-    mixer.SetIntensity(kMusicAmbient);
+    mixer.SetSong(MusicIntensity::FullMix, Track("Full.wav"));
+    mixer.SetSong(MusicIntensity::MediumMix, Track("Full.wav"));
+    mixer.SetSong(MusicIntensity::Ambient, Track("Full.wav"));
+    mixer.SetIntensity(MusicIntensity::Ambient);
     mixer.Update(0.0f);
-    mixer.SetIntensity(kMusicFullMix);
-    EXPECT_EQ(mixer.GetCurrentIntensity(), kMusicFullMix);
+    mixer.SetIntensity(MusicIntensity::FullMix);
+    EXPECT_EQ(mixer.GetCurrentIntensity(), MusicIntensity::FullMix);
     EXPECT_FALSE(mixer.IsCrossFading());
-    mixer.SetIntensity(kMusicMediumMix);
+    mixer.SetIntensity(MusicIntensity::MediumMix);
     EXPECT_FALSE(mixer.IsCrossFading());
-    EXPECT_EQ(mixer.GetCurrentIntensity(), kMusicMediumMix);
+    EXPECT_EQ(mixer.GetCurrentIntensity(), MusicIntensity::MediumMix);
 }
 
 TEST_F(MusicMixerTest, NewSongsStartFromTheirBeginningThroughAFade) {
     CMusicMixer mixer;
     SetSongs(mixer);
-    mixer.SetIntensity(kMusicFullMix);
+    mixer.SetIntensity(MusicIntensity::FullMix);
     mixer.Update(0.0f);
     Run(mixer, 1.0);
     CMusicMixerData data;
@@ -131,7 +131,7 @@ TEST_F(MusicMixerTest, NewSongsStartFromTheirBeginningThroughAFade) {
     data.ambientSong = Track("Ambient.wav");
     data.switchTime = 2.0f;
     mixer.SetMixerData(data);
-    mixer.SetIntensity(kMusicFullMix);
+    mixer.SetIntensity(MusicIntensity::FullMix);
     EXPECT_TRUE(mixer.IsCrossFading());
     EXPECT_NEAR(Rms(Run(mixer, 8.0)), 6000, 300);
 }
@@ -140,7 +140,7 @@ TEST_F(MusicMixerTest, MutedMusicOnlyRecordsAndUnmutedItPlays) {
     g_musicVolume = -3333;
     CMusicMixer mixer;
     SetSongs(mixer);
-    mixer.SetIntensity(kMusicAmbient);
+    mixer.SetIntensity(MusicIntensity::Ambient);
     mixer.Update(0.0f);
     EXPECT_LT(Rms(Run(mixer, 0.5)), 1);
     g_musicVolume = 0;
@@ -151,7 +151,7 @@ TEST_F(MusicMixerTest, EndedSongStartsAgain) {
     WriteData("Music/Ambient.wav", SquareWave(1.0, 1000));
     CMusicMixer mixer;
     SetSongs(mixer);
-    mixer.SetIntensity(kMusicAmbient);
+    mixer.SetIntensity(MusicIntensity::Ambient);
     mixer.Update(0.0f);
     mixer.GetPlayer().StopAndWait();
     EXPECT_FALSE(mixer.GetPlayer().IsPlaying());

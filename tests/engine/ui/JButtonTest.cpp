@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "engine/input/TypedCodes.h"
 #include "engine/ui/JButton.h"
 #include "engine/ui/JWindow.h"
 #include "tests/engine/ui/WindowTestSupport.h"
@@ -63,17 +64,17 @@ TEST_F(JButtonTest, ReleaseOutsideDoesNotClickAndBackInsideDoes) {
 TEST_F(JButtonTest, SpaceClicksAndAcceleratorsRespectEnabling) {
     auto* button = Add(new CJButton(root.get(), "&Go"), CRect(10, 10, 60, 40));
     button->SetCallback(new CJMethodCallback<CCounter>(&counter, &CCounter::Run, &CCounter::IsOn));
-    EXPECT_TRUE(root->OnKeyDown(' '));
+    EXPECT_TRUE(root->OnKeyDown(TypedChar(' ')));
     EXPECT_EQ(counter.runs, 1);
     counter.enabled = false;
     root->UpdateCommandState();
     EXPECT_FALSE(button->IsEnabled());
-    EXPECT_TRUE(root->OnChar('g'));
+    EXPECT_TRUE(root->OnChar(TypedChar('g')));
     EXPECT_EQ(counter.runs, 1);
     EXPECT_STREQ(GetLastWindowSound(), "Player Error.wav");
     counter.enabled = true;
     root->UpdateCommandState();
-    EXPECT_TRUE(root->OnChar('g'));
+    EXPECT_TRUE(root->OnChar(TypedChar('g')));
     EXPECT_EQ(counter.runs, 2);
 }
 
@@ -94,10 +95,10 @@ TEST_F(JButtonTest, OptionGroupsSwitchWithClicksAndArrows) {
     EXPECT_STREQ(GetLastWindowSound(), "UI/Button Switch.wav");
     // The right arrow goes on to the next member, wrapping; the left arrow comes back.
     root->ActivateChild(c);
-    EXPECT_TRUE(root->OnKeyDown(12));
+    EXPECT_TRUE(root->OnKeyDown(TypedKey::Right));
     EXPECT_EQ(a->IsChecked(), 1);
     EXPECT_EQ(root->GetFrontChild(), a);
-    EXPECT_TRUE(root->OnKeyDown(11));
+    EXPECT_TRUE(root->OnKeyDown(TypedKey::Left));
     EXPECT_EQ(c->IsChecked(), 1);
     EXPECT_EQ(root->GetFrontChild(), c);
     EXPECT_FALSE(c->Activate());

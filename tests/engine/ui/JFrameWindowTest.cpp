@@ -1,5 +1,6 @@
 // Frame windows, dialogs, message boxes and the animator: dragging, the close button, dialog keys,
 // the replaced-window chain, message boxes with added buttons and the slide.
+#include "engine/input/TypedCodes.h"
 #include "engine/ui/JFrameWindow.h"
 
 #include <gtest/gtest.h>
@@ -108,8 +109,8 @@ TEST_F(JFrameWindowTest, DialogKeysNavigateAndReachDefaultAndCancel) {
     EXPECT_EQ(ok, 2);
     dialog->SetDefaultButton(nullptr);
     dialog->SetCancelButton(nullptr);
-    EXPECT_FALSE(dialog->OnKeyDown(27));
-    EXPECT_FALSE(dialog->OnKeyDown(250));
+    EXPECT_FALSE(dialog->OnKeyDown(TypedKey::Escape));
+    EXPECT_FALSE(dialog->OnKeyDown(TypedKey::DefaultButton));
 }
 
 TEST_F(JFrameWindowTest, ChainOpensSwitchesAndRestores) {

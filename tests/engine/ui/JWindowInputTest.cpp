@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/TypedCodes.h"
 #include "engine/ui/JButton.h"
 #include "engine/ui/JWindow.h"
 #include "tests/engine/ui/WindowTestSupport.h"
@@ -42,7 +43,7 @@ TEST_F(JWindowInputTest, PressOutsideEveryChildIsDropped) {
 
 TEST_F(JWindowInputTest, ModalFrontWindowTakesEverythingAndHidesTheRest) {
     CProbe* behind = Add("behind", CRect(0, 0, 200, 200));
-    behind->SetAcceleratorKey('Q');
+    behind->SetAcceleratorKey(TypedChar('Q'));
     behind->takesKeys = true;
     CProbe* dialog = new CProbe(&log, "dialog");
     root->OpenModal(dialog, 0);
@@ -51,8 +52,8 @@ TEST_F(JWindowInputTest, ModalFrontWindowTakesEverythingAndHidesTheRest) {
     EXPECT_TRUE(dialog->IsModal());
     (void)root->OnMouseDown(0, CWindowPoint{50, 50});
     (void)root->OnMouseWheel(1, CWindowPoint{50, 50});
-    (void)root->OnKeyDown('x');
-    EXPECT_FALSE(root->OnChar('q'));
+    (void)root->OnKeyDown(TypedChar('x'));
+    EXPECT_FALSE(root->OnChar(TypedChar('q')));
     EXPECT_EQ(log, (std::vector<std::string>{"dialog:down(front)", "dialog:wheel", "dialog:key"}));
 }
 
@@ -109,7 +110,7 @@ TEST_F(JWindowInputTest, AcceleratorOfALabelActivatesTheFieldAfterIt) {
     CProbe* field = Add("field", CRect(0, 20, 10, 30));
     label->SetText("&Name");
     field->SetTabStop(true);
-    EXPECT_TRUE(root->OnChar('n'));
+    EXPECT_TRUE(root->OnChar(TypedChar('n')));
     EXPECT_EQ(log, (std::vector<std::string>{"field:activate"}));
     EXPECT_EQ(root->GetFrontChild(), field);
 }
@@ -120,11 +121,11 @@ TEST_F(JWindowInputTest, DisabledTargetPlaysTheErrorSound) {
     button->SetTabStop(true);
     button->SetEnabled(false);
     const uint32_t sounds = GetWindowSoundCount();
-    EXPECT_TRUE(root->OnChar('Q'));
+    EXPECT_TRUE(root->OnChar(TypedChar('Q')));
     EXPECT_EQ(GetWindowSoundCount(), sounds + 1);
     EXPECT_STREQ(GetLastWindowSound(), "Player Error.wav");
     EXPECT_TRUE(log.empty());
-    EXPECT_FALSE(root->OnChar('z'));
+    EXPECT_FALSE(root->OnChar(TypedChar('z')));
 }
 
 TEST_F(JWindowInputTest, DisabledTargetBeforeTheLabelDoesNotLoop) {
@@ -133,7 +134,7 @@ TEST_F(JWindowInputTest, DisabledTargetBeforeTheLabelDoesNotLoop) {
     field->SetTabStop(true);
     field->SetEnabled(false);
     label->SetText("&Name");
-    EXPECT_TRUE(root->OnChar('n'));
+    EXPECT_TRUE(root->OnChar(TypedChar('n')));
     EXPECT_STREQ(GetLastWindowSound(), "Player Error.wav");
 }
 
@@ -144,23 +145,23 @@ TEST_F(JWindowInputTest, TabWalksTheTabStopsBothWays) {
     for (CProbe* p : {a, b, c}) {
         p->SetTabStop(true);
     }
-    EXPECT_TRUE(root->OnKeyDown(9));
+    EXPECT_TRUE(root->OnKeyDown(TypedKey::Tab));
     EXPECT_EQ(root->GetFrontChild(), b);
     EXPECT_TRUE(IsKeyboardNavigation());
     CKeyboardState::Get().OnKeyDown(42);
-    EXPECT_TRUE(root->OnKeyDown(9));
+    EXPECT_TRUE(root->OnKeyDown(TypedKey::Tab));
     EXPECT_EQ(root->GetFrontChild(), a);
-    EXPECT_TRUE(root->OnKeyDown(9));
+    EXPECT_TRUE(root->OnKeyDown(TypedKey::Tab));
     EXPECT_EQ(root->GetFrontChild(), c);
     CKeyboardState::Get().OnKeyUp(42);
-    EXPECT_TRUE(root->OnKeyDown(9));
+    EXPECT_TRUE(root->OnKeyDown(TypedKey::Tab));
     EXPECT_EQ(root->GetFrontChild(), a);
 }
 
 TEST_F(JWindowInputTest, TabWithOneChildDoesNothing) {
     CProbe* only = Add("only", CRect(0, 0, 10, 10));
     only->SetTabStop(true);
-    EXPECT_FALSE(root->OnKeyDown(9));
+    EXPECT_FALSE(root->OnKeyDown(TypedKey::Tab));
 }
 
 struct TextCase {
@@ -188,7 +189,7 @@ TEST_F(JWindowInputTest, TextsWithAcceleratorMarks) {
         EXPECT_STREQ(window.GetText(), c.shown) << c.given;
         EXPECT_EQ(window.GetAcceleratorPosition(), c.position) << c.given;
         EXPECT_EQ(window.GetAcceleratorLength(), c.length) << c.given;
-        EXPECT_EQ(window.GetAcceleratorKey(), c.key) << c.given;
+        EXPECT_EQ(CodeOf(window.GetAcceleratorKey()), static_cast<uint32_t>(c.key)) << c.given;
     }
     CJWindow field(nullptr, nullptr);
     field.SetAcceleratorParsing(false);
@@ -224,7 +225,7 @@ TEST_F(JWindowInputTest, CommandThatDeletesItsWindowsStopsSafely) {
     dialog->AddChild(button, 0, nullptr, 0, 0, kPlaceNoGrow);
     closer.dialog = dialog;
     button->SetCallback(new CJMethodCallback<CCloser>(&closer, &CCloser::Close));
-    EXPECT_TRUE(root->OnChar('c'));
+    EXPECT_TRUE(root->OnChar(TypedChar('c')));
     EXPECT_FALSE(root->HasChildren());
 }
 
@@ -237,7 +238,7 @@ TEST_F(JWindowInputTest, MessageBoxIsModalAndClosesAtOnceOnItsButton) {
     EXPECT_TRUE(box->IsModal());
     EXPECT_STREQ(box->GetText(), "Note");
     // Enter reaches the box's button through its accelerator; the box goes in the click.
-    EXPECT_TRUE(root->OnChar(13));
+    EXPECT_TRUE(root->OnChar(TypedKey::Enter));
     EXPECT_EQ(root->GetFrontChild(), behind);
     EXPECT_EQ(root->CountChildren(), 1);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/TypedCodes.h"
 #include "engine/ui/JButton.h"
 #include "engine/ui/ScreenWindow.h"
 #include "platform/Clock.h"
@@ -228,16 +229,16 @@ TEST_F(ScreenWindowTest, AltLetterGoesToTheAcceleratorsFirst) {
 }
 
 TEST_F(ScreenWindowTest, KeysNobodyTakesReachTheApplicationThenTheClipboard) {
-    static int handled = 0;
-    SetApplicationKeyHandler([](int key) {
+    static TypedKey handled = TypedKey::None;
+    SetApplicationKeyHandler([](TypedKey key) {
         handled = key;
-        return key == 'k';
+        return key == TypedChar('k');
     });
     CKeyboardState::Get().PutTypedChar('k');
     Tick(1);
-    EXPECT_EQ(handled, 'k');
+    EXPECT_EQ(handled, TypedChar('k'));
     SetApplicationKeyHandler(nullptr);
-    EXPECT_FALSE(screen->OnKeyDown(24));
+    EXPECT_FALSE(screen->OnKeyDown(TypedKey::ControlX));
 }
 
 TEST_F(ScreenWindowTest, ClipboardKeysMakeTheirRequests) {
@@ -255,26 +256,27 @@ TEST_F(ScreenWindowTest, ClipboardKeysMakeTheirRequests) {
     auto* probe = new CClipboardProbe(&log, "field");
     screen->AddChild(probe, 0, nullptr, 0, 0, kPlaceNoGrow);
     struct KeyCase {
-        int key;
+        TypedKey key;
         uint32_t held;
         const char* request;
     };
-    const KeyCase cases[] = {{24, 0, "field:cut"},   {3, 0, "field:copy"},    {4, 0, "field:copy"},
-                             {22, 0, "field:paste"}, {16, 42, "field:paste"}, {16, 29, "field:copy"},
-                             {17, 54, "field:cut"},  {17, 0, "field:delete"}};
+    const KeyCase cases[] = {{TypedKey::ControlX, 0, "field:cut"},  {TypedKey::ControlC, 0, "field:copy"},
+                             {TypedKey::ControlD, 0, "field:copy"}, {TypedKey::ControlV, 0, "field:paste"},
+                             {TypedKey::Insert, 42, "field:paste"}, {TypedKey::Insert, 29, "field:copy"},
+                             {TypedKey::Delete, 54, "field:cut"},   {TypedKey::Delete, 0, "field:delete"}};
     for (const KeyCase& c : cases) {
         log.clear();
         if (c.held != 0) {
             CKeyboardState::Get().OnKeyDown(c.held);
         }
-        EXPECT_TRUE(screen->OnKeyDown(c.key)) << c.key;
+        EXPECT_TRUE(screen->OnKeyDown(c.key)) << CodeOf(c.key);
         if (c.held != 0) {
             CKeyboardState::Get().OnKeyUp(c.held);
         }
-        EXPECT_EQ(log.back(), c.request) << c.key;
+        EXPECT_EQ(log.back(), c.request) << CodeOf(c.key);
     }
     log.clear();
-    EXPECT_FALSE(screen->OnKeyDown(16));
+    EXPECT_FALSE(screen->OnKeyDown(TypedKey::Insert));
 }
 
 TEST_F(ScreenWindowTest, SuspendedInputStopsDispatchAndUpdates) {

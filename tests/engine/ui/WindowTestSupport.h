@@ -14,6 +14,7 @@
 #include "engine/graphics/FrameLoadStep.h"
 #include "engine/input/KeyboardState.h"
 #include "engine/input/Mouse.h"
+#include "engine/input/TypedCodes.h"
 #include "engine/ui/JWindow.h"
 #include "engine/ui/ScreenWindow.h"
 #include "engine/ui/WindowToolkit.h"
@@ -78,7 +79,7 @@ public:
         Record("wheel");
         return CJWindow::OnMouseWheel(steps, point) || takesPress;
     }
-    bool OnKeyDown(int key) override {
+    bool OnKeyDown(TypedKey key) override {
         Record("key");
         return CJWindow::OnKeyDown(key) || takesKeys;
     }

@@ -1,0 +1,17 @@
+// Key codes of the keyboard state (the scan code, plus 256 for an extended key) that the engine
+// asks about by name. The numbers are stored: the settings file keeps bindings by them.
+#pragma once
+
+#include <cstdint>
+
+namespace scancode {
+
+inline constexpr uint32_t kLeftControl = 29;
+inline constexpr uint32_t kRightControl = 285;
+inline constexpr uint32_t kLeftShift = 42;
+inline constexpr uint32_t kRightShift = 54;
+inline constexpr uint32_t kLeftAlt = 56;
+inline constexpr uint32_t kRightAlt = 312;
+inline constexpr uint32_t kSpace = 57;
+
+}  // namespace scancode
