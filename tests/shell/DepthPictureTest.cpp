@@ -18,6 +18,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/graphics/DirtyRectFrame.h"
+#include "engine/input/TypedCodes.h"
 #include "game/Playfield.h"
 #include "platform/Clock.h"
 #include "platform/Display.h"
@@ -109,7 +110,7 @@ std::vector<Picture> PlayEachTheme(int depth) {
             GameplayRandom().Seed(round + 1);
             ShellRandom().Seed(round + 1);
             game->StartNewGame(1, round);
-            (void)game->GetPlayfield()->OnKey(32);
+            (void)game->GetPlayfield()->OnKey(TypedKey::Space);
             RunFrames(game, 30);
             pictures.push_back(Presented(kPictureNames[round + 1]));
             if (round == 1) {
