@@ -89,10 +89,31 @@ struct Display::State {
 
     EmulatedSurface* Find(SurfaceId id) { return memory.Find(id); }
 
+    // Whether the primary would show exactly the picture shown last: same bytes, mode, layout and
+    // palette.
+    bool SameAsShown(const EmulatedSurface& primary) const {
+        const PixelSource& source = shown.source;
+        return shown.serial != 0 && source.width == mode.width && source.height == mode.height &&
+               source.bitDepth == mode.bitDepth && source.layout == layout && source.pitch == memory.Pitch() &&
+               (mode.bitDepth != 8 || shown.palette == palette) && shown.bytes.size() == primary.memory.size() &&
+               std::equal(shown.bytes.begin(), shown.bytes.end(), primary.memory.begin());
+    }
+
     // Shows the primary: keeps its bytes for read-back and converts it into the window's texture.
+    // A picture the window shows already is neither converted nor presented again, unless the
+    // window needs it (exposed, resized, a new renderer).
     void ShowPrimary() {
         EmulatedSurface* primary = Find(SurfaceId::Primary);
         if (primary == nullptr || primary->lost) {
+            return;
+        }
+        if (SameAsShown(*primary)) {
+            // A read-back converted already stays good.
+            if (shown.convertedSerial == shown.serial) {
+                ++shown.convertedSerial;
+            }
+            ++shown.serial;
+            presenter.Present(shown.source, false);
             return;
         }
         shown.bytes.assign(primary->memory.begin(), primary->memory.end());
@@ -106,7 +127,7 @@ struct Display::State {
         source.layout = layout;
         source.palette = shown.palette.data();
         ++shown.serial;
-        presenter.Present(source);
+        presenter.Present(source, true);
     }
 };
 
@@ -153,6 +174,9 @@ bool Display::SetMode(const DisplayMode& mode, bool fullScreen) {
     s.fullScreen = fullScreen;
     s.layout = Hooks().nativeLayout;
     s.memory.SetGeometry(mode.width, mode.height, mode.bitDepth / 8);
+    // The renderer is made while the window is still windowed: made after the switch to full
+    // screen, it waits for the switch to finish, delaying the first picture.
+    s.presenter.PrepareRenderer();
     WindowPresenter::ApplyWindowState(mode, fullScreen);
     return true;
 }

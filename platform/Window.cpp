@@ -5,6 +5,7 @@
 #include "platform/Keys.h"
 #include "platform/SdlWindow.h"
 #include "platform/Text.h"
+#include "platform/WindowPresenter.h"
 
 #include <SDL.h>
 
@@ -220,6 +221,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& event, std::deque<Message>& out
             if (event.event != SDL_WINDOWEVENT_SIZE_CHANGED) {
                 g_window->minimised = event.event == SDL_WINDOWEVENT_MINIMIZED;
             }
+            WindowPresenter::RequestRepaint();
             Message message = MakeMessage(MessageType::Size);
             message.minimised = g_window->minimised;
             if (!message.minimised) {
@@ -235,7 +237,10 @@ void TranslateWindowEvent(const SDL_WindowEvent& event, std::deque<Message>& out
             out.push_back(message);
             break;
         }
-        case SDL_WINDOWEVENT_EXPOSED: out.push_back(MakeMessage(MessageType::Paint)); break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            WindowPresenter::RequestRepaint();
+            out.push_back(MakeMessage(MessageType::Paint));
+            break;
         case SDL_WINDOWEVENT_CLOSE: out.push_back(MakeMessage(MessageType::Close)); break;
         default: break;
     }

@@ -22,6 +22,9 @@ bool WindowedRequested() {
 // Set while the window covers the desktop by its own size and place (no window manager does it).
 bool g_coversDesktop = false;
 
+// Set when the window lost what it showed (exposed, resized) and the picture must be shown again.
+bool g_repaintRequested = false;
+
 // Without a window manager a full screen request only changes what SDL believes the window's size
 // is, while the window itself keeps its own: the picture would be laid out for the desktop and
 // shown cut in the small window. The window takes the desktop's place and size itself instead; the
@@ -46,8 +49,13 @@ void CoverDesktop(SDL_Window* window) {
 
 WindowPresenter::~WindowPresenter() { Drop(); }
 
+void WindowPresenter::RequestRepaint() { g_repaintRequested = true; }
+
+void WindowPresenter::PrepareRenderer() { (void)EnsureRenderer(); }
+
 void WindowPresenter::Drop() {
     clearedWidth_ = clearedHeight_ = 0;
+    presentedWidth_ = presentedHeight_ = 0;
     texture_.reset();
     renderer_.reset();
     textureWidth_ = textureHeight_ = 0;
@@ -104,13 +112,14 @@ SDL_Texture* WindowPresenter::EnsureTexture(SDL_Renderer* target, int width, int
     // Every pixel is opaque: copied, not blended.
     SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
     clearedWidth_ = clearedHeight_ = 0;
+    presentedWidth_ = presentedHeight_ = 0;
     SDL_RenderSetLogicalSize(target, width, height);
     textureWidth_ = width;
     textureHeight_ = height;
     return texture_.get();
 }
 
-void WindowPresenter::Present(const PixelSource& picture) {
+void WindowPresenter::Present(const PixelSource& picture, bool changed) {
     SDL_Renderer* target = EnsureRenderer();
     if (target == nullptr) {
         return;
@@ -119,6 +128,16 @@ void WindowPresenter::Present(const PixelSource& picture) {
     if (texture == nullptr) {
         return;
     }
+    int outputWidth = 0;
+    int outputHeight = 0;
+    SDL_GetRendererOutputSize(target, &outputWidth, &outputHeight);
+    if (!changed && !g_repaintRequested && outputWidth == presentedWidth_ && outputHeight == presentedHeight_) {
+        ++cost_.unchanged;
+        return;
+    }
+    g_repaintRequested = false;
+    presentedWidth_ = outputWidth;
+    presentedHeight_ = outputHeight;
     const uint64_t start = SDL_GetPerformanceCounter();
     void* memory = nullptr;
     int pitch = 0;
@@ -130,9 +149,6 @@ void WindowPresenter::Present(const PixelSource& picture) {
     const uint64_t converted = SDL_GetPerformanceCounter();
     // The bars around the picture are black. A software renderer draws into the window's own pixels,
     // which keep them from one picture to the next, so it clears only when the window's size changes.
-    int outputWidth = 0;
-    int outputHeight = 0;
-    SDL_GetRendererOutputSize(target, &outputWidth, &outputHeight);
     if (!software_ || outputWidth != clearedWidth_ || outputHeight != clearedHeight_) {
         SDL_SetRenderDrawColor(target, 0, 0, 0, 255);
         SDL_RenderClear(target);

@@ -15,6 +15,8 @@ struct PresentCost {
     uint64_t conversionTicks = 0;
     uint64_t handOverTicks = 0;
     uint64_t presents = 0;
+    // Presents left out: the window showed the picture already.
+    uint64_t unchanged = 0;
     uint64_t ticksPerSecond = 1;
 };
 
@@ -26,7 +28,14 @@ public:
     WindowPresenter& operator=(const WindowPresenter&) = delete;
 
     // Converts the picture into the texture and shows it; nothing without a window or renderer.
-    void Present(const PixelSource& picture);
+    // A picture that has not changed since the last present is shown again only when the window
+    // needs it: a new renderer or texture, a new output size, or a repaint request.
+    void Present(const PixelSource& picture, bool changed);
+    // The window was exposed or resized: the next present shows the picture even when unchanged.
+    static void RequestRepaint();
+    // Makes the window's renderer now, while the window is still windowed: making it after a full
+    // screen switch waits for the switch to finish.
+    void PrepareRenderer();
     // Full screen fills the desktop (a window when CAROMBLE_WINDOWED=1); windowed leaves the size.
     static void ApplyWindowState(const DisplayMode& mode, bool fullScreen);
     void Drop();
@@ -48,6 +57,9 @@ private:
     // The output size at the last clear of a software renderer.
     int clearedWidth_ = 0;
     int clearedHeight_ = 0;
+    // The output size at the last present; 0 x 0 until a present of this texture.
+    int presentedWidth_ = 0;
+    int presentedHeight_ = 0;
     PresentCost cost_;
 };
 

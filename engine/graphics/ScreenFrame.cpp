@@ -100,6 +100,17 @@ void SetMainScreen(CScreenFrame* screen) { g_mainScreen = screen; }
 
 int GetScreenBitDepth() { return g_mainScreen != nullptr ? g_mainScreen->GetChosenBitDepth() : 8; }
 
+void WaitForDisplayRefresh(uint64_t& next) {
+    const uint64_t frequency = platform::CounterFrequency();
+    const uint64_t period = std::max<uint64_t>(frequency / 60, 1);
+    uint64_t now = platform::ReadCounter();
+    if (next != 0 && now < next) {
+        platform::WaitPrecisely(static_cast<double>(next - now) / static_cast<double>(frequency));
+        now = platform::ReadCounter();
+    }
+    next = next != 0 && now < next + period ? next + period : now + period;
+}
+
 void SetWindowedModeHook(WindowedModeHook hook) { g_windowedModeHook = hook; }
 
 bool IsScreenFullScreen() { return g_fullScreen; }
@@ -603,7 +614,9 @@ void CScreenFrame::PaletteTransition(CFrameInterface* image, const CRect* source
         uint8_t* work = transitionWork.GetData();
         const uint32_t t0 = platform::TickCount();
         const uint32_t end = t0 + milliseconds;
+        uint64_t refresh = 0;
         do {
+            WaitForDisplayRefresh(refresh);
             const uint32_t now = platform::TickCount();
             const float f = milliseconds > 0
                                 ? std::min(static_cast<float>(now - t0) / static_cast<float>(milliseconds), 1.0f)

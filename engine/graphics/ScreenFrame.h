@@ -168,6 +168,11 @@ void SetMainScreen(CScreenFrame* screen);
 // chooses the per-depth image caches and the palette blend tables.
 int GetScreenBitDepth();
 
+// Fades and palette transitions show one step per refresh of a 60 Hz display. Waits until the
+// refresh after the one of the previous call, then sets next to the one after; a next of 0 starts
+// the schedule without waiting. A late step starts the schedule again instead of hurrying.
+void WaitForDisplayRefresh(uint64_t& next);
+
 // Readies the game window for windowed play (caption, client size of the screen). The window
 // belongs to the application, which sets the hook; the hold calls it when full screen fails.
 using WindowedModeHook = void (*)();

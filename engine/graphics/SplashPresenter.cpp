@@ -54,6 +54,8 @@ CFrame* CopyAtDepth(CFrame* frame, int bitsPerPixel) {
 
 void SetSplashHost(CSplashHost* host) { g_host = host; }
 
+CSplashHost* GetSplashHost() { return g_host; }
+
 CFrameHolder::~CFrameHolder() {
     if (owned) {
         delete frame;
@@ -101,7 +103,9 @@ void CSplashPresenter::Show(std::unique_ptr<CFrameHolder> holder, CFrameOverlayO
     screen->UpdateFade(1.0f);
     screen->StartFadeIn(0.5f);
     uint32_t previous = platform::TickCount();
+    uint64_t refresh = 0;
     while (screen->GetFadeLevel() < 1.0f) {
+        WaitForDisplayRefresh(refresh);
         DrawFourTimes(screen);
         const uint32_t now = platform::TickCount();
         screen->UpdateFade(static_cast<float>(now - previous) * 0.001f);
@@ -122,7 +126,9 @@ void CSplashPresenter::Hide() {
         } else {
             screen->StartFadeOut(0.5f);
             uint32_t previous = platform::TickCount();
+            uint64_t refresh = 0;
             while (screen->GetFadeLevel() > 0.0f) {
+                WaitForDisplayRefresh(refresh);
                 const uint32_t now = platform::TickCount();
                 screen->UpdateFade(static_cast<float>(now - previous) * 0.001f);
                 previous = now;
@@ -142,7 +148,11 @@ void CSplashPresenter::WaitMinimumTime() {
     uint32_t held = g_host != nullptr ? g_host->GetMouseButtons() : 0;
     const auto minimum = static_cast<uint32_t>(std::clamp(minimumTime, 0.0f, 4.0e6f) * 1000.0f);
     if (lastShowTime != 0 && now - lastShowTime < minimum) {
+        // The picture stands still: the wait sleeps on the clock, looking at the keys and buttons
+        // once a display refresh.
+        uint64_t refresh = 0;
         do {
+            WaitForDisplayRefresh(refresh);
             PumpMessages();
             now = platform::TickCount();
             if (g_host == nullptr) {

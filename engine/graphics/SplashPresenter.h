@@ -45,6 +45,7 @@ public:
 };
 
 void SetSplashHost(CSplashHost* host);
+CSplashHost* GetSplashHost();
 
 // Draws straight to the main screen (GetMainScreen), outside the frame driver, and blocks its caller
 // while fading and waiting (pumping window messages meanwhile).

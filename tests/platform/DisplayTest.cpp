@@ -616,3 +616,54 @@ TEST_F(DisplayTest, PresentsWithoutAGameWindow) {
 }
 
 }  // namespace
+
+// A picture the window shows already is neither converted nor presented again; a changed pixel, an
+// 8-bit palette change, a new 16-bit layout and a repaint request each present.
+TEST_F(DisplayTest, AnUnchangedPictureIsNotPresentedAgain) {
+    struct Case {
+        const char* name;
+        int bits;
+        void (*change)(Display&);
+        bool presents;
+    };
+    const Case cases[] = {
+        {"nothing at 16 bits", 16, [](Display&) {}, false},
+        {"nothing at 8 bits", 8, [](Display&) {}, false},
+        {"a pixel", 16,
+         [](Display& d) {
+             ScopedSurfaceLock back(d, SurfaceId::Back);
+             WritePixel(back.Pixels(), 5, 5, 0x1234);
+         },
+         true},
+        {"the 8-bit palette", 8,
+         [](Display& d) {
+             const std::vector<PaletteEntry> entries(1, PaletteEntry{9, 8, 7, 1});
+             ASSERT_TRUE(d.SetPaletteEntries(0, entries));
+         },
+         true},
+        {"the 16-bit layout", 16, [](Display& d) { d.SetLayout16(Layout16::Rgb555); }, true},
+        {"a repaint request", 16, [](Display&) { platform::WindowPresenter::RequestRepaint(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        display->ReleaseSurfaces();
+        display->ReleasePalette();
+        display->SetLayout16(Layout16::Rgb565);
+        Start(c.bits, 0, false);
+        if (c.bits == 8) {
+            ASSERT_TRUE(display->CreatePalette(std::span<const PaletteEntry, 256>(TestPalette().data(), 256)));
+        }
+        Present();
+        const uint64_t presents = display->GetPresentCost().presents;
+        const uint64_t unchanged = display->GetPresentCost().unchanged;
+        const uint64_t serial = display->ReadPresentedPixels().serial;
+        c.change(*display);
+        Present();
+        // Presenting counts as showing either way, and the read-back is the picture shown.
+        EXPECT_GE(display->ReadPresentedPixels().serial, serial + 1);
+        EXPECT_EQ(display->GetPresentCost().presents > presents, c.presents);
+        if (!c.presents) {
+            EXPECT_EQ(display->GetPresentCost().unchanged, unchanged + 1);
+        }
+    }
+}

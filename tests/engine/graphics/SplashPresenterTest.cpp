@@ -72,8 +72,38 @@ protected:
     std::unique_ptr<SplashApplication> app;
 };
 
+// Drives the clock by the presenter's draws: each draw of a fade step takes one display refresh
+// (17 ms), whatever the machine's speed. Forwards everything to the application's host.
+class DrawDrivenClock : public CSplashHost {
+public:
+    DrawDrivenClock() : next(GetSplashHost()) {
+        platform::DriveClock(1000, 100000);
+        SetSplashHost(this);
+    }
+    ~DrawDrivenClock() override {
+        SetSplashHost(next);
+        platform::ReleaseClock();
+    }
+    DrawDrivenClock(const DrawDrivenClock&) = delete;
+    DrawDrivenClock& operator=(const DrawDrivenClock&) = delete;
+
+    void ClearKeys() override { next->ClearKeys(); }
+    uint32_t TakePressedKey() override { return next->TakePressedKey(); }
+    uint32_t GetMouseButtons() override { return next->GetMouseButtons(); }
+    void CountDraw() override {
+        next->CountDraw();
+        platform::AdvanceCounter(17);
+    }
+
+private:
+    CSplashHost* next;
+};
+
 TEST_F(SplashPresenterTest, ASixteenBitImageFadesInCentredAndIsCounted) {
-    RunningClock clock;
+    // In a window the palette transition of the first hide is immediate: full screen it waits out
+    // its time on the clock without drawing, and a clock moved only by draws would never get there.
+    SetScreenFullScreenForTesting(false);
+    DrawDrivenClock clock;
     auto image = Image(300, 200, 16, 0xFF);
     CSplashPresenter splash;
     EXPECT_EQ(splash.GetMinimumTime(), 3.0f);
@@ -83,8 +113,9 @@ TEST_F(SplashPresenterTest, ASixteenBitImageFadesInCentredAndIsCounted) {
     EXPECT_EQ(splash.GetSourceRect(), CRect(0, 0, 300, 200));
     EXPECT_EQ(app->GetScreen()->GetFadeLevel(), 1.0f);
     EXPECT_EQ(app->GetScreen()->GetFadeState(), CScreenFrame::kFadeIdle);
-    // At least one step of the fade and the final picture.
-    EXPECT_GE(app->drawCount - draws, 2u);
+    // One draw a refresh through the half-second fade, and the final picture.
+    EXPECT_GE(app->drawCount - draws, 30u);
+    EXPECT_LE(app->drawCount - draws, 32u);
     EXPECT_EQ(PresentedAt(170, 140), 0xFFFFFFFFu);
     EXPECT_EQ(PresentedAt(469, 339), 0xFFFFFFFFu);
     EXPECT_EQ(PresentedAt(169, 140), 0xFF000000u);

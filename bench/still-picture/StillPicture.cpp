@@ -1,0 +1,74 @@
+// The reference for the idle measurements: the least a program showing a still 640 x 480 picture
+// through SDL can do. It presents one streaming texture 60 times a second, writing the texture's
+// pixels only when asked to move (--moving), and ends after the given number of seconds.
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int main(int argc, char** argv) {
+    double seconds = 10.0;
+    bool moving = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--moving") == 0) {
+            moving = true;
+        } else {
+            seconds = std::atof(argv[i]);
+        }
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_Window* window = SDL_CreateWindow("still picture", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, 0);
+    SDL_Renderer* renderer = window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
+    SDL_Texture* texture = renderer != nullptr ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                                   SDL_TEXTUREACCESS_STREAMING, 640, 480)
+                                               : nullptr;
+    if (texture == nullptr) {
+        std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+    const uint64_t frequency = SDL_GetPerformanceFrequency();
+    const uint64_t start = SDL_GetPerformanceCounter();
+    const uint64_t period = frequency / 60;
+    uint64_t next = start;
+    for (int frame = 0;; ++frame) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0) {
+        }
+        if (frame == 0 || moving) {
+            void* pixels = nullptr;
+            int pitch = 0;
+            if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+                for (int y = 0; y < 480; ++y) {
+                    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+                    for (int x = 0; x < 640; ++x) {
+                        row[x] = 0xFF000000u | static_cast<uint32_t>((x + frame) & 0xFF) << 8 | (y & 0xFF);
+                    }
+                }
+                SDL_UnlockTexture(texture);
+            }
+        }
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        SDL_RenderPresent(renderer);
+        const uint64_t now = SDL_GetPerformanceCounter();
+        if (static_cast<double>(now - start) / static_cast<double>(frequency) >= seconds) {
+            break;
+        }
+        next += period;
+        if (next > now) {
+            SDL_Delay(static_cast<Uint32>((next - now) * 1000 / frequency));
+        } else {
+            next = now;
+        }
+    }
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}
