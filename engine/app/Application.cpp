@@ -313,7 +313,7 @@ void CApplication::DrawFrameRateLine(float processing, float draw, float all) {
         return;
     }
     screen->FillRect(CRect(centre - halfWidth, y, centre + halfWidth, y + lineHeight), CColor(red, green, 1, 255));
-    appFont->DrawText(screen.get(), centre, y, text, 1, 'X');
+    appFont->DrawText(screen.get(), centre, y, text, Justify::Center, 'X');
 }
 
 bool CApplication::Draw() {
@@ -444,7 +444,8 @@ CScreenWindow* CApplication::CreateScreenWindow(CFrameInterface* frame, CFont* f
 
 void CApplication::OpenPopup(CJWindow* window, bool centred) {
     if (rootWindow != nullptr && window != nullptr) {
-        rootWindow->AddChildFront(window, centred ? 6 : 0, nullptr, kDefaultGap, kDefaultGap, 0);
+        rootWindow->AddChildFront(window, centred ? Place::Centered : Place::Keep, nullptr, kDefaultGap, kDefaultGap,
+                                  PlaceFlags::None);
     }
 }
 

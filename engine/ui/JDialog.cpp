@@ -29,7 +29,7 @@ CJDialog::~CJDialog() {
         return;
     }
     if (CJWindow* parent = GetParent()) {
-        parent->AddChildFront(window, 0, nullptr, kDefaultGap, kDefaultGap, 0);
+        parent->AddChildFront(window, Place::Keep, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
         window->SetRect(replacedRect);
         window->Show(true, false);
     } else {
@@ -68,7 +68,8 @@ void CJDialog::OpenSubDialog(CJDialog* other, bool centred) {
     CJWindow* host = GetParent();
     if (host != nullptr) {
         host->RemoveChild(this);
-        host->AddChildFront(other, centred ? 6 : 0, nullptr, kDefaultGap, kDefaultGap, 0);
+        host->AddChildFront(other, centred ? Place::Centered : Place::Keep, nullptr, kDefaultGap, kDefaultGap,
+                            PlaceFlags::None);
     }
     other->TakeReplaced(this, GetRect());
     Show(false, false);
@@ -90,7 +91,8 @@ void CJDialog::ReplaceWith(CJDialog* other, bool centred) {
     HandOver(other);
     RequestClose();
     if (CJWindow* host = GetParent()) {
-        host->AddChildFront(other, centred ? 6 : 0, nullptr, kDefaultGap, kDefaultGap, 0);
+        host->AddChildFront(other, centred ? Place::Centered : Place::Keep, nullptr, kDefaultGap, kDefaultGap,
+                            PlaceFlags::None);
     }
 }
 
@@ -103,7 +105,8 @@ void CJDialog::SwitchTo(CJDialog* other, bool centred) {
     CJWindowWatch host(GetParent());
     (void)Close();
     if (host) {
-        host.Get()->AddChildFront(other, centred ? 6 : 0, nullptr, kDefaultGap, kDefaultGap, 0);
+        host.Get()->AddChildFront(other, centred ? Place::Centered : Place::Keep, nullptr, kDefaultGap, kDefaultGap,
+                                  PlaceFlags::None);
     } else {
         delete other;
     }

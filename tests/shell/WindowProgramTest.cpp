@@ -68,11 +68,11 @@ TEST_F(WindowProgramTest, SkinnedFrameWindowTakesInjectedInputAndShows) {
     EXPECT_EQ(frame->GetTheme(), skin);
     frame->SetSize(300, 160);
     auto* playButton = new CJButton(frame, "&Play");
-    playButton->SetCallback(new CJMethodCallback<CCounter>(&play, &CCounter::Run));
-    frame->AddChild(playButton, 1, nullptr, kDefaultGap, kDefaultGap, 0);
+    playButton->SetCallback(std::make_unique<CJMethodCallback<CCounter>>(&play, &CCounter::Run));
+    frame->AddChild(playButton, Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
     auto* quitButton = new CJButton(frame, "&Quit");
-    quitButton->SetCallback(new CJMethodCallback<CCounter>(&quit, &CCounter::Run));
-    frame->AddChild(quitButton, 8, nullptr, kDefaultGap, kDefaultGap, 0);
+    quitButton->SetCallback(std::make_unique<CJMethodCallback<CCounter>>(&quit, &CCounter::Run));
+    frame->AddChild(quitButton, Place::BelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
     game->OpenPopup(frame, true);
     EXPECT_TRUE(game->RootWindowHasChildren());
     Step(*game);
