@@ -120,7 +120,7 @@ void CGame::Update(float dt) {
 
 void CGame::OpenPauseDialog() {
     (void)CSoundList::PlaySound("Timeout.wav");
-    OpenPopup(new CGameMenuDialog(nullptr), true);
+    OpenPopup(std::make_unique<CGameMenuDialog>(nullptr), true);
 }
 
 void CGame::ScrollRoundTitle() {

@@ -38,7 +38,7 @@ bool CGame::OnKey(int code) {
         case kKeyF1:
             // One controls dialog at a time.
             if (!IsControlsDialogOpen()) {
-                OpenPopup(new CControlsDialog(nullptr, controls[0].get()), true);
+                OpenPopup(std::make_unique<CControlsDialog>(nullptr, controls[0].get()), true);
             }
             break;
         case kKeyF10: (void)SaveScreenShot(); break;

@@ -64,7 +64,8 @@ TEST_F(WindowProgramTest, SkinnedFrameWindowTakesInjectedInputAndShows) {
 
     CCounter play;
     CCounter quit;
-    auto* frame = new CJFrameWindow(nullptr, "Options");
+    auto frameOwner = std::make_unique<CJFrameWindow>(nullptr, "Options");
+    CJFrameWindow* frame = frameOwner.get();
     EXPECT_EQ(frame->GetTheme(), skin);
     frame->SetSize(300, 160);
     auto* playButton = new CJButton(frame, "&Play");
@@ -73,7 +74,7 @@ TEST_F(WindowProgramTest, SkinnedFrameWindowTakesInjectedInputAndShows) {
     auto* quitButton = new CJButton(frame, "&Quit");
     quitButton->SetCallback(std::make_unique<CJMethodCallback<CCounter>>(&quit, &CCounter::Run));
     frame->AddChild(quitButton, Place::BelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-    game->OpenPopup(frame, true);
+    EXPECT_EQ(game->OpenPopup(std::move(frameOwner), true), frame);
     EXPECT_TRUE(game->RootWindowHasChildren());
     Step(*game);
 
