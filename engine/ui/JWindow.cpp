@@ -3,6 +3,7 @@
 #include "engine/ui/JWindow.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "engine/blit/BlitType.h"
@@ -120,8 +121,7 @@ CJWindow::~CJWindow() {
     if (parent != nullptr) {
         parent->RemoveChild(this);
     }
-    delete scroll;
-    scroll = nullptr;
+    scroll.reset();
     // Whoever still follows this window learns that it is gone.
     while (watches != nullptr) {
         watches->Set(nullptr);
@@ -450,15 +450,14 @@ bool CJWindow::IsInsideVisible(const CWindowPoint& point) const {
 
 CJScrollState* CJWindow::GetScrollState() {
     if (scroll == nullptr) {
-        scroll = new CJScrollState();
+        scroll = std::make_unique<CJScrollState>();
     }
-    return scroll;
+    return scroll.get();
 }
 
 void CJWindow::FreeScrollStateIfZero() {
     if (scroll != nullptr && scroll->IsZero()) {
-        delete scroll;
-        scroll = nullptr;
+        scroll.reset();
     }
 }
 
@@ -544,7 +543,7 @@ void CJWindow::UpdateScrollBars() {
 }
 
 void CJWindow::PositionScrollBars() {
-    CJScrollState* state = scroll;
+    CJScrollState* state = scroll.get();
     const int w = rect.Width();
     const int h = rect.Height();
     const int sx = state->scrollX;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "engine/blit/pixel/Rect.h"
 #include "engine/core/String.h"
@@ -331,6 +332,6 @@ private:
     CJWindow* next = nullptr;
     CJWindow* previous = nullptr;
     bool closeRequested = false;
-    CJScrollState* scroll = nullptr;
+    std::unique_ptr<CJScrollState> scroll;
     CJWindowWatch* watches = nullptr;
 };
