@@ -90,7 +90,7 @@ void BM_WrappedHeightCached(benchmark::State& state) {
     const char* paragraph =
         "A paragraph of a dialog, measured every frame: its height and its widest line decide the size of the "
         "box it is shown in, and the same text with the same layout comes back again and again.";
-    const CWrapLayout layout{220, 2, 0, 8, 0, 0, 0, 0};
+    const CWrapLayout layout{220, 2, Justify::Left, 8, 0, Justify::Left, 0, 0};
     for (auto _ : state) {
         benchmark::DoNotOptimize(font->GetWrappedTextHeight(paragraph, layout));
     }

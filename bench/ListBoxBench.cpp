@@ -60,7 +60,7 @@ struct ListFixture {
         header = std::make_unique<CJHeader>(nullptr);
         for (const char* title : {"Name", "Score", "Bonus", "A", "B"}) {
             const bool text = std::strlen(title) == 1 || std::strcmp(title, "Name") == 0;
-            header->AddColumn(title, 120, nullptr, 0, text ? 1 : 0, 0);
+            header->AddColumn(title, 120, nullptr, Justify::Left, text ? 1 : 0, 0);
         }
         list = std::make_unique<CJListBox>(nullptr, names.get(), 999999, 1);
         list->AttachHeader(header.get());

@@ -154,7 +154,7 @@ public:
         frame->SetRect(CRect(0, 0, 640, 480));
         for (int i = 0; i < 20; ++i) {
             auto* button = new CJButton(frame.get(), CString(("Button " + std::to_string(i)).c_str()));
-            frame->AddChild(button, 0, nullptr, 0, 0, kPlaceNoGrow);
+            frame->AddChild(button, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
             button->SetBounds(20 + (i % 4) * 150, 50 + (i / 4) * 50, 130, 30);
         }
         CJButton* group = nullptr;
@@ -162,7 +162,7 @@ public:
             CJButton* button = i < 3 ? static_cast<CJButton*>(new CJCheckButton(frame.get(), "Option", group))
                                      : new CJChoiceButton(frame.get(), "Choice");
             group = i < 3 ? button : nullptr;
-            frame->AddChild(button, 0, nullptr, 0, 0, kPlaceNoGrow);
+            frame->AddChild(button, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
             button->MoveTo(20 + i * 120, 330);
         }
         target.Create(640, 480, 16);
@@ -170,7 +170,7 @@ public:
         proxy->SetClipRect(CRect(0, 0, 640, 480));
         root = std::make_unique<CJWindow>(nullptr, "root");
         root->SetRect(CRect(0, 0, 640, 480));
-        root->AddChild(frame.release(), 0, nullptr, 0, 0, kPlaceNoGrow);
+        root->AddChild(frame.release(), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     }
 
     ~SkinnedDialog() {

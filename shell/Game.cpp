@@ -149,8 +149,7 @@ CGame::~CGame() {
     recorder.Stop();
     recorder.SetTargetFrame(nullptr);
     // The windows draw on the back buffer and may ask the game about itself: they go first.
-    delete rootWindow;
-    rootWindow = nullptr;
+    DestroyRootWindow();
     // The theme belongs to the skin list, which outlives the game and may be filled again.
     SetDefaultTheme(nullptr);
     banner.reset();
@@ -309,7 +308,7 @@ void CGame::Load(CSplashPresenter* splash) {
     CSkinThemeList& themes = GetSkinThemeList();
     CSkinTheme* theme = themes.GetItem(themes.FindOrFail("Caromble", -1));
     SetDefaultTheme(theme);
-    if (rootWindow != nullptr) {
+    if (CScreenWindow* rootWindow = GetRootWindow()) {
         rootWindow->SetTheme(theme);
     }
     if (CScreenFrame* screen = GetScreen()) {
@@ -358,7 +357,7 @@ void CGame::GoToMainMenu() {
     }
     state = kMainMenu;
     InvalidateScreen();
-    OpenPopup(new CMainMenuDialog(nullptr), true);
+    OpenPopup(std::make_unique<CMainMenuDialog>(nullptr), true);
     ResetMenuBalls();
 }
 
@@ -412,9 +411,9 @@ void CGame::EndCommercial() {
 }
 
 void CGame::OpenStatsDialog(const CFiledGameResult& result) {
-    OpenPopup(
-        new CStatsDialog(nullptr, static_cast<int>(result.difficulty), result.storedGame, result.message.GetText()),
-        true);
+    OpenPopup(std::make_unique<CStatsDialog>(nullptr, static_cast<int>(result.difficulty), result.storedGame,
+                                             result.message.GetText()),
+              true);
 }
 
 void CGame::InvalidateRect(const CRect& rect) {

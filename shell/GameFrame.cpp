@@ -120,7 +120,7 @@ void CGame::Update(float dt) {
 
 void CGame::OpenPauseDialog() {
     (void)CSoundList::PlaySound("Timeout.wav");
-    OpenPopup(new CGameMenuDialog(nullptr), true);
+    OpenPopup(std::make_unique<CGameMenuDialog>(nullptr), true);
 }
 
 void CGame::ScrollRoundTitle() {
@@ -222,7 +222,7 @@ void CGame::RepaintRedrawRegion() {
                                 GetBlitTypes().transparentMask);
             CString version;
             GetVersionBuildText(&version);
-            versionFont->DrawString(&region, 640, 468 - versionFont->GetGlyphBoxHeight(), version, 2);
+            versionFont->DrawString(&region, 640, 468 - versionFont->GetGlyphBoxHeight(), version, Justify::Right);
         }
     }
     backBuffer->MarkDirty(redrawRegion);
@@ -236,27 +236,27 @@ void CGame::DrawScoreBoardBackground(CFrameInterface* surface) {
     CFrameResourceList& frames = GetFrameList();
     (void)surface->BlitAt(frames.GetFrame(frames.FindOrFail("Score Board Frame", -1)), 0, 0,
                           GetBlitTypes().transparentMask);
-    headerFont->DrawText(surface, kRightEdge, 177, kTime, 2);
-    headerFont->DrawText(surface, kRightEdge, 208, kScore, 2);
-    headerFont->DrawText(surface, kRightEdge, 240, kSpeed, 2);
-    headerFont->DrawText(surface, kRightEdge, 271, kIonSpheres, 2);
-    numbersFont->DrawNumber(surface, kRightEdge, 281, playfield->GetBallsLeft(), 2);
+    headerFont->DrawText(surface, kRightEdge, 177, kTime, Justify::Right);
+    headerFont->DrawText(surface, kRightEdge, 208, kScore, Justify::Right);
+    headerFont->DrawText(surface, kRightEdge, 240, kSpeed, Justify::Right);
+    headerFont->DrawText(surface, kRightEdge, 271, kIonSpheres, Justify::Right);
+    numbersFont->DrawNumber(surface, kRightEdge, 281, playfield->GetBallsLeft(), Justify::Right);
 }
 
 void CGame::DrawScoreBoard(CFrameInterface* surface) {
     CClippedProxyFrame title(surface);
     title.SetClipRect(kTitleClip);
-    headerFont->DrawString(&title, 531 - roundTitleOffset, 166, roundTitle, 0);
+    headerFont->DrawString(&title, 531 - roundTitleOffset, 166, roundTitle, Justify::Left);
     CString text;
     const int64_t shown = static_cast<int64_t>(playfield->GetScore()) * DisplayMultiplier;
     text.FormatThousands(static_cast<int>(std::clamp<int64_t>(shown, INT32_MIN, INT32_MAX)));
-    numbersFont->DrawString(surface, kRightEdge, 218, text, 2);
-    numbersFont->DrawNumber(surface, kRightEdge, 250, ShownBallSpeed(playfield->GetLastBallSpeed()), 2);
+    numbersFont->DrawString(surface, kRightEdge, 218, text, Justify::Right);
+    numbersFont->DrawNumber(surface, kRightEdge, 250, ShownBallSpeed(playfield->GetLastBallSpeed()), Justify::Right);
     if (ShowBallSpeed) {
-        numbersFont->DrawNumber(surface, 531, 250, ShownBallSpeed(playfield->GetAverageBallSpeed()), 0);
+        numbersFont->DrawNumber(surface, 531, 250, ShownBallSpeed(playfield->GetAverageBallSpeed()), Justify::Left);
     }
     text.FormatMinutesSeconds("%d:%02d:%02d", playfield->GetRoundTime());
-    numbersFont->DrawString(surface, 626, 187, text, 2);
+    numbersFont->DrawString(surface, 626, 187, text, Justify::Right);
     messageDisplay->Draw(surface);
 }
 

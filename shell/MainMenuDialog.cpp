@@ -17,11 +17,11 @@ CMainMenuDialog::CMainMenuDialog(CJWindow* parent) : CJDialog(parent, "") {
     // The command buttons; until the player selection and new-game dialogs exist, "&Play Game"
     // starts a game at the normal difficulty from the first round.
     playButton = new CJButton(this, "&Play Game");
-    AddChild(playButton, 5, nullptr, 357, 27, 2);
+    AddChild(playButton, Place::TopLeftSpaced, nullptr, 357, 27, PlaceFlags::PixelOffsets);
     statisticsButton = new CJButton(this, "&Statistics");
-    AddChild(statisticsButton, 8, playButton, 0, 1, 0);
+    AddChild(statisticsButton, Place::BelowPrevious, playButton, 0, 1, PlaceFlags::None);
     exitButton = new CJButton(this, "E&xit Game");
-    AddChild(exitButton, 8, statisticsButton, 0, 1, 0);
+    AddChild(exitButton, Place::BelowPrevious, statisticsButton, 0, 1, PlaceFlags::None);
     EqualizeWidths(playButton, exitButton);
     ActivateChild(playButton);
     SetDefaultButton(playButton);

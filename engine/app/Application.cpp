@@ -198,8 +198,7 @@ void CApplication::RunUninstallSwitch() {
 
 CApplication::~CApplication() {
     // The windows go while the themes, fonts and frames they use are still loaded.
-    delete rootWindow;
-    rootWindow = nullptr;
+    DestroyRootWindow();
     // The music player reads archive entries: it goes before the archives are unmounted.
     musicPlayer.reset();
     UnmountArchives();
@@ -313,7 +312,7 @@ void CApplication::DrawFrameRateLine(float processing, float draw, float all) {
         return;
     }
     screen->FillRect(CRect(centre - halfWidth, y, centre + halfWidth, y + lineHeight), CColor(red, green, 1, 255));
-    appFont->DrawText(screen.get(), centre, y, text, 1, 'X');
+    appFont->DrawText(screen.get(), centre, y, text, Justify::Center, 'X');
 }
 
 bool CApplication::Draw() {
@@ -438,15 +437,22 @@ CScreenFrame* CApplication::CreateScreenFrame() {
     return static_cast<CScreenFrame*>(CScreenFrame::GetStaticClassDescriptor()->CreateInstance(0, 0));
 }
 
-CScreenWindow* CApplication::CreateScreenWindow(CFrameInterface* frame, CFont* font) {
-    return new CScreenWindow(frame, font);
+std::unique_ptr<CScreenWindow> CApplication::CreateScreenWindow(CFrameInterface* frame, CFont* font) {
+    return std::make_unique<CScreenWindow>(frame, font);
 }
 
-void CApplication::OpenPopup(CJWindow* window, bool centred) {
-    if (rootWindow != nullptr && window != nullptr) {
-        rootWindow->AddChildFront(window, centred ? 6 : 0, nullptr, kDefaultGap, kDefaultGap, 0);
+CJWindow* CApplication::OpenPopup(std::unique_ptr<CJWindow> window, bool centred) {
+    if (rootWindow == nullptr || window == nullptr) {
+        return nullptr;
     }
+    // From here the window tree owns the window.
+    CJWindow* opened = window.release();
+    rootWindow->AddChildFront(opened, centred ? Place::Centered : Place::Keep, nullptr, kDefaultGap, kDefaultGap,
+                              PlaceFlags::None);
+    return opened;
 }
+
+void CApplication::DestroyRootWindow() { rootWindow.reset(); }
 
 bool CApplication::RootWindowHasChildren() const { return rootWindow != nullptr && rootWindow->HasChildren(); }
 

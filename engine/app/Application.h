@@ -45,8 +45,14 @@ public:
     virtual void ReportProgrammingError(const char* text);
     virtual void DrawUserInterface();
     virtual CScreenFrame* CreateScreenFrame();
-    virtual CScreenWindow* CreateScreenWindow(CFrameInterface* frame, CFont* font);
-    virtual void OpenPopup(CJWindow* window, bool centred);
+    virtual std::unique_ptr<CScreenWindow> CreateScreenWindow(CFrameInterface* frame, CFont* font);
+    // The root window takes the window; answers it for the caller to keep, or null (and frees it)
+    // while there is no root window.
+    virtual CJWindow* OpenPopup(std::unique_ptr<CJWindow> window, bool centred);
+    template <typename Window>
+    Window* OpenPopup(std::unique_ptr<Window> window, bool centred) {
+        return static_cast<Window*>(OpenPopup(std::unique_ptr<CJWindow>(std::move(window)), centred));
+    }
     virtual bool IsInMainMenu() = 0;
     virtual void InvalidateMenu(intptr_t argument);
     virtual void ClearResourceUsedMarks(intptr_t a, intptr_t b);
@@ -63,7 +69,9 @@ public:
     void SetWindowActive(bool on) { windowActive = on; }
     // Updates run so far.
     uint32_t GetUpdateCount() const { return updateCount; }
-    CScreenWindow* GetRootWindow() const { return rootWindow; }
+    CScreenWindow* GetRootWindow() const { return rootWindow.get(); }
+    // Frees the window tree while the themes, fonts and frames it draws with are still loaded.
+    void DestroyRootWindow();
     bool RootWindowHasChildren() const;
     void ResetFrameRateMeters();
     void SetShowFrameRate(bool on);
@@ -87,7 +95,6 @@ public:
     bool windowActive = false;
     int32_t busyCount = 0;
     CFont* appFont = nullptr;
-    CScreenWindow* rootWindow = nullptr;
     uint32_t updateCount = 0;
     uint32_t drawCount = 0;
     double gameTime = 0.0;
@@ -115,6 +122,9 @@ private:
     uint32_t drawTimingStart = 0;
     // The update rate measured by the last update, shown on the frame-rate line.
     float updateRate = 0.0f;
+
+private:
+    std::unique_ptr<CScreenWindow> rootWindow;
 };
 
 // The process-wide application; null before its constructor and after its destructor. The entry

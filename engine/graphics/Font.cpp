@@ -174,7 +174,8 @@ int CFont::GetStringHeight(const CString& text, int gap) const {
 
 // ---- Drawing ---------------------------------------------------------------------------------
 
-void CFont::DrawView(CFrameInterface* dst, int x, int y, CTextView text, int justification, uint32_t referenceCode) {
+void CFont::DrawView(CFrameInterface* dst, int x, int y, CTextView text, Justify justification,
+                     uint32_t referenceCode) {
     if (dst == nullptr || text.length == 0 || GetFrameCount() == 0) {
         return;
     }
@@ -189,9 +190,9 @@ void CFont::DrawView(CFrameInterface* dst, int x, int y, CTextView text, int jus
         lineWidth = ViewWidth(text, -1);
     }
     int64_t pen = x;
-    if (justification == kJustifyCenter) {
+    if (justification == Justify::Center) {
         pen = x - lineWidth / 2;
-    } else if (justification == kJustifyRight) {
+    } else if (justification == Justify::Right) {
         pen = x - lineWidth;
     }
     // Fonts without lower-case glyphs draw narrow text upper-cased.
@@ -213,16 +214,17 @@ void CFont::DrawView(CFrameInterface* dst, int x, int y, CTextView text, int jus
     }
 }
 
-void CFont::DrawString(CFrameInterface* dst, int x, int y, const CString& text, int justification,
+void CFont::DrawString(CFrameInterface* dst, int x, int y, const CString& text, Justify justification,
                        uint32_t referenceCode) {
     DrawView(dst, x, y, CTextView::Of(text), justification, referenceCode);
 }
 
-void CFont::DrawText(CFrameInterface* dst, int x, int y, const char* text, int justification, uint32_t referenceCode) {
+void CFont::DrawText(CFrameInterface* dst, int x, int y, const char* text, Justify justification,
+                     uint32_t referenceCode) {
     DrawView(dst, x, y, CTextView::Of(text), justification, referenceCode);
 }
 
-int CFont::DrawMultiLine(CFrameInterface* dst, int x, int y, CTextView text, int gap, int justification) {
+int CFont::DrawMultiLine(CFrameInterface* dst, int x, int y, CTextView text, int gap, Justify justification) {
     if (text.length == 0) {
         return 0;
     }
@@ -237,15 +239,16 @@ int CFont::DrawMultiLine(CFrameInterface* dst, int x, int y, CTextView text, int
     return lines;
 }
 
-int CFont::DrawMultiLineString(CFrameInterface* dst, int x, int y, const CString& text, int gap, int justification) {
+int CFont::DrawMultiLineString(CFrameInterface* dst, int x, int y, const CString& text, int gap,
+                               Justify justification) {
     return DrawMultiLine(dst, x, y, CTextView::Of(text), gap, justification);
 }
 
-int CFont::DrawMultiLineText(CFrameInterface* dst, int x, int y, const char* text, int gap, int justification) {
+int CFont::DrawMultiLineText(CFrameInterface* dst, int x, int y, const char* text, int gap, Justify justification) {
     return DrawMultiLine(dst, x, y, CTextView::Of(text), gap, justification);
 }
 
-void CFont::DrawNumber(CFrameInterface* dst, int x, int y, int value, int justification) {
+void CFont::DrawNumber(CFrameInterface* dst, int x, int y, int value, Justify justification) {
     CString text;
     text.Format("%d", value);
     DrawText(dst, x, y, text.GetText(), justification, 0);
@@ -297,7 +300,7 @@ int CFont::FindLineBreak(CTextView text, int width, CString* line, bool forced) 
     return static_cast<int>(taken);
 }
 
-int CFont::DrawInBox(CFrameInterface* dst, int x, int y, CTextView text, int width, int gap, int justification) {
+int CFont::DrawInBox(CFrameInterface* dst, int x, int y, CTextView text, int width, int gap, Justify justification) {
     int64_t height = 0;
     uint32_t position = 0;
     CString line;
@@ -320,11 +323,12 @@ int CFont::DrawInBox(CFrameInterface* dst, int x, int y, CTextView text, int wid
 }
 
 int CFont::DrawStringInBox(CFrameInterface* dst, int x, int y, const CString& text, int width, int gap,
-                           int justification) {
+                           Justify justification) {
     return DrawInBox(dst, x, y, CTextView::Of(text), width, gap, justification);
 }
 
-int CFont::DrawTextInBox(CFrameInterface* dst, int x, int y, const char* text, int width, int gap, int justification) {
+int CFont::DrawTextInBox(CFrameInterface* dst, int x, int y, const char* text, int width, int gap,
+                         Justify justification) {
     return DrawInBox(dst, x, y, CTextView::Of(text), width, gap, justification);
 }
 
@@ -358,7 +362,7 @@ int CFont::WrapParagraph(CFrameInterface* dst, int x, int y, CTextView text, con
                          uint32_t* widest) {
     int a = layout.width - layout.firstLeftIndent - layout.firstRightIndent;
     const int b = layout.width - layout.nextLeftIndent - layout.nextRightIndent;
-    int justification = layout.firstJustification;
+    Justify justification = layout.firstJustification;
     int indent = layout.firstLeftIndent;
     int lines = 0;
     uint32_t position = 0;
@@ -374,10 +378,10 @@ int CFont::WrapParagraph(CFrameInterface* dst, int x, int y, CTextView text, con
             const int lineWidth = ViewWidth(CTextView::Of(line), -1);
             int anchor = x + indent;
             int extent = indent + lineWidth;
-            if (justification == kJustifyCenter) {
+            if (justification == Justify::Center) {
                 anchor += a / 2;
                 extent = indent + ((a + lineWidth) >> 1);
-            } else if (justification == kJustifyRight) {
+            } else if (justification == Justify::Right) {
                 anchor += a;
                 extent = indent + a;
             }

@@ -7,25 +7,20 @@
 
 #include "engine/core/String.h"
 #include "engine/graphics/Color.h"
+#include "engine/graphics/Justify.h"
 #include "engine/graphics/Sequence.h"
 
 class CBlitType;
 class CFrameInterface;
 
-enum FontJustification : int32_t {
-    kJustifyLeft = 0,
-    kJustifyCenter = 1,
-    kJustifyRight = 2,
-};
-
 // The eight numbers of a wrapped layout.
 struct CWrapLayout {
     int32_t width = 0;
     int32_t gap = 0;
-    int32_t firstJustification = 0;
+    Justify firstJustification = Justify::Left;
     int32_t firstLeftIndent = 0;
     int32_t firstRightIndent = 0;
-    int32_t nextJustification = 0;
+    Justify nextJustification = Justify::Left;
     int32_t nextLeftIndent = 0;
     int32_t nextRightIndent = 0;
     bool operator==(const CWrapLayout&) const = default;
@@ -62,19 +57,20 @@ public:
     // Cuts the glyphs from a 32-bit sheet; false (nothing cut) for Last ASCII below First ASCII.
     bool CutGlyphs(CFrame& sheet, CFrameLoadStep* steps);
 
-    // Drawing. Justification 0 left, 1 centred, 2 right of x; a reference code of 20 or more makes
+    // Drawing, justified against x; a reference code of 20 or more makes
     // every character advance by its glyph's width, each glyph centred in that advance.
-    void DrawString(CFrameInterface* dst, int x, int y, const CString& text, int justification = 0,
+    void DrawString(CFrameInterface* dst, int x, int y, const CString& text, Justify justification = Justify::Left,
                     uint32_t referenceCode = 0);
-    void DrawText(CFrameInterface* dst, int x, int y, const char* text, int justification = 0,
+    void DrawText(CFrameInterface* dst, int x, int y, const char* text, Justify justification = Justify::Left,
                   uint32_t referenceCode = 0);
-    int DrawMultiLineString(CFrameInterface* dst, int x, int y, const CString& text, int gap, int justification);
-    int DrawMultiLineText(CFrameInterface* dst, int x, int y, const char* text, int gap, int justification);
-    void DrawNumber(CFrameInterface* dst, int x, int y, int value, int justification);
+    int DrawMultiLineString(CFrameInterface* dst, int x, int y, const CString& text, int gap, Justify justification);
+    int DrawMultiLineText(CFrameInterface* dst, int x, int y, const char* text, int gap, Justify justification);
+    void DrawNumber(CFrameInterface* dst, int x, int y, int value, Justify justification);
     // Word-wrapped to width, each line anchored on x; returns the height (trailing gap included). A
     // null dst only measures.
-    int DrawStringInBox(CFrameInterface* dst, int x, int y, const CString& text, int width, int gap, int justification);
-    int DrawTextInBox(CFrameInterface* dst, int x, int y, const char* text, int width, int gap, int justification);
+    int DrawStringInBox(CFrameInterface* dst, int x, int y, const CString& text, int width, int gap,
+                        Justify justification);
+    int DrawTextInBox(CFrameInterface* dst, int x, int y, const char* text, int width, int gap, Justify justification);
     // Paragraph by paragraph with first-line and next-line justification and indents; y advances.
     // Returns the number of lines.
     int DrawWrappedString(CFrameInterface* dst, int x, int* y, const CString& text, const CWrapLayout& layout);
@@ -114,9 +110,9 @@ public:
     uint32_t GetLayoutRecomputeCount() const { return layoutRecomputes; }
 
 private:
-    void DrawView(CFrameInterface* dst, int x, int y, CTextView text, int justification, uint32_t referenceCode);
-    int DrawMultiLine(CFrameInterface* dst, int x, int y, CTextView text, int gap, int justification);
-    int DrawInBox(CFrameInterface* dst, int x, int y, CTextView text, int width, int gap, int justification);
+    void DrawView(CFrameInterface* dst, int x, int y, CTextView text, Justify justification, uint32_t referenceCode);
+    int DrawMultiLine(CFrameInterface* dst, int x, int y, CTextView text, int gap, Justify justification);
+    int DrawInBox(CFrameInterface* dst, int x, int y, CTextView text, int width, int gap, Justify justification);
     int ViewWidth(CTextView text, int n) const;
     int MultiLineWidth(CTextView text) const;
     // One paragraph: draws (dst given) or measures; returns lines, adds the height to *height and

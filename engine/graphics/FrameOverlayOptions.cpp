@@ -60,7 +60,7 @@ void CFrameOverlayTextOverlay::Draw(CFrameInterface* frame, const CStringPairArr
     const CString& shown = text.second.IsNotEmpty() ? text.second : text.first;
     const CString substituted = substitutions != nullptr ? substitutions->SubstituteAll(shown) : shown;
     (void)font->DrawStringInBox(frame, hotSpot.x, hotSpot.y, substituted, static_cast<int>(wrappingWidth),
-                                static_cast<int>(lineGap), justification);
+                                static_cast<int>(lineGap), JustifyFromStored(justification));
 }
 
 void CFrameOverlayOptions::Draw(CFrameInterface* frame, const CStringPairArray* substitutions) {

@@ -54,7 +54,6 @@ CJButton::~CJButton() {
         }
         before->nextInGroup = nextInGroup == before ? nullptr : nextInGroup;
     }
-    delete painter;
 }
 
 bool CJButton::PainterEvent(intptr_t event) { return painter != nullptr && painter->HandleEvent(event); }
@@ -200,8 +199,6 @@ bool CJButton::RunCommand() {
 
 void CJButton::PlayClickSound() { PlayWindowSound("UI/Button Action.wav"); }
 
-void CJButton::SetCallback(CJCallback* newCallback) { callback.reset(newCallback); }
-
 void CJButton::SetImage(CFrame* newPicture, bool noBorder, bool centred) {
     borderless = noBorder;
     pictureCentred = centred;
@@ -322,4 +319,4 @@ void CJChoiceButton::DrawCross(CFrameInterface* surface) {
     surface->DrawLine(boxSize - 2, 1, 1, boxSize - 2, GetBackColor());
 }
 
-void CJChoiceButton::DrawLabel(CFrameInterface* surface) { DrawText(surface, boxSize, 1, 0); }
+void CJChoiceButton::DrawLabel(CFrameInterface* surface) { DrawText(surface, boxSize, 1, Justify::Left); }

@@ -32,7 +32,7 @@ public:
     // The button's own operations, in table order.
     virtual bool PainterEvent(intptr_t event);
     virtual void FitSize();
-    virtual void SetTextAlignment(int alignment) { textAlignment = alignment; }
+    virtual void SetTextAlignment(Justify alignment) { textAlignment = alignment; }
     virtual void SetChecked(int state);
     virtual int IsChecked() const { return checked; }
     virtual bool WasClicked();
@@ -43,7 +43,7 @@ public:
     virtual void OnHoverEnter() {}
 
     // Takes the callback (deleting the previous one); null allowed.
-    void SetCallback(CJCallback* newCallback);
+    void SetCallback(std::unique_ptr<CJCallback> newCallback) { callback = std::move(newCallback); }
     // The picture is not owned. A borderless button loses its outline and bevel.
     void SetImage(CFrame* newPicture, bool borderless, bool centred);
     void SetToolTip(const char* tip, int keyPosition);
@@ -54,7 +54,7 @@ public:
     bool IsPressed() const { return pressed; }
     bool IsPointerInside() const { return inside; }
     bool HasPressedLook() const { return pressedLook; }
-    int GetTextAlignment() const { return textAlignment; }
+    Justify GetTextAlignment() const { return textAlignment; }
     CJButton* GetNextInGroup() const { return nextInGroup; }
     CFrame* GetPicture() const { return picture; }
     CFrame* GetDisabledPicture() const { return disabledPicture; }
@@ -62,7 +62,7 @@ public:
     bool IsPictureCentred() const { return pictureCentred; }
     bool IsBorderless() const { return borderless; }
     const CString& GetToolTipText() const { return toolTip; }
-    CButtonPainter* GetPainter() const { return painter; }
+    CButtonPainter* GetPainter() const { return painter.get(); }
     CJCallback* GetCallback() const { return callback.get(); }
 
 protected:
@@ -80,7 +80,7 @@ private:
     bool clicked = false;
     bool pressedLook = false;
     int32_t checked = 0;
-    int32_t textAlignment = 1;
+    Justify textAlignment = Justify::Center;
     CJButton* nextInGroup = nullptr;
     CFrame* picture = nullptr;
     CFrame* disabledPicture = nullptr;
@@ -89,7 +89,7 @@ private:
     CString toolTip;
     int32_t toolTipKey = -1;
     std::unique_ptr<CJCallback> callback;
-    CButtonPainter* painter = nullptr;
+    std::unique_ptr<CButtonPainter> painter;
 };
 
 // Toggles on each click; in an option group only switches on.

@@ -20,7 +20,7 @@ CJDialog::~CJDialog() {
         return;
     }
     if (CJWindow* parent = GetParent()) {
-        parent->AddChildFront(window, 0, nullptr, kDefaultGap, kDefaultGap, 0);
+        parent->AddChildFront(window, Place::Keep, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
         window->SetRect(replacedRect);
         window->Show(true, false);
     } else {
@@ -59,7 +59,8 @@ void CJDialog::OpenSubDialog(CJDialog* other, bool centred) {
     CJWindow* host = GetParent();
     if (host != nullptr) {
         host->RemoveChild(this);
-        host->AddChildFront(other, centred ? 6 : 0, nullptr, kDefaultGap, kDefaultGap, 0);
+        host->AddChildFront(other, centred ? Place::Centered : Place::Keep, nullptr, kDefaultGap, kDefaultGap,
+                            PlaceFlags::None);
     }
     other->TakeReplaced(this, GetRect());
     Show(false, false);
@@ -81,7 +82,8 @@ void CJDialog::ReplaceWith(CJDialog* other, bool centred) {
     HandOver(other);
     RequestClose();
     if (CJWindow* host = GetParent()) {
-        host->AddChildFront(other, centred ? 6 : 0, nullptr, kDefaultGap, kDefaultGap, 0);
+        host->AddChildFront(other, centred ? Place::Centered : Place::Keep, nullptr, kDefaultGap, kDefaultGap,
+                            PlaceFlags::None);
     }
 }
 
@@ -94,7 +96,8 @@ void CJDialog::SwitchTo(CJDialog* other, bool centred) {
     CJWindowWatch host(GetParent());
     (void)Close();
     if (host) {
-        host.Get()->AddChildFront(other, centred ? 6 : 0, nullptr, kDefaultGap, kDefaultGap, 0);
+        host.Get()->AddChildFront(other, centred ? Place::Centered : Place::Keep, nullptr, kDefaultGap, kDefaultGap,
+                                  PlaceFlags::None);
     } else {
         delete other;
     }

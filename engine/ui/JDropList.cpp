@@ -35,10 +35,10 @@ CJDropList::CJDropList(CJWindow* parent, CNamedList* list, uint32_t widthUnits) 
     fieldList->SetTabStop(false);
     fieldList->SetOutline(false);
     fieldList->SetPlainRows(true);
-    AddChild(fieldList, 0, nullptr, kDefaultGap, kDefaultGap, 0);
-    AddChild(button, 13, fieldList, -1, 0, kPlacePixels);
+    AddChild(fieldList, Place::Keep, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    AddChild(button, Place::RightOf, fieldList, -1, 0, PlaceFlags::PixelOffsets);
     // The field list's constructor sized it to its rows within its maximum width.
-    button->Place(13, fieldList, -1, 0, kPlacePixels);
+    button->Place(Place::RightOf, fieldList, -1, 0, PlaceFlags::PixelOffsets);
     ActivateChild(fieldList);
     openOnClick = true;
 }
@@ -116,7 +116,7 @@ void CJDropList::OpenDropDown() {
     popup->SetHeight(n * popup->GetRowHeight() + 2 * unit + 2);
     popup->CheckScrollBar();
     CJWindow* root = GetRootWindow();
-    root->AddChild(popup, 0, nullptr, kDefaultGap, kDefaultGap, 0);
+    root->AddChild(popup, Place::Keep, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
     const CRect& place = GetAbsoluteRect();
     popup->MoveTo(place.left, place.bottom);
     if (popup->GetAbsoluteRect().bottom > root->GetAbsoluteRect().bottom) {

@@ -328,7 +328,7 @@ void CJEditField::Draw(CFrameInterface* surface) {
             surface->FillBox(area.left + first - scroll, area.top, area.left + last - scroll, area.bottom,
                              GetExtraColor());
         }
-        font->DrawText(surface, area.left - scroll, area.top + GetBevel(), text, 0, 0);
+        font->DrawText(surface, area.left - scroll, area.top + GetBevel(), text, Justify::Left, 0);
         if (active) {
             const int c = font->GetTextWidth(text, static_cast<int>(caret));
             KeepCaretVisible(c, 1, area.Width());

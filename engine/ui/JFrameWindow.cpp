@@ -22,8 +22,6 @@ CJFrameWindow::CJFrameWindow(CJWindow* parent, const char* text) : CJPanel(paren
 CJFrameWindow::CJFrameWindow(CJWindow* parent, const CString& text) : CJPanel(parent, text) { InitFrame(); }
 
 CJFrameWindow::~CJFrameWindow() {
-    delete framePainter;
-    framePainter = nullptr;
     if (CScreenWindow* screen = GetScreenWindow()) {
         screen->HideToolTip();
     }
@@ -68,12 +66,12 @@ void CJFrameWindow::AddCloseButton() {
     closeButton->SetSize(kCloseSize, kCloseSize);
     closeButton->SetTabStop(false);
     closeButton->SetToolTip(g_closeTip.GetText());
-    AddChild(closeButton, 3, nullptr, 2, 2, kPlaceNoGrow);
+    AddChild(closeButton, Place::TopRightOverFrame, nullptr, 2, 2, PlaceFlags::KeepParentSize);
 }
 
 void CJFrameWindow::PlaceCloseButton() {
     if (closeButton != nullptr && closeButton->GetParent() == this) {
-        closeButton->Place(3, nullptr, 2, 2, kPlaceNoGrow);
+        closeButton->Place(Place::TopRightOverFrame, nullptr, 2, 2, PlaceFlags::KeepParentSize);
     }
 }
 

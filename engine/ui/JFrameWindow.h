@@ -2,6 +2,8 @@
 // corner and, when movable, pointer dragging.
 #pragma once
 
+#include <memory>
+
 #include "engine/ui/JPanel.h"
 
 class CFramePainter;
@@ -27,7 +29,7 @@ public:
     // Adds the close button when there is none.
     void AddCloseButton();
     CJButton* GetCloseButton() const { return closeButton; }
-    CFramePainter* GetFramePainter() const { return framePainter; }
+    CFramePainter* GetFramePainter() const { return framePainter.get(); }
     bool IsMovable() const { return movable; }
     void SetMovable(bool on) { movable = on; }
 
@@ -36,7 +38,7 @@ protected:
 
     CJButton* closeButton = nullptr;
     bool movable = true;
-    CFramePainter* framePainter = nullptr;
+    std::unique_ptr<CFramePainter> framePainter;
 
 private:
     bool IsInsideFrame(const CWindowPoint& point) const;

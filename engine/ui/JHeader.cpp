@@ -17,15 +17,11 @@ CJHeader::CJHeader(CJWindow* parent) : CJWindow(parent, "~CJHeader"), lineColor(
     SetSize(100, GetFont() != nullptr ? GetFont()->GetGlyphBoxHeight() : 0);
 }
 
-CJHeader::~CJHeader() {
-    delete sortCallback;
-    for (CJHeaderColumn* column : columns) {
-        delete column;
-    }
-}
+CJHeader::~CJHeader() = default;
 
-void CJHeader::AddColumn(const char* title, int width, CFont* columnFont, int alignment, int textSort, int sortState) {
-    auto* column = new CJHeaderColumn();
+void CJHeader::AddColumn(const char* title, int width, CFont* columnFont, Justify alignment, int textSort,
+                         int sortState) {
+    auto column = std::make_unique<CJHeaderColumn>();
     column->left = columns.empty() ? 0 : columns.back()->left + columns.back()->width;
     column->width = width;
     column->title = title != nullptr ? title : "";
@@ -33,17 +29,17 @@ void CJHeader::AddColumn(const char* title, int width, CFont* columnFont, int al
     column->alignment = alignment;
     column->textSort = textSort;
     column->sortState = sortState;
-    columns.push_back(column);
+    columns.push_back(std::move(column));
 }
 
 void CJHeader::LayoutColumns() {
     int left = 0;
-    for (CJHeaderColumn* column : columns) {
+    for (const auto& column : columns) {
         column->left = left;
         left += column->width;
     }
     if (fixedTotalWidth != 0 && !columns.empty()) {
-        CJHeaderColumn* last = columns.back();
+        CJHeaderColumn* last = columns.back().get();
         if (last->left < static_cast<int>(fixedTotalWidth)) {
             last->width = static_cast<int>(fixedTotalWidth) - last->left;
         }
@@ -51,7 +47,7 @@ void CJHeader::LayoutColumns() {
 }
 
 const CJHeaderColumn* CJHeader::GetColumn(int index) const {
-    return index >= 0 && index < GetColumnCount() ? columns[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && index < GetColumnCount() ? columns[static_cast<size_t>(index)].get() : nullptr;
 }
 
 int CJHeader::GetColumnWidth(int index) const {
@@ -69,11 +65,6 @@ int CJHeader::GetSortState(int index) const {
     return column != nullptr ? column->sortState : 0;
 }
 
-void CJHeader::SetSortCallback(CJCallback* callback) {
-    delete sortCallback;
-    sortCallback = callback;
-}
-
 void CJHeader::Draw(CFrameInterface* surface) {
     if (surface == nullptr) {
         return;
@@ -81,16 +72,16 @@ void CJHeader::Draw(CFrameInterface* surface) {
     // Titles are centred by the first column's font; without columns there is nothing to place.
     const CFont* firstFont = columns.empty() ? nullptr : columns.front()->font;
     const int y = firstFont != nullptr ? (GetHeight() - FontHeightOf(firstFont)) / 2 : 0;
-    for (const CJHeaderColumn* column : columns) {
+    for (const auto& column : columns) {
         {
             CScopedClip clip(surface);
             clip.Intersect(
                 CRect(column->left, clip.GetSaved().top, column->left + column->width, clip.GetSaved().bottom));
             if (column->font != nullptr) {
                 int x = column->left + textInset;
-                if (column->alignment == 1) {
+                if (column->alignment == Justify::Center) {
                     x = column->left + column->width / 2;
-                } else if (column->alignment == 2) {
+                } else if (column->alignment == Justify::Right) {
                     x = column->left + column->width - textInset;
                 }
                 column->font->DrawText(surface, x, y, column->title.GetText(), column->alignment, 0);
@@ -140,7 +131,7 @@ bool CJHeader::OnMouse(const CWindowPoint& point, const CWindowPoint& delta, int
         }
     }
     if (resizeColumn != -1 && resizeColumn < GetColumnCount()) {
-        CJHeaderColumn* column = columns[static_cast<size_t>(resizeColumn)];
+        CJHeaderColumn* column = columns[static_cast<size_t>(resizeColumn)].get();
         column->width = std::max(1, column->width + delta.x);
         LayoutColumns();
         CJWindowWatch self(this);
@@ -165,7 +156,7 @@ bool CJHeader::OnMouseUp(int button, const CWindowPoint& point) {
         pressed = false;
         if (stillInside && pressedColumn >= 0 && pressedColumn < GetColumnCount()) {
             if (sortColumn == pressedColumn) {
-                CJHeaderColumn* column = columns[static_cast<size_t>(pressedColumn)];
+                CJHeaderColumn* column = columns[static_cast<size_t>(pressedColumn)].get();
                 column->sortState = column->sortState == 0 ? 1 : 0;
             }
             sortColumn = pressedColumn;

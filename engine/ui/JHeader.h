@@ -4,20 +4,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "engine/ui/JCallback.h"
 #include "engine/ui/JWindow.h"
-
-class CJCallback;
 
 struct CJHeaderColumn {
     int32_t left = 0;
     int32_t width = 0;
     CString title;
-    CFont* font = nullptr;  // not owned; the header's font when none is given
-    int32_t alignment = 0;  // 0 left, 1 centred, 2 right (title and cells)
-    int32_t textSort = 0;   // not 0: by text, 0: by number
-    int32_t sortState = 0;  // 1 descending, anything else ascending
+    CFont* font = nullptr;              // not owned; the header's font when none is given
+    Justify alignment = Justify::Left;  // of the title and the cells
+    int32_t textSort = 0;               // not 0: by text, 0: by number
+    int32_t sortState = 0;              // 1 descending, anything else ascending
 };
 
 class CJHeader : public CJWindow {
@@ -30,14 +30,14 @@ public:
     bool OnMouseUp(int button, const CWindowPoint& point) override;
     CSequence* GetCursor(const CWindowPoint& point) override;
 
-    void AddColumn(const char* title, int width, CFont* columnFont, int alignment, int textSort, int sortState);
+    void AddColumn(const char* title, int width, CFont* columnFont, Justify alignment, int textSort, int sortState);
     // Lays the columns out left to right; with a fixed total width the last column ends there.
     void LayoutColumns();
     int GetColumnWidth(int index) const;
     bool IsNumericSort(int index) const;
     int GetSortState(int index) const;
     // Takes the callback, deleting the previous one.
-    void SetSortCallback(CJCallback* callback);
+    void SetSortCallback(std::unique_ptr<CJCallback> callback) { sortCallback = std::move(callback); }
 
     int GetColumnCount() const { return static_cast<int>(columns.size()); }
     const CJHeaderColumn* GetColumn(int index) const;
@@ -54,7 +54,7 @@ private:
     // The first column whose right edge is at or beyond x, or -1.
     int ColumnUnder(int x) const;
 
-    std::vector<CJHeaderColumn*> columns;
+    std::vector<std::unique_ptr<CJHeaderColumn>> columns;
     CColor lineColor;
     int32_t resizeColumn = -1;
     uint32_t fixedTotalWidth = 0;
@@ -63,5 +63,5 @@ private:
     bool stillInside = false;
     bool pressed = false;
     int32_t pressedColumn = -1;
-    CJCallback* sortCallback = nullptr;
+    std::unique_ptr<CJCallback> sortCallback;
 };

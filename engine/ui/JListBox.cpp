@@ -278,7 +278,7 @@ int CJListBox::FindRowContaining(const char* text, int* offset, bool leavesOnly)
 void CJListBox::AttachHeader(CJHeader* newHeader) {
     header.Set(newHeader);
     if (newHeader != nullptr) {
-        newHeader->SetSortCallback(new CJMethodCallback<CJListBox>(this, &CJListBox::SortAll));
+        newHeader->SetSortCallback(std::make_unique<CJMethodCallback<CJListBox>>(this, &CJListBox::SortAll));
     }
 }
 
@@ -462,7 +462,7 @@ void CJListBox::UpdateScrollBar() {
         CJScrollBar* bar = CreateScrollBar();
         SetWidth(GetWidth() - bar->GetWidth());
         scrollBar = bar;
-        AddChild(bar, 19, nullptr, kDefaultGap, kDefaultGap, 0);
+        AddChild(bar, Place::OutsideRight, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
         layoutReady = true;
     }
     scrollBar->SetRange(0.0f, static_cast<float>(GetMaxScroll()));

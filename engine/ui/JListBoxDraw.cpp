@@ -130,7 +130,7 @@ void CJListBox::DrawRowText(CFrameInterface* surface, int x, int y, const char* 
     const CJHeader* columns = GetHeader();
     if (columns == nullptr || columns->GetColumnCount() < 2) {
         clip.Intersect(bounds);
-        font->DrawText(surface, x, y, text, 0, 0);
+        font->DrawText(surface, x, y, text, Justify::Left, 0);
         return;
     }
     std::string field;
@@ -142,9 +142,10 @@ void CJListBox::DrawRowText(CFrameInterface* surface, int x, int y, const char* 
         const int width = columns->GetColumnWidth(i);
         clip.Set(bounds);
         clip.Intersect(CRect(left, bounds.top, left + width, bounds.bottom));
-        const int alignment = columns->GetColumn(i)->alignment;
+        const Justify alignment = columns->GetColumn(i)->alignment;
         const int inset = columns->GetTextInset();
-        const int offset = alignment == 1 ? width / 2 : (alignment == 2 ? width - inset : inset);
+        const int offset =
+            alignment == Justify::Center ? width / 2 : (alignment == Justify::Right ? width - inset : inset);
         font->DrawText(surface, x + left + offset, y, field.c_str(), alignment, 0);
         left += width;
         at = end != nullptr ? end + 1 : nullptr;

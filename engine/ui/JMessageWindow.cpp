@@ -17,37 +17,37 @@ CJMessageWindow::CJMessageWindow(const char* title, const char* text, CJWindow* 
 }
 
 CJMessageWindow::CJMessageWindow(CJWindow* parent, const CString& title, const CString& text, CJWindow* owner,
-                                 const CString& buttonText, CJCallback* callback)
+                                 const CString& buttonText, std::unique_ptr<CJCallback> callback)
     : CJFrameWindow(parent, title) {
-    Build(parent, text, owner, buttonText, callback);
+    Build(parent, text, owner, buttonText, std::move(callback));
 }
 
 void CJMessageWindow::Build(CJWindow*, const CString& text, CJWindow* owner, const CString& buttonText,
-                            CJCallback* callback) {
+                            std::unique_ptr<CJCallback> callback) {
     SetModal(true);
     CString shown = text;
     if (GetFont() != nullptr && GetFont()->GetMultiLineTextWidth(text.GetText()) > kWrapWidth) {
         shown = GetFont()->WrapText(text.GetText(), kWrapWidth);
     }
-    AddChild(new CJStaticText(this, shown), 1, nullptr, kDefaultGap, kDefaultGap, 0);
+    AddChild(new CJStaticText(this, shown), Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
     firstButton = new CJButton(this, buttonText.IsNotEmpty() ? buttonText : CString(g_okText.GetText()));
     if (callback != nullptr) {
-        firstButton->SetCallback(callback);
+        firstButton->SetCallback(std::move(callback));
     }
-    AddChild(firstButton, 12, nullptr, kDefaultGap, kDefaultGap, 0);
+    AddChild(firstButton, Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
     firstButton->SetAcceleratorKey(TypedKey::Enter);
     if (owner != nullptr) {
-        owner->AddChild(this, 6, nullptr, kDefaultGap, kDefaultGap, 0);
+        owner->AddChild(this, Place::Centered, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
         owner->ActivateChild(this);
     }
 }
 
-CJButton* CJMessageWindow::AddButton(const char* text, CJCallback* callback) {
+CJButton* CJMessageWindow::AddButton(const char* text, std::unique_ptr<CJCallback> callback) {
     auto* button = new CJButton(this, text);
     if (callback != nullptr) {
-        button->SetCallback(callback);
+        button->SetCallback(std::move(callback));
     }
-    AddChild(button, 1, nullptr, kDefaultGap, kDefaultGap, 0);
+    AddChild(button, Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
     ArrangeButtonRow(firstButton, button, 0);
     return button;
 }

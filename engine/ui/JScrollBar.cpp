@@ -331,7 +331,8 @@ void CJScrollBar::DrawBox(CFrameInterface* surface, const CRect& area, int glyph
     if (glyph != 0 && GetFont() != nullptr) {
         const char text[2] = {static_cast<char>(glyph), 0};
         const int shift = raised ? 0 : 1;
-        GetFont()->DrawText(surface, area.left + area.Width() / 2 + shift, area.top + 2 + shift, text, 1, 0);
+        GetFont()->DrawText(surface, area.left + area.Width() / 2 + shift, area.top + 2 + shift, text, Justify::Center,
+                            0);
     }
 }
 

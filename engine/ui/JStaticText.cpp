@@ -12,7 +12,7 @@ CJStaticText::CJStaticText(CJWindow* parent, const char* text) : CJWindow(parent
 
 CJStaticText::CJStaticText(CJWindow* parent, const CString& text) : CJWindow(parent, text) { Build(text.GetText()); }
 
-CJStaticText::~CJStaticText() { delete painter; }
+CJStaticText::~CJStaticText() = default;
 
 void CJStaticText::Build(const char* text) {
     painter = GetTheme() != nullptr ? GetTheme()->CreateStaticTextPainter(this) : nullptr;
@@ -32,7 +32,7 @@ CWrapLayout CJStaticText::MakeLayout(int boxWidth) const {
     layout.firstJustification = alignment;
     layout.firstLeftIndent = layoutParameters[0];
     layout.firstRightIndent = layoutParameters[1];
-    layout.nextJustification = layoutParameters[2];
+    layout.nextJustification = JustifyFromStored(layoutParameters[2]);
     layout.nextLeftIndent = layoutParameters[3];
     layout.nextRightIndent = layoutParameters[4];
     return layout;
@@ -80,10 +80,11 @@ void CJStaticText::SetFont(CFont* newFont) {
 
 int CJStaticText::AlignedX() const {
     switch (alignment) {
-        case 1: return GetWidth() / 2;
-        case 2: return GetWidth() - GetBevel() - 1;
-        default: return GetBevel();
+        case Justify::Center: return GetWidth() / 2;
+        case Justify::Right: return GetWidth() - GetBevel() - 1;
+        case Justify::Left: break;
     }
+    return GetBevel();
 }
 
 void CJStaticText::Draw(CFrameInterface* surface) {
@@ -112,9 +113,9 @@ bool CJStaticText::UpdateToolTip(const CWindowPoint& point) {
     }
     const CRect& place = GetAbsoluteRect();
     int x = place.left + GetBevel();
-    if (alignment == 1) {
+    if (alignment == Justify::Center) {
         x = place.left + (GetWidth() - width) / 2;
-    } else if (alignment == 2) {
+    } else if (alignment == Justify::Right) {
         x = place.right - GetBevel() - 1 - width;
     }
     (void)ShowToolTip(GetText(), x, place.top + GetBevel() + 1);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "engine/ui/JWindow.h"
 
@@ -21,17 +22,16 @@ public:
     void SetFont(CFont* newFont) override;
     bool UpdateToolTip(const CWindowPoint& point) override;
 
-    // 0 left, 1 centred, 2 right.
-    virtual void SetAlignment(int n) { alignment = n; }
+    virtual void SetAlignment(Justify n) { alignment = n; }
     virtual void SetTextKeepSize(const char* newText) { CJWindow::SetText(newText); }
     virtual void SetFontKeepSize(CFont* newFont) { CJWindow::SetFont(newFont); }
 
     // -1: no wrapping, no height limit. Callers set the text again to re-measure.
     void SetWrapWidth(int width) { wrapWidth = width; }
     void SetMaximumHeight(int height) { maximumHeight = height; }
-    int GetAlignment() const { return alignment; }
+    Justify GetAlignment() const { return alignment; }
     bool IsMultiLine() const { return multiLine; }
-    CStaticTextPainter* GetPainter() const { return painter; }
+    CStaticTextPainter* GetPainter() const { return painter.get(); }
 
 private:
     void Build(const char* text);
@@ -44,7 +44,7 @@ private:
     bool multiLine = false;
     int32_t wrapWidth = -1;
     int32_t maximumHeight = -1;
-    int32_t alignment = 0;
+    Justify alignment = Justify::Left;
     std::array<int32_t, 5> layoutParameters{};
-    CStaticTextPainter* painter = nullptr;
+    std::unique_ptr<CStaticTextPainter> painter;
 };

@@ -23,7 +23,7 @@ CJWindow* CJTabControl::GetPage(int index) const {
 int CJTabControl::AddPage(CJWindow* page) {
     pages.push_back(page);
     tabs.assign(pages.size(), CRect());
-    AddChild(page, 5, nullptr, 0, tabHeight, kPlacePixels);
+    AddChild(page, Place::TopLeftSpaced, nullptr, 0, tabHeight, PlaceFlags::PixelOffsets);
     const int index = GetPageCount() - 1;
     if (index > 0) {
         pages[static_cast<size_t>(index - 1)]->Show(false, false);
@@ -124,7 +124,7 @@ void CJTabControl::Draw(CFrameInterface* surface) {
         DrawBevel(font, surface, tab, true, 7, strength);
         if (font != nullptr) {
             font->DrawText(surface, tab.left + textOffset + 1, tab.top + GetBevel() + 1,
-                           pages[static_cast<size_t>(i)]->GetText(), 0, 0);
+                           pages[static_cast<size_t>(i)]->GetText(), Justify::Left, 0);
         }
         if (!selected) {
             mask->SetAlpha(1.0f);

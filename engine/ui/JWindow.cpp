@@ -3,6 +3,7 @@
 #include "engine/ui/JWindow.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "engine/blit/BlitType.h"
@@ -120,8 +121,7 @@ CJWindow::~CJWindow() {
     if (parent != nullptr) {
         parent->RemoveChild(this);
     }
-    delete scroll;
-    scroll = nullptr;
+    scroll.reset();
     // Whoever still follows this window learns that it is gone.
     while (watches != nullptr) {
         watches->Set(nullptr);
@@ -183,34 +183,35 @@ void CJWindow::RestFocusOnTabStop(CJWindow* child) {
     SetKeyboardNavigation(saved);
 }
 
-void CJWindow::AddChild(CJWindow* child, int placement, CJWindow* reference, int dx, int dy, int flags) {
+void CJWindow::AddChild(CJWindow* child, ::Place placement, CJWindow* reference, int dx, int dy, PlaceFlags flags) {
     if (child == nullptr) {
         return;
     }
     RestFocusOnTabStop(child);
     const bool wasEmpty = frontChild == nullptr;
     Link(child, false);
-    if (placement != 0) {
+    if (placement != Place::Keep) {
         child->Place(placement, reference, dx, dy, flags);
     } else {
         child->SetRect(child->rect);
     }
-    if ((flags & kPlaceNoGrow) == 0) {
-        GrowToFit(child, (flags & kPlaceGrowNoMargin) != 0 ? 0 : kDefaultGap);
+    if (!HasFlag(flags, PlaceFlags::KeepParentSize)) {
+        GrowToFit(child, HasFlag(flags, PlaceFlags::GrowWithoutMargin) ? 0 : kDefaultGap);
     }
     if (wasEmpty && focus) {
         child->SetFocus(true);
     }
 }
 
-void CJWindow::AddChildFront(CJWindow* child, int placement, CJWindow* reference, int dx, int dy, int flags) {
+void CJWindow::AddChildFront(CJWindow* child, ::Place placement, CJWindow* reference, int dx, int dy,
+                             PlaceFlags flags) {
     if (child == nullptr) {
         return;
     }
     RestFocusOnTabStop(child);
     CJWindow* formerFront = frontChild;
     Link(child, true);
-    if (placement != 0) {
+    if (placement != Place::Keep) {
         child->Place(placement, reference, dx, dy, flags);
     } else {
         child->SetRect(child->rect);
@@ -283,7 +284,7 @@ void CJWindow::SendChildToBack(CJWindow* child) {
         return;
     }
     RemoveChild(child);
-    AddChild(child, 0, nullptr, kDefaultGap, kDefaultGap, kPlaceNoGrow);
+    AddChild(child, Place::Keep, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::KeepParentSize);
 }
 
 void CJWindow::NotifyParent(int code) {
@@ -328,12 +329,12 @@ CScreenWindow* CJWindow::GetScreenWindow() {
     return root->IsScreenWindow() ? static_cast<CScreenWindow*>(root) : nullptr;
 }
 
-void CJWindow::OpenPopup(CJWindow* window, int kind) {
+void CJWindow::OpenPopup(CJWindow* window, ::Place kind) {
     CJWindow* host = parent != nullptr ? parent : this;
-    host->AddChildFront(window, kind, nullptr, kDefaultGap, kDefaultGap, 0);
+    host->AddChildFront(window, kind, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
 }
 
-void CJWindow::OpenModal(CJWindow* window, int kind) {
+void CJWindow::OpenModal(CJWindow* window, ::Place kind) {
     if (window != nullptr) {
         window->SetModal(true);
     }
@@ -344,7 +345,7 @@ void CJWindow::ShowMessage(CJWindow* messageParent, const CString& title, const 
     auto* box = new CJMessageWindow(messageParent, title, message, nullptr, CString(), nullptr);
     box->SetModal(true);
     CJWindow* host = parent != nullptr ? parent : this;
-    host->AddChildFront(box, 6, nullptr, kDefaultGap, kDefaultGap, 0);
+    host->AddChildFront(box, Place::Centered, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
 }
 
 void CJWindow::ShowMessageBox(const char* title, const char* message) {
@@ -449,15 +450,14 @@ bool CJWindow::IsInsideVisible(const CWindowPoint& point) const {
 
 CJScrollState* CJWindow::GetScrollState() {
     if (scroll == nullptr) {
-        scroll = new CJScrollState();
+        scroll = std::make_unique<CJScrollState>();
     }
-    return scroll;
+    return scroll.get();
 }
 
 void CJWindow::FreeScrollStateIfZero() {
     if (scroll != nullptr && scroll->IsZero()) {
-        delete scroll;
-        scroll = nullptr;
+        scroll.reset();
     }
 }
 
@@ -532,7 +532,7 @@ void CJWindow::UpdateScrollBars() {
         }
         if (bar == nullptr) {
             bar = new CJScrollBar(this, vertical);
-            AddChild(bar, 0, nullptr, 0, 0, kPlaceNoGrow | kPlaceGrowNoMargin);
+            AddChild(bar, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize | PlaceFlags::GrowWithoutMargin);
             bar->Configure(this);
         }
     };
@@ -543,7 +543,7 @@ void CJWindow::UpdateScrollBars() {
 }
 
 void CJWindow::PositionScrollBars() {
-    CJScrollState* state = scroll;
+    CJScrollState* state = scroll.get();
     const int w = rect.Width();
     const int h = rect.Height();
     const int sx = state->scrollX;
@@ -712,7 +712,7 @@ void CJWindow::DrawBevel(const CFont* bevelFont, CFrameInterface* surface, const
 
 bool CJWindow::IsDimmed() const { return !enabled || (parent != nullptr && !parent->enabled); }
 
-void CJWindow::DrawText(CFrameInterface* surface, int x, int y, int justification) {
+void CJWindow::DrawText(CFrameInterface* surface, int x, int y, Justify justification) {
     CBlitType* mask = GetBlitTypes().transparentMask;
     CBlitType* blackBias = GetBlitTypes().blendBlackBias;
     const bool dimmed = IsDimmed();
@@ -737,9 +737,9 @@ void CJWindow::DrawText(CFrameInterface* surface, int x, int y, int justificatio
         surface->DrawLine(x + 1, y - 2, x - 3, y + 2, highlightColor);
     } else if (font != nullptr) {
         const char* raw = text.GetText();
-        if (justification == 1) {
+        if (justification == Justify::Center) {
             x -= font->GetTextWidth(raw) / 2;
-        } else if (justification == 2) {
+        } else if (justification == Justify::Right) {
             x -= font->GetTextWidth(raw);
         }
         if (acceleratorPosition != 255 && !dimmed) {
@@ -750,7 +750,7 @@ void CJWindow::DrawText(CFrameInterface* surface, int x, int y, int justificatio
                              static_cast<int>(mask->GetAlpha() * 255.0f));
             surface->FillBox(x + before + 1, row, x + before + span - 1, row + 1, underline);
         }
-        font->DrawText(surface, x, y, raw, 0, 0);
+        font->DrawText(surface, x, y, raw, Justify::Left, 0);
     }
     mask->SetAlpha(savedMask);
     blackBias->SetAlpha(savedBias);

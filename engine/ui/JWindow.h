@@ -5,11 +5,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "engine/blit/pixel/Rect.h"
 #include "engine/core/String.h"
 #include "engine/graphics/Color.h"
+#include "engine/graphics/Justify.h"
 #include "engine/input/TypedCodes.h"
+#include "engine/ui/WindowPlace.h"
 
 class CFont;
 class CFrame;
@@ -25,22 +28,12 @@ struct CWindowPoint {
     int32_t y = 0;
 };
 
-// Placement flags of AddChild and Place.
-enum WindowPlaceFlags : int {
-    kPlaceNoGrow = 1,        // the parent keeps its size
-    kPlacePixels = 2,        // offsets are pixels, not layout units
-    kPlaceGrowNoMargin = 4,  // the parent grows to the child's edge exactly
-};
-
 // Notification codes of Notify.
 enum WindowNotifyCode : int {
     kNotifyCommand = 0,
     kNotifyChanged = 1,
     kNotifyFirstDraw = 2,
 };
-
-// -1000 as a gap, a margin or an offset means the parent's default.
-inline constexpr int kDefaultGap = -1000;
 
 // Follows one window: cleared when the window is destroyed. Code that calls out (a command, a
 // notification) keeps one over the window it acts for and stops when it is cleared, since the
@@ -126,8 +119,9 @@ public:
     virtual bool IsVisible() const;
     virtual void UpdateCommandState();
     virtual bool IsActive() const;
-    virtual void AddChild(CJWindow* child, int placement, CJWindow* reference, int dx, int dy, int flags);
-    virtual void AddChildFront(CJWindow* child, int placement, CJWindow* reference, int dx, int dy, int flags);
+    virtual void AddChild(CJWindow* child, ::Place placement, CJWindow* reference, int dx, int dy, PlaceFlags flags);
+    virtual void AddChildFront(CJWindow* child, ::Place placement, CJWindow* reference, int dx, int dy,
+                               PlaceFlags flags);
     virtual void RemoveChild(CJWindow* child);
     virtual void ActivateChild(CJWindow* child);
     virtual void SendChildToBack(CJWindow* child);
@@ -160,7 +154,7 @@ public:
     virtual void SetSize(int width, int height);
     virtual int GetClientTop() const { return 0; }
     virtual int GetClientLeft() const { return 0; }
-    virtual void Place(int kind, CJWindow* reference, int dx, int dy, int flags);
+    virtual void Place(::Place kind, CJWindow* reference, int dx, int dy, PlaceFlags flags);
     virtual void GrowToFit(CJWindow* child, int margin);
     virtual bool IsPlaceTaken(const CRect& place, const CJWindow* except) const;
     virtual bool HasChildren() const { return frontChild != nullptr; }
@@ -172,15 +166,15 @@ public:
     virtual bool UpdateToolTip(const CWindowPoint& point);
     virtual CFrame* GetBackgroundTexture();
     virtual bool IsDialog() const { return false; }
-    virtual void DrawText(CFrameInterface* surface, int x, int y, int justification);
+    virtual void DrawText(CFrameInterface* surface, int x, int y, Justify justification);
     virtual void UpdateScrollBars();
 
     // Tree.
     CJWindow* FindChild(const char* childText) const;
     CJWindow* GetRootWindow();
     class CScreenWindow* GetScreenWindow();
-    void OpenPopup(CJWindow* window, int kind);
-    void OpenModal(CJWindow* window, int kind);
+    void OpenPopup(CJWindow* window, ::Place kind);
+    void OpenModal(CJWindow* window, ::Place kind);
     void ShowMessage(CJWindow* messageParent, const CString& title, const CString& message);
     void ShowMessageBox(const char* title, const char* message);
     CJWindow* GetParent() const { return parent; }
@@ -339,6 +333,6 @@ private:
     CJWindow* next = nullptr;
     CJWindow* previous = nullptr;
     bool closeRequested = false;
-    CJScrollState* scroll = nullptr;
+    std::unique_ptr<CJScrollState> scroll;
     CJWindowWatch* watches = nullptr;
 };

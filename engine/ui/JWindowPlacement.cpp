@@ -8,40 +8,74 @@
 namespace {
 
 // The default dx of a placement kind, from the parent's margin and spacing.
-int DefaultDx(int kind, const CJWindow& parent) {
-    if ((kind >= 1 && kind <= 4) || kind == 23) {
-        return parent.GetMargin();
+int DefaultDx(Place kind, const CJWindow& parent) {
+    switch (kind) {
+        case Place::TopLeft:
+        case Place::TopRight:
+        case Place::TopRightOverFrame:
+        case Place::BottomRight:
+        case Place::BottomLeft: return parent.GetMargin();
+        case Place::BelowRightAligned:
+        case Place::BelowPreviousRightAligned:
+        case Place::OutsideRight:
+        case Place::AtPointer: return 0;
+        default: return parent.GetSpacing();
     }
-    if (kind == 9 || kind == 10 || kind == 19 || kind == 22) {
-        return 0;
+}
+
+// Kinds placed against the window given beside them.
+bool UsesReference(Place kind) {
+    switch (kind) {
+        case Place::Below:
+        case Place::BelowRightAligned:
+        case Place::CenteredBelow:
+        case Place::RightOf:
+        case Place::RightOfCentered:
+        case Place::RightOfBottomAligned:
+        case Place::LeftOf: return true;
+        default: return false;
     }
-    return parent.GetSpacing();
+}
+
+// Kinds placed against the previous sibling.
+bool UsesPrevious(Place kind) {
+    switch (kind) {
+        case Place::BelowPrevious:
+        case Place::BelowPreviousRightAligned:
+        case Place::CenteredBelowPrevious:
+        case Place::RightOfPrevious:
+        case Place::RightOfPreviousCentered:
+        case Place::RightOfPreviousBottomAligned:
+        case Place::LeftOfPrevious: return true;
+        default: return false;
+    }
 }
 
 }  // namespace
 
-void CJWindow::Place(int kind, CJWindow* reference, int dx, int dy, int flags) {
-    if (kind == 0) {
+void CJWindow::Place(::Place kind, CJWindow* reference, int dx, int dy, PlaceFlags flags) {
+    if (kind == Place::Keep) {
         return;
     }
     CJWindow* p = parent;
-    if (kind == 8 && previous == nullptr) {
-        kind = 1;
+    if (kind == Place::BelowPrevious && previous == nullptr) {
+        kind = Place::TopLeft;
     }
     const int unit = GetLayoutUnit();
-    const bool pixels = (flags & kPlacePixels) != 0;
+    const bool pixels = HasFlag(flags, PlaceFlags::PixelOffsets);
     if (p != nullptr) {
         dx = dx == kDefaultGap ? DefaultDx(kind, *p) : (pixels ? dx : dx * unit);
         if (dy == kDefaultGap) {
-            dy = (kind == 9 || kind == 10) ? p->GetSpacing() : (kind == 22 ? 1 : dx);
+            const bool belowRight = kind == Place::BelowRightAligned || kind == Place::BelowPreviousRightAligned;
+            dy = belowRight ? p->GetSpacing() : (kind == Place::AtPointer ? 1 : dx);
         } else if (!pixels) {
             dy *= unit;
         }
     }
-    const bool oddReference = (kind >= 7 && kind <= 17 && (kind % 2) == 1) || kind == 20;
-    const bool evenReference = (kind >= 8 && kind <= 18 && (kind % 2) == 0) || kind == 21;
-    const CJWindow* ref = oddReference ? reference : (evenReference ? previous : nullptr);
-    if (p == nullptr || ((oddReference || evenReference) && ref == nullptr)) {
+    const bool againstReference = UsesReference(kind);
+    const bool againstPrevious = UsesPrevious(kind);
+    const CJWindow* ref = againstReference ? reference : (againstPrevious ? previous : nullptr);
+    if (p == nullptr || ((againstReference || againstPrevious) && ref == nullptr)) {
         return;
     }
     const CRect r = ref != nullptr ? ref->GetRect() : CRect();
@@ -53,73 +87,72 @@ void CJWindow::Place(int kind, CJWindow* reference, int dx, int dy, int flags) {
     const int visibleHeight = p->GetVisibleRect().Height();
     int x = rect.left;
     int y = rect.top;
-    bool placed = true;
     switch (kind) {
-        case 1:
-        case 5:
+        case Place::TopLeft:
+        case Place::TopLeftSpaced:
             x = p->GetClientLeft() + dx;
             y = p->GetClientTop() + dy;
             break;
-        case 2:
+        case Place::TopRight:
             x = pw - w - dx;
             y = p->GetClientTop() + dy;
             break;
-        case 3:
+        case Place::TopRightOverFrame:
             x = pw - w - dx;
             y = dy;
             break;
-        case 4:
+        case Place::BottomRight:
             x = pw - w - dx;
             y = ph - h - dy;
             break;
-        case 6:
+        case Place::Centered:
             x = (visibleWidth - w) / 2;
             y = (visibleHeight - h) / 2;
             if (y + h > visibleHeight) {
                 y = visibleHeight - h;
             }
             break;
-        case 7:
-        case 8:
+        case Place::Below:
+        case Place::BelowPrevious:
             x = r.left;
             y = r.bottom + dy;
             break;
-        case 9:
-        case 10:
+        case Place::BelowRightAligned:
+        case Place::BelowPreviousRightAligned:
             x = r.right - w + dx;
             y = r.bottom + dy;
             break;
-        case 11:
-        case 12:
+        case Place::CenteredBelow:
+        case Place::CenteredBelowPrevious:
             x = (visibleWidth - w) / 2;
             y = r.bottom + dy;
             break;
-        case 13:
-        case 14:
+        case Place::RightOf:
+        case Place::RightOfPrevious:
             x = r.right + dx;
             y = r.top;
             break;
-        case 15:
-        case 16:
+        case Place::RightOfCentered:
+        case Place::RightOfPreviousCentered:
             x = r.right + dx;
             y = r.top - (h - r.Height()) / 2;
             break;
-        case 17:
-        case 18:
+        case Place::RightOfBottomAligned:
+        case Place::RightOfPreviousBottomAligned:
             x = r.right + dx;
             y = r.bottom - h;
             break;
-        case 19:
+        case Place::OutsideRight:
             h = ph;
             x = pw;
             y = 0;
             break;
-        case 20:
-        case 21:
+        case Place::LeftOf:
+        case Place::LeftOfPrevious:
             x = r.left - w - dx;
             y = r.top;
             break;
-        case 22: {
+        case Place::AtPointer: {
             int px = 0;
             int py = 0;
             CMouse::Get().GetPosition(px, py);
@@ -143,17 +176,15 @@ void CJWindow::Place(int kind, CJWindow* reference, int dx, int dy, int flags) {
             }
             break;
         }
-        case 23:
+        case Place::BottomLeft:
             x = dx;
             y = ph - h - dy;
             break;
-        default: placed = false; break;
+        case Place::Keep: return;
     }
-    if (placed) {
-        SetRect(CRect(x, y, x + w, y + h));
-    }
-    if ((flags & kPlaceNoGrow) == 0) {
-        p->GrowToFit(this, (flags & kPlaceGrowNoMargin) != 0 ? 0 : kDefaultGap);
+    SetRect(CRect(x, y, x + w, y + h));
+    if (!HasFlag(flags, PlaceFlags::KeepParentSize)) {
+        p->GrowToFit(this, HasFlag(flags, PlaceFlags::GrowWithoutMargin) ? 0 : kDefaultGap);
     }
 }
 

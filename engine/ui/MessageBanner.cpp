@@ -61,7 +61,8 @@ void CMessageBanner::Draw(CFrameInterface* surface) {
                       static_cast<int>(static_cast<float>(boxColor.GetAlpha()) * f));
     surface->FillBox(box.left - kBoxMargin, box.top - kBoxMargin, box.right + kBoxMargin, box.bottom + kBoxMargin,
                      fill);
-    (void)font->DrawMultiLineText(surface, box.left + (box.right - box.left) / 2, box.top, text.GetText(), kLineGap, 1);
+    (void)font->DrawMultiLineText(surface, box.left + (box.right - box.left) / 2, box.top, text.GetText(), kLineGap,
+                                  Justify::Center);
     if (type != nullptr) {
         type->SetAlpha(1.0f);
     }

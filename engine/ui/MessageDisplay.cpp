@@ -143,7 +143,7 @@ void CMessageDisplay::Draw(CFrameInterface* surface) {
     int y = box.top + ((boxHeight - textHeight) >> 1);
     const int x = box.left + (box.right - box.left) / 2;
     for (int i = 0; i < lineCount; ++i) {
-        lineFonts[i]->DrawString(surface, x, y, lines[i], 1);
+        lineFonts[i]->DrawString(surface, x, y, lines[i], Justify::Center);
         y += lineFonts[i]->GetGlyphBoxHeight();
     }
     SetFadeAlphas(1.0f);

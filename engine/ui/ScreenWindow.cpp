@@ -315,7 +315,7 @@ void CScreenWindow::DrawToolTip() {
     target->DrawRectOutline(CRect(box.left - kToolTipMargin, box.top - kToolTipMargin, box.right + kToolTipMargin,
                                   box.bottom + kToolTipMargin),
                             toolTipFrame);
-    toolTipFont->DrawMultiLineText(target.get(), box.left, box.top, toolTipLines.GetText(), 2, 0);
+    toolTipFont->DrawMultiLineText(target.get(), box.left, box.top, toolTipLines.GetText(), 2, Justify::Left);
     if (underlineOn) {
         const int row = box.top + underlineRow;
         target->DrawLine(box.left + underlineFrom, row, box.left + underlineTo, row, GetHighlightColor());

@@ -66,9 +66,9 @@ void CButtonPainter::DrawContent(CFrameInterface* surface, bool down, bool pictu
     const int lineHeight = font != nullptr ? font->GetLineHeight() : 0;
     const int y = d + (ch - lineHeight) / 2;
     switch (b->GetTextAlignment()) {
-        case 0: b->DrawText(surface, bevel + d + 1, y, 0); break;
-        case 2: b->DrawText(surface, cw - bevel - (down ? 0 : 1), y, 2); break;
-        default: b->DrawText(surface, d + cw / 2, y, 1); break;
+        case Justify::Left: b->DrawText(surface, bevel + d + 1, y, Justify::Left); break;
+        case Justify::Right: b->DrawText(surface, cw - bevel - (down ? 0 : 1), y, Justify::Right); break;
+        case Justify::Center: b->DrawText(surface, d + cw / 2, y, Justify::Center); break;
     }
 }
 
@@ -175,7 +175,7 @@ void CClassicFramePainter::Draw(CFrameInterface* surface) {
         }
     }
     if (font != nullptr) {
-        font->DrawText(surface, cw / 2, 2 * u + 1, frame->GetText(), 1, 0);
+        font->DrawText(surface, cw / 2, 2 * u + 1, frame->GetText(), Justify::Center, 0);
     }
     const BevelShades& shades = GetBevelShades();
     const int row = fh + 4 * u + 1;
@@ -214,7 +214,7 @@ void CAlphaFramePainter::Draw(CFrameInterface* surface) {
         saved = proxy->GetClipRect();
         proxy->SetClipRect(CRect(saved.left, saved.top - 100, saved.right, saved.bottom));
     }
-    heading->DrawText(surface, frame->GetWidth() / 2, options->headingOffset + 5, frame->GetText(), 1, 0);
+    heading->DrawText(surface, frame->GetWidth() / 2, options->headingOffset + 5, frame->GetText(), Justify::Center, 0);
     if (proxy != nullptr) {
         proxy->SetClipRect(saved);
     }

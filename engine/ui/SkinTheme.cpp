@@ -47,16 +47,16 @@ void CJWindowClassicTheme::ApplyToWindow(CJWindow* window, CJWindow* parent) {
     }
 }
 
-CButtonPainter* CJWindowClassicTheme::CreateButtonPainter(CJButton* button) {
-    return new CClassicButtonPainter(button, this);
+std::unique_ptr<CButtonPainter> CJWindowClassicTheme::CreateButtonPainter(CJButton* button) {
+    return std::make_unique<CClassicButtonPainter>(button, this);
 }
 
-CStaticTextPainter* CJWindowClassicTheme::CreateStaticTextPainter(CJStaticText* text) {
-    return new CClassicStaticTextPainter(text, this);
+std::unique_ptr<CStaticTextPainter> CJWindowClassicTheme::CreateStaticTextPainter(CJStaticText* text) {
+    return std::make_unique<CClassicStaticTextPainter>(text, this);
 }
 
-CFramePainter* CJWindowClassicTheme::CreateFramePainter(CJFrameWindow* frame) {
-    return new CClassicFramePainter(frame, this);
+std::unique_ptr<CFramePainter> CJWindowClassicTheme::CreateFramePainter(CJFrameWindow* frame) {
+    return std::make_unique<CClassicFramePainter>(frame, this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -81,14 +81,14 @@ CFrame* CJWindowAlphaTheme::GetWindowTexture(CJWindow*) {
     return border != nullptr ? border->GetBackgroundTexture() : nullptr;
 }
 
-CButtonPainter* CJWindowAlphaTheme::CreateButtonPainter(CJButton* button) {
-    return new CAlphaButtonPainter(button, this);
+std::unique_ptr<CButtonPainter> CJWindowAlphaTheme::CreateButtonPainter(CJButton* button) {
+    return std::make_unique<CAlphaButtonPainter>(button, this);
 }
 
-CStaticTextPainter* CJWindowAlphaTheme::CreateStaticTextPainter(CJStaticText* text) {
-    return new CAlphaStaticTextPainter(text, this);
+std::unique_ptr<CStaticTextPainter> CJWindowAlphaTheme::CreateStaticTextPainter(CJStaticText* text) {
+    return std::make_unique<CAlphaStaticTextPainter>(text, this);
 }
 
-CFramePainter* CJWindowAlphaTheme::CreateFramePainter(CJFrameWindow* frame) {
-    return new CAlphaFramePainter(frame, this);
+std::unique_ptr<CFramePainter> CJWindowAlphaTheme::CreateFramePainter(CJFrameWindow* frame) {
+    return std::make_unique<CAlphaFramePainter>(frame, this);
 }

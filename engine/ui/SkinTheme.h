@@ -3,6 +3,8 @@
 // classic theme is built in; alpha themes come from ".JWindowSkin" files in the "Skin Themes" list.
 #pragma once
 
+#include <memory>
+
 #include "engine/object/Object.h"
 #include "engine/object/ResourceList.h"
 
@@ -31,9 +33,9 @@ public:
     // Null: the window uses the toolkit's window textures.
     virtual CFrame* GetWindowTexture(CJWindow* window) = 0;
     // The painters belong to the windows that asked for them.
-    virtual CButtonPainter* CreateButtonPainter(CJButton* button) = 0;
-    virtual CStaticTextPainter* CreateStaticTextPainter(CJStaticText* text) = 0;
-    virtual CFramePainter* CreateFramePainter(CJFrameWindow* frame) = 0;
+    virtual std::unique_ptr<CButtonPainter> CreateButtonPainter(CJButton* button) = 0;
+    virtual std::unique_ptr<CStaticTextPainter> CreateStaticTextPainter(CJStaticText* text) = 0;
+    virtual std::unique_ptr<CFramePainter> CreateFramePainter(CJFrameWindow* frame) = 0;
 };
 
 // Window textures, flat colours and bevels.
@@ -46,9 +48,9 @@ public:
 
     void ApplyToWindow(CJWindow* window, CJWindow* parent) override;
     CFrame* GetWindowTexture(CJWindow* window) override { return nullptr; }
-    CButtonPainter* CreateButtonPainter(CJButton* button) override;
-    CStaticTextPainter* CreateStaticTextPainter(CJStaticText* text) override;
-    CFramePainter* CreateFramePainter(CJFrameWindow* frame) override;
+    std::unique_ptr<CButtonPainter> CreateButtonPainter(CJButton* button) override;
+    std::unique_ptr<CStaticTextPainter> CreateStaticTextPainter(CJStaticText* text) override;
+    std::unique_ptr<CFramePainter> CreateFramePainter(CJFrameWindow* frame) override;
 };
 
 // Frames with alpha channels and the colours of its skin data ("Options").
@@ -61,9 +63,9 @@ public:
 
     void ApplyToWindow(CJWindow* window, CJWindow* parent) override;
     CFrame* GetWindowTexture(CJWindow* window) override;
-    CButtonPainter* CreateButtonPainter(CJButton* button) override;
-    CStaticTextPainter* CreateStaticTextPainter(CJStaticText* text) override;
-    CFramePainter* CreateFramePainter(CJFrameWindow* frame) override;
+    std::unique_ptr<CButtonPainter> CreateButtonPainter(CJButton* button) override;
+    std::unique_ptr<CStaticTextPainter> CreateStaticTextPainter(CJStaticText* text) override;
+    std::unique_ptr<CFramePainter> CreateFramePainter(CJFrameWindow* frame) override;
 
     CAlphaSkinData* GetOptions() const;
 

@@ -64,16 +64,17 @@ TEST_F(WindowProgramTest, SkinnedFrameWindowTakesInjectedInputAndShows) {
 
     CCounter play;
     CCounter quit;
-    auto* frame = new CJFrameWindow(nullptr, "Options");
+    auto frameOwner = std::make_unique<CJFrameWindow>(nullptr, "Options");
+    CJFrameWindow* frame = frameOwner.get();
     EXPECT_EQ(frame->GetTheme(), skin);
     frame->SetSize(300, 160);
     auto* playButton = new CJButton(frame, "&Play");
-    playButton->SetCallback(new CJMethodCallback<CCounter>(&play, &CCounter::Run));
-    frame->AddChild(playButton, 1, nullptr, kDefaultGap, kDefaultGap, 0);
+    playButton->SetCallback(std::make_unique<CJMethodCallback<CCounter>>(&play, &CCounter::Run));
+    frame->AddChild(playButton, Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
     auto* quitButton = new CJButton(frame, "&Quit");
-    quitButton->SetCallback(new CJMethodCallback<CCounter>(&quit, &CCounter::Run));
-    frame->AddChild(quitButton, 8, nullptr, kDefaultGap, kDefaultGap, 0);
-    game->OpenPopup(frame, true);
+    quitButton->SetCallback(std::make_unique<CJMethodCallback<CCounter>>(&quit, &CCounter::Run));
+    frame->AddChild(quitButton, Place::BelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    EXPECT_EQ(game->OpenPopup(std::move(frameOwner), true), frame);
     EXPECT_TRUE(game->RootWindowHasChildren());
     Step(*game);
 

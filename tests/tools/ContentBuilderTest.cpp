@@ -391,7 +391,7 @@ struct Ink {
     }
 };
 
-Ink InkOf(CFont* font, int x, int y, const char* text, int justification) {
+Ink InkOf(CFont* font, int x, int y, const char* text, Justify justification) {
     CFrame screen;
     screen.Create(640, 480, 16);
     font->DrawText(&screen, x, y, text, justification);
@@ -425,13 +425,18 @@ TEST(ContentBuilderTest, ScoreBoardTextsStayApartInsideTheirWell) {
         CFont* font;
         int x, y;
         const char* text;
-        int justification;  // 0 left, 2 right
+        Justify justification;
     } items[] = {
-        {header, 624, 177, "Time", 2},      {header, 624, 208, "Score", 2},
-        {header, 624, 240, "Speed", 2},     {header, 624, 271, "Ion Spheres", 2},
-        {numbers, 626, 187, "59:59:99", 2}, {numbers, 624, 218, "70,370,319", 2},
-        {numbers, 624, 250, "999", 2},      {numbers, 531, 250, "999", 0},
-        {numbers, 624, 281, "9", 2},        {header, 531, 166, "Round 12-10: Ion Spheres gypq", 0},
+        {header, 624, 177, "Time", Justify::Right},
+        {header, 624, 208, "Score", Justify::Right},
+        {header, 624, 240, "Speed", Justify::Right},
+        {header, 624, 271, "Ion Spheres", Justify::Right},
+        {numbers, 626, 187, "59:59:99", Justify::Right},
+        {numbers, 624, 218, "70,370,319", Justify::Right},
+        {numbers, 624, 250, "999", Justify::Right},
+        {numbers, 531, 250, "999", Justify::Left},
+        {numbers, 624, 281, "9", Justify::Right},
+        {header, 531, 166, "Round 12-10: Ion Spheres gypq", Justify::Left},
     };
     constexpr Ink kWell{524, 143, 631, 306};
     constexpr int kTitle = 9;

@@ -95,18 +95,18 @@ TEST(FontTest, JustificationAndReferenceAdvance) {
     widths['W' - 32] = 14;
     auto font = MakeFont(32, 131, widths);
     auto canvas = Canvas();
-    font->DrawText(canvas.get(), 100, 0, "AB", kJustifyCenter);
+    font->DrawText(canvas.get(), 100, 0, "AB", Justify::Center);
     EXPECT_EQ(GlyphAt(*canvas, 88, 0), -1);
     EXPECT_EQ(GlyphAt(*canvas, 89, 0), 'A' - 32);
     EXPECT_EQ(GlyphAt(*canvas, 99, 0), 'B' - 32);
     auto fixed = Canvas();
-    font->DrawText(fixed.get(), 100, 0, "AB", kJustifyCenter, 'W');
+    font->DrawText(fixed.get(), 100, 0, "AB", Justify::Center, 'W');
     // The pen starts at 86; A (10 wide) is centred in 14, B (12 wide) in the next 14.
     EXPECT_EQ(GlyphAt(*fixed, 87, 0), -1);
     EXPECT_EQ(GlyphAt(*fixed, 88, 0), 'A' - 32);
     EXPECT_EQ(GlyphAt(*fixed, 101, 0), 'B' - 32);
     auto right = Canvas();
-    font->DrawText(right.get(), 100, 0, "AB", kJustifyRight);
+    font->DrawText(right.get(), 100, 0, "AB", Justify::Right);
     EXPECT_EQ(GlyphAt(*right, 78, 0), 'A' - 32);
     EXPECT_EQ(GlyphAt(*right, 100, 0), -1);
 }
@@ -129,17 +129,17 @@ TEST(FontTest, LineBreaksOfTheWorkedExample) {
 
 TEST(FontTest, WrappingMakesProgressAtAnyWidth) {
     auto font = UniformFont(5);
-    EXPECT_EQ(font->DrawTextInBox(nullptr, 0, 0, "ab cd", 0, 2, kJustifyLeft), 4 * 12);
-    EXPECT_EQ(font->DrawTextInBox(nullptr, 0, 0, "ab cd", 25, 2, kJustifyLeft), 2 * 12);
+    EXPECT_EQ(font->DrawTextInBox(nullptr, 0, 0, "ab cd", 0, 2, Justify::Left), 4 * 12);
+    EXPECT_EQ(font->DrawTextInBox(nullptr, 0, 0, "ab cd", 25, 2, Justify::Left), 2 * 12);
     EXPECT_STREQ(font->WrapText("ab cd", 25).GetText(), "ab\ncd");
     EXPECT_STREQ(font->WrapText("ab cd", 0).GetText(), "a\nb\n\nc\nd");
-    const CWrapLayout zero{0, 2, 0, 0, 0, 0, 0, 0};
+    const CWrapLayout zero{0, 2, Justify::Left, 0, 0, Justify::Left, 0, 0};
     EXPECT_EQ(font->GetWrappedTextHeight("ab cd", zero), 4 * 10 + 3 * 2);
 }
 
 TEST(FontTest, IndentedFirstLineThatHoldsNothingCountsOneEmptyLine) {
     auto font = UniformFont(5);
-    const CWrapLayout layout{40, 2, kJustifyLeft, 35, 0, kJustifyLeft, 0, 0};
+    const CWrapLayout layout{40, 2, Justify::Left, 35, 0, Justify::Left, 0, 0};
     int y = 0;
     EXPECT_EQ(font->DrawWrappedText(nullptr, 0, &y, "abcd", layout), 2);
     EXPECT_EQ(y, 24);
@@ -150,7 +150,7 @@ TEST(FontTest, IndentedFirstLineThatHoldsNothingCountsOneEmptyLine) {
 TEST(FontTest, HeightsAndTheLayoutCache) {
     auto font = UniformFont(5);
     EXPECT_EQ(font->GetTextHeight("a\nb", 2), 22);
-    const CWrapLayout layout{100, 3, 0, 0, 0, 0, 0, 0};
+    const CWrapLayout layout{100, 3, Justify::Left, 0, 0, Justify::Left, 0, 0};
     EXPECT_EQ(font->GetWrappedTextHeight("", layout), -3);
     const uint32_t before = font->GetLayoutRecomputeCount();
     const char* paragraph = "one two three four five six seven eight nine ten";
@@ -158,7 +158,7 @@ TEST(FontTest, HeightsAndTheLayoutCache) {
     EXPECT_EQ(font->GetWrappedTextHeight(paragraph, layout), height);
     EXPECT_EQ(font->GetWrappedTextWidth(paragraph, layout) <= 100, true);
     EXPECT_EQ(font->GetLayoutRecomputeCount(), before + 1);
-    const CWrapLayout centred{100, 3, 1, 0, 0, 1, 0, 0};
+    const CWrapLayout centred{100, 3, Justify::Center, 0, 0, Justify::Center, 0, 0};
     (void)font->GetWrappedTextHeight(paragraph, centred);
     EXPECT_EQ(font->GetLayoutRecomputeCount(), before + 2);
 }

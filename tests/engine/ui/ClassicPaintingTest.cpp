@@ -35,7 +35,7 @@ protected:
 
 TEST_F(ClassicPaintingTest, TitledFrameDrawsSeparatorRowsAndAnUntitledOneDoesNot) {
     auto* titled = new CJFrameWindow(nullptr, "Title");
-    root->AddChild(titled, 0, nullptr, 0, 0, kPlaceNoGrow);
+    root->AddChild(titled, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     titled->SetRect(CRect(0, 0, 100, 60));
     // Height 15: unit 3; the title is 15 + 12 + 2 high and the rows lie at 28 and 29.
     EXPECT_EQ(titled->GetClientTop(), 29);
@@ -45,7 +45,7 @@ TEST_F(ClassicPaintingTest, TitledFrameDrawsSeparatorRowsAndAnUntitledOneDoesNot
     EXPECT_EQ(Red(50, 40), 128);
 
     auto* plain = new CJFrameWindow(nullptr, "");
-    root->AddChild(plain, 0, nullptr, 0, 0, kPlaceNoGrow);
+    root->AddChild(plain, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     plain->SetRect(CRect(100, 0, 200, 60));
     EXPECT_EQ(plain->GetClientTop(), 0);
     root->Draw(&surface);
@@ -71,7 +71,7 @@ TEST_F(ClassicPaintingTest, DisabledPictureButtonShowsItsDisabledPictureUnderThe
     disabled.Create(10, 10, 16);
     disabled.Fill(CColor(0, 0, 248, 255));
     auto* button = new CJButton(root.get(), "Pic");
-    root->AddChild(button, 0, nullptr, 0, 0, kPlaceNoGrow);
+    root->AddChild(button, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     button->SetImage(&picture, false, false);
     button->SetDisabledPicture(&disabled);
     button->MoveTo(20, 20);
@@ -91,7 +91,7 @@ TEST_F(ClassicPaintingTest, BorderlessPictureShowsOnlyWhileDown) {
     picture.Create(10, 10, 16);
     picture.Fill(CColor(248, 0, 0, 255));
     auto* button = new CJCheckButton(root.get(), "Pic");
-    root->AddChild(button, 0, nullptr, 0, 0, kPlaceNoGrow);
+    root->AddChild(button, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     button->SetImage(&picture, true, false);
     button->MoveTo(20, 20);
     root->Draw(&surface);
@@ -114,7 +114,7 @@ TEST_F(ClassicPaintingTest, CornerBetweenTwoScrollBarsTakesTheBackground) {
     texture.Create(8, 8, 16);
     texture.Fill(CColor(0, 248, 0, 255));
     auto* view = new CTextured(&texture);
-    root->AddChild(view, 0, nullptr, 0, 0, kPlaceNoGrow);
+    root->AddChild(view, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     view->SetRect(CRect(0, 0, 100, 100));
     view->EnableScrollBars(true);
     view->SetScrollExtent(300, 300);

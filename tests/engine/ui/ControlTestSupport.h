@@ -103,7 +103,7 @@ protected:
     // A host window on the root that logs notifications; controls go inside it.
     CNotifyLog* AddHost() {
         auto* host = new CNotifyLog();
-        screen->AddChild(host, 0, nullptr, 0, 0, kPlaceNoGrow);
+        screen->AddChild(host, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
         host->SetRect(CRect(0, 0, 640, 480));
         screen->ActivateChild(host);
         return host;

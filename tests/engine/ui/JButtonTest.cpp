@@ -30,7 +30,7 @@ protected:
 
     template <typename T>
     T* Add(T* button, const CRect& place) {
-        root->AddChild(button, 0, nullptr, 0, 0, kPlaceNoGrow);
+        root->AddChild(button, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
         button->SetRect(place);
         return button;
     }
@@ -45,7 +45,7 @@ protected:
 
 TEST_F(JButtonTest, ReleaseOutsideDoesNotClickAndBackInsideDoes) {
     auto* button = Add(new CJButton(root.get(), "Go"), CRect(10, 10, 60, 40));
-    button->SetCallback(new CJMethodCallback<CCounter>(&counter, &CCounter::Run));
+    button->SetCallback(std::make_unique<CJMethodCallback<CCounter>>(&counter, &CCounter::Run));
     Press(20, 20);
     Move(200, 200);
     Release(200, 200);
@@ -63,7 +63,7 @@ TEST_F(JButtonTest, ReleaseOutsideDoesNotClickAndBackInsideDoes) {
 
 TEST_F(JButtonTest, SpaceClicksAndAcceleratorsRespectEnabling) {
     auto* button = Add(new CJButton(root.get(), "&Go"), CRect(10, 10, 60, 40));
-    button->SetCallback(new CJMethodCallback<CCounter>(&counter, &CCounter::Run, &CCounter::IsOn));
+    button->SetCallback(std::make_unique<CJMethodCallback<CCounter>>(&counter, &CCounter::Run, &CCounter::IsOn));
     EXPECT_TRUE(root->OnKeyDown(TypedChar(' ')));
     EXPECT_EQ(counter.runs, 1);
     counter.enabled = false;

@@ -34,7 +34,7 @@ protected:
     }
     CJDropList* AddDropList(CNamedList* list, int x, int y) {
         auto* drop = new CJDropList(host, list, 999999);
-        host->AddChild(drop, 0, nullptr, 0, 0, kPlaceNoGrow);
+        host->AddChild(drop, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
         drop->SetRect(CRect(x, y, x + 150, y + kRow + 8));
         host->ActivateChild(drop);
         return drop;
@@ -139,7 +139,7 @@ TEST_F(JDropListTest, FocusLossClosesWithoutNotice) {
     drop->OpenDropDown();
     CJWindowWatch popup(drop->GetPopup());
     auto* other = new CJWindow(screen.get(), "other");
-    screen->AddChild(other, 0, nullptr, 0, 0, kPlaceNoGrow);
+    screen->AddChild(other, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     screen->ActivateChild(other);
     EXPECT_EQ(drop->GetPopup(), nullptr);
     Tick();

@@ -26,7 +26,7 @@ protected:
     }
     CJEditField* AddField(const char* text) {
         auto* field = new CJEditField(host, text);
-        host->AddChild(field, 0, nullptr, 0, 0, kPlaceNoGrow);
+        host->AddChild(field, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
         field->MoveTo(10, 10);
         host->ActivateChild(field);
         return field;

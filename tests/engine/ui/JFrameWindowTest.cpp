@@ -31,7 +31,7 @@ class JFrameWindowTest : public uitest::ControlTest {
 protected:
     template <typename T>
     T* Open(T* window, const CRect& place) {
-        screen->AddChild(window, 0, nullptr, 0, 0, kPlaceNoGrow);
+        screen->AddChild(window, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
         window->SetRect(place);
         screen->ActivateChild(window);
         return window;
@@ -85,13 +85,13 @@ TEST_F(JFrameWindowTest, DialogKeysNavigateAndReachDefaultAndCancel) {
     int ok = 0;
     int cancel = 0;
     auto* okButton = new CJButton(dialog, "OK");
-    okButton->SetCallback(new CRunCallback([&] { ++ok; }));
+    okButton->SetCallback(std::make_unique<CRunCallback>([&] { ++ok; }));
     auto* cancelButton = new CJButton(dialog, "Cancel");
-    cancelButton->SetCallback(new CRunCallback([&] { ++cancel; }));
+    cancelButton->SetCallback(std::make_unique<CRunCallback>([&] { ++cancel; }));
     auto* field = new CJEditField(dialog, "text");
-    dialog->AddChild(okButton, 1, nullptr, kDefaultGap, kDefaultGap, 0);
-    dialog->AddChild(cancelButton, 8, nullptr, kDefaultGap, kDefaultGap, 0);
-    dialog->AddChild(field, 8, nullptr, kDefaultGap, kDefaultGap, 0);
+    dialog->AddChild(okButton, Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    dialog->AddChild(cancelButton, Place::BelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    dialog->AddChild(field, Place::BelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
     dialog->SetDefaultButton(okButton);
     dialog->SetCancelButton(cancelButton);
     dialog->ActivateChild(field);
@@ -167,15 +167,15 @@ TEST_F(JFrameWindowTest, SwitchFromAButtonCommandTouchesNothingFreed) {
     auto* a = Open(new CJDialog(screen.get(), "A"), CRect(50, 60, 250, 200));
     auto* next = new CJDialog(screen.get(), "B");
     auto* go = new CJButton(a, "Go");
-    go->SetCallback(new CRunCallback([a, next] { a->SwitchTo(next, true); }));
-    a->AddChild(go, 1, nullptr, kDefaultGap, kDefaultGap, 0);
+    go->SetCallback(std::make_unique<CRunCallback>([a, next] { a->SwitchTo(next, true); }));
+    a->AddChild(go, Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
     CJWindowWatch aWatch(a);
     ClickOn(go);
     EXPECT_FALSE(aWatch);
     EXPECT_EQ(screen->GetFrontChild(), next);
     auto* closing = new CJButton(next, "Close");
-    closing->SetCallback(new CRunCallback([next] { (void)next->Close(); }));
-    next->AddChild(closing, 1, nullptr, kDefaultGap, kDefaultGap, 0);
+    closing->SetCallback(std::make_unique<CRunCallback>([next] { (void)next->Close(); }));
+    next->AddChild(closing, Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
     ClickOn(closing);
     EXPECT_EQ(screen->GetFrontChild(), nullptr);
 }
@@ -194,9 +194,9 @@ TEST_F(JFrameWindowTest, MessageBoxRowOfButtonsAndItsKeys) {
     int first = 0;
     int second = 0;
     auto* box = new CJMessageWindow(screen.get(), "Title", "Question?", screen.get(), "Yes",
-                                    new CRunCallback([&] { ++first; }));
+                                    std::make_unique<CRunCallback>([&] { ++first; }));
     EXPECT_TRUE(box->IsModal());
-    CJButton* b2 = box->AddButton("No", new CRunCallback([&] { ++second; }));
+    CJButton* b2 = box->AddButton("No", std::make_unique<CRunCallback>([&] { ++second; }));
     CJButton* b3 = box->AddButton("Later", nullptr);
     CJButton* b1 = box->GetFirstButton();
     EXPECT_EQ(b1->GetWidth(), b2->GetWidth());
@@ -208,8 +208,8 @@ TEST_F(JFrameWindowTest, MessageBoxRowOfButtonsAndItsKeys) {
     EXPECT_EQ(second, 1);
     EXPECT_FALSE(watch);
 
-    auto* escaped =
-        new CJMessageWindow(screen.get(), "T", "Text", screen.get(), "", new CRunCallback([&] { ++first; }));
+    auto* escaped = new CJMessageWindow(screen.get(), "T", "Text", screen.get(), "",
+                                        std::make_unique<CRunCallback>([&] { ++first; }));
     watch.Set(escaped);
     EXPECT_STREQ(escaped->GetFirstButton()->GetText(), "OK");
     Type(27);
@@ -218,7 +218,7 @@ TEST_F(JFrameWindowTest, MessageBoxRowOfButtonsAndItsKeys) {
 
     auto* entered = new CJMessageWindow("T", "Text", screen.get());
     watch.Set(entered);
-    entered->GetFirstButton()->SetCallback(new CRunCallback([&] { ++first; }));
+    entered->GetFirstButton()->SetCallback(std::make_unique<CRunCallback>([&] { ++first; }));
     Type(13);
     EXPECT_FALSE(watch);
     EXPECT_EQ(first, 1);
@@ -250,7 +250,7 @@ TEST_F(JFrameWindowTest, LongMessageWrapsAt500Pixels) {
 TEST_F(JFrameWindowTest, AnimatorSlidesAtItsSpeedAndLeavesOnArrival) {
     auto* panel = Open(new CJFrameWindow(screen.get(), "Panel"), CRect(100, 50, 200, 150));
     auto* animator = new CJAnimator();
-    panel->AddChild(animator, 0, nullptr, kDefaultGap, kDefaultGap, 0);
+    panel->AddChild(animator, Place::Keep, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
     animator->StartSlide(540, 0);
     EXPECT_EQ(panel->GetRect().left, 640);
     CJWindowWatch watch(animator);
@@ -273,7 +273,7 @@ TEST_F(JFrameWindowTest, AnimatorSlidesAtItsSpeedAndLeavesOnArrival) {
 TEST_F(JFrameWindowTest, DiagonalSlideMovesBothAxesAtFullSpeed) {
     auto* panel = Open(new CJFrameWindow(screen.get(), "Panel"), CRect(100, 100, 200, 150));
     auto* animator = new CJAnimator();
-    panel->AddChild(animator, 0, nullptr, kDefaultGap, kDefaultGap, 0);
+    panel->AddChild(animator, Place::Keep, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
     animator->StartSlide(60, -60);
     Tick();
     EXPECT_EQ(panel->GetRect().left, 153);

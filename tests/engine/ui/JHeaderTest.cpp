@@ -26,12 +26,12 @@ protected:
     }
     CJHeader* AddHeader() {
         auto* header = new CJHeader(host);
-        host->AddChild(header, 0, nullptr, 0, 0, kPlaceNoGrow);
+        host->AddChild(header, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
         header->SetRect(CRect(0, 100, 300, 100 + header->GetHeight()));
-        header->AddColumn("Name", 100, nullptr, 0, 1, 0);
-        header->AddColumn("Score", 80, nullptr, 2, 0, 1);
-        header->AddColumn("Date", 60, nullptr, 1, 1, 0);
-        header->SetSortCallback(new CJMethodCallback<CSortCounter>(&sorts, &CSortCounter::Run));
+        header->AddColumn("Name", 100, nullptr, Justify::Left, 1, 0);
+        header->AddColumn("Score", 80, nullptr, Justify::Right, 0, 1);
+        header->AddColumn("Date", 60, nullptr, Justify::Center, 1, 0);
+        header->SetSortCallback(std::make_unique<CJMethodCallback<CSortCounter>>(&sorts, &CSortCounter::Run));
         return header;
     }
 
@@ -95,7 +95,7 @@ TEST_F(JHeaderTest, EdgesResizeWithinThreePixelsAndKeepAFixedTotal) {
 
 TEST_F(JHeaderTest, DrawingWithoutColumnsDrawsOnlyTheBottomLine) {
     auto* header = new CJHeader(host);
-    host->AddChild(header, 0, nullptr, 0, 0, kPlaceNoGrow);
+    host->AddChild(header, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     header->SetRect(CRect(0, 0, 100, 20));
     screenFrame.Fill(CColor(0, 0, 0, 255));
     Draw();
@@ -110,7 +110,7 @@ class JTabControlTest : public JHeaderTest {
 protected:
     CJTabControl* AddTabs(int n, int width) {
         auto* tabs = new CJTabControl(host);
-        host->AddChild(tabs, 0, nullptr, 0, 0, kPlaceNoGrow);
+        host->AddChild(tabs, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
         tabs->SetRect(CRect(0, 0, width, 200));
         static const char* kNames[] = {"One", "Two", "Three", "Four", "Five", "Six"};
         for (int i = 0; i < n; ++i) {

@@ -37,7 +37,7 @@ protected:
     template <typename Source>
     CJListBox* AddList(Source* source, int rows, int sortFlag = 1) {
         auto* list = new CJListBox(host, source, 999999, sortFlag);
-        host->AddChild(list, 0, nullptr, 0, 0, kPlaceNoGrow);
+        host->AddChild(list, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
         list->SetRect(CRect(10, 10, 210, 10 + HeightForRows(rows)));
         host->ActivateChild(list);
         return list;
@@ -100,9 +100,9 @@ TEST_F(JListBoxTest, SelectRowChecksItsRow) {
 TEST_F(JListBoxTest, NumericColumnSortsByValueAndFewerFieldsSortEmpty) {
     CTextList names({"bob\t950", "ann\t1,200", "cid", "dan\t75"});
     auto* header = new CJHeader(host);
-    host->AddChild(header, 0, nullptr, 0, 0, kPlaceNoGrow);
-    header->AddColumn("Name", 100, nullptr, 0, 1, 0);
-    header->AddColumn("Score", 100, nullptr, 2, 0, 1);
+    host->AddChild(header, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    header->AddColumn("Name", 100, nullptr, Justify::Left, 1, 0);
+    header->AddColumn("Score", 100, nullptr, Justify::Right, 0, 1);
     header->SetSortColumn(1);
     CJListBox* list = AddList(names.Get(), 5);
     list->AttachHeader(header);
@@ -121,9 +121,9 @@ TEST_F(JListBoxTest, NumericColumnSortsByValueAndFewerFieldsSortEmpty) {
 TEST_F(JListBoxTest, HugeNumbersCompareWithoutOverflow) {
     CTextList names({"x\t99999999999", "y\t-5", "z\t3000000000"});
     auto* header = new CJHeader(host);
-    host->AddChild(header, 0, nullptr, 0, 0, kPlaceNoGrow);
-    header->AddColumn("Name", 100, nullptr, 0, 1, 0);
-    header->AddColumn("Value", 100, nullptr, 2, 0, 0);
+    host->AddChild(header, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    header->AddColumn("Name", 100, nullptr, Justify::Left, 1, 0);
+    header->AddColumn("Value", 100, nullptr, Justify::Right, 0, 0);
     header->SetSortColumn(1);
     CJListBox* list = AddList(names.Get(), 5);
     list->AttachHeader(header);
@@ -230,7 +230,7 @@ TEST_F(JListBoxTest, SelectionBarForOneRowAndOneRowHighLists) {
     EXPECT_GT(pixel.GetRed(), 200);
     CTextList several({"a", "b", "c"});
     auto* field = new CJListBox(host, several.Get(), 999999, 1);
-    host->AddChild(field, 0, nullptr, 0, 0, kPlaceNoGrow);
+    host->AddChild(field, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     field->MoveTo(300, 10);
     field->SetExtraColorRgb(255, 0, 0);
     field->SelectRow(1, true);
@@ -327,9 +327,9 @@ namespace {
 TEST_F(JListBoxTest, CutOffCellsShowTheirTextAsToolTip) {
     CTextList names({"abcdefghijkl\tx", "ab\ty"});
     auto* header = new CJHeader(host);
-    host->AddChild(header, 0, nullptr, 0, 0, kPlaceNoGrow);
-    header->AddColumn("Name", 40, nullptr, 0, 1, 0);
-    header->AddColumn("Value", 100, nullptr, 0, 1, 0);
+    host->AddChild(header, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    header->AddColumn("Name", 40, nullptr, Justify::Left, 1, 0);
+    header->AddColumn("Value", 100, nullptr, Justify::Left, 1, 0);
     CJListBox* list = AddList(names.Get(), 3, 0);
     list->AttachHeader(header);
     MoveMouse(10 + 20, 10 + 3 + 5);

@@ -18,14 +18,14 @@ protected:
     }
     CJSlider* AddSlider(uint32_t range, uint32_t step, int width) {
         auto* slider = new CJSlider(host, range, step);
-        host->AddChild(slider, 0, nullptr, 0, 0, kPlaceNoGrow);
+        host->AddChild(slider, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
         slider->SetRect(CRect(20, 20, 20 + width, 20 + slider->GetHeight()));
         host->ActivateChild(slider);
         return slider;
     }
     CJScrollBar* AddBar(bool vertical, const CRect& place) {
         auto* bar = new CJScrollBar(host, vertical);
-        host->AddChild(bar, 0, nullptr, 0, 0, kPlaceNoGrow);
+        host->AddChild(bar, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
         bar->SetRect(place);
         return bar;
     }
@@ -172,7 +172,7 @@ TEST_F(JSliderTest, ThumbDragAndWheel) {
 
 TEST_F(JSliderTest, OwnerContentThatFitsKeepsTheBarAtZero) {
     auto* view = new CJWindow(host, "view");
-    host->AddChild(view, 0, nullptr, 0, 0, kPlaceNoGrow);
+    host->AddChild(view, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     view->SetRect(CRect(0, 0, 100, 200));
     view->SetScrollExtent(100, 150);
     CJScrollBar* bar = AddBar(true, CRect(300, 10, 315, 140));

@@ -53,17 +53,18 @@ TEST_F(JStaticTextTest, SetFontRemeasures) {
 
 TEST_F(JStaticTextTest, CutOffLineShowsItsToolTipByAlignment) {
     // The text is 60 pixels wide in a 40-pixel label at x = 100.
-    for (const int alignment : {0, 1, 2}) {
+    for (const Justify alignment : {Justify::Left, Justify::Center, Justify::Right}) {
         auto* text = new CJStaticText(screen.get(), "abcdefghij");
         const int bevel = text->GetBevel();
-        const int expectedX = alignment == 0 ? 100 + bevel : (alignment == 1 ? 100 - 10 : 140 - bevel - 1 - 60);
-        screen->AddChild(text, 0, nullptr, 0, 0, kPlaceNoGrow);
+        const int expectedX =
+            alignment == Justify::Left ? 100 + bevel : (alignment == Justify::Center ? 100 - 10 : 140 - bevel - 1 - 60);
+        screen->AddChild(text, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
         text->SetAlignment(alignment);
         text->SetRect(CRect(100, 50, 140, 70));
         MoveMouse(0, 0);
         MoveMouse(110, 60);
-        EXPECT_STREQ(screen->GetToolTipText().GetText(), "abcdefghij") << alignment;
-        EXPECT_EQ(screen->GetToolTipBox().left, expectedX) << alignment;
+        EXPECT_STREQ(screen->GetToolTipText().GetText(), "abcdefghij") << static_cast<int>(alignment);
+        EXPECT_EQ(screen->GetToolTipBox().left, expectedX) << static_cast<int>(alignment);
         EXPECT_EQ(screen->GetToolTipBox().top, 50 + text->GetBevel() + 1);
         delete text;
         screen->HideToolTip();
@@ -72,7 +73,7 @@ TEST_F(JStaticTextTest, CutOffLineShowsItsToolTipByAlignment) {
 
 TEST_F(JStaticTextTest, LineThatFitsShowsNoToolTip) {
     auto* text = new CJStaticText(screen.get(), "abc");
-    screen->AddChild(text, 0, nullptr, 0, 0, kPlaceNoGrow);
+    screen->AddChild(text, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     text->MoveTo(100, 50);
     MoveMouse(105, 55);
     EXPECT_TRUE(screen->GetToolTipText().IsEmpty());
@@ -82,13 +83,13 @@ TEST_F(JStaticTextTest, ContainerSeparatorAndFilling) {
     CJWindow parent(nullptr, "parent");
     parent.SetRect(CRect(0, 0, 200, 100));
     auto* line = new CJContainer(&parent, 0, 1);
-    parent.AddChild(line, 0, nullptr, 0, 0, kPlaceNoGrow);
+    parent.AddChild(line, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     EXPECT_EQ(line->GetRect(), CRect(1, 0, 199, 1));
     auto* panel = new CJContainer(&parent, 0, 0);
-    parent.AddChild(panel, 0, nullptr, 0, 0, kPlaceNoGrow);
+    parent.AddChild(panel, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     EXPECT_EQ(panel->GetRect(), CRect(1, 1, 199, 99));
     auto* fixed = new CJContainer(&parent, 30, 20);
-    parent.AddChild(fixed, 0, nullptr, 0, 0, kPlaceNoGrow);
+    parent.AddChild(fixed, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     EXPECT_EQ(fixed->GetWidth(), 30);
     EXPECT_EQ(fixed->GetHeight(), 20);
     CFrame surface;

@@ -26,7 +26,7 @@ protected:
 
     CProbe* Add(const char* name, const CRect& place) {
         auto* probe = new CProbe(&log, name);
-        root->AddChild(probe, 0, nullptr, 0, 0, kPlaceNoGrow);
+        root->AddChild(probe, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
         probe->SetRect(place);
         return probe;
     }
@@ -46,7 +46,7 @@ TEST_F(JWindowInputTest, ModalFrontWindowTakesEverythingAndHidesTheRest) {
     behind->SetAcceleratorKey(TypedChar('Q'));
     behind->takesKeys = true;
     CProbe* dialog = new CProbe(&log, "dialog");
-    root->OpenModal(dialog, 0);
+    root->OpenModal(dialog, Place::Keep);
     dialog->SetRect(CRect(300, 300, 400, 400));
     EXPECT_EQ(root->GetFrontChild(), dialog);
     EXPECT_TRUE(dialog->IsModal());
@@ -84,7 +84,7 @@ TEST_F(JWindowInputTest, EscapeCancelsADrag) {
     screenFrame.Create(640, 480, 16);
     CScreenWindow screen(&screenFrame, nullptr);
     auto* dragged = new CProbe(&log, "dragged");
-    screen.AddChild(dragged, 0, nullptr, 0, 0, kPlaceNoGrow);
+    screen.AddChild(dragged, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     dragged->SetRect(CRect(100, 100, 200, 200));
     dragged->takesPress = true;
     dragged->drags = true;
@@ -208,23 +208,23 @@ TEST_F(JWindowInputTest, CommandThatDeletesItsWindowsStopsSafely) {
         void Close() { delete dialog; }
     };
     auto* dialog = new CJWindow(root.get(), "dialog");
-    root->AddChild(dialog, 0, nullptr, 0, 0, kPlaceNoGrow);
+    root->AddChild(dialog, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     dialog->SetRect(CRect(0, 0, 300, 300));
     auto* button = new CJButton(dialog, "Close");
-    dialog->AddChild(button, 0, nullptr, 0, 0, kPlaceNoGrow);
+    dialog->AddChild(button, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     button->SetRect(CRect(10, 10, 100, 40));
     CCloser closer{dialog};
-    button->SetCallback(new CJMethodCallback<CCloser>(&closer, &CCloser::Close));
+    button->SetCallback(std::make_unique<CJMethodCallback<CCloser>>(&closer, &CCloser::Close));
     EXPECT_TRUE(root->OnMouseDown(0, CWindowPoint{20, 20}));
     EXPECT_TRUE(root->OnMouseUp(0, CWindowPoint{20, 20}));
     EXPECT_FALSE(root->HasChildren());
     // The same through an accelerator and through the keyboard's space.
     dialog = new CJWindow(root.get(), "dialog");
-    root->AddChild(dialog, 0, nullptr, 0, 0, kPlaceNoGrow);
+    root->AddChild(dialog, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     button = new CJButton(dialog, "&Close");
-    dialog->AddChild(button, 0, nullptr, 0, 0, kPlaceNoGrow);
+    dialog->AddChild(button, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     closer.dialog = dialog;
-    button->SetCallback(new CJMethodCallback<CCloser>(&closer, &CCloser::Close));
+    button->SetCallback(std::make_unique<CJMethodCallback<CCloser>>(&closer, &CCloser::Close));
     EXPECT_TRUE(root->OnChar(TypedChar('c')));
     EXPECT_FALSE(root->HasChildren());
 }

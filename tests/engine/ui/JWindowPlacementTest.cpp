@@ -16,7 +16,7 @@ protected:
         root = std::make_unique<CJWindow>(nullptr, "root");
         root->SetRect(CRect(0, 0, 640, 480));
         parent = new CJWindow(root.get(), "parent");
-        root->AddChild(parent, 0, nullptr, 0, 0, kPlaceNoGrow);
+        root->AddChild(parent, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
         parent->SetRect(CRect(0, 0, 200, 100));
     }
 
@@ -31,55 +31,55 @@ protected:
 };
 
 struct PlaceCase {
-    int kind;
+    Place kind;
     int dx;
     int dy;
-    int flags;
+    PlaceFlags flags;
     CRect expected;
 };
 
 TEST_F(JWindowPlacementTest, KindsRelativeToTheParentAndAReference) {
     // Font height 15: layout unit 3, margin and spacing 12.
     auto* reference = Child(40, 20);
-    parent->AddChild(reference, 0, nullptr, 0, 0, kPlaceNoGrow);
+    parent->AddChild(reference, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     reference->SetRect(CRect(50, 30, 90, 50));
     const PlaceCase cases[] = {
-        {1, 2, 2, kPlaceNoGrow, CRect(6, 6, 26, 16)},
-        {1, 2, 2, kPlaceNoGrow | kPlacePixels, CRect(2, 2, 22, 12)},
-        {1, kDefaultGap, kDefaultGap, kPlaceNoGrow, CRect(12, 12, 32, 22)},
-        {2, 1, 1, kPlaceNoGrow, CRect(177, 3, 197, 13)},
-        {4, 0, 0, kPlaceNoGrow, CRect(180, 90, 200, 100)},
-        {6, 0, 0, kPlaceNoGrow, CRect(90, 45, 110, 55)},
-        {7, 0, 1, kPlaceNoGrow, CRect(50, 53, 70, 63)},
-        {9, kDefaultGap, kDefaultGap, kPlaceNoGrow, CRect(70, 62, 90, 72)},
-        {13, 1, 0, kPlaceNoGrow, CRect(93, 30, 113, 40)},
-        {15, 0, 0, kPlaceNoGrow, CRect(90, 35, 110, 45)},
-        {17, 0, 0, kPlaceNoGrow, CRect(90, 40, 110, 50)},
-        {20, 0, 0, kPlaceNoGrow, CRect(30, 30, 50, 40)},
-        {23, 1, 1, kPlaceNoGrow, CRect(3, 87, 23, 97)},
+        {Place::TopLeft, 2, 2, PlaceFlags::KeepParentSize, CRect(6, 6, 26, 16)},
+        {Place::TopLeft, 2, 2, PlaceFlags::KeepParentSize | PlaceFlags::PixelOffsets, CRect(2, 2, 22, 12)},
+        {Place::TopLeft, kDefaultGap, kDefaultGap, PlaceFlags::KeepParentSize, CRect(12, 12, 32, 22)},
+        {Place::TopRight, 1, 1, PlaceFlags::KeepParentSize, CRect(177, 3, 197, 13)},
+        {Place::BottomRight, 0, 0, PlaceFlags::KeepParentSize, CRect(180, 90, 200, 100)},
+        {Place::Centered, 0, 0, PlaceFlags::KeepParentSize, CRect(90, 45, 110, 55)},
+        {Place::Below, 0, 1, PlaceFlags::KeepParentSize, CRect(50, 53, 70, 63)},
+        {Place::BelowRightAligned, kDefaultGap, kDefaultGap, PlaceFlags::KeepParentSize, CRect(70, 62, 90, 72)},
+        {Place::RightOf, 1, 0, PlaceFlags::KeepParentSize, CRect(93, 30, 113, 40)},
+        {Place::RightOfCentered, 0, 0, PlaceFlags::KeepParentSize, CRect(90, 35, 110, 45)},
+        {Place::RightOfBottomAligned, 0, 0, PlaceFlags::KeepParentSize, CRect(90, 40, 110, 50)},
+        {Place::LeftOf, 0, 0, PlaceFlags::KeepParentSize, CRect(30, 30, 50, 40)},
+        {Place::BottomLeft, 1, 1, PlaceFlags::KeepParentSize, CRect(3, 87, 23, 97)},
     };
     for (const PlaceCase& c : cases) {
         auto* child = Child(20, 10);
-        parent->AddChild(child, 0, nullptr, 0, 0, kPlaceNoGrow);
+        parent->AddChild(child, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
         child->Place(c.kind, reference, c.dx, c.dy, c.flags);
-        EXPECT_EQ(child->GetRect(), c.expected) << "kind " << c.kind;
+        EXPECT_EQ(child->GetRect(), c.expected) << "kind " << static_cast<int>(c.kind);
         delete child;
     }
 }
 
 TEST_F(JWindowPlacementTest, CentredWindowTallerThanTheParentKeepsItsBottomOnTheEdge) {
     auto* tall = Child(20, 150);
-    parent->AddChild(tall, 6, nullptr, kDefaultGap, kDefaultGap, kPlaceNoGrow);
+    parent->AddChild(tall, Place::Centered, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::KeepParentSize);
     EXPECT_EQ(tall->GetRect().top, -50);
     EXPECT_EQ(tall->GetRect().bottom, 100);
 }
 
 TEST_F(JWindowPlacementTest, KindEightFallsBackToOneAndEvenKindsUseThePreviousSibling) {
     auto* first = Child(20, 10);
-    parent->AddChild(first, 8, nullptr, kDefaultGap, kDefaultGap, kPlaceNoGrow);
+    parent->AddChild(first, Place::BelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::KeepParentSize);
     EXPECT_EQ(first->GetRect(), CRect(12, 12, 32, 22));
     auto* second = Child(20, 10);
-    parent->AddChild(second, 8, nullptr, kDefaultGap, kDefaultGap, kPlaceNoGrow);
+    parent->AddChild(second, Place::BelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::KeepParentSize);
     EXPECT_EQ(second->GetRect(), CRect(12, 34, 32, 44));
 }
 
@@ -87,7 +87,7 @@ TEST_F(JWindowPlacementTest, PointerPlacementOpensUpAndLeftNearTheCorner) {
     parent->SetRect(CRect(0, 0, 640, 480));
     CMouse::Get().OnMove(630, 470);
     auto* popup = Child(100, 50);
-    parent->AddChild(popup, 22, nullptr, kDefaultGap, kDefaultGap, kPlaceNoGrow);
+    parent->AddChild(popup, Place::AtPointer, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::KeepParentSize);
     EXPECT_EQ(popup->GetRect(), CRect(530, 421, 630, 471));
     EXPECT_EQ(CMouse::Get().GetX(), 630);
     EXPECT_EQ(CMouse::Get().GetY(), 470);
@@ -95,7 +95,7 @@ TEST_F(JWindowPlacementTest, PointerPlacementOpensUpAndLeftNearTheCorner) {
     parent->SetRect(CRect(0, 0, 200, 100));
     CMouse::Get().OnMove(150, 20);
     auto* wide = Child(100, 30);
-    parent->AddChild(wide, 22, nullptr, kDefaultGap, kDefaultGap, kPlaceNoGrow);
+    parent->AddChild(wide, Place::AtPointer, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::KeepParentSize);
     EXPECT_EQ(wide->GetRect(), CRect(100, 21, 200, 51));
     EXPECT_EQ(CMouse::Get().GetX(), 100);
 }
@@ -103,22 +103,22 @@ TEST_F(JWindowPlacementTest, PointerPlacementOpensUpAndLeftNearTheCorner) {
 TEST_F(JWindowPlacementTest, AddingGrowsTheParentsUnlessAsked) {
     auto* child = Child(20, 10);
     child->SetRect(CRect(190, 95, 210, 105));
-    parent->AddChild(child, 0, nullptr, 0, 0, 0);
+    parent->AddChild(child, Place::Keep, nullptr, 0, 0, PlaceFlags::None);
     EXPECT_EQ(parent->GetWidth(), 222);
     EXPECT_EQ(parent->GetHeight(), 117);
     EXPECT_EQ(root->GetWidth(), 640);
     auto* exact = Child(20, 10);
     exact->SetRect(CRect(300, 0, 320, 10));
-    parent->AddChild(exact, 0, nullptr, 0, 0, kPlaceGrowNoMargin);
+    parent->AddChild(exact, Place::Keep, nullptr, 0, 0, PlaceFlags::GrowWithoutMargin);
     EXPECT_EQ(parent->GetWidth(), 320);
     auto* none = Child(20, 10);
     none->SetRect(CRect(400, 0, 420, 10));
-    parent->AddChild(none, 0, nullptr, 0, 0, kPlaceNoGrow);
+    parent->AddChild(none, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     EXPECT_EQ(parent->GetWidth(), 320);
     // Growth climbs: the root grows too once the parent passes it.
     auto* far = Child(20, 10);
     far->SetRect(CRect(700, 0, 720, 10));
-    parent->AddChild(far, 0, nullptr, 0, 0, 0);
+    parent->AddChild(far, Place::Keep, nullptr, 0, 0, PlaceFlags::None);
     EXPECT_EQ(root->GetWidth(), 744);
 }
 
@@ -128,7 +128,7 @@ TEST_F(JWindowPlacementTest, ButtonRowsAndSpreading) {
     CJWindow* b = Child(60, 20);
     CJWindow* c = Child(50, 20);
     for (CJWindow* w : {a, b, c}) {
-        parent->AddChild(w, 0, nullptr, 0, 0, kPlaceNoGrow);
+        parent->AddChild(w, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     }
     parent->ArrangeButtonRow(a, c, 0);
     // Three of width 60 with spacing 12: 204 wide, centred in 300.
@@ -144,7 +144,7 @@ TEST_F(JWindowPlacementTest, ButtonRowsAndSpreading) {
 
 TEST_F(JWindowPlacementTest, PlaceTakenLooksThroughTheDescendants) {
     auto* child = Child(20, 10);
-    parent->AddChild(child, 0, nullptr, 0, 0, kPlaceNoGrow);
+    parent->AddChild(child, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     child->SetRect(CRect(5, 5, 25, 15));
     EXPECT_TRUE(root->IsPlaceTaken(CRect(5, 5, 25, 15), nullptr));
     EXPECT_FALSE(root->IsPlaceTaken(CRect(5, 5, 25, 15), child));

@@ -28,7 +28,7 @@ TEST_F(JWindowTest, ActivateChildRotatesTheList) {
     CJWindow parent(nullptr, "P");
     parent.SetRect(CRect(0, 0, 200, 200));
     for (const char* name : {"A", "B", "C", "D", "E"}) {
-        parent.AddChild(new CJWindow(&parent, name), 0, nullptr, 0, 0, kPlaceNoGrow);
+        parent.AddChild(new CJWindow(&parent, name), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     }
     EXPECT_EQ(Order(parent), "ABCDE");
     parent.ActivateChild(parent.FindChild("C"));
@@ -46,12 +46,12 @@ TEST_F(JWindowTest, FocusFollowsAddingAndRemoving) {
     parent.SetFocus(true);
     auto* a = new CJWindow(&parent, "A");
     auto* b = new CJWindow(&parent, "B");
-    parent.AddChild(a, 0, nullptr, 0, 0, kPlaceNoGrow);
+    parent.AddChild(a, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     EXPECT_TRUE(a->HasFocus());
-    parent.AddChild(b, 0, nullptr, 0, 0, kPlaceNoGrow);
+    parent.AddChild(b, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     EXPECT_FALSE(b->HasFocus());
     auto* c = new CJWindow(&parent, "C");
-    parent.AddChildFront(c, 0, nullptr, 0, 0, kPlaceNoGrow);
+    parent.AddChildFront(c, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     EXPECT_TRUE(c->HasFocus());
     EXPECT_FALSE(a->HasFocus());
     delete c;
@@ -70,10 +70,10 @@ TEST_F(JWindowTest, RequestedCloseHappensAfterTheChildrenAndTheWalkGoesOn) {
     auto* first = new CProbe(&log, "first");
     auto* closing = new CProbe(&log, "closing");
     auto* last = new CProbe(&log, "last");
-    root.AddChild(first, 0, nullptr, 0, 0, kPlaceNoGrow);
-    root.AddChild(closing, 0, nullptr, 0, 0, kPlaceNoGrow);
-    root.AddChild(last, 0, nullptr, 0, 0, kPlaceNoGrow);
-    closing->AddChild(new CProbe(&log, "inner"), 0, nullptr, 0, 0, kPlaceNoGrow);
+    root.AddChild(first, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    root.AddChild(closing, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    root.AddChild(last, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    closing->AddChild(new CProbe(&log, "inner"), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     closing->RequestClose();
     root.Update(1.0f / 60.0f);
     EXPECT_EQ(log, (std::vector<std::string>{"first:update", "closing:update", "inner:update", "last:update"}));
@@ -91,9 +91,9 @@ TEST_F(JWindowTest, UpdateThatDeletesTheNextSiblingEndsThePassSafely) {
     };
     std::vector<std::string> log;
     CJWindow root(nullptr, "root");
-    root.AddChild(new CSiblingCloser(), 0, nullptr, 0, 0, kPlaceNoGrow);
-    root.AddChild(new CProbe(&log, "victim"), 0, nullptr, 0, 0, kPlaceNoGrow);
-    root.AddChild(new CProbe(&log, "later"), 0, nullptr, 0, 0, kPlaceNoGrow);
+    root.AddChild(new CSiblingCloser(), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    root.AddChild(new CProbe(&log, "victim"), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    root.AddChild(new CProbe(&log, "later"), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     root.Update(0.0f);
     EXPECT_EQ(root.FindChild("victim"), nullptr);
     root.Update(0.0f);
@@ -105,8 +105,8 @@ TEST_F(JWindowTest, ShowingActivatesAndHidingPassesTheActivationOn) {
     root.SetFocus(true);
     auto* a = new CJWindow(&root, "A");
     auto* b = new CJWindow(&root, "B");
-    root.AddChild(a, 0, nullptr, 0, 0, kPlaceNoGrow);
-    root.AddChild(b, 0, nullptr, 0, 0, kPlaceNoGrow);
+    root.AddChild(a, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    root.AddChild(b, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     b->Show(false, false);
     b->Show(true, true);
     EXPECT_EQ(root.GetFrontChild(), b);
@@ -125,9 +125,9 @@ TEST_F(JWindowTest, AddedDialogRestsItsFocusOnATabStop) {
     auto* label = new CJWindow(dialog, "label");
     auto* field = new CJWindow(dialog, "field");
     field->SetTabStop(true);
-    dialog->AddChild(label, 0, nullptr, 0, 0, kPlaceNoGrow);
-    dialog->AddChild(field, 0, nullptr, 0, 0, kPlaceNoGrow);
-    root.AddChild(dialog, 0, nullptr, 0, 0, kPlaceNoGrow);
+    dialog->AddChild(label, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    dialog->AddChild(field, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    root.AddChild(dialog, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     EXPECT_EQ(dialog->GetFrontChild(), field);
     EXPECT_TRUE(field->HasFocus());
     EXPECT_FALSE(IsKeyboardNavigation());
@@ -137,10 +137,10 @@ TEST_F(JWindowTest, RectanglesFollowTheParentAndItsScroll) {
     CJWindow root(nullptr, "root");
     root.SetRect(CRect(0, 0, 100, 100));
     auto* panel = new CJWindow(&root, "panel");
-    root.AddChild(panel, 0, nullptr, 0, 0, kPlaceNoGrow);
+    root.AddChild(panel, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     panel->SetRect(CRect(10, 20, 60, 70));
     auto* child = new CJWindow(panel, "child");
-    panel->AddChild(child, 0, nullptr, 0, 0, kPlaceNoGrow);
+    panel->AddChild(child, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     child->SetRect(CRect(40, 40, 80, 80));
     EXPECT_EQ(child->GetAbsoluteRect(), CRect(50, 60, 90, 100));
     EXPECT_EQ(child->GetVisibleRect(), CRect(50, 60, 60, 70));
@@ -158,7 +158,7 @@ TEST_F(JWindowTest, ChildOutsideIsNotDrawnButGetsTheFirstDrawNotice) {
     CJWindow root(nullptr, "root");
     root.SetRect(CRect(0, 0, 50, 50));
     auto* outside = new CProbe(&log, "out", CRect(100, 100, 110, 110));
-    root.AddChild(outside, 0, nullptr, 0, 0, kPlaceNoGrow);
+    root.AddChild(outside, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     outside->SetRect(CRect(100, 100, 110, 110));
     CFrame surface;
     surface.Create(50, 50, 16);
@@ -172,7 +172,7 @@ TEST_F(JWindowTest, ScrollBarsAppearByTheRules) {
     CJWindow root(nullptr, "root");
     root.SetRect(CRect(0, 0, 400, 400));
     auto* view = new CJWindow(&root, "view");
-    root.AddChild(view, 0, nullptr, 0, 0, kPlaceNoGrow);
+    root.AddChild(view, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     view->SetRect(CRect(0, 0, 100, 100));
     view->EnableScrollBars(true);
     view->SetScrollExtent(110, 50);
@@ -210,7 +210,7 @@ TEST_F(JWindowTest, WheelGoesToTheScrollBarAndScrolls) {
     CJWindow root(nullptr, "root");
     root.SetRect(CRect(0, 0, 400, 400));
     auto* view = new CJWindow(&root, "view");
-    root.AddChild(view, 0, nullptr, 0, 0, kPlaceNoGrow);
+    root.AddChild(view, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     view->SetRect(CRect(0, 0, 100, 100));
     view->EnableScrollBars(true);
     view->SetScrollExtent(100, 500);
@@ -239,7 +239,7 @@ TEST_F(JWindowTest, BevelRingsAndTheCrossGlyph) {
     target.Create(20, 20, 16);
     CJWindow cross(nullptr, "><");
     cross.SetHighlightColor(CColor(255, 0, 0, 255));
-    cross.DrawText(&target, 10, 10, 0);
+    cross.DrawText(&target, 10, 10, Justify::Left);
     CColor color;
     ASSERT_TRUE(target.GetPixelColor(7, 8, &color));
     EXPECT_EQ(color.GetRed(), 248);
@@ -253,7 +253,7 @@ TEST_F(JWindowTest, DisabledTextHasNoUnderlineAndUsesTheDimmedAlpha) {
     CJWindow label(nullptr, "&Go");
     label.SetRect(CRect(0, 0, 80, 30));
     label.SetHighlightColor(CColor(0, 0, 255, 255));
-    label.DrawText(&target, 0, 0, 0);
+    label.DrawText(&target, 0, 0, Justify::Left);
     const int row = 15 + label.GetBevel() / 2;
     CColor color;
     ASSERT_TRUE(target.GetPixelColor(2, row, &color));
@@ -261,7 +261,7 @@ TEST_F(JWindowTest, DisabledTextHasNoUnderlineAndUsesTheDimmedAlpha) {
     CFrame dimmed;
     dimmed.Create(80, 30, 16);
     label.SetEnabled(false);
-    label.DrawText(&dimmed, 0, 0, 0);
+    label.DrawText(&dimmed, 0, 0, Justify::Left);
     ASSERT_TRUE(dimmed.GetPixelColor(2, row, &color));
     EXPECT_EQ(color.GetBlue(), 0);
 }

@@ -33,7 +33,7 @@ protected:
 
     CProbe* Add(const char* name, const CRect& place) {
         auto* probe = new CProbe(&log, name);
-        screen->AddChild(probe, 0, nullptr, 0, 0, kPlaceNoGrow);
+        screen->AddChild(probe, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
         probe->SetRect(place);
         return probe;
     }
@@ -103,7 +103,7 @@ TEST_F(ScreenWindowTest, HeldButtonRepeatsOnTheDrivenClockInsideTheWindow) {
         }
     };
     auto* repeater = new CRepeater(&log, "r");
-    screen->AddChild(repeater, 0, nullptr, 0, 0, kPlaceNoGrow);
+    screen->AddChild(repeater, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     repeater->SetRect(CRect(0, 0, 100, 100));
     CMouse::Get().OnMove(10, 10);
     CMouse::Get().OnButtonDown(CMouse::kLeft);
@@ -143,7 +143,7 @@ TEST_F(ScreenWindowTest, RepeatTimesCompareAcrossTheTickWrap) {
 
 TEST_F(ScreenWindowTest, ToolTipsKeepTheirPlaceWrapAndStayOnScreen) {
     CJButton* button = new CJButton(screen.get(), "Go");
-    screen->AddChild(button, 0, nullptr, 0, 0, kPlaceNoGrow);
+    screen->AddChild(button, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     button->SetRect(CRect(600, 450, 640, 480));
     button->SetToolTip("Starts the game", 3);
     CMouse::Get().OnMove(620, 460);
@@ -179,7 +179,7 @@ TEST_F(ScreenWindowTest, ToolTipsKeepTheirPlaceWrapAndStayOnScreen) {
 // the end of its text are drawn on the screen.
 TEST_F(ScreenWindowTest, ToolTipAtTheScreenEdgeKeepsFrameAndTextOnScreen) {
     CJButton* button = new CJButton(screen.get(), "X");
-    screen->AddChild(button, 0, nullptr, 0, 0, kPlaceNoGrow);
+    screen->AddChild(button, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     button->SetRect(CRect(620, 0, 640, 20));
     const char* tip = "Closes the window";
     const int textWidth = font->GetTextWidth(tip);
@@ -254,7 +254,7 @@ TEST_F(ScreenWindowTest, ClipboardKeysMakeTheirRequests) {
         }
     };
     auto* probe = new CClipboardProbe(&log, "field");
-    screen->AddChild(probe, 0, nullptr, 0, 0, kPlaceNoGrow);
+    screen->AddChild(probe, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     struct KeyCase {
         TypedKey key;
         uint32_t held;

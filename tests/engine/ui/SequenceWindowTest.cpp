@@ -61,7 +61,7 @@ TEST(SequenceWindowTest, ToolTipsAreAskedForOrPassedUp) {
     Fill(sequence, 2, 10.0f);
     CRecordingWindow root;
     auto* window = new CSequenceWindow(&root, &sequence, "Logo");
-    root.AddChild(window, 0, nullptr, 0, 0, kPlaceNoGrow);
+    root.AddChild(window, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     EXPECT_TRUE(root.HasChildren());
     EXPECT_FALSE(window->UpdateToolTip({1, 1}));
     EXPECT_EQ(root.asked, 1);

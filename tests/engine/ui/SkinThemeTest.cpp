@@ -185,7 +185,7 @@ TEST_F(SkinThemeTest, AlphaThemeSetsWindowsUpAndPaintsButtonStates) {
     EXPECT_EQ(button->GetExtraColor().GetBlue(), 3);
     EXPECT_EQ(button->GetTextColor().GetRed(), 9);
     EXPECT_FALSE(button->HasOutline());
-    parent.AddChild(button, 0, nullptr, 0, 0, kPlaceNoGrow);
+    parent.AddChild(button, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     button->SetRect(CRect(0, 0, 40, 20));
 
     normal->backgroundTexture = Frame("Tex");
@@ -217,7 +217,7 @@ TEST_F(SkinThemeTest, AlphaHeadingMayStandAboveTheFrame) {
     CJWindow root(nullptr, "root");
     root.SetRect(CRect(0, 0, 64, 64));
     auto* frame = new CJFrameWindow(nullptr, "T");
-    root.AddChild(frame, 0, nullptr, 0, 0, kPlaceNoGrow);
+    root.AddChild(frame, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     frame->SetRect(CRect(0, 20, 64, 64));
     COffsetClippedProxyFrame proxy(&surface);
     proxy.SetClipRect(CRect(0, 0, 64, 64));

@@ -26,9 +26,9 @@ void FuzzFontSheet(const uint8_t* data, size_t size) {
     CFrame canvas;
     canvas.Create(64, 32, 32);
     font.DrawText(&canvas, 10, 2, "Hello, sheet! 42");
-    (void)font.DrawMultiLineText(&canvas, 60, 0, "two\nlines", 1, kJustifyRight);
-    (void)font.DrawTextInBox(&canvas, 0, 0, "box of words", 3, 0, kJustifyCenter);
-    (void)font.GetWrappedTextWidth("measure this text", CWrapLayout{0, 1, 2, 3, 0, 1, 0, 5});
+    (void)font.DrawMultiLineText(&canvas, 60, 0, "two\nlines", 1, Justify::Right);
+    (void)font.DrawTextInBox(&canvas, 0, 0, "box of words", 3, 0, Justify::Center);
+    (void)font.GetWrappedTextWidth("measure this text", CWrapLayout{0, 1, Justify::Right, 3, 0, Justify::Center, 0, 5});
     (void)font.GetLineHeight();
 }
 

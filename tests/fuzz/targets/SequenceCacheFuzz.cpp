@@ -41,9 +41,10 @@ void FuzzSequenceCache(const uint8_t* data, size_t size) {
     if (font.Load("Fuzz", "Shape")) {
         CFrame canvas;
         canvas.Create(64, 32, 16);
-        font.DrawText(&canvas, 32, 4, "Fuzz 123 abc\t", kJustifyCenter, 'W');
-        (void)font.DrawTextInBox(&canvas, 0, 0, "one two three", 20, 1, kJustifyRight);
-        (void)font.GetWrappedTextHeight("wrapped text here", CWrapLayout{30, 2, 1, 4, 4, 0, 2, 2});
+        font.DrawText(&canvas, 32, 4, "Fuzz 123 abc\t", Justify::Center, 'W');
+        (void)font.DrawTextInBox(&canvas, 0, 0, "one two three", 20, 1, Justify::Right);
+        (void)font.GetWrappedTextHeight("wrapped text here",
+                                        CWrapLayout{30, 2, Justify::Center, 4, 4, Justify::Left, 2, 2});
         Exercise(font);
     }
 }
