@@ -459,9 +459,8 @@ TEST_F(SpanKernelTest, GlobalRowsInEveryRegisterWidthFollowTheFormulas) {
     platform::SetForceBaselineVectors(false);
 }
 
-// The register forms of both blends against the formulas for every pair of channel values at every
-// alpha byte, in SSE2 and AVX2 registers.
-TEST_F(SpanKernelTest, RegisterBlendsFollowTheFormulasForEveryChannelPairAndLevel) {
+// Every pair of channel values, as 64 x 64 source and destination pixels.
+std::pair<std::vector<uint8_t>, std::vector<uint8_t>> ChannelPairs() {
     constexpr int kPairs = 64 * 64;
     std::vector<uint8_t> source(2 * kPairs);
     std::vector<uint8_t> before(2 * kPairs);
@@ -471,6 +470,14 @@ TEST_F(SpanKernelTest, RegisterBlendsFollowTheFormulasForEveryChannelPairAndLeve
         Put16(before.data() + 2 * i, static_cast<uint32_t>((first % 32) << 11 | first << 5 | second % 32));
         Put16(source.data() + 2 * i, static_cast<uint32_t>((second % 32) << 11 | second << 5 | first % 32));
     }
+    return {source, before};
+}
+
+// The register forms of both blends against the formulas for every pair of channel values at every
+// alpha byte, in SSE2 and AVX2 registers.
+TEST_F(SpanKernelTest, RegisterBlendsFollowTheFormulasForEveryChannelPairAndLevel) {
+    constexpr int kPairs = 64 * 64;
+    const auto [source, before] = ChannelPairs();
     for (bool sse2 : {true, false}) {
         platform::SetForceBaselineVectors(sse2);
         for (bool rounded : {false, true}) {
@@ -496,14 +503,7 @@ TEST_F(SpanKernelTest, RegisterBlendsFollowTheFormulasForEveryChannelPairAndLeve
 // channel values at every alpha byte and every split of a register's lanes.
 TEST_F(SpanKernelTest, MixedRegisterBlendPicksEachLanesFormula) {
     constexpr int kPairs = 64 * 64;
-    std::vector<uint8_t> source(2 * kPairs);
-    std::vector<uint8_t> before(2 * kPairs);
-    for (int i = 0; i < kPairs; ++i) {
-        const int first = i / 64;
-        const int second = i % 64;
-        Put16(before.data() + 2 * i, static_cast<uint32_t>((first % 32) << 11 | first << 5 | second % 32));
-        Put16(source.data() + 2 * i, static_cast<uint32_t>((second % 32) << 11 | second << 5 | first % 32));
-    }
+    const auto [source, before] = ChannelPairs();
     using O = VectorOps<128>;
     // The first n lanes rounded, and every other lane rounded (a mask that is not a prefix).
     std::vector<std::pair<std::string, std::array<uint16_t, 8>>> masks;
