@@ -101,6 +101,41 @@ CAROMBLE_LANES_INLINE V BlendRoundedLanes(V destination, V source, V alpha) {
     return O::Or(O::Or(O::template ShiftLeft<11>(red), O::template ShiftLeft<5>(green)), blue);
 }
 
+// A 5-bit channel of the blend below: z = S x level + D x rest + bias, the channel (z + (z >> 5 in
+// the rounded lanes)) >> 5.
+template <int Bits, typename V = typename VectorOps<Bits>::V>
+CAROMBLE_LANES_INLINE V MixLanes5(V source, V destination, V level, V rest, V bias, V rounded) {
+    using O = VectorOps<Bits>;
+    const V z = O::Add16(O::Add16(O::MulLow16(source, level), O::MulLow16(destination, rest)), bias);
+    return O::template ShiftRight<5>(O::Add16(z, O::And(O::template ShiftRight<5>(z), rounded)));
+}
+
+// Both blends in one pass, each lane its own: the rounded blend where `rounded` is all ones, the
+// shifted one where it is zero. The shifted blend is the same sum over a power of two, D + ((S - D)
+// x level) >> k being floor((S x level + D x (2^k - level)) / 2^k), so the lane picks the weight of D
+// (max - level or 2^k - level), the rounding bias and the correction term (z >> 5 or nothing). The
+// shifted green sum stays at or below 64512.
+template <int Bits, typename V = typename VectorOps<Bits>::V>
+CAROMBLE_LANES_INLINE V BlendMixedLanes(V destination, V source, V alpha, V rounded) {
+    using O = VectorOps<Bits>;
+    const V mask5 = O::Set(31);
+    const V mask6 = O::Set(63);
+    const V b = O::template ShiftRight<3>(alpha);
+    const V g = O::template ShiftRight<2>(alpha);
+    const V bRest = O::Sub16(O::Add16(O::Set(32), rounded), b);  // rounded lanes hold -1
+    const V gRest = O::Sub16(O::Add16(O::Set(64), rounded), g);
+    const V bias5 = O::And(rounded, O::Set(16));
+    const V red = MixLanes5<Bits>(O::template ShiftRight<11>(source), O::template ShiftRight<11>(destination), b, bRest,
+                                  bias5, rounded);
+    const V blue = MixLanes5<Bits>(O::And(source, mask5), O::And(destination, mask5), b, bRest, bias5, rounded);
+    const V gs = O::And(O::template ShiftRight<5>(source), mask6);
+    const V gd = O::And(O::template ShiftRight<5>(destination), mask6);
+    const V sum = O::Add16(O::MulLow16(gs, g), O::MulLow16(gd, gRest));
+    const V t = O::Add16(O::template ShiftLeft<4>(sum), O::And(rounded, O::Set(512)));
+    const V green = O::template ShiftRight<10>(O::Add16(t, O::And(O::template ShiftRight<6>(t), rounded)));
+    return O::Or(O::Or(O::template ShiftLeft<11>(red), O::template ShiftLeft<5>(green)), blue);
+}
+
 // The accelerated set's split inside one register: lanes 0 .. roundedLanes - 1 rounded, the others
 // shifted.
 template <int Bits, typename V = typename VectorOps<Bits>::V>
@@ -109,9 +144,8 @@ CAROMBLE_LANES_INLINE V BlendSplitLanes(V destination, V source, V alpha, int ro
     if (roundedLanes >= O::kLanes) {
         return BlendRoundedLanes<Bits>(destination, source, alpha);
     }
-    const V shifted = BlendShiftedLanes<Bits>(destination, source, alpha);
     if (roundedLanes <= 0) {
-        return shifted;
+        return BlendShiftedLanes<Bits>(destination, source, alpha);
     }
-    return O::Select(O::FirstLanes(roundedLanes), BlendRoundedLanes<Bits>(destination, source, alpha), shifted);
+    return BlendMixedLanes<Bits>(destination, source, alpha, O::FirstLanes(roundedLanes));
 }

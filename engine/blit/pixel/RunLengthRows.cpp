@@ -122,7 +122,8 @@ struct BlendRuns16 {
     }
 
     template <typename Source>
-    void Blend(uint8_t* destination, const Source& source, const uint8_t* alphas, int runAlpha, int count) const {
+    CAROMBLE_LANES_INLINE void Blend(uint8_t* destination, const Source& source, const uint8_t* alphas, int runAlpha,
+                                     int count) const {
         using O = VectorOps<128>;
         if (count < 4) {
             // Runs of one to three pixels (a glyph's soft edges): no block of four, so every pixel

@@ -18,6 +18,46 @@ uint32_t BlockLength(const uint8_t* block) {
     return length;
 }
 
+// Walks row `row` of a plane of 16-bit values, checking that its runs stay inside the block (and,
+// with an alpha plane, that their alpha bytes stay inside its block) and cover at most width pixels:
+// onRun(x, count, literal, values, alphas) for each run (alphas null without an alpha plane). False
+// when the row cannot be read.
+template <typename OnRun>
+bool ReadRow16(const RunLengthPlane& plane, const RunLengthPlane* alphaPlane, int row, int width, OnRun onRun) {
+    const uint32_t length = BlockLength(plane.block);
+    const uint32_t alphaLength = alphaPlane != nullptr ? BlockLength(alphaPlane->block) : 0;
+    int64_t at = plane.rows[row];
+    int64_t alphaAt = alphaPlane != nullptr ? alphaPlane->rows[row] : 4;
+    if (at < 4 || at > length || alphaAt < 4 || (alphaPlane != nullptr && alphaAt > alphaLength)) {
+        return false;
+    }
+    int x = 0;
+    while (x < width) {
+        if (at >= length) {
+            return false;
+        }
+        const uint8_t c = plane.block[at++];
+        if ((c & 0x80) != 0) {
+            x += c & 0x7F;
+            continue;
+        }
+        const int count = c & 0x3F;
+        const bool literal = (c & 0x40) != 0;
+        const int64_t bytes = literal ? 2 * count : 2;
+        const int64_t alphas = literal ? count : 1;
+        if (at + bytes > length || x + count > width || (alphaPlane != nullptr && alphaAt + alphas > alphaLength)) {
+            return false;
+        }
+        onRun(x, count, literal, plane.block + at, alphaPlane != nullptr ? alphaPlane->block + alphaAt : nullptr);
+        at += bytes;  // a fill of nothing still holds its value
+        alphaAt += alphas;
+        x += count;
+    }
+    return true;
+}
+
+uint16_t Value16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
+
 }  // namespace
 
 bool RunLengthSpans16::Build(const RunLengthPlane& plane, int planeWidth, int height) {
@@ -32,51 +72,32 @@ bool RunLengthSpans16::Build(const RunLengthPlane& plane, int planeWidth, int he
     if (plane.block == nullptr || plane.rows == nullptr || planeWidth < 0 || planeWidth > 0xFFFF || height < 0) {
         return false;
     }
-    const uint32_t blockLength = BlockLength(plane.block);
     rowStarts.reserve(static_cast<size_t>(height) + 1);
     for (int row = 0; row < height; ++row) {
         rowStarts.push_back(static_cast<uint32_t>(spans.size()));
-        int64_t at = plane.rows[row];
-        if (at < 4 || at > blockLength) {
+        const bool read =
+            ReadRow16(plane, nullptr, row, planeWidth,
+                      [&](int x, int count, bool literal, const uint8_t* values, const uint8_t*) {
+                          if (count == 0) {
+                              return;
+                          }
+                          const Span* last = spans.size() > rowStarts.back() ? &spans.back() : nullptr;
+                          if (last == nullptr || last->x + last->count != x) {
+                              spans.push_back({static_cast<uint16_t>(x), 0, static_cast<uint32_t>(pixels.size())});
+                          }
+                          for (int p = 0; p < count; ++p) {
+                              pixels.push_back(Value16(values + (literal ? 2 * p : 0)));
+                          }
+                          spans.back().count = static_cast<uint16_t>(spans.back().count + count);
+                      });
+        if (!read) {
             return false;
-        }
-        int x = 0;
-        while (x < planeWidth) {
-            if (at >= blockLength) {
-                return false;
-            }
-            const uint8_t c = plane.block[at++];
-            if ((c & 0x80) != 0) {
-                x += c & 0x7F;
-                continue;
-            }
-            const int n = c & 0x3F;
-            const bool literal = (c & 0x40) != 0;
-            const int64_t bytes = literal ? 2 * n : 2;
-            if (at + bytes > blockLength || x + n > planeWidth) {
-                return false;
-            }
-            if (n == 0) {
-                at += bytes;  // a fill of nothing still holds its value
-                continue;
-            }
-            const bool touches = spans.size() > rowStarts.back() && spans.back().x + spans.back().count == x;
-            if (!touches) {
-                spans.push_back({static_cast<uint16_t>(x), 0, static_cast<uint32_t>(pixels.size())});
-            }
-            for (int p = 0; p < n; ++p) {
-                const uint8_t* value = plane.block + at + (literal ? 2 * p : 0);
-                pixels.push_back(static_cast<uint16_t>(value[0] | value[1] << 8));
-            }
-            spans.back().count = static_cast<uint16_t>(spans.back().count + n);
-            at += bytes;
-            x += n;
         }
     }
     rowStarts.push_back(static_cast<uint32_t>(spans.size()));
     block = plane.block;
     rows = plane.rows;
-    length = blockLength;
+    length = BlockLength(plane.block);
     this->width = planeWidth;
     return true;
 }
@@ -89,8 +110,6 @@ bool RunLengthSpans16::BuildNarrowRows(const RunLengthPlane& translucent, const 
     }
     const bool hasTranslucent = translucent.block != nullptr && translucent.rows != nullptr &&
                                 alphaPlane.block != nullptr && alphaPlane.rows != nullptr;
-    const uint32_t valuesLength = hasTranslucent ? BlockLength(translucent.block) : 0;
-    const uint32_t alphaLength = hasTranslucent ? BlockLength(alphaPlane.block) : 0;
     std::vector<NarrowRow> made(static_cast<size_t>(height));
     for (int row = 0; row < height; ++row) {
         NarrowRow& n = made[static_cast<size_t>(row)];
@@ -105,40 +124,20 @@ bool RunLengthSpans16::BuildNarrowRows(const RunLengthPlane& translucent, const 
         if (!hasTranslucent) {
             continue;
         }
-        int64_t at = translucent.rows[row];
-        int64_t alphaAt = alphaPlane.rows[row];
-        if (at < 4 || at > valuesLength || alphaAt < 4 || alphaAt > alphaLength) {
+        const bool read = ReadRow16(translucent, &alphaPlane, row, width,
+                                    [&n](int x, int count, bool literal, const uint8_t* values, const uint8_t* alphas) {
+                                        for (int p = 0; p < count; ++p) {
+                                            const bool blocked = p < count / 4 * 4;
+                                            n.values[x + p] = Value16(values + (literal ? 2 * p : 0));
+                                            n.alpha[x + p] = alphas[literal ? p : 0];
+                                            n.translucentMask[x + p] = 0xFFFF;
+                                            n.roundedMask[x + p] = blocked ? 0xFFFF : 0;
+                                            n.anyTranslucent = true;
+                                            n.anyRounded = n.anyRounded || blocked;
+                                        }
+                                    });
+        if (!read) {
             return false;
-        }
-        int x = 0;
-        while (x < width) {
-            if (at >= valuesLength) {
-                return false;
-            }
-            const uint8_t c = translucent.block[at++];
-            if ((c & 0x80) != 0) {
-                x += c & 0x7F;
-                continue;
-            }
-            const int count = c & 0x3F;
-            const bool literal = (c & 0x40) != 0;
-            const int64_t bytes = literal ? 2 * count : 2;
-            const int64_t alphas = literal ? count : 1;
-            if (at + bytes > valuesLength || alphaAt + alphas > alphaLength || x + count > width) {
-                return false;
-            }
-            for (int p = 0; p < count; ++p) {
-                const uint8_t* value = translucent.block + at + (literal ? 2 * p : 0);
-                n.values[x + p] = static_cast<uint16_t>(value[0] | value[1] << 8);
-                n.alpha[x + p] = alphaPlane.block[alphaAt + (literal ? p : 0)];
-                n.translucentMask[x + p] = 0xFFFF;
-                n.roundedMask[x + p] = p < count / 4 * 4 ? 0xFFFF : 0;
-                n.anyTranslucent = true;
-                n.anyRounded = n.anyRounded || p < count / 4 * 4;
-            }
-            at += bytes;
-            alphaAt += alphas;
-            x += count;
         }
     }
     narrowRows = std::move(made);
@@ -171,10 +170,9 @@ bool RunLengthSpans16::DrawNarrow(const RunLengthTarget& target, int destination
             if (n.anyTranslucent) {
                 const __m128i source = lanes(n.values);
                 const __m128i alpha = lanes(n.alpha);
-                __m128i blended = BlendShiftedLanes<128>(d, source, alpha);
-                if (rounded && n.anyRounded) {
-                    blended = O::Select(lanes(n.roundedMask), BlendRoundedLanes<128>(d, source, alpha), blended);
-                }
+                const __m128i blended = rounded && n.anyRounded
+                                            ? BlendMixedLanes<128>(d, source, alpha, lanes(n.roundedMask))
+                                            : BlendShiftedLanes<128>(d, source, alpha);
                 d = O::Select(lanes(n.translucentMask), blended, d);
             }
             O::Store(at, d);
@@ -197,8 +195,8 @@ CAROMBLE_AVX2 CAROMBLE_LANES_INLINE void CopyPixels16Avx2(uint8_t* destination, 
     Store256(destination + bytes - 32, Load256(source + bytes - 32));
 }
 
-template <bool Avx2>
-CAROMBLE_AVX2 void RunLengthSpans16::DrawRows(const CRect& sr, const RunLengthTarget& target, const CRect& dr) const {
+CAROMBLE_AVX2 void RunLengthSpans16::DrawRowsAvx2(const CRect& sr, const RunLengthTarget& target,
+                                                  const CRect& dr) const {
     const int x0 = dr.left - sr.left;  // destination column of source column 0
     const bool fullRow = sr.left == 0 && sr.right == width;
     uint8_t* destinationRow = target.pixels + static_cast<ptrdiff_t>(target.rows[dr.top]) * 2;
@@ -220,11 +218,7 @@ CAROMBLE_AVX2 void RunLengthSpans16::DrawRows(const CRect& sr, const RunLengthTa
             const uint8_t* from =
                 values + 2 * (static_cast<size_t>(span->offset) + static_cast<size_t>(left - span->x));
             uint8_t* to = destinationRow + 2 * static_cast<ptrdiff_t>(x0 + left);
-            if constexpr (Avx2) {
-                CopyPixels16Avx2(to, from, right - left);
-            } else {
-                CopyPixels16(to, from, right - left);
-            }
+            CopyPixels16Avx2(to, from, right - left);
         }
     }
 }
@@ -235,8 +229,9 @@ void RunLengthSpans16::Draw(const CRect& sr, const RunLengthTarget& target, cons
         return;
     }
     if (platform::CpuHasAvx2()) {
-        DrawRows<true>(sr, target, dr);
+        DrawRowsAvx2(sr, target, dr);
     } else {
-        DrawRows<false>(sr, target, dr);
+        DrawRunLength16PlanesInPlace({block, rows}, {nullptr, nullptr}, {nullptr, nullptr}, width, sr, target, dr,
+                                     false);
     }
 }

@@ -19,7 +19,8 @@ public:
     [[nodiscard]] bool IsFormOf(const RunLengthPlane& plane) const;
 
     // Draws rows sourceRect.top .. bottom - 1 into the destination rectangle of a 16-bit target:
-    // the pixels the plane's copy and fill runs give.
+    // the pixels the plane's copy and fill runs give (from the spans where the processor has AVX2,
+    // else by the walk over the stored codes).
     void Draw(const CRect& sourceRect, const RunLengthTarget& target, const CRect& destinationRect) const;
 
     int GetSpanCount() const { return static_cast<int>(spans.size()); }
@@ -46,8 +47,8 @@ private:
         uint32_t offset;  // of the first pixel in `pixels`
     };
 
-    template <bool Avx2>
-    void DrawRows(const CRect& sourceRect, const RunLengthTarget& target, const CRect& destinationRect) const;
+    // The spans in AVX2: every instruction of this routine may be an AVX one.
+    void DrawRowsAvx2(const CRect& sourceRect, const RunLengthTarget& target, const CRect& destinationRect) const;
 
     struct NarrowRow {
         uint16_t opaque[8];

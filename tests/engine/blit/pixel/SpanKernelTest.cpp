@@ -9,9 +9,11 @@
 #include <random>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/blit/PaletteBlendTables.h"
+#include "engine/blit/pixel/Blend565Lanes.h"
 #include "engine/blit/pixel/SpanTables.h"
 #include "platform/CpuFeatures.h"
 
@@ -457,9 +459,8 @@ TEST_F(SpanKernelTest, GlobalRowsInEveryRegisterWidthFollowTheFormulas) {
     platform::SetForceBaselineVectors(false);
 }
 
-// The register forms of both blends against the formulas for every pair of channel values at every
-// alpha byte, in SSE2 and AVX2 registers.
-TEST_F(SpanKernelTest, RegisterBlendsFollowTheFormulasForEveryChannelPairAndLevel) {
+// Every pair of channel values, as 64 x 64 source and destination pixels.
+std::pair<std::vector<uint8_t>, std::vector<uint8_t>> ChannelPairs() {
     constexpr int kPairs = 64 * 64;
     std::vector<uint8_t> source(2 * kPairs);
     std::vector<uint8_t> before(2 * kPairs);
@@ -469,6 +470,14 @@ TEST_F(SpanKernelTest, RegisterBlendsFollowTheFormulasForEveryChannelPairAndLeve
         Put16(before.data() + 2 * i, static_cast<uint32_t>((first % 32) << 11 | first << 5 | second % 32));
         Put16(source.data() + 2 * i, static_cast<uint32_t>((second % 32) << 11 | second << 5 | first % 32));
     }
+    return {source, before};
+}
+
+// The register forms of both blends against the formulas for every pair of channel values at every
+// alpha byte, in SSE2 and AVX2 registers.
+TEST_F(SpanKernelTest, RegisterBlendsFollowTheFormulasForEveryChannelPairAndLevel) {
+    constexpr int kPairs = 64 * 64;
+    const auto [source, before] = ChannelPairs();
     for (bool sse2 : {true, false}) {
         platform::SetForceBaselineVectors(sse2);
         for (bool rounded : {false, true}) {
@@ -488,6 +497,41 @@ TEST_F(SpanKernelTest, RegisterBlendsFollowTheFormulasForEveryChannelPairAndLeve
         }
     }
     platform::SetForceBaselineVectors(false);
+}
+
+// The one-pass form of both blends: each lane rounded or shifted as its mask says, for every pair of
+// channel values at every alpha byte and every split of a register's lanes.
+TEST_F(SpanKernelTest, MixedRegisterBlendPicksEachLanesFormula) {
+    constexpr int kPairs = 64 * 64;
+    const auto [source, before] = ChannelPairs();
+    using O = VectorOps<128>;
+    // The first n lanes rounded, and every other lane rounded (a mask that is not a prefix).
+    std::vector<std::pair<std::string, std::array<uint16_t, 8>>> masks;
+    for (int n = 0; n <= 8; ++n) {
+        std::array<uint16_t, 8> lanes{};
+        std::fill(lanes.begin(), lanes.begin() + n, uint16_t{0xFFFF});
+        masks.emplace_back("first " + std::to_string(n), lanes);
+    }
+    masks.emplace_back("alternate", std::array<uint16_t, 8>{0xFFFF, 0, 0xFFFF, 0, 0xFFFF, 0, 0xFFFF, 0});
+    for (const auto& [name, rounded] : masks) {
+        const __m128i mask = O::Load(reinterpret_cast<const uint8_t*>(rounded.data()));
+        for (unsigned alpha = 0; alpha < 256; ++alpha) {
+            const __m128i alphas = O::Set(static_cast<short>(alpha));
+            for (int i = 0; i < kPairs; i += 8) {
+                uint16_t drawn[8];
+                const __m128i lanes =
+                    BlendMixedLanes<128>(O::Load(before.data() + 2 * i), O::Load(source.data() + 2 * i), alphas, mask);
+                std::memcpy(drawn, &lanes, sizeof drawn);
+                for (int lane = 0; lane < 8; ++lane) {
+                    const uint32_t d = Get16(before.data() + 2 * (i + lane));
+                    const uint32_t s = Get16(source.data() + 2 * (i + lane));
+                    ASSERT_EQ(drawn[lane], rounded[lane] != 0 ? Nearest565(d, s, alpha) : Shifted565(d, s, alpha))
+                        << std::hex << "d 0x" << d << " s 0x" << s << std::dec << " alpha " << alpha << " mask " << name
+                        << " lane " << lane;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(SpanKernelTest, AcceleratedBlocksRoundToNearestForEveryChannelPair) {
