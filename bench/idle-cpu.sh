@@ -59,12 +59,9 @@ for round in $(seq 1 "$rounds"); do
   xdotool search --sync --onlyvisible --name "" >/dev/null 2>&1 || true
   shown_ms=$(($(now_ms) - start))
   startup_cpu="$(sample "$pid" 6)"
-  # Past the splash to the main menu: keys end each wait.
-  for _ in 1 2 3 4 5 6; do
-    xdotool key space >/dev/null 2>&1 || true
-    sleep 0.5
-  done
-  sleep 2
+  # Past the logo's and the splash's minimum times and the load to the main menu. No key is typed:
+  # one that lands after the menu's fade-in would press its default button and start a game.
+  sleep 8
   menu_cpu="$(sample "$pid" 5)"
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
