@@ -45,21 +45,17 @@ CApplication* TheApplication = nullptr;
 
 namespace {
 
-CFrameRateMeter& UpdateMeter() {
-    static CFrameRateMeter meter;
-    return meter;
-}
-CFrameRateMeter& DrawMeter() {
-    static CFrameRateMeter meter;
-    return meter;
-}
-CFrameRateMeter& ProcessingMeter() {
-    static CFrameRateMeter meter;
-    return meter;
-}
-CFrameRateMeter& AllMeter() {
-    static CFrameRateMeter meter;
-    return meter;
+// The four meters of the frame-rate line.
+struct FrameRateMeters {
+    CFrameRateMeter update;
+    CFrameRateMeter draw;
+    CFrameRateMeter processing;
+    CFrameRateMeter all;
+};
+
+FrameRateMeters& Meters() {
+    static FrameRateMeters meters;
+    return meters;
 }
 
 uint32_t g_frameCounter = 0;
@@ -245,15 +241,15 @@ float CApplication::RunFrame() {
 void CApplication::BeginUpdateTiming() {
     if (updateTimingStart < updateCount) {
         updateTimingStart = updateCount;
-        UpdateMeter().MarkStart();
-        ProcessingMeter().MarkStart();
+        Meters().update.MarkStart();
+        Meters().processing.MarkStart();
     }
 }
 
 void CApplication::BeginDrawTiming() {
     if (drawTimingStart < updateCount) {
         drawTimingStart = updateCount;
-        DrawMeter().MarkStart();
+        Meters().draw.MarkStart();
     }
 }
 
@@ -274,7 +270,7 @@ void CApplication::Update(float dt) {
         }
         rootWindow->Update(dt);
     }
-    updateRate = UpdateMeter().Tick();
+    updateRate = Meters().update.Tick();
 }
 
 void CApplication::FrameRateBackground(float processingRate, uint8_t& red, uint8_t& green) {
@@ -319,9 +315,9 @@ bool CApplication::Draw() {
     BeginDrawTiming();
     ++drawCount;
     if (appFont != nullptr) {
-        const float processing = ProcessingMeter().Tick();
-        const float draw = DrawMeter().Tick();
-        const float all = AllMeter().Tick();
+        const float processing = Meters().processing.Tick();
+        const float draw = Meters().draw.Tick();
+        const float all = Meters().all.Tick();
         if (showFrameRate && all != 0.0f) {
             DrawFrameRateLine(processing, draw, all);
         }
@@ -463,10 +459,10 @@ void CApplication::ClearResourceUsedMarks(intptr_t, intptr_t) { CResourceListReg
 CPlayerControls* CApplication::GetPlayerControls(int) { return nullptr; }
 
 void CApplication::ResetFrameRateMeters() {
-    ProcessingMeter().Reset();
-    DrawMeter().Reset();
-    AllMeter().Reset();
-    UpdateMeter().Reset();
+    Meters().processing.Reset();
+    Meters().draw.Reset();
+    Meters().all.Reset();
+    Meters().update.Reset();
 }
 
 void CApplication::SetShowFrameRate(bool on) {
