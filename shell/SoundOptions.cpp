@@ -36,3 +36,12 @@ void ApplySoundSettings() {
             musicMute ? CApplication::kSilentVolume : ReadIniInt(file, section, "Music Volume", -800);
     }
 }
+
+CSoundOptionsDialog::CSoundOptionsDialog(CJWindow* parent) : CJDialog(parent, "Sound Options") {
+    SetRect(CRect{0, 0, 400, 300});
+    AddCloseButton();
+}
+
+CSoundOptionsDialog::~CSoundOptionsDialog() = default;
+
+void CSoundOptionsDialog::Notify(CJWindow* child, int code) { CJDialog::Notify(child, code); }

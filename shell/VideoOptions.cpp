@@ -43,3 +43,18 @@ void SetStartupDisplayMode(int bits, int width, int height) {
     screen->SetBrightness(static_cast<float>(
         ReadIniFloat(SettingsLocation.fileName, SettingsLocation.section, "Screen Brightness", 1.0f)));
 }
+
+CVideoOptionsDialog::CVideoOptionsDialog(CJWindow* parent) : CJDialog(parent, "Video Options") {
+    SetRect(CRect{0, 0, 400, 300});
+    AddCloseButton();
+}
+
+CVideoOptionsDialog::~CVideoOptionsDialog() = default;
+
+void CVideoOptionsDialog::Notify(CJWindow* child, int code) { CJDialog::Notify(child, code); }
+
+CGameVideoOptionsDialog::CGameVideoOptionsDialog(CJWindow* parent) : CVideoOptionsDialog(parent) {}
+
+CGameVideoOptionsDialog::~CGameVideoOptionsDialog() = default;
+
+void CGameVideoOptionsDialog::Notify(CJWindow* child, int code) { CVideoOptionsDialog::Notify(child, code); }
