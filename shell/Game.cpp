@@ -75,10 +75,6 @@ CGame* g_game = nullptr;
 const CLocalizedString kDemoMode("Demo Mode", "");
 const CLocalizedString kPressAnyKey("Press any key to exit", "");
 
-// The entry and the application reach the shell through these from the start of the program.
-[[maybe_unused]] const bool g_shellHooksSet =
-    (SetShellHooks({&CreateGame, &SetStartupDisplayMode, &ApplySoundSettings}), true);
-
 // The slow and normal versions of each theme play the fast one when they are missing.
 constexpr const char* kMusicAliases[][2] = {
     {"Infinity/Infinity Norm.ogg", "Infinity Fast.ogg"},
