@@ -18,10 +18,10 @@
 #include "shell/Commercial.h"
 #include "shell/Game.h"
 #include "shell/MainMenuDialog.h"
-#include "tests/game/DemoStreamEncoder.h"
 #include "tests/shell/BuiltSetGameTest.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/content/ContentLists.h"
+#include "tools/demo-stream/DemoStreamEncoder.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ TEST_F(CommercialGameTest, CaptionsShowTheirDelaysAfterOneAnother) {
 
 // A clip of empty frames, each closed by its end-of-frame command.
 std::vector<uint8_t> EmptyClip(int frames) {
-    demotest::Encoder encoder;
+    demostream::Encoder encoder;
     encoder.Command(1);  // re-init
     for (int i = 0; i < frames; ++i) {
         encoder.Command(10);  // end of frame
