@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "bench/GlyphFont.h"
 #include "bench/ReferenceTiming.h"
-#include "bench/StrokeFont.h"
 #include "engine/blit/BlitType.h"
 #include "engine/blit/TransparentMaskBlit.h"
 #include "engine/graphics/Frame.h"
@@ -24,7 +24,7 @@ const CRect kArea(2, 2, 598, 298);
 // 999 lines of every markup, and a comment now and then.
 void WriteCredits() {
     std::ofstream out(testenv::TestFolder() / "Credits.txt", std::ios::binary);
-    for (int i = 0; i < 1100; ++i) {
+    for (int i = 0; i < 1300; ++i) {
         switch (i % 5) {
             case 0: out << "_Heading number " << i << "\r\n"; break;
             case 1: out << "Role " << i << ":Somebody of the team\r\n"; break;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "bench/StrokeFont.h"
+#include "bench/GlyphFont.h"
 #include "engine/blit/BlitType.h"
 #include "engine/blit/TransparentMaskBlit.h"
 #include "engine/graphics/Font.h"
