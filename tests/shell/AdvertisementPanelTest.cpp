@@ -151,11 +151,12 @@ protected:
         }
         return true;
     }
-    void Run(CGame* game, float seconds) {
+    // Updates for the seconds, then one draw: the panel's changes wait in the redraw region.
+    static void Run(CGame* game, float seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 60.0f + 0.5f); ++i) {
             game->Update(1.0f / 60.0f);
-            (void)game->Draw();
         }
+        (void)game->Draw();
     }
 };
 
