@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/GlyphFont.h"
 #include "bench/ReferenceTiming.h"
 #include "engine/blit/BlitType.h"
 #include "engine/blit/TileBlit.h"
@@ -66,30 +67,11 @@ void WriteFrame(const fs::path& data, const char* name, int w, int h, int ox, in
     }
 }
 
+// Glyphs of a cross: two opaque columns and a row, a translucent column beside them.
 std::unique_ptr<CFont> MakeFont() {
-    auto font = std::make_unique<CFont>();
-    font->SetCodeRange(32, 126);
-    font->SetStoredLineHeight(14);
-    CFrameLoadStep chain(kStepHead);
-    chain.AddStep(kStepConvertDepth);
-    static_cast<CFrameConvertDepthStep*>(chain.FindStep(kStepConvertDepth))->SetDepth(16);
-    chain.AddStep(kStepRunLengthEncode);
-    for (int code = 32; code <= 126; ++code) {
-        auto glyph = std::make_unique<CFrame>();
-        glyph->Create(7, 12, 32);
-        for (int y = 0; y < 12; ++y) {
-            for (int x = 0; x < 7; ++x) {
-                uint8_t* p = glyph->PixelAddress(x, y);
-                p[0] = 255;
-                p[1] = 230;
-                p[2] = 200;
-                p[3] = code != 32 && (x == 2 || x == 3 || y == 5) ? 255 : (x == 4 ? 128 : 0);
-            }
-        }
-        chain.ApplyAll(*glyph);
-        font->AddFrame(std::move(glyph), false, false);
-    }
-    return font;
+    return bench::MakeGlyphFont(255, 230, 200, [](int code, int x, int y) {
+        return code != 32 && (x == 2 || x == 3 || y == 5) ? 255 : (x == 4 ? 128 : 0);
+    });
 }
 
 // The scene: the frames of a skin in a folder of their own, loaded at 16 bits through "Frames".

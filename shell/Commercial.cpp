@@ -58,10 +58,14 @@ CFileNameList& GetDemoClipList() {
     return clips;
 }
 
-int FillCommercialList() {
+int FillDemoClipList() {
     CFileSearchSpec spec;
     spec.SetFolderAndExtension("Resources/", "Demo");
-    (void)GetDemoClipList().Fill(spec, CFileNameList::kOrderAsFound, nullptr, 0);
+    return GetDemoClipList().Fill(spec, CFileNameList::kOrderAsFound, nullptr, 0);
+}
+
+int FillCommercialList() {
+    (void)FillDemoClipList();
     return GetCommercialList().Init("Commercial", "Resources", 0);
 }
 

@@ -60,6 +60,8 @@ private:
 CResourceFolderList<CCommercial>& GetCommercialList();
 // The demo streams of "Resources/", in the order found.
 CFileNameList& GetDemoClipList();
+// Fills the demo-clip list; returns the clip count.
+int FillDemoClipList();
 // Fills the demo-clip list and the commercial list; returns the commercial count.
 int FillCommercialList();
 // Picks a commercial and starts it.

@@ -17,12 +17,12 @@
 #include "engine/ui/JCallback.h"
 #include "game/StreamBlockReader.h"
 #include "platform/Clock.h"
-#include "tests/game/DemoStreamEncoder.h"
 #include "tests/game/SpriteTestSupport.h"
+#include "tools/demo-stream/DemoStreamEncoder.h"
 
 namespace {
 
-using demotest::Encoder;
+using demostream::Encoder;
 using namespace spritetest;
 
 constexpr uint32_t kReInit = 1;

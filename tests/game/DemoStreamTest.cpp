@@ -17,8 +17,8 @@
 #include "engine/object/Object.h"
 #include "engine/object/ResourceList.h"
 #include "game/StreamBlockReader.h"
-#include "tests/game/DemoStreamEncoder.h"
 #include "tests/support/TestEnvironment.h"
+#include "tools/demo-stream/DemoStreamEncoder.h"
 
 // Entries of a list the cached-name tests look names up in.
 class CDemoTestItem : public CObject {
@@ -36,7 +36,7 @@ CAROMBLE_RESOURCE_LIST(GetDemoTestSingles, CDemoTestItem, "DemoSingle", nullptr)
 
 namespace {
 
-using demotest::Encoder;
+using demostream::Encoder;
 
 std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
     std::vector<uint8_t> bytes;

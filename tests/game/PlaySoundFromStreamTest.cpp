@@ -6,7 +6,7 @@
 #include "game/DemoStream.h"
 #include "game/StreamBlockReader.h"
 #include "tests/engine/sound/DrivenSound.h"
-#include "tests/game/DemoStreamEncoder.h"
+#include "tools/demo-stream/DemoStreamEncoder.h"
 
 namespace {
 
@@ -39,14 +39,14 @@ protected:
 };
 
 TEST_F(PlaySoundFromStreamTest, NamedSoundPlaysAndItsCachedIndexPlaysItAgain) {
-    demotest::Encoder encoder;
+    demostream::Encoder encoder;
     // The recording machine's list had 40 entries; its entry 7 was "Drum.wav".
     encoder.Command(kPlaySound).Int32(40).Bits(7, 6).Name("Drum.wav");
     Play(encoder.bytes);
     EXPECT_FALSE(stream.IsExhausted());
     EXPECT_NEAR(Rms(Advance(2200)), 3000, 100);  // a whole number of the square's periods
     GetSoundManager().AdvanceFrame();
-    demotest::Encoder again;
+    demostream::Encoder again;
     again.Command(kPlaySound).Bits(7, 6);
     Play(again.bytes);
     // The first voice and a duplicate in step: twice the level.

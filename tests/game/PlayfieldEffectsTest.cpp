@@ -11,12 +11,12 @@
 #include "game/DemoRecorder.h"
 #include "game/DemoStream.h"
 #include "game/StreamBlockReader.h"
-#include "tests/game/DemoStreamEncoder.h"
 #include "tests/game/PlayTestSupport.h"
+#include "tools/demo-stream/DemoStreamEncoder.h"
 
 namespace {
 
-using demotest::Encoder;
+using demostream::Encoder;
 
 TEST(SparkThrottleTest, FewerSparksTheBusierTheScreenAndNeverBelowNone) {
     EXPECT_EQ(ThrottleSparks(20, 0), 20);

@@ -11,12 +11,12 @@
 #include "engine/graphics/Sequence.h"
 #include "game/DemoRecorder.h"
 #include "game/DemoStream.h"
-#include "tests/game/DemoStreamEncoder.h"
 #include "tests/game/SpriteTestSupport.h"
+#include "tools/demo-stream/DemoStreamEncoder.h"
 
 namespace {
 
-using demotest::Encoder;
+using demostream::Encoder;
 using namespace spritetest;
 
 constexpr uint32_t kDrawSprite = 8;

@@ -3,15 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/blit/BlitType.h"
 #include "engine/core/FileStream.h"
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/FrameLoadStep.h"
 #include "engine/graphics/FrameResourceList.h"
+#include "engine/input/KeyboardState.h"
+#include "platform/Display.h"
 #include "shell/AdvertisementPanel.h"
+#include "shell/Game.h"
+#include "shell/MainMenuDialog.h"
+#include "tests/shell/BuiltSetGameTest.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -112,6 +119,79 @@ TEST_F(AdvertisementPanelTest, DrawsThePictureAndMidwayTheNewOneInTheFirstColumn
     panel.Draw(&midway);
     EXPECT_EQ(pixel(midway, 524 + 9, 400), pixel(*second, 9, 63));
     EXPECT_EQ(pixel(midway, 523, 400), none);
+}
+
+// The sample set's advertisements as a player sees them on the score board.
+class SampleAdvertisementTest : public BuiltSetGameTest {
+protected:
+    static constexpr int kCentreX = 524 + 54;
+    static constexpr int kCentreY = 337 + 54;
+
+    // The presented colour at the panel's centre.
+    static uint32_t PanelCentre() {
+        const platform::PresentedPicture shown = platform::Display::Current()->ReadPresentedPixels();
+        return shown.pixels[static_cast<size_t>(kCentreY) * static_cast<size_t>(shown.width) + kCentreX] & 0xFFFFFF;
+    }
+    // The colour of an advertisement's centre at the screen's depth, as the panel draws it.
+    static uint32_t PictureCentre(const char* name) {
+        CFrame* picture = GetFrameList().GetFrameByName(name);
+        CFrame one;
+        one.Create(1, 1, picture->GetBitsPerPixel());
+        (void)one.BlitAt(picture, -54, -54, &GetDefaultBlit());
+        CColor colour;
+        (void)one.GetPixelColor(0, 0, &colour);
+        return static_cast<uint32_t>(colour.GetRed() << 16 | colour.GetGreen() << 8 | colour.GetBlue());
+    }
+    // Within the rounding of a 16-bit screen's channels.
+    static bool Near(uint32_t a, uint32_t b) {
+        for (int shift : {0, 8, 16}) {
+            if (std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255)) > 8) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // Updates for the seconds, then one draw: the panel's changes wait in the redraw region.
+    static void Run(CGame* game, float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60.0f + 0.5f); ++i) {
+            game->Update(1.0f / 60.0f);
+        }
+        (void)game->Draw();
+    }
+};
+
+TEST_F(SampleAdvertisementTest, ThePanelShowsEachPictureTenSecondsAndTheCodeSkipsOne) {
+    std::unique_ptr<CApplication> app = CreateGame();
+    CGame* game = GetGame();
+    game->SetWindowActive(true);
+    CloseMainMenu();
+    game->Update(1.0f / 60.0f);
+    game->StartNewGame(1, 0);
+    CAdvertisementPanel* panel = game->GetAdvertisementPanel();
+    ASSERT_EQ(panel->GetAdvertisements().size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(GetFrameList().GetName(panel->GetAdvertisements()[static_cast<size_t>(i)]),
+                  "Advertisement " + std::to_string(i + 1));
+    }
+    const uint32_t first = PictureCentre("Advertisement 1");
+    const uint32_t second = PictureCentre("Advertisement 2");
+    const uint32_t third = PictureCentre("Advertisement 3");
+    ASSERT_FALSE(Near(first, second));
+    ASSERT_FALSE(Near(second, third));
+
+    Run(game, 1.0f);
+    EXPECT_PRED2(Near, PanelCentre(), first);
+    // Just before 10 s the first picture is still there; 10 s and the 1.5 s turn later, the second.
+    Run(game, 8.9f);
+    EXPECT_PRED2(Near, PanelCentre(), first);
+    Run(game, 1.6f + 1.5f);
+    EXPECT_PRED2(Near, PanelCentre(), second);
+    // The typed code turns to the third at once.
+    for (char c : std::string("swapzo")) {
+        CKeyboardState::Get().PutTypedChar(static_cast<uint8_t>(c));
+    }
+    Run(game, 1.6f);
+    EXPECT_PRED2(Near, PanelCentre(), third);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,15 +14,18 @@
 #include "engine/ui/MessageBanner.h"
 #include "engine/ui/MessageDisplay.h"
 #include "game/DemoRecorder.h"
+#include "game/DemoStream.h"
 #include "game/Playfield.h"
 #include "game/SpriteList.h"
+#include "game/Stats.h"
 #include "shell/Commercial.h"
 #include "shell/Game.h"
 #include "shell/MainMenuDialog.h"
-#include "tests/game/DemoStreamEncoder.h"
 #include "tests/shell/BuiltSetGameTest.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/content/ContentLists.h"
+#include "tools/content/ContentShell.h"
+#include "tools/demo-stream/DemoStreamEncoder.h"
 
 namespace {
 
@@ -108,7 +112,7 @@ TEST_F(CommercialGameTest, CaptionsShowTheirDelaysAfterOneAnother) {
 
 // A clip of empty frames, each closed by its end-of-frame command.
 std::vector<uint8_t> EmptyClip(int frames) {
-    demotest::Encoder encoder;
+    demostream::Encoder encoder;
     encoder.Command(1);  // re-init
     for (int i = 0; i < frames; ++i) {
         encoder.Command(10);  // end of frame
@@ -134,7 +138,7 @@ TEST_F(CommercialGameTest, ACommercialPlaysInPlaceOfTheGameAndAKeyEndsItInTheMai
     game->SetWindowActive(true);
     ASSERT_NE(GetOpenMainMenu(), nullptr);
     CCommercial commercial;
-    Fill(commercial, {0}, {{"caption", 0.0f}});
+    Fill(commercial, {GetDemoClipList().Find("Empty.Demo", -1)}, {{"caption", 0.0f}});
 
     game->StartCommercial(&commercial);
     EXPECT_EQ(GetOpenMainMenu(), nullptr);
@@ -170,7 +174,7 @@ TEST_F(CommercialGameTest, ACommercialRunToItsEndReturnsToTheMainMenu) {
     std::unique_ptr<CApplication> app;
     CGame* game = StartWithClip(&app, "Data/Resources/Short.Demo", 4);
     CCommercial commercial;
-    Fill(commercial, {0}, {});
+    Fill(commercial, {GetDemoClipList().Find("Short.Demo", -1)}, {});
     game->StartCommercial(&commercial);
     for (int i = 0; i < 12 && game->GetCurrentCommercial() != nullptr; ++i) {
         game->Update(1.0f / 60.0f);
@@ -190,7 +194,7 @@ TEST_F(CommercialGameTest, AClipEndingWhileTheGameDrawsReturnsToTheMainMenuAtThe
     std::unique_ptr<CApplication> app;
     CGame* game = StartWithClip(&app, "Data/Resources/Short.Demo", 4);
     CCommercial commercial;
-    Fill(commercial, {0}, {});
+    Fill(commercial, {GetDemoClipList().Find("Short.Demo", -1)}, {});
     game->StartCommercial(&commercial);
     ASSERT_TRUE(GetDemoRecorder().IsPlaying());
     // Only drawing plays the clip's frames, so it ends inside a draw.
@@ -208,6 +212,125 @@ TEST_F(CommercialGameTest, AClipEndingWhileTheGameDrawsReturnsToTheMainMenuAtThe
     EXPECT_TRUE(game->IsInMainMenu());
     EXPECT_NE(GetOpenMainMenu(), nullptr);
     EXPECT_EQ(game->GetCurrentCommercial(), nullptr);
+}
+
+// The sample set's own commercials, started as "Sho&w Demo" starts one.
+class SampleCommercialTest : public BuiltSetGameTest {
+protected:
+    CGame* Start() {
+        app = CreateGame();
+        CGame* game = GetGame();
+        game->SetWindowActive(true);
+        return game;
+    }
+    // One step as the frame driver takes it while a clip plays: an update, and a draw after every
+    // second one. Returns the banner's text after the update.
+    std::string Step(CGame* game, int step) {
+        game->Update(1.0f / 60.0f);
+        const char* text = game->GetMessageBanner()->GetText().GetText();
+        if (step % 2 == 1) {
+            drawnWhilePlaying += GetDemoRecorder().IsPlaying() ? 1 : 0;
+            (void)game->Draw();
+        }
+        if (text == nullptr || game->GetMessageBanner()->GetTimeLeft() <= 0.0f) {
+            return "";
+        }
+        // The banner wraps a long caption at blanks.
+        std::string shown;
+        for (const char* c = text; *c != 0; ++c) {
+            const char next = *c == '\n' || *c == '\r' ? ' ' : *c;
+            if (next != ' ' || (!shown.empty() && shown.back() != ' ')) {
+                shown += next;
+            }
+        }
+        while (!shown.empty() && shown.back() == ' ') {
+            shown.pop_back();
+        }
+        return shown;
+    }
+
+    std::unique_ptr<CApplication> app;
+    int drawnWhilePlaying = 0;
+};
+
+TEST_F(SampleCommercialTest, TheFirstDemoWithoutFinishedGamesIsTheIntroWithItsCaptionsToItsEnd) {
+    CGame* game = Start();
+    ASSERT_EQ(game->GetStats()->allPlayersTotals.gamesFinished, 0u);
+    ShowDemo();
+    CCommercial* intro = GetCommercialList().GetItemByName("1 Intro");
+    ASSERT_NE(intro, nullptr);
+    ASSERT_EQ(game->GetCurrentCommercial(), intro);
+    EXPECT_EQ(GetOpenMainMenu(), nullptr);
+    ASSERT_TRUE(GetDemoRecorder().IsPlaying());
+
+    // Each caption appears in the step that passes the sum of the delays so far.
+    const std::span<const content::CaptionSpec> captions = content::CommercialCaptions("1 Intro");
+    ASSERT_EQ(intro->GetLineCount(), captions.size());
+    std::vector<int> firstStep(captions.size(), -1);
+    int step = 0;
+    for (; step < 60 * 20 && game->GetCurrentCommercial() != nullptr; ++step) {
+        const std::string shown = Step(game, step);
+        for (size_t i = 0; i < captions.size(); ++i) {
+            if (firstStep[i] < 0 && shown == captions[i].text) {
+                firstStep[i] = step;
+            }
+        }
+    }
+    float due = 0.0f;
+    for (size_t i = 0; i < captions.size(); ++i) {
+        due += captions[i].delay;
+        // Steps of 1/60 s add up with a float's rounding: a step late at most.
+        EXPECT_NEAR(static_cast<float>(firstStep[i] + 1) / 60.0f, due, 1.5f / 60.0f) << captions[i].text;
+    }
+    // The whole clip played, every frame of it decoded, then the main menu.
+    EXPECT_EQ(drawnWhilePlaying, content::DemoClipFrames("1 Intro"));
+    EXPECT_NEAR(static_cast<float>(step) / 60.0f, content::DemoClipFrames("1 Intro") / 30.0f, 0.1f);
+    EXPECT_TRUE(GetDemoRecorder().GetStream().IsExhausted() || !GetDemoRecorder().GetStream().HasBytes(1));
+    EXPECT_TRUE(game->IsInMainMenu());
+    EXPECT_NE(GetOpenMainMenu(), nullptr);
+    EXPECT_EQ(game->GetMessageDisplay()->GetLineCount(), 0);
+}
+
+TEST_F(SampleCommercialTest, AKeyEndsTheIntroInTheMainMenu) {
+    CGame* game = Start();
+    ShowDemo();
+    ASSERT_EQ(game->GetCurrentCommercial(), GetCommercialList().GetItemByName("1 Intro"));
+    for (int step = 0; step < 120; ++step) {
+        (void)Step(game, step);
+    }
+    ASSERT_TRUE(GetDemoRecorder().IsPlaying());
+    EXPECT_EQ(drawnWhilePlaying, 60);
+    EXPECT_TRUE(game->OnKey(TypedChar(' ')));
+    EXPECT_FALSE(GetDemoRecorder().IsPlaying());
+    game->Update(1.0f / 60.0f);
+    EXPECT_TRUE(game->IsInMainMenu());
+    EXPECT_NE(GetOpenMainMenu(), nullptr);
+    EXPECT_EQ(game->GetCurrentCommercial(), nullptr);
+    // The next demo is drawn at random from both commercials, each of which plays.
+    ShowDemo();
+    EXPECT_NE(game->GetCurrentCommercial(), nullptr);
+    EXPECT_TRUE(GetDemoRecorder().IsPlaying());
+}
+
+// The other sample clips decode to their last frame too (the intro's test plays the intro): each
+// name they send resolves in the built set.
+TEST_F(SampleCommercialTest, TheOtherClipsPlayToTheirLastFrame) {
+    CGame* game = Start();
+    ASSERT_EQ(GetCommercialList().GetCount(), 2);
+    for (int i = 0; i < GetCommercialList().GetCount(); ++i) {
+        CCommercial* commercial = GetCommercialList().GetItem(i);
+        if (commercial == GetCommercialList().GetItemByName("1 Intro")) {
+            continue;
+        }
+        drawnWhilePlaying = 0;
+        game->StartCommercial(commercial);
+        for (int step = 0; step < 60 * 20 && game->GetCurrentCommercial() != nullptr; ++step) {
+            (void)Step(game, step);
+        }
+        EXPECT_EQ(drawnWhilePlaying, content::DemoClipFrames(GetCommercialList().GetName(i)))
+            << GetCommercialList().GetName(i);
+        EXPECT_TRUE(game->IsInMainMenu());
+    }
 }
 
 }  // namespace

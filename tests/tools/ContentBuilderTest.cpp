@@ -13,6 +13,7 @@
 #include "engine/app/Application.h"
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/core/CommandLine.h"
+#include "engine/core/FileNameList.h"
 #include "engine/core/FileStream.h"
 #include "engine/core/SystemHelpers.h"
 #include "engine/graphics/Font.h"
@@ -30,6 +31,7 @@
 #include "game/BackgroundDefinition.h"
 #include "game/BrickInfo.h"
 #include "game/ParticleGeneratorInfo.h"
+#include "shell/Commercial.h"
 #include "shell/Game.h"
 #include "shell/ModuleInfo.h"
 #include "tests/support/TestEnvironment.h"
@@ -42,6 +44,7 @@
 #include "tools/content/ContentLists.h"
 #include "tools/content/ContentPictures.h"
 #include "tools/content/ContentRounds.h"
+#include "tools/content/ContentShell.h"
 
 namespace {
 
@@ -265,6 +268,41 @@ TEST_P(ManifestTest, EveryEntryIsFoundAndLoadsAsTheProgramFillsItsLists) {
             ASSERT_NE(module, nullptr);
             EXPECT_STREQ(module->displayName.GetText(), "Caromble");
             EXPECT_EQ(module->buildNumber, 67u);
+            continue;
+        }
+        if (std::strcmp(entry.list, "Files") == 0) {
+            // The credits use every markup of the credits text.
+            CFileStream stream;
+            ASSERT_TRUE(stream.Open(entry.entry, kOpenRead)) << entry.entry;
+            char line[256];
+            std::string firsts;
+            bool colon = false;
+            bool project = false;
+            while (stream.ReadLine(line, sizeof line)) {
+                firsts += line[0];
+                colon = colon || std::strchr(line + (line[0] != 0 ? 1 : 0), ':') != nullptr;
+                project = project || std::strstr(line, "Caromble") != nullptr;
+            }
+            EXPECT_NE(firsts.find('/'), std::string::npos);
+            EXPECT_NE(firsts.find('_'), std::string::npos);
+            EXPECT_NE(firsts.find('+'), std::string::npos);
+            EXPECT_TRUE(colon && project);
+            continue;
+        }
+        if (std::strcmp(entry.list, "Demo Clips") == 0) {
+            ASSERT_GT(FillDemoClipList(), 0);
+            EXPECT_GE(GetDemoClipList().Find(entry.entry, -1), 0) << entry.entry;
+            continue;
+        }
+        if (std::strcmp(entry.list, "Commercial") == 0) {
+            ASSERT_GT(FillCommercialList(), 0);
+            CCommercial* commercial = GetCommercialList().GetItemByName(entry.entry);
+            ASSERT_NE(commercial, nullptr) << entry.entry;
+            ASSERT_EQ(commercial->GetClipCount(), 1u);
+            EXPECT_STREQ(GetDemoClipList().GetName(commercial->GetClip(0)),
+                         (std::string(entry.entry) + ".Demo").c_str());
+            EXPECT_EQ(commercial->GetLineCount(), content::CommercialCaptions(entry.entry).size());
+            GetCommercialList().Clear();
             continue;
         }
         if (std::strcmp(entry.list, "Force Feedback") == 0) {

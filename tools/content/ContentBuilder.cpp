@@ -17,6 +17,7 @@
 #include "tools/content/ContentLists.h"
 #include "tools/content/ContentPictures.h"
 #include "tools/content/ContentRounds.h"
+#include "tools/content/ContentShell.h"
 #include "tools/content/ContentSounds.h"
 
 namespace content {
@@ -204,6 +205,19 @@ constexpr ManifestEntry kManifest[] = {
     {"Sounds", "Game Over.wav", "playfield: the last ball lost", "Sounds/Game Over.wav"},
     {"Sounds", "Level Ending Tune.wav", "playfield: a round cleared", "Sounds/Level Ending Tune.wav"},
     {"Sounds", "Lost Ball.wav", "playfield: a ball lost with balls to spare", "Sounds/Lost Ball.wav"},
+    {"Frames", "Mute", "sound options: the mute buttons' picture", "Cache/Resources/Mute.Frame"},
+    {"Frames", "Advertisement 1", "advertisement panel: the score board's pictures",
+     "Cache/Resources/Advertisement 1.Frame"},
+    {"Frames", "Advertisement 2", "advertisement panel: the score board's pictures",
+     "Cache/Resources/Advertisement 2.Frame"},
+    {"Frames", "Advertisement 3", "advertisement panel: the score board's pictures",
+     "Cache/Resources/Advertisement 3.Frame"},
+    {"Files", "Credits.txt", "credits dialog: the scrolling credits", "Credits.txt"},
+    {"Demo Clips", "1 Intro.Demo", "commercials: the clips they play, by file name", "Resources/1 Intro.Demo"},
+    {"Demo Clips", "2 Rally.Demo", "commercials: the clips they play, by file name", "Resources/2 Rally.Demo"},
+    {"Commercial", "1 Intro", "Show Demo: the first demo of a run without finished games",
+     "Resources/1 Intro.Commercial"},
+    {"Commercial", "2 Rally", "Show Demo: a commercial picked at random", "Resources/2 Rally.Commercial"},
 };
 
 // The quality of lossy pictures (the stand-alone frame's default).
@@ -323,6 +337,10 @@ BuildReport BuildContent(const std::filesystem::path& programFolder) {
     for (const ManifestEntry& entry : kManifest) {
         if (std::strcmp(entry.list, "Sounds") == 0) {
             (void)Store(data / entry.file, MakeEffectSound(entry.entry), &report);
+            continue;
+        }
+        if (IsShellEntry(entry)) {
+            (void)BuildShellEntry(data, entry, &report);
             continue;
         }
         if (IsControlsEntry(entry)) {

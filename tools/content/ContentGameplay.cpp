@@ -348,6 +348,11 @@ std::vector<uint8_t> MakeGameplaySequenceFile(const char* name) {
     return spec != nullptr ? SequenceBytes(*spec) : std::vector<uint8_t>{};
 }
 
+int GameplaySequenceFrames(const char* name) {
+    const SequenceSpec* spec = FindSpec(name);
+    return spec != nullptr ? spec->frames : 0;
+}
+
 bool IsGameplayEntry(const ManifestEntry& entry) {
     if (std::strcmp(entry.list, "Sequences") == 0) {
         return FindSpec(entry.entry) != nullptr;

@@ -24,6 +24,8 @@ int GameplayExtraFileCount();
 // "!None" sequence, this part's manifest entries, every sound and the extras. For tests.
 bool BuildGameplayContent(const std::filesystem::path& programFolder, BuildReport* report);
 
+// The number of frames of a gameplay sequence; 0 for a name this part does not draw.
+int GameplaySequenceFrames(const char* name);
 // The sequence file of a gameplay sequence; empty for a name this part does not draw.
 std::vector<uint8_t> MakeGameplaySequenceFile(const char* name);
 

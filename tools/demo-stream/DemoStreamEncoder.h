@@ -1,5 +1,6 @@
-// A test-side writer of demo streams: bit fields from each byte's low bit up, raw fields at byte
-// boundaries, commands with the 4-bit index of a twelve-command table.
+// A writer of demo streams, for the content builder's clips and the tests: bit fields from each
+// byte's low bit up, raw fields at byte boundaries, commands with the 4-bit index of a
+// twelve-command table. The game itself only reads streams.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace demotest {
+namespace demostream {
 
 struct Encoder {
     std::vector<uint8_t> bytes;
@@ -56,4 +57,4 @@ struct Encoder {
     }
 };
 
-}  // namespace demotest
+}  // namespace demostream
