@@ -17,6 +17,8 @@ class CSpriteAI;
 // Layers a generator puts its sprites on.
 constexpr int32_t kForegroundSpritesLayer = 0;
 constexpr int32_t kBackgroundSpritesLayer = 1;
+// The most sprites one generator makes, whatever its "Count" says.
+constexpr uint32_t kMaxSpritesPerGenerator = 1000;
 
 // Count clones of a prototype behaviour, each on a sprite of its own on one layer.
 class CBackgroundSpriteGenerator : public CObject {

@@ -1,6 +1,7 @@
 // Brick layouts, their list, the round build and the theme a layout applies.
 #include "game/BrickLayout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -212,7 +213,9 @@ void CBrickLayout::ApplyBackgroundTheme(int32_t themeIndex) {
         if (generator->type == nullptr || list == nullptr) {
             continue;
         }
-        for (uint32_t n = 0; n < generator->count; ++n) {
+        // A theme file's count is the player's to edit: a damaged one must not fill the memory.
+        const uint32_t count = std::min(generator->count, kMaxSpritesPerGenerator);
+        for (uint32_t n = 0; n < count; ++n) {
             auto* sprite = new CCompositeSprite();
             sprite->flags |= kNotRecorded;
             std::unique_ptr<CSpriteAI> behaviour(static_cast<CSpriteAI*>(generator->type->Clone()));

@@ -1,15 +1,22 @@
 // The every-kind class and the frame and object workouts shared by the targets.
 #include "tests/fuzz/FuzzSupport.h"
 
+#include "tests/fuzz/FuzzTarget.h"
+
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "engine/blit/BlitType.h"
 #include "engine/core/FileBuf.h"
+#include "engine/core/FileStream.h"
 #include "engine/graphics/ColorProperty.h"
 #include "engine/graphics/EmbeddedFrameProperty.h"
 #include "engine/object/ClassRegistration.h"
+#include "game/BackgroundDefinition.h"
+#include "game/BrickInfo.h"
 
 CAROMBLE_REGISTER_CLASS(CFuzzEveryKind, CTestDerived, 1.0f)
 
@@ -89,6 +96,20 @@ void RoundTripObject(CObject& object) {
             (void)WriteObjectText(*copy);
         }
     }
+}
+
+std::string FillLayoutLists() {
+    static const std::filesystem::path data = [] {
+        std::filesystem::path folder = std::filesystem::path(WorkFolder()) / "Layout Data";
+        std::filesystem::create_directories(folder / "Resources");
+        std::ofstream(folder / "Resources/Space.Background") << "CBackgroundDefinition\n{\n}\n";
+        std::ofstream(folder / "Resources/!None.Brick") << "";
+        SetDataFolder(folder.string().c_str());
+        (void)GetBackgroundDefinitionList().Init("Background Definition", "Resources", 0);
+        (void)GetBrickInfoList().Init("Brick Info", "Resources", 0);
+        return folder;
+    }();
+    return data.string();
 }
 
 }  // namespace fuzz

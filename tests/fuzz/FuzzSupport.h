@@ -36,4 +36,9 @@ std::unique_ptr<CObjectFileStream> ObjectStreamOver(const uint8_t* data, size_t 
 // Writes the object in both forms, reads each back into a clone of it and writes that again.
 void RoundTripObject(CObject& object);
 
+// Makes the data folder the lists a brick layout names come from: the default theme
+// "Resources/Space.Background" and the empty brick type, both loaded by their lists. Once per
+// process; returns the folder.
+std::string FillLayoutLists();
+
 }  // namespace fuzz

@@ -1,7 +1,5 @@
 // A layout file read as the round start reads it, built into a round (inactive and active) and
 // written back: the grid, palette, row offsets, weights and floating bricks from hostile text.
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,23 +14,8 @@
 
 namespace {
 
-// The lists a layout names: the default theme and the empty brick type.
-void FillLayoutLists() {
-    static const bool filled = [] {
-        const std::filesystem::path data = std::filesystem::path(fuzz::WorkFolder()) / "Layout Data";
-        std::filesystem::create_directories(data / "Resources");
-        std::ofstream(data / "Resources/Space.Background") << "CBackgroundDefinition\n{\n}\n";
-        std::ofstream(data / "Resources/!None.Brick") << "";
-        SetDataFolder(data.string().c_str());
-        (void)GetBackgroundDefinitionList().Init("Background Definition", "Resources", 0);
-        (void)GetBrickInfoList().Init("Brick Info", "Resources", 0);
-        return true;
-    }();
-    (void)filled;
-}
-
 void FuzzBrickLayout(const uint8_t* data, size_t size) {
-    FillLayoutLists();
+    fuzz::FillLayoutLists();
     CPlayfield field;
     // A fatal report leaves by an exception: the registration goes with the playfield either way.
     struct Registration {
@@ -54,7 +37,7 @@ void FuzzBrickLayout(const uint8_t* data, size_t size) {
 }
 
 std::vector<std::string> BrickLayoutSeeds() {
-    FillLayoutLists();
+    fuzz::FillLayoutLists();
     std::vector<std::string> seeds;
     CBrickLayout layout;
     layout.ResetProperties();
