@@ -363,6 +363,13 @@ bool CPlayerControls::CaptureBinding(uint32_t i, bool* cancelled) {
     return false;
 }
 
+void CPlayerControls::CancelCapture(uint32_t i) {
+    if (capturing && i < actionCount) {
+        actions[i] = savedAction;
+    }
+    capturing = false;
+}
+
 void CPlayerControls::StoreAsDefaults() { defaults = std::make_unique<std::vector<Action>>(actions); }
 
 void CPlayerControls::RestoreDefaults() {
