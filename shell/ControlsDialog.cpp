@@ -32,7 +32,7 @@ const CLocalizedString kMouseEntry("0: Mouse", "");
 constexpr const char* kBindingTemplate = "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX";
 constexpr int kMouseId = -1;
 constexpr int kMostTabHeight = 300;
-// Wide enough for "16: " and a long product name.
+// The device list takes the width of its longest entry, up to this.
 constexpr uint32_t kDeviceListUnits = 60;
 
 int g_openControlsDialogs = 0;
