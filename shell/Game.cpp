@@ -55,6 +55,7 @@
 #include "game/Stats.h"
 #include "shell/AdvertisementPanel.h"
 #include "shell/Commercial.h"
+#include "shell/ControlsDialog.h"
 #include "shell/DefaultPlayerControls.h"
 #include "shell/MainMenuDialog.h"
 #include "shell/ModuleInfo.h"
@@ -229,17 +230,11 @@ void CGame::SetUpWindows() {
 void CGame::SetUpForceFeedback() {
     CForceFeedback& feedback = GetForceFeedback();
     CPlayerControls* player = controls[0].get();
-    if (player == nullptr || !feedback.HasDevice(player, 0)) {
+    if (player == nullptr || !feedback.HasDevice(player, CForceFeedback::kPlayerDevice)) {
         feedback.SetEnabled(false);
         return;
     }
-    const int joystick = player->GetJoystickId();
-    CString key;
-    if (joystick < 0) {
-        key = "Enable ForceFeedback on Device Mouse";
-    } else {
-        key.Format("Enable ForceFeedback on Device %d", joystick);
-    }
+    const CString key = ForceFeedbackKey(player->GetJoystickId());
     feedback.SetEnabled(ReadIniInt(SettingsLocation.fileName, SettingsLocation.section, key.GetText(), 1) != 0);
 }
 

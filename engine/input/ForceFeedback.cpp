@@ -270,7 +270,16 @@ void CForceFeedback::FreeSlot(int i) {
     slots[static_cast<size_t>(i)].reset();
 }
 
+namespace {
+CForceFeedback* g_testFeedback = nullptr;
+}  // namespace
+
+void SetForceFeedbackForTests(CForceFeedback* feedback) { g_testFeedback = feedback; }
+
 CForceFeedback& GetForceFeedback() {
+    if (g_testFeedback != nullptr) {
+        return *g_testFeedback;
+    }
     static const std::unique_ptr<CForceFeedback> feedback = [] {
         auto created = std::make_unique<CForceFeedback>(platform::OpenForceFeedbackMouse(),
                                                         platform::OpenForceFeedbackJoysticks());

@@ -89,3 +89,5 @@ private:
 
 // The force-feedback object over this system's devices, initialised on its first call.
 CForceFeedback& GetForceFeedback();
+// Tests put an object of their own in its place; null gives the system's back.
+void SetForceFeedbackForTests(CForceFeedback* feedback);

@@ -27,6 +27,10 @@ constexpr int32_t kDeleteKey = 339;
 constexpr int32_t kEscapeKey = 1;
 constexpr const char* kErrorSound = "Player Error.wav";
 
+// The set whose capture is under way. Every set holds its update meanwhile: an update ends by
+// dropping the key presses nobody took, which would take the capture's key before it is polled.
+const CPlayerControls* g_capturingSet = nullptr;
+
 // Tick times compare by their signed difference, so the comparisons hold across the wrap.
 bool After(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) > 0; }
 
@@ -101,7 +105,11 @@ CPlayerControls::CPlayerControls(bool isConfigurable, int index, int defaultJoys
     reservedKeys = {1, 59, 68};
 }
 
-CPlayerControls::~CPlayerControls() = default;
+CPlayerControls::~CPlayerControls() {
+    if (g_capturingSet == this) {
+        g_capturingSet = nullptr;
+    }
+}
 
 CString CPlayerControls::JoystickKey() const {
     CString key = PlayerPrefix(playerIndex);
@@ -220,7 +228,7 @@ bool CPlayerControls::FiresNow(const Action& action, uint32_t joystickBits, uint
 
 void CPlayerControls::Update(bool ignoreMouse) {
     updateTime = platform::TickCount();
-    if (capturing) {
+    if (capturing || g_capturingSet != nullptr) {
         return;
     }
     if (firstUpdatePending) {
@@ -281,6 +289,7 @@ bool CPlayerControls::IsReserved(uint32_t key) const {
 
 bool CPlayerControls::EndCapture() {
     capturing = false;
+    g_capturingSet = nullptr;
     return true;
 }
 
@@ -326,6 +335,7 @@ bool CPlayerControls::CaptureBinding(uint32_t i, bool* cancelled) {
     Action& action = actions[i];
     if (!capturing) {
         capturing = true;
+        g_capturingSet = this;
         savedAction = action;
         keyboard.ClearPressed(false);
         action.key = action.modifier = 0;
@@ -361,6 +371,15 @@ bool CPlayerControls::CaptureBinding(uint32_t i, bool* cancelled) {
         return EndCapture();
     }
     return false;
+}
+
+void CPlayerControls::CancelCapture(uint32_t i) {
+    if (capturing && i < actionCount) {
+        actions[i] = savedAction;
+    }
+    if (capturing) {
+        (void)EndCapture();
+    }
 }
 
 void CPlayerControls::StoreAsDefaults() { defaults = std::make_unique<std::vector<Action>>(actions); }

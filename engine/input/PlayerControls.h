@@ -54,6 +54,8 @@ public:
     void Update(bool ignoreMouse);
     // Called every update while the controls dialog captures action i; true once the capture ended.
     bool CaptureBinding(uint32_t i, bool* cancelled);
+    // Ends a capture under way as Escape does: action i keeps the binding it had at the start.
+    void CancelCapture(uint32_t i);
 
     void StoreAsDefaults();
     void RestoreDefaults();

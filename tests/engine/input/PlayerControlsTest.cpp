@@ -370,6 +370,45 @@ TEST_F(PlayerControlsTest, CaptureOfAKeyChord) {
     EXPECT_EQ(shoot.mouseMask, 1u);
 }
 
+// The game updates every set before the dialog polls the capture: the other sets hold their update
+// meanwhile, so the key pressed reaches the capture, and none of them fires on it.
+TEST_F(PlayerControlsTest, OtherSetsHoldTheirUpdateWhileACaptureRuns) {
+    CPlayerControls first(true, 0, -1, 2);
+    DefineGameActions(first);
+    CPlayerControls second(true, 1, -1, 2);
+    DefineGameActions(second);
+    second.SetBinding(0, kKeyA, 0, 0, 0);
+    bool cancelled = false;
+    EXPECT_FALSE(first.CaptureBinding(1, &cancelled));
+    Press(kKeyA);
+    EXPECT_FALSE(Fires(first, 1000));
+    EXPECT_FALSE(Fires(second, 1000));
+    EXPECT_FALSE(first.CaptureBinding(1, &cancelled));
+    Release(kKeyA);
+    EXPECT_TRUE(first.CaptureBinding(1, &cancelled));
+    EXPECT_EQ(first.GetAction(1).key, kKeyA);
+    // Over: the sets play again. A capture cancelled from outside ends the hold too.
+    Press(kKeyA);
+    EXPECT_TRUE(Fires(second, 1100));
+    Release(kKeyA);
+    EXPECT_FALSE(Fires(second, 1150));
+    EXPECT_FALSE(first.CaptureBinding(0, &cancelled));
+    first.CancelCapture(0);
+    EXPECT_FALSE(first.IsCapturing());
+    EXPECT_EQ(first.GetAction(0).key, kSpace);
+    Press(kKeyA);
+    EXPECT_TRUE(Fires(second, 1200));
+    Release(kKeyA);
+    EXPECT_FALSE(Fires(second, 1250));
+    {
+        CPlayerControls gone(true, 2, -1, 2);
+        DefineGameActions(gone);
+        EXPECT_FALSE(gone.CaptureBinding(0, &cancelled));
+    }
+    Press(kKeyA);
+    EXPECT_TRUE(Fires(second, 1300));
+}
+
 TEST_F(PlayerControlsTest, CaptureDeleteEscapeAndReservedKeys) {
     CPlayerControls controls(true, 0, -1, 2);
     DefineGameActions(controls);
