@@ -8,8 +8,10 @@
 
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "engine/sound/DirectSoundManager.h"
 #include "engine/sound/MusicPlayer.h"
@@ -222,6 +224,46 @@ TEST_F(SoundOptionsTest, EveryControlAppliesAtOnceAndIsWrittenAtTheNextUpdate) {
     // " &DONE " closes the dialog.
     Click(dialog->GetDoneButton());
     EXPECT_EQ(game->GetRootWindow()->CountChildren(), 0);
+}
+
+// The level of what the mixer put out over half a second of play.
+double HeardLevel(const std::function<void()>& step) {
+    (void)platform::TakeCapturedSound();
+    for (int i = 0; i < 30; ++i) {
+        step();
+    }
+    const std::vector<int16_t> samples = platform::TakeCapturedSound();
+    double sum = 0.0;
+    for (const int16_t s : samples) {
+        sum += static_cast<double>(s) * s;
+    }
+    return samples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(samples.size()));
+}
+
+TEST_F(SoundOptionsTest, MutesAndVolumesChangeWhatIsHeard) {
+    WriteSettings("Music Volume=-800\r\n");
+    StartGame();
+    game->GoToMainMenu();
+    const auto step = [this] { Step(); };
+    const double music = HeardLevel(step);
+    ASSERT_GT(music, 50.0);
+    auto* dialog = Open<CSoundOptionsDialog>();
+
+    // The music row: muted it stops, a louder level is heard louder.
+    Click(dialog->GetMuteButton(SoundRow::Music));
+    Steps(5);
+    EXPECT_LT(HeardLevel(step), 1.0);
+    dialog->ActivateChild(dialog->GetSlider(SoundRow::Music));
+    Type(kEnd);
+    Steps(5);
+    const double louder = HeardLevel(step);
+    EXPECT_GT(louder, music * 2.0);
+
+    // The master row silences everything and gives it back.
+    Click(dialog->GetMuteButton(SoundRow::Master));
+    EXPECT_LT(HeardLevel(step), 1.0);
+    Click(dialog->GetMuteButton(SoundRow::Master));
+    EXPECT_GT(HeardLevel(step), louder / 2.0);
 }
 
 TEST_F(SoundOptionsTest, DraggedSliderIsWrittenOnceItIsLetGo) {
