@@ -52,7 +52,8 @@ protected:
         return text;
     }
 
-    // The game loaded and past its fade-in, no menu open; the command line as given.
+    // The game loaded and past its fade-in (which holds keys back), no menu open; the command line
+    // as given.
     CGame* StartGame(const char* commandLine = "/ScreenBitDepth 16") {
         SetCommandLine(commandLine);
         game = std::make_unique<CGame>(nullptr);

@@ -63,6 +63,7 @@ TEST(SoundSliderRulesTest, PositionsStayOnTheTrack) {
 class SoundOptionsTest : public OptionsDialogTest {};
 
 // What start-up makes of stored values: the manager's state, the music volume and the file after.
+// The game starts once; each case then goes through the start-up's own reading of the settings.
 TEST_F(SoundOptionsTest, StartupTakesStoredValuesAndMendsTheBadOnes) {
     struct Case {
         const char* settings;
@@ -90,10 +91,13 @@ TEST_F(SoundOptionsTest, StartupTakesStoredValuesAndMendsTheBadOnes) {
         {"Master Voume=-1200\r\nMusic Volume=-2000\r\n", -1200, 1.0f, 32, true, -2000, nullptr, nullptr},
         {"Master Mute=1\r\nSFx Mute=1\r\nMusic Mute=1\r\n", -3333, 0.0f, 32, true, -3333, nullptr, nullptr},
     };
+    // One start with no settings, then each case as start-up applies it.
+    WriteSettings("");
+    StartGame();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings);
         WriteSettings(c.settings);
-        StartGame();
+        ApplySoundSettings();
         const CSoundManager& manager = GetSoundManager();
         EXPECT_EQ(manager.GetMasterVolume(), c.master);
         EXPECT_EQ(MixerMasterVolume(), c.master);
@@ -105,7 +109,6 @@ TEST_F(SoundOptionsTest, StartupTakesStoredValuesAndMendsTheBadOnes) {
         if (c.rewrittenKey != nullptr) {
             EXPECT_EQ(Setting(c.rewrittenKey), c.rewrittenValue);
         }
-        StopGame();
     }
 }
 
@@ -123,10 +126,12 @@ TEST_F(SoundOptionsTest, DialogShowsTheSettingsWithSlidersOnTheirTracks) {
         {"Master Voume=900\r\nSFx Voume=nan\r\nMusic Volume=-2147483648\r\nMaster Mute=1\r\n", 3333, 3333, 0, true},
         {"Master Voume=-40000\r\nSFx Voume=1e30\r\nMusic Volume=2147483647\r\n", 0, 3333, 3333, false},
     };
+    WriteSettings("");
+    StartGame();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings);
         WriteSettings(c.settings);
-        StartGame();
+        ApplySoundSettings();
         auto* dialog = Open<CSoundOptionsDialog>();
         EXPECT_STREQ(dialog->GetText(), "Sound Options");
         EXPECT_EQ(dialog->GetSlider(SoundRow::Master)->GetValue(), c.master);
@@ -151,7 +156,8 @@ TEST_F(SoundOptionsTest, DialogShowsTheSettingsWithSlidersOnTheirTracks) {
         // The dialog holds all of them.
         EXPECT_LE(dialog->GetDoneButton()->GetRect().bottom, dialog->GetHeight());
         EXPECT_LE(dialog->GetFasterButton()->GetRect().right, dialog->GetWidth());
-        StopGame();
+        Click(dialog->GetDoneButton());
+        ASSERT_EQ(game->GetRootWindow()->CountChildren(), 0);
     }
 }
 

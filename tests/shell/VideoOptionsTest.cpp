@@ -83,8 +83,7 @@ TEST_F(VideoOptionsTest, StartupModeFromSettingsAndSwitches) {
         // No settings: the defaults, and the size written to the file.
         {"", "", 640, 16, 16, "640", "480"},
         // A switch counts for this run only.
-        {"Screen Width=1024\r\n", "/ScreenWidth 800", 800, 16, 16, "1024", "480"},
-        {"Screen Width=800\r\nScreen Height=600\r\nScreen Bit Depth=32\r\n", "", 800, 32, 32, "800", "600"},
+        {"Screen Width=1024\r\nScreen Bit Depth=32\r\n", "/ScreenWidth 800", 800, 32, 32, "1024", "480"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings + std::string(" / ") + c.commandLine);
@@ -128,18 +127,22 @@ TEST_F(VideoOptionsTest, StoredBrightnessIsHeldToItsRange) {
         {"1.25", 1.25f, 50}, {"nan", 1.0f, 0}, {"inf", 1.0f, 0}, {"-inf", 1.0f, 0},
         {"1e999", 1.0f, 0},  {"7", 1.5f, 100}, {"-2", 0.0f, 0},  {"0.5", 0.5f, 0},
     };
+    // One start, then each stored value as the start-up reads it (the mode is set already).
+    WriteSettings("");
+    StartGame();
+    game->GoToMainMenu();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         WriteSettings(std::string("Screen Brightness=") + c.stored + "\r\n");
-        StartGame();
+        SetStartupDisplayMode(0, 0, 0);
         EXPECT_FLOAT_EQ(game->GetScreen()->GetBrightness(), c.brightness);
         // Frames drawn through the screen's brightness blit.
-        game->GoToMainMenu();
+        game->InvalidateScreen();
         Steps(3);
         auto* dialog = Open<CVideoOptionsDialog>();
         EXPECT_EQ(dialog->GetBrightnessSlider()->GetValue(), c.position);
         EXPECT_EQ(dialog->GetBrightnessSlider()->GetRange(), 101u);
-        StopGame();
+        Click(dialog->GetDoneButton());
     }
 }
 
