@@ -1,35 +1,117 @@
 // Video options and the start-up display mode.
 #include "shell/VideoOptions.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/app/Application.h"
 #include "engine/app/DisplayDefaults.h"
 #include "engine/core/CommandLine.h"
+#include "engine/core/LocalizedString.h"
 #include "engine/core/Settings.h"
+#include "engine/core/ValueNameList.h"
+#include "engine/graphics/ChangedGammaMessage.h"
 #include "engine/graphics/ScreenFrame.h"
+#include "engine/ui/JButton.h"
+#include "engine/ui/JDropList.h"
+#include "engine/ui/JPanel.h"
+#include "engine/ui/JSlider.h"
+#include "engine/ui/JStaticText.h"
+#include "engine/ui/JTabControl.h"
 #include "platform/MessageBox.h"
+#include "shell/Game.h"
+
+namespace {
+
+const CLocalizedString kTitle("Configure Video", "");
+const CLocalizedString kGeneralText("General", "");
+const CLocalizedString kInfoText("Info", "");
+const CLocalizedString kBrightnessText("   &Brightness:", "");
+const CLocalizedString kPixelFormatText("Pixel Format:", "");
+const CLocalizedString kBackBuffersText("Back Buffers:", "");
+const CLocalizedString kVideoMemoryText("In Video memory", "");
+const CLocalizedString kSystemMemoryText("In System memory", "");
+const CLocalizedString kDoneText(" &Done ", "");
+const CLocalizedString kFixColorsText("Fix Colors", "");
+const CLocalizedString kBackgroundText("Background:", "");
+const CLocalizedString kNoBackgroundText("No Background Image", "");
+const CLocalizedString kStillBackgroundText("Still Background Image", "");
+const CLocalizedString kAnimatedBackgroundText("Animated Background", "");
+
+constexpr const char* kBrightnessKey = "Screen Brightness";
+constexpr const char* kLegacyColorKey = "Use Legacy Color Mode2";
+constexpr float kBrightest = 1.5f;
+// The single-precision step of one slider position, halved: 100 positions span 1.0 .. 1.5.
+constexpr float kBrightnessPerPosition = 0.01f;
+
+const char* File() { return SettingsLocation.fileName; }
+const char* Section() { return SettingsLocation.section; }
+
+// Tells the application that the picture changed, so that the game draws it all again.
+void SendChangedGamma(float value) {
+    if (TheApplication != nullptr) {
+        CChangedGammaMessage message(value);
+        (void)TheApplication->OnMessage(reinterpret_cast<intptr_t>(&message));
+    }
+}
+
+// The background detail levels by name, filled on first use; the index is the level.
+CNamedList* BackgroundDetailNames() {
+    static CStringValueList names;
+    if (names.GetCount() == 0) {
+        for (const CLocalizedString* text : {&kNoBackgroundText, &kStillBackgroundText, &kAnimatedBackgroundText}) {
+            (void)names.Add(text->GetText(), names.GetCount());
+        }
+    }
+    return &names;
+}
+
+}  // namespace
+
+float ReadScreenBrightness() {
+    const double stored = ReadIniFloat(File(), Section(), kBrightnessKey, 1.0f);
+    if (!std::isfinite(stored)) {
+        return 1.0f;
+    }
+    return static_cast<float>(std::clamp(stored, 0.0, static_cast<double>(kBrightest)));
+}
+
+uint32_t BrightnessToSliderPosition(float brightness) {
+    if (!std::isfinite(brightness)) {
+        brightness = 1.0f;
+    }
+    brightness = std::clamp(brightness, 1.0f, kBrightest);
+    const auto position = static_cast<uint32_t>((brightness - 1.0f) * 200.0f);
+    return std::min(position, CVideoOptionsDialog::kSliderTop);
+}
+
+float SliderPositionToBrightness(uint32_t position) {
+    const auto clamped = static_cast<float>(std::min(position, CVideoOptionsDialog::kSliderTop));
+    return clamped * 0.5f * kBrightnessPerPosition + 1.0f;
+}
 
 void SetStartupDisplayMode(int bits, int width, int height) {
     CScreenFrame* screen = TheApplication != nullptr ? TheApplication->GetScreen() : nullptr;
     if (screen == nullptr) {
         return;
     }
-    bool fromSettings = width == 0 || height == 0;
-    if (fromSettings) {
-        const char* file = SettingsLocation.fileName;
-        const char* section = SettingsLocation.section;
-        width = ReadIniInt(file, section, "Screen Width", GetDefaultScreenWidth());
-        height = ReadIniInt(file, section, "Screen Height", GetDefaultScreenHeight());
-        bits = ReadIniInt(file, section, "Screen Bit Depth", GetDefaultBitDepth());
-        width = GetCommandLineNumber("/ScreenWidth", width);
-        height = GetCommandLineNumber("/ScreenHeight", height);
+    // The stored size goes back at once, so the file always names the size the game starts at
+    // when no switch is given.
+    int storedWidth = ReadIniInt(File(), Section(), "Screen Width", GetDefaultScreenWidth());
+    int storedHeight = ReadIniInt(File(), Section(), "Screen Height", GetDefaultScreenHeight());
+    WriteIniInt(File(), Section(), "Screen Width", storedWidth);
+    WriteIniInt(File(), Section(), "Screen Height", storedHeight);
+    if (width == 0 || height == 0) {
+        width = GetCommandLineNumber("/ScreenWidth", storedWidth);
+        height = GetCommandLineNumber("/ScreenHeight", storedHeight);
+        bits = ReadIniInt(File(), Section(), "Screen Bit Depth", GetDefaultBitDepth());
         bits = GetCommandLineNumber("/ScreenBitDepth", bits);
     }
-    int chosen = bits;
-    uint32_t modeWidth = static_cast<uint32_t>(width);
-    uint32_t modeHeight = static_cast<uint32_t>(height);
+    auto modeWidth = static_cast<uint32_t>(width);
+    auto modeHeight = static_cast<uint32_t>(height);
     bool set = screen->SetVideoMode(modeWidth, modeHeight, bits, bits);
     if (!set && bits == 24) {
-        chosen = 32;
+        // A display without 24-bit modes runs the 24-bit request at 32 bits.
         modeWidth = static_cast<uint32_t>(width);
         modeHeight = static_cast<uint32_t>(height);
         set = screen->SetVideoMode(modeWidth, modeHeight, 32, 24);
@@ -37,24 +119,144 @@ void SetStartupDisplayMode(int bits, int width, int height) {
     if (!set) {
         platform::FatalExit("FATAL ERROR", "Couldn't set resolution");
     }
-    if (fromSettings) {
-        screen->SetChosenBitDepth(chosen);
-    }
-    screen->SetBrightness(static_cast<float>(
-        ReadIniFloat(SettingsLocation.fileName, SettingsLocation.section, "Screen Brightness", 1.0f)));
+    // The requested depth chooses the image caches, also when the 32-bit retry was used.
+    screen->SetChosenBitDepth(bits);
+    screen->SetBrightness(ReadScreenBrightness());
 }
 
-CVideoOptionsDialog::CVideoOptionsDialog(CJWindow* parent) : CJDialog(parent, "Video Options") {
-    SetRect(CRect{0, 0, 400, 300});
+// ---------------------------------------------------------------------------------------------
+// The dialog
+
+CVideoOptionsDialog::CVideoOptionsDialog(CJWindow* parent) : CJDialog(parent, kTitle.GetText()) {
     AddCloseButton();
+    CScreenFrame* screen = TheApplication != nullptr ? TheApplication->GetScreen() : nullptr;
+    generalPage = new CJPanel(this, kGeneralText.GetText());
+    infoPage = new CJPanel(this, kInfoText.GetText());
+
+    brightnessLabel = new CJStaticText(generalPage, kBrightnessText);
+    brightnessLabel->SetAlignment(Justify::Right);
+    generalPage->AddChild(brightnessLabel, Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    brightnessSlider = new CJSlider(generalPage, kSliderTop + 1, 0);
+    brightnessSlider->SetValue(BrightnessToSliderPosition(screen != nullptr ? screen->GetBrightness() : 1.0f), true);
+    brightnessSlider->SetWidth(brightnessLabel->GetWidth());
+    generalPage->AddChild(brightnessSlider, Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap,
+                          PlaceFlags::None);
+
+    if (screen != nullptr && screen->GetBitsPerPixel() == 16) {
+        pixelFormatLabel = new CJStaticText(infoPage, kPixelFormatText);
+        pixelFormatLabel->SetAlignment(Justify::Right);
+        infoPage->AddChild(pixelFormatLabel, Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+        pixelFormatText = new CJStaticText(infoPage, "xxxxxxxxx");
+        infoPage->AddChild(pixelFormatText, Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap,
+                           PlaceFlags::None);
+        SetPixelFormatText();
+    }
+    backBuffersLabel = new CJStaticText(infoPage, kBackBuffersText);
+    backBuffersLabel->SetAlignment(Justify::Right);
+    if (pixelFormatLabel != nullptr) {
+        infoPage->AddChild(backBuffersLabel, Place::BelowRightAligned, pixelFormatLabel, kDefaultGap, kDefaultGap,
+                           PlaceFlags::None);
+    } else {
+        infoPage->AddChild(backBuffersLabel, Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    }
+    CString buffers;
+    const bool inVideoMemory = screen != nullptr && screen->IsInVideoMemory();
+    buffers.Format("%d %s", screen != nullptr ? static_cast<int>(screen->GetBackBufferCount()) : 0,
+                   (inVideoMemory ? kVideoMemoryText : kSystemMemoryText).GetText().GetText());
+    backBuffersText = new CJStaticText(infoPage, buffers);
+    infoPage->AddChild(backBuffersText, Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    fixColorsButton = new CJButton(infoPage, kFixColorsText);
+    infoPage->AddChild(fixColorsButton, Place::BelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+
+    tabControl = new CJTabControl(this);
+    (void)tabControl->AddPage(generalPage);
+    (void)tabControl->AddPage(infoPage);
+    tabControl->SelectPage(0, true);
+    AddChild(tabControl, Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    doneButton = new CJButton(this, kDoneText);
+    AddChild(doneButton, Place::CenteredBelowPrevious, nullptr, 0, 6, PlaceFlags::None);
+    SetDefaultButton(doneButton);
+    SetCancelButton(doneButton);
 }
 
 CVideoOptionsDialog::~CVideoOptionsDialog() = default;
 
-void CVideoOptionsDialog::Notify(CJWindow* child, int code) { CJDialog::Notify(child, code); }
+void CVideoOptionsDialog::LayOutAroundPages() {
+    tabControl->FitToPages();
+    GrowToFit(tabControl, kDefaultGap);
+    doneButton->Place(Place::CenteredBelowPrevious, nullptr, 0, 6, PlaceFlags::None);
+    GrowToFit(doneButton, kDefaultGap);
+}
 
-CGameVideoOptionsDialog::CGameVideoOptionsDialog(CJWindow* parent) : CVideoOptionsDialog(parent) {}
+void CVideoOptionsDialog::SetPixelFormatText() {
+    if (pixelFormatText == nullptr) {
+        return;
+    }
+    const CScreenFrame* screen = TheApplication != nullptr ? TheApplication->GetScreen() : nullptr;
+    CString text(screen == nullptr || screen->Is565() ? "565" : "555");
+    if (ReadIniInt(File(), Section(), kLegacyColorKey, 0) != 0) {
+        text += " Legacy Mode";
+    }
+    pixelFormatText->SetTextKeepSize(text.GetText());
+}
+
+void CVideoOptionsDialog::Update(float seconds) {
+    // A dragged slider is written once it is let go, not at every step of the drag.
+    if (!brightnessSlider->HoldsPress()) {
+        pending.Flush();
+    }
+    CJDialog::Update(seconds);
+}
+
+void CVideoOptionsDialog::Notify(CJWindow* child, int code) {
+    CScreenFrame* screen = TheApplication != nullptr ? TheApplication->GetScreen() : nullptr;
+    if (code == kNotifyCommand && child == doneButton) {
+        // The dialog is gone after Close: nothing of it is touched.
+        (void)Close();
+        return;
+    }
+    if (code == kNotifyCommand && child == fixColorsButton) {
+        WriteIniInt(File(), Section(), kLegacyColorKey, ReadIniInt(File(), Section(), kLegacyColorKey, 0) != 0 ? 0 : 1);
+        if (screen != nullptr) {
+            screen->Set565(!screen->Is565());
+        }
+        SendChangedGamma(0.0f);
+        SetPixelFormatText();
+    } else if (code == kNotifyChanged && child == brightnessSlider) {
+        const float brightness = SliderPositionToBrightness(brightnessSlider->GetValue());
+        pending.SetFloat(kBrightnessKey, brightness);
+        if (screen != nullptr) {
+            screen->SetBrightness(brightness);
+        }
+        SendChangedGamma(brightness);
+    }
+    CJDialog::Notify(child, code);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The game's dialog
+
+CGameVideoOptionsDialog::CGameVideoOptionsDialog(CJWindow* parent) : CVideoOptionsDialog(parent) {
+    CJPanel* page = GetGeneralPage();
+    backgroundLabel = new CJStaticText(page, kBackgroundText);
+    page->AddChild(backgroundLabel, Place::BelowPreviousRightAligned, nullptr, kDefaultGap, kDefaultGap,
+                   PlaceFlags::None);
+    backgroundList = new CJDropList(page, BackgroundDetailNames(), 999999);
+    page->AddChild(backgroundList, Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    CGame* game = GetGame();
+    backgroundList->SelectByData(game != nullptr ? game->GetBackgroundDetailLevel() : 2, true);
+    LayOutAroundPages();
+}
 
 CGameVideoOptionsDialog::~CGameVideoOptionsDialog() = default;
 
-void CGameVideoOptionsDialog::Notify(CJWindow* child, int code) { CVideoOptionsDialog::Notify(child, code); }
+void CGameVideoOptionsDialog::Notify(CJWindow* child, int code) {
+    if (code == kNotifyChanged && child == backgroundList) {
+        const int level = backgroundList->GetSelectedItem();
+        CGame* game = GetGame();
+        if (game != nullptr && level >= 0 && level <= 2 && level != game->GetBackgroundDetailLevel()) {
+            game->SetBackgroundDetailLevel(level);
+        }
+    }
+    CVideoOptionsDialog::Notify(child, code);
+}
