@@ -9,6 +9,7 @@
 
 #include "engine/core/LittleEndian.h"
 #include "engine/graphics/Frame.h"
+#include "tools/content/ContentCheckPoints.h"
 #include "tools/content/ContentControls.h"
 #include "tools/content/ContentGame.h"
 #include "tools/content/ContentGameplay.h"
@@ -204,6 +205,16 @@ constexpr ManifestEntry kManifest[] = {
     {"Sounds", "Game Over.wav", "playfield: the last ball lost", "Sounds/Game Over.wav"},
     {"Sounds", "Level Ending Tune.wav", "playfield: a round cleared", "Sounds/Level Ending Tune.wav"},
     {"Sounds", "Lost Ball.wav", "playfield: a ball lost with balls to spare", "Sounds/Lost Ball.wav"},
+    {"Sequences", "Checkpoints/1-1", "round sets: a checkpoint's start picture in the new game dialog",
+     "Cache/Resources/Checkpoints/1-1.Sequence"},
+    {"Sequences", "Checkpoints/1-3", "round sets: a checkpoint's start picture in the new game dialog",
+     "Cache/Resources/Checkpoints/1-3.Sequence"},
+    {"Sequences", "Checkpoints/2-1", "round sets: a checkpoint's start picture in the new game dialog",
+     "Cache/Resources/Checkpoints/2-1.Sequence"},
+    {"Sequences", "Checkpoints/2-2", "round sets: a checkpoint's start picture in the new game dialog",
+     "Cache/Resources/Checkpoints/2-2.Sequence"},
+    {"Sequences", "Checkpoints/2-4", "round sets: a checkpoint's start picture in the new game dialog",
+     "Cache/Resources/Checkpoints/2-4.Sequence"},
 };
 
 // The quality of lossy pictures (the stand-alone frame's default).
@@ -338,6 +349,10 @@ BuildReport BuildContent(const std::filesystem::path& programFolder) {
         }
         if (IsGameplayEntry(entry)) {
             (void)BuildGameplayEntry(data, entry, &report);
+            continue;
+        }
+        if (IsCheckPointEntry(entry)) {
+            (void)BuildCheckPointEntry(data, entry, &report);
             continue;
         }
         if (IsGameEntry(entry)) {
