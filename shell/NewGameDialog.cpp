@@ -91,7 +91,7 @@ CNewGameDialog::CNewGameDialog(CJWindow* parent) : CJDialog(parent, kNewGameOpti
     holder = new CJWindow(this, "~StartingLevelButtonHolder");
     holder->SetMargin(kHolderGap);
     holder->SetSpacing(kHolderGap);
-    AddStartButtons(holder);
+    CStartRoundButton* remembered = AddStartButtons(holder);
     holder->SetScrollExtent(holder->GetScrollState()->extentWidth, holder->GetHeight());
     holder->SetHeight(kHolderHeight);
     holder->SetWidth(holder->GetWidth() + kScrollBarRoom);
@@ -99,13 +99,19 @@ CNewGameDialog::CNewGameDialog(CJWindow* parent) : CJDialog(parent, kNewGameOpti
 
     auto* container = new CJContainer(this, 1, 1);
     container->SetMargin(kHolderGap);
+    // A tab stop, so that the focus given to the remembered button stays there when the dialog opens.
+    container->SetTabStop(true);
     container->AddChild(holder, Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
     AddChild(container, Place::Below, instruction, kDefaultGap, kDefaultGap, PlaceFlags::None);
 
+    if (remembered != nullptr) {
+        SetDefaultButton(remembered);
+        holder->ActivateChild(remembered);
+    }
     SetCancelButton(GetCloseButton());
 }
 
-void CNewGameDialog::AddStartButtons(CJWindow* buttonHolder) {
+CStartRoundButton* CNewGameDialog::AddStartButtons(CJWindow* buttonHolder) {
     const CStats* stats = GetStats();
     const CPlayerStats* player = stats != nullptr ? stats->GetCurrentPlayer() : nullptr;
     CResourceFolderList<CRoundSet>& sets = GetRoundSetList();
@@ -123,7 +129,7 @@ void CNewGameDialog::AddStartButtons(CJWindow* buttonHolder) {
             label.Format("%d-%d", s + 1, static_cast<int>(checkPoint->roundNumber) + 1);
             auto* button = new CStartRoundButton(buttonHolder, label.GetText());
             CSequence* sequence = sequences.GetSequence(checkPoint->image);
-            button->SetImage(sequence != nullptr ? sequence->GetFrame(0) : nullptr, false, true);
+            button->SetImage(sequence != nullptr ? sequence->GetFrame(0) : nullptr, false, false);
             const auto set32 = static_cast<uint32_t>(s);
             const bool first = s == 0 && k == 0;
             button->SetDimmed(!first && (player == nullptr || !player->HasReachedCheckPoint(set32, k)));
@@ -149,10 +155,7 @@ void CNewGameDialog::AddStartButtons(CJWindow* buttonHolder) {
             last = button;
         }
     }
-    if (remembered != nullptr) {
-        SetDefaultButton(remembered);
-        buttonHolder->ActivateChild(remembered);
-    }
+    return remembered;
 }
 
 CNewGameDialog::~CNewGameDialog() {

@@ -45,7 +45,8 @@ public:
     uint32_t GetChosenCheckPoint() const { return chosenCheckPoint; }
 
 private:
-    void AddStartButtons(CJWindow* buttonHolder);
+    // Fills the holder; answers the player's remembered start button, or null.
+    CStartRoundButton* AddStartButtons(CJWindow* buttonHolder);
     // The round set and checkpoint of a start button; false for any other window.
     bool FindStartButton(const CJWindow* button, uint32_t* roundSet, uint32_t* checkPoint) const;
     uint32_t GetCheckedDifficulty() const;

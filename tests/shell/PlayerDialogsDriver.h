@@ -78,22 +78,21 @@ protected:
     }
     void ClickAt(int x, int y) {
         CMouse::Get().OnMove(x, y);
-        Frames(1);
         CMouse::Get().OnButtonDown(CMouse::kLeft);
         Frames(1);
         CMouse::Get().OnButtonUp(CMouse::kLeft);
-        Frames(2);
+        Frames(1);
     }
 
     void Key(TypedKey key) {
         CKeyboardState::Get().PutTypedChar(static_cast<uint8_t>(CodeOf(key)));
-        Frames(2);
+        Frames(1);
     }
     void Type(const std::string& text) {
         for (char c : text) {
             CKeyboardState::Get().PutTypedChar(static_cast<uint8_t>(c));
         }
-        Frames(2);
+        Frames(1);
     }
 
     // The presented colour at a screen point (0xAARRGGBB).
