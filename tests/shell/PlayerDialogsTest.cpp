@@ -20,7 +20,26 @@
 
 namespace {
 
-using PlayerDialogsTest = PlayerDialogsDriver;
+class PlayerDialogsTest : public PlayerDialogsDriver {
+protected:
+    // The player dialog for a new player, from a fresh selection.
+    CNewPlayerDialog* OpenNewPlayer() {
+        CSelectPlayerDialog* select = OpenSelectPlayer();
+        if (select == nullptr) {
+            return nullptr;
+        }
+        Click(select->GetNewPlayerButton());
+        return Front<CNewPlayerDialog>();
+    }
+    // The player dialog over an existing record, as the statistics open it.
+    CNewPlayerDialog* OpenEditor(CPlayerStats* record) {
+        auto* editor = new CNewPlayerDialog(nullptr, "Edit Player", record);
+        game->GetRootWindow()->AddChildFront(editor, Place::Centered, nullptr, kDefaultGap, kDefaultGap,
+                                             PlaceFlags::None);
+        Frames(2);
+        return editor;
+    }
+};
 
 CPlayerStats* NewPlayer(const char* name) {
     auto* player = new CPlayerStats();
@@ -67,17 +86,17 @@ CSequence* HullOf(int style) {
     return sequences.GetSequence(sequences.FindOrFail("TX Ship", -1) + style);
 }
 
-CSequence* PreviewHull(const CNewPlayerDialog* dialog) {
-    auto* ship = dynamic_cast<CCompositeSprite*>(dialog->GetPreview()->GetSprite());
+// The hull a ship sprite shows.
+CSequence* HullShown(CSprite* sprite) {
+    auto* ship = dynamic_cast<CCompositeSprite*>(sprite);
     return ship != nullptr ? ship->GetPart(CPlayerShipAI::kHull)->sequencePosition.GetSequence() : nullptr;
 }
 
+CSequence* PreviewHull(const CNewPlayerDialog* dialog) { return HullShown(dialog->GetPreview()->GetSprite()); }
+
 TEST_F(PlayerDialogsTest, ANewPlayerIsNamedStyledAndSavedBeforeTheGuest) {
     Start();
-    CSelectPlayerDialog* select = OpenSelectPlayer();
-    ASSERT_NE(select, nullptr);
-    Click(select->GetNewPlayerButton());
-    auto* entry = Front<CNewPlayerDialog>();
+    CNewPlayerDialog* entry = OpenNewPlayer();
     ASSERT_NE(entry, nullptr);
     EXPECT_STREQ(entry->GetText(), "New Player");
     EXPECT_STREQ(entry->GetNameField()->GetText(), "New Player");
@@ -104,7 +123,7 @@ TEST_F(PlayerDialogsTest, ANewPlayerIsNamedStyledAndSavedBeforeTheGuest) {
     EXPECT_NE(Brightness(entry->GetPreview()->GetAbsoluteRect()), before);
 
     Click(entry->GetDefaultButton());
-    select = Front<CSelectPlayerDialog>();
+    CSelectPlayerDialog* select = Front<CSelectPlayerDialog>();
     ASSERT_NE(select, nullptr);
     ASSERT_EQ(select->GetPlayerButtons().size(), 2u);
     EXPECT_STREQ(select->GetPlayerButtons()[0]->GetText(), "Ada");
@@ -130,18 +149,12 @@ TEST_F(PlayerDialogsTest, ANewPlayerIsNamedStyledAndSavedBeforeTheGuest) {
     Click(options->GetStartButtons()[0]);
     ASSERT_TRUE(game->IsPlaying());
     EXPECT_EQ(game->GetPlayfield()->GetDifficulty(), 2u);
-    CSprite* ship = game->GetPlayfield()->ship.GetHead();
-    ASSERT_NE(ship, nullptr);
-    EXPECT_EQ(static_cast<CCompositeSprite*>(ship)->GetPart(CPlayerShipAI::kHull)->sequencePosition.GetSequence(),
-              HullOf(4));
+    EXPECT_EQ(HullShown(game->GetPlayfield()->ship.GetHead()), HullOf(4));
 }
 
 TEST_F(PlayerDialogsTest, TheArrowsWrapAndCancelLeavesThePlayersAsTheyWere) {
     Start();
-    CSelectPlayerDialog* select = OpenSelectPlayer();
-    ASSERT_NE(select, nullptr);
-    Click(select->GetNewPlayerButton());
-    auto* entry = Front<CNewPlayerDialog>();
+    CNewPlayerDialog* entry = OpenNewPlayer();
     ASSERT_NE(entry, nullptr);
     for (int i = 0; i < 6; ++i) {
         Click(entry->GetNextStyleButton());
@@ -156,7 +169,7 @@ TEST_F(PlayerDialogsTest, TheArrowsWrapAndCancelLeavesThePlayersAsTheyWere) {
 
     // Escape is the cancel button: back to a selection with the same players, nothing saved.
     Key(TypedKey::Escape);
-    select = Front<CSelectPlayerDialog>();
+    CSelectPlayerDialog* select = Front<CSelectPlayerDialog>();
     ASSERT_NE(select, nullptr);
     ASSERT_EQ(select->GetPlayerButtons().size(), 1u);
     EXPECT_EQ(GetStats()->GetPlayerCount(), 1u);
@@ -177,9 +190,7 @@ TEST_F(PlayerDialogsTest, EditingAPlayerRenamesItKeepsTheRecordAndReturnsToNoSel
     // A style no ship has, as a damaged file could hold before it was read.
     stats->GetPlayer(0)->shipStyle = 9;
     CPlayerStats* ada = stats->GetPlayer(0);
-    auto* edit = new CNewPlayerDialog(nullptr, "Edit Player", ada);
-    game->GetRootWindow()->AddChildFront(edit, Place::Centered, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-    Frames(2);
+    CNewPlayerDialog* edit = OpenEditor(ada);
     EXPECT_STREQ(edit->GetText(), "Edit Player");
     EXPECT_STREQ(edit->GetNameField()->GetText(), "Ada");
     EXPECT_EQ(edit->GetShipStyle(), 5);
@@ -203,21 +214,15 @@ TEST_F(PlayerDialogsTest, EditingAPlayerRenamesItKeepsTheRecordAndReturnsToNoSel
     ASSERT_EQ(stored->GetPlayerCount(), 2u);
     EXPECT_STREQ(stored->GetPlayer(0)->name.GetText(), "Bea");
 
-    // Cancelled, the record is kept as it was. An empty name is taken as typed.
-    edit = new CNewPlayerDialog(nullptr, "Edit Player", ada);
-    game->GetRootWindow()->AddChildFront(edit, Place::Centered, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-    Frames(2);
-    Key(TypedKey::SelectAll);
-    Key(TypedKey::Backspace);
-    Key(TypedKey::Escape);
-    EXPECT_EQ(Front<CNewPlayerDialog>(), nullptr);
-    EXPECT_STREQ(ada->name.GetText(), "Bea");
-    edit = new CNewPlayerDialog(nullptr, "Edit Player", ada);
-    game->GetRootWindow()->AddChildFront(edit, Place::Centered, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-    Frames(2);
-    Key(TypedKey::SelectAll);
-    Key(TypedKey::Backspace);
-    Key(TypedKey::Enter);
+    // Cancelled, the record is kept as it was; saved, an empty name is taken as typed.
+    for (TypedKey leave : {TypedKey::Escape, TypedKey::Enter}) {
+        ASSERT_NE(OpenEditor(ada), nullptr);
+        Key(TypedKey::SelectAll);
+        Key(TypedKey::Backspace);
+        Key(leave);
+        EXPECT_EQ(Front<CNewPlayerDialog>(), nullptr);
+        EXPECT_EQ(stats->GetPlayer(0), ada);
+    }
     EXPECT_STREQ(ada->name.GetText(), "");
     EXPECT_STREQ(StoredStats()->GetPlayer(0)->name.GetText(), "");
 }
