@@ -167,6 +167,10 @@ uint32_t CPlayerStats::CountBetterScores(uint32_t score, uint32_t difficulty) co
     return CountHigher(*this, score, difficulty);
 }
 
+uint32_t CPlayerStats::ShipStyleInRange(uint32_t stored) {
+    return static_cast<uint32_t>(std::clamp(static_cast<int32_t>(stored), 0, kShipStyleCount - 1));
+}
+
 bool CPlayerStats::HasReachedCheckPoint(uint32_t roundSet, uint32_t checkPoint) const {
     return roundSet < checkPointCount && checkPoint < checkPoints[roundSet];
 }
@@ -221,6 +225,10 @@ void CStats::BuildPropertyList() {
 void CStats::LoadStats() {
     (void)LoadFromTextFile(kStatsFile, kLoadFlags);
     RemoveMissingPlayers();
+    // A damaged or hand-edited file must not pick another sequence as the hull.
+    for (uint32_t i = 0; i < playerCount; ++i) {
+        players[i]->shipStyle = CPlayerStats::ShipStyleInRange(players[i]->shipStyle);
+    }
     AddGuestWhenEmpty();
     if (currentPlayer >= playerCount) {
         currentPlayer = playerCount - 1;

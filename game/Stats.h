@@ -73,6 +73,10 @@ public:
     // Drops the holes a damaged file can leave in the game records.
     void RemoveMissingGames();
 
+    static constexpr int32_t kShipStyleCount = 6;
+    // The stored style brought into 0 to 5: a negative one (as 32 bits) gives 0, a larger one 5.
+    static uint32_t ShipStyleInRange(uint32_t stored);
+
     CString name;
     uint32_t lastSelectedDifficulty = 1;
     uint32_t lastSelectedRoundSet = 0;

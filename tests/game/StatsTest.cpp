@@ -119,6 +119,23 @@ TEST(StatsTest, DamagedFileLeavesNoHolesAndNoNonFiniteTime) {
     EXPECT_EQ(loaded.stats.allPlayersTotals.pointsScored, 4u);
 }
 
+TEST(StatsTest, AStoredShipStyleIsBroughtIntoTheSixStyles) {
+    struct Case {
+        const char* stored;
+        uint32_t read;
+    };
+    const Case cases[] = {{"0", 0},          {"5", 5},  {"6", 5},  {"300", 5},       {"2147483647", 5},
+                          {"4294967295", 0}, {"-1", 0}, {"-7", 0}, {"2147483648", 0}};
+    for (const Case& c : cases) {
+        testenv::WriteFile("Stats.dat", std::string("CStats\n{\nPlayers=Array\n{\nItem Count=1\n"
+                                                    "Player=CPlayerStats\n{\nName=A\nShip Style=") +
+                                            c.stored + "\n}\n}\n}\n");
+        LoadedStats loaded;
+        ASSERT_EQ(loaded.stats.GetPlayerCount(), 1u);
+        EXPECT_EQ(loaded.stats.GetPlayer(0)->shipStyle, c.read) << c.stored;
+    }
+}
+
 TEST(StatsTest, SaveReplacesAReadOnlyFileAndAFailedWriteKeepsTheOldOne) {
     LoadedStats loaded;
     ASSERT_TRUE(loaded.stats.SaveStats());

@@ -9,6 +9,7 @@
 
 #include "engine/core/LittleEndian.h"
 #include "engine/graphics/Frame.h"
+#include "tools/content/ContentCheckPoints.h"
 #include "tools/content/ContentControls.h"
 #include "tools/content/ContentGame.h"
 #include "tools/content/ContentGameplay.h"
@@ -218,6 +219,16 @@ constexpr ManifestEntry kManifest[] = {
     {"Commercial", "1 Intro", "Show Demo: the first demo of a run without finished games",
      "Resources/1 Intro.Commercial"},
     {"Commercial", "2 Rally", "Show Demo: a commercial picked at random", "Resources/2 Rally.Commercial"},
+    {"Sequences", "Checkpoints/1-1", "round sets: a checkpoint's start picture in the new game dialog",
+     "Cache/Resources/Checkpoints/1-1.Sequence"},
+    {"Sequences", "Checkpoints/1-3", "round sets: a checkpoint's start picture in the new game dialog",
+     "Cache/Resources/Checkpoints/1-3.Sequence"},
+    {"Sequences", "Checkpoints/2-1", "round sets: a checkpoint's start picture in the new game dialog",
+     "Cache/Resources/Checkpoints/2-1.Sequence"},
+    {"Sequences", "Checkpoints/2-2", "round sets: a checkpoint's start picture in the new game dialog",
+     "Cache/Resources/Checkpoints/2-2.Sequence"},
+    {"Sequences", "Checkpoints/2-4", "round sets: a checkpoint's start picture in the new game dialog",
+     "Cache/Resources/Checkpoints/2-4.Sequence"},
 };
 
 // The quality of lossy pictures (the stand-alone frame's default).
@@ -356,6 +367,10 @@ BuildReport BuildContent(const std::filesystem::path& programFolder) {
         }
         if (IsGameplayEntry(entry)) {
             (void)BuildGameplayEntry(data, entry, &report);
+            continue;
+        }
+        if (IsCheckPointEntry(entry)) {
+            (void)BuildCheckPointEntry(data, entry, &report);
             continue;
         }
         if (IsGameEntry(entry)) {

@@ -418,10 +418,10 @@ struct RoundSetDesign {
 const RoundSetDesign kRoundSets[] = {
     {"Round Sets/1 Training",
      {"Rounds/Quick", "Rounds/Hits", "Rounds/Switches"},
-     {{0, "Backgrounds/Plankton"}, {2, "Backgrounds/Debris"}}},
+     {{0, "Checkpoints/1-1"}, {2, "Checkpoints/1-3"}}},
     {"Round Sets/2 Voyage",
      {"Rounds/Nudges", "Rounds/Floating", "Rounds/Trapped and Power Ups", "Rounds/Quick"},
-     {{0, "Backgrounds/Fish Right"}, {1, "Backgrounds/Fish Left"}, {3, "Backgrounds/Debris"}}},
+     {{0, "Checkpoints/2-1"}, {1, "Checkpoints/2-2"}, {3, "Checkpoints/2-4"}}},
 };
 
 // Each theme: its pictures, shadows, creatures and the music tracks of its three intensities.
