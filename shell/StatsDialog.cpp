@@ -2,6 +2,7 @@
 #include "shell/StatsDialog.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "engine/core/LocalizedString.h"
@@ -148,6 +149,10 @@ CString FormatPoints(uint32_t points) {
 int CompareHighScoreCells(int column, const char* a, const char* b, CTreeSource*, TreeItem, TreeItem) {
     switch (column) {
         case kDifficultyColumn:
+            // Four names over thousands of rows: most pairs are the same name and need no lookup.
+            if (std::strcmp(a, b) == 0) {
+                return 0;
+            }
             return static_cast<int>(GetDifficultyIndex(a)) - static_cast<int>(GetDifficultyIndex(b));
         case kPlayerColumn: return CompareNoCase(a, b);
         default: {
