@@ -211,7 +211,13 @@ CPlayersPage::CPlayersPage(CJWindow* parent) : CStatsPage(parent, kPlayers) {
     ActivateChild(listBox);
 }
 
-CPlayersPage::~CPlayersPage() = default;
+CPlayersPage::~CPlayersPage() {
+    // The confirmation calls back into this page: it never outlives it.
+    if (CJWindow* open = openDialog.Get()) {
+        openDialog.Set(nullptr);
+        (void)open->Close();
+    }
+}
 
 void CPlayersPage::AddColumns() {
     AddColumnsTo(header, kPlayerColumns);

@@ -497,6 +497,16 @@ TEST_F(StatsDialogTest, DeletingAsksFirstAndTheGuestRowDoesNothing) {
     dialog = OpenFromMenu();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(Column(dialog->GetHighScoresPage(1)->GetListBox(), 0), (std::vector<std::string>{"Bea"}));
+
+    // A confirmation still open goes with the dialog whose page it would call back.
+    page = dialog->GetPlayersPage();
+    ClickRow(page->GetListBox(), 1);
+    Click(page->GetDeleteButton());
+    ASSERT_NE(dynamic_cast<CJMessageWindow*>(Front()), nullptr);
+    EXPECT_TRUE(dialog->Close());
+    EXPECT_EQ(Front(), GetOpenMainMenu());
+    Steps(2);
+    EXPECT_EQ(PlayerNames(), (std::vector<std::string>{"Bea", "Anonymous Guest"}));
 }
 
 // Before, the rows kept the player indexes of the time they were built until the page next took
