@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "bench/BoxFont.h"
+#include "bench/ReferenceTiming.h"
 #include "engine/core/Random.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Frame.h"
@@ -28,25 +30,11 @@ constexpr int kScoreColumn = 1;
 constexpr int kDifficultyColumn = 2;
 constexpr int kTimeColumn = 3;
 
-// A font of 15-pixel boxes 6 wide, as the toolkit tests use.
-std::unique_ptr<CFont> MakeBoxFont() {
-    auto font = std::make_unique<CFont>();
-    font->SetStoredLineHeight(15);
-    font->SetCodeRange(32, 126);
-    for (uint32_t code = 32; code <= 126; ++code) {
-        auto glyph = std::make_unique<CFrame>();
-        glyph->Create(6, 15, 32);
-        glyph->Fill(CColor(255, 255, 255, 255));
-        font->AddFrame(std::move(glyph), false, false);
-    }
-    return font;
-}
-
 // The statistics of 13 players (the last the guest) with 500 stored games each, seeded.
 struct StatsFixture {
     StatsFixture() {
         ResetWindowToolkit();
-        font = MakeBoxFont();
+        font = bench::MakeBoxFont();
         SetDefaultWindowFont(font.get());
         CRandom random(31);
         for (uint32_t p = 0; p < kPlayers; ++p) {
@@ -115,30 +103,17 @@ void BM_StatsHighScoresByDifficultyVsNumericSort(benchmark::State& state) {
     CJListBox plain(nullptr, static_cast<CNamedList*>(nullptr), 999999, 1);
     plain.AttachHeader(&plainHeader);
     plain.SetNamedList(&rows);
-    double ours = 0.0;
-    double theirs = 0.0;
-    for (auto _ : state) {
-        // Both start from the order the page opens in.
-        SortBy(page->GetHeader(), ruled, kScoreColumn);
-        SortBy(&plainHeader, &plain, kScoreColumn);
-        const auto start = Clock::now();
-        SortBy(page->GetHeader(), ruled, kDifficultyColumn);
-        benchmark::ClobberMemory();
-        const auto middle = Clock::now();
-        SortBy(&plainHeader, &plain, kTimeColumn);
-        benchmark::ClobberMemory();
-        const auto end = Clock::now();
-        const double caseSeconds = std::chrono::duration<double>(middle - start).count();
-        ours += caseSeconds;
-        theirs += std::chrono::duration<double>(end - middle).count();
-        state.SetIterationTime(caseSeconds);
-    }
-    if (ours > 0.0 && state.iterations() > 0) {
-        state.counters["ratio"] = theirs / ours;
-        state.counters["reference_us"] = theirs * 1e6 / static_cast<double>(state.iterations());
-    }
+    bench::RunAgainstReference(
+        state,
+        [&] {
+            // Both start from the order the page opens in.
+            SortBy(page->GetHeader(), ruled, kScoreColumn);
+            SortBy(&plainHeader, &plain, kScoreColumn);
+        },
+        [&] { SortBy(page->GetHeader(), ruled, kDifficultyColumn); },
+        [&] { SortBy(&plainHeader, &plain, kTimeColumn); });
     state.counters["rows"] = ruled->GetRowCount();
 }
-BENCHMARK(BM_StatsHighScoresByDifficultyVsNumericSort)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StatsHighScoresByDifficultyVsNumericSort)->Apply(bench::ReferenceCase);
 
 }  // namespace
