@@ -154,7 +154,7 @@ protected:
     }
 
     // A player inserted before the guest, with the games given as (difficulty, points).
-    CPlayerStats* AddPlayer(const char* name, std::vector<std::pair<uint32_t, uint32_t>> games = {}) {
+    CPlayerStats* AddPlayer(const char* name, const std::vector<std::pair<uint32_t, uint32_t>>& games = {}) {
         auto* player = new CPlayerStats();
         player->ResetProperties();
         player->name = name;
