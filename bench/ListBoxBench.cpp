@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/BoxFont.h"
 #include "bench/ReferenceTiming.h"
 #include "engine/core/NamedList.h"
 #include "engine/graphics/Font.h"
@@ -25,25 +26,11 @@ namespace {
 
 constexpr int kRows = 1000;
 
-// A font of 15-pixel boxes 6 wide, as the toolkit tests use.
-std::unique_ptr<CFont> MakeBoxFont() {
-    auto font = std::make_unique<CFont>();
-    font->SetStoredLineHeight(15);
-    font->SetCodeRange(32, 126);
-    for (uint32_t code = 32; code <= 126; ++code) {
-        auto glyph = std::make_unique<CFrame>();
-        glyph->Create(6, 15, 32);
-        glyph->Fill(CColor(255, 255, 255, 255));
-        font->AddFrame(std::move(glyph), false, false);
-    }
-    return font;
-}
-
 // Rows "Row 0123\t<number>\t<number>\tcell\tcell"; the last row's name starts with "Zulu".
 struct ListFixture {
     ListFixture() {
         ResetWindowToolkit();
-        font = MakeBoxFont();
+        font = bench::MakeBoxFont();
         SetDefaultWindowFont(font.get());
         srand(7);
         for (int i = 0; i < kRows; ++i) {

@@ -7,16 +7,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 #include <vector>
 
 namespace bench {
 
-template <typename Case, typename Reference>
-void RunAgainstReference(benchmark::State& state, Case&& work, Reference&& reference) {
+// Prepare runs untimed before each turn (for cases that must start from the same state each time).
+template <typename Prepare, typename Case, typename Reference>
+void RunAgainstReference(benchmark::State& state, Prepare&& prepare, Case&& work, Reference&& reference) {
     using Clock = std::chrono::steady_clock;
     double ours = 0.0;
     double theirs = 0.0;
     for (auto _ : state) {
+        prepare();
         const auto start = Clock::now();
         work();
         benchmark::ClobberMemory();
@@ -33,6 +36,12 @@ void RunAgainstReference(benchmark::State& state, Case&& work, Reference&& refer
         state.counters["ratio"] = theirs / ours;
         state.counters["reference_us"] = theirs * 1e6 / static_cast<double>(state.iterations());
     }
+}
+
+template <typename Case, typename Reference>
+void RunAgainstReference(benchmark::State& state, Case&& work, Reference&& reference) {
+    RunAgainstReference(
+        state, [] {}, std::forward<Case>(work), std::forward<Reference>(reference));
 }
 
 // Applied to a registered case: manual time (the case alone) and the smallest of the repetitions

@@ -18,21 +18,6 @@ namespace {
 // Ancestor chains longer than this come only from a source whose parents form a loop.
 constexpr int kMaximumTreeDepth = 256;
 
-// The leading decimal number: optional blanks and sign, then digits; saturates instead of overflowing.
-int64_t LeadingInteger(const char* text) {
-    text = SkipBlanks(text);
-    bool negative = false;
-    if (*text == '-' || *text == '+') {
-        negative = *text == '-';
-        ++text;
-    }
-    int64_t value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        value = std::min<int64_t>(value * 10 + (*text - '0'), INT64_C(1) << 53);
-    }
-    return negative ? -value : value;
-}
-
 // Field c of a tab-separated text; empty when the text has fewer fields.
 std::string FieldOf(const char* text, int c) {
     for (int i = 0; i < c; ++i) {
@@ -53,6 +38,20 @@ struct SortKey {
 };
 
 }  // namespace
+
+int64_t ReadListCellNumber(const char* text) {
+    text = SkipBlanks(text);
+    bool negative = false;
+    if (*text == '-' || *text == '+') {
+        negative = *text == '-';
+        ++text;
+    }
+    int64_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        value = std::min<int64_t>(value * 10 + (*text - '0'), INT64_C(1) << 53);
+    }
+    return negative ? -value : value;
+}
 
 CJListBox::CJListBox(CJWindow* parent, CNamedList* list, uint32_t widthUnits, int flag)
     : CJWindow(parent, "~CJListBox") {
@@ -304,7 +303,7 @@ void CJListBox::Sort(int first, int count) {
             std::erase_if(key.text, [](char ch) { return (ch < '0' || ch > '9') && ch != '.'; });
         }
         key.text.erase(0, static_cast<size_t>(SkipBlanks(key.text.c_str()) - key.text.c_str()));
-        key.number = numeric ? LeadingInteger(key.text.c_str()) : 0;
+        key.number = numeric ? ReadListCellNumber(key.text.c_str()) : 0;
     }
     CTreeSource* from = source;
     const ListCompareRule rule = compareRule;

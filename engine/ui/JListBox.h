@@ -18,6 +18,10 @@ class CJScrollBar;
 
 // Compares the cells of two rows: negative, 0 or positive. The texts are the cells as the built-in
 // rule sees them (the sort column's field, numeric filter applied, leading blanks skipped).
+// The number of a numeric cell as the built-in rule reads it: the leading decimal number (optional
+// blanks and sign, then digits; "12.5" is 12), saturating instead of overflowing.
+int64_t ReadListCellNumber(const char* text);
+
 using ListCompareRule = int (*)(int column, const char* a, const char* b, CTreeSource* source, TreeItem itemA,
                                 TreeItem itemB);
 
