@@ -47,6 +47,7 @@ public:
     SpriteWindow* GetPreview() const { return preview; }
     CJButton* GetPreviousStyleButton() const { return previousStyleButton; }
     CJButton* GetNextStyleButton() const { return nextStyleButton; }
+    CJButton* GetSaveButton() const { return saveButton; }
 
 private:
     // The ship of a style as the preview shows it: banking to and fro without controls.
