@@ -16,7 +16,7 @@ public:
     ~CAffiliateInfo() override { DestructOwnProperties(); }
 
     uint32_t identifier = 0;
-    CString name;
+    char* name = nullptr;  // heap text, owned through its property
 };
 
 // The registry key of the game's partner values ("SOFTWARE\QuillonArcade\2") and its values.

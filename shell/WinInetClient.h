@@ -34,6 +34,12 @@ uint32_t GetInternetStatusRecordCount();
 InternetStatusRecord GetInternetStatusRecord(uint32_t index);
 CString GetLastRedirectAddress();
 uint32_t GetRedirectCount();
+// Empties the notices, the last redirect address and the count (for tests).
+void ResetInternetStatusForTests();
+
+class CWinInetClient;
+// The one client, made under the client lock on the first call and destroyed at exit.
+CWinInetClient& GetWinInetClient();
 
 class CWinInetClient : public CInternetClient {
 public:
@@ -74,11 +80,10 @@ private:
     void ProcessEvents(bool cancel);
     void DrainNotices();
     void MoveBody();
-    void Finish();
+    void Finish(bool cancelled);
 
     std::unique_ptr<Pending> pending;  // the request of the running transfer
     std::unique_ptr<platform::HttpTransfer> transfer;
-    bool reissued = false;  // the running request is already the one retry at the last redirect address
     CString statusText;
     bool succeeded = false;
 };
