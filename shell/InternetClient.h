@@ -34,8 +34,8 @@ public:
     virtual bool ShouldAutodial() = 0;
     virtual bool Autodial() = 0;
 
-    // Synchronous requests: the reply body goes to the stream; true for a complete 2xx reply of at
-    // least one byte. Unless direct, the address is wrapped in the redirect address first. Port -1
+    // Synchronous requests: the reply body goes to the stream; true for a complete 2xx reply (an
+    // empty one included). Unless direct, the address is wrapped in the redirect address first. Port -1
     // is the default port (443 when secure, else 80). security may be null.
     virtual bool Get(const char* url, CFileStream* stream, bool direct, InternetSecurityInfo* security,
                      uint32_t replyLimit = kInternetReplyLimit) = 0;
@@ -43,7 +43,8 @@ public:
                           CFileStream* stream, InternetSecurityInfo* security,
                           uint32_t replyLimit = kInternetReplyLimit) = 0;
 
-    // Asynchronous requests: ignored while a transfer runs. The caller keeps the stream (and the
+    // Asynchronous requests: ignored while a transfer runs; they succeed with a complete 2xx reply
+    // of at least one byte. The caller keeps the stream (and the
     // security record) until Poll reports the end, and calls Poll (or GetStatusText) every frame;
     // the body is written to the stream on the calling thread inside those calls.
     virtual void GetAsync(const char* url, CFileStream* stream, bool direct, InternetSecurityInfo* security,

@@ -10,6 +10,7 @@
 #include "engine/core/MessageBoxes.h"
 #include "engine/core/MutexLock.h"
 #include "engine/core/SystemHelpers.h"
+#include "engine/core/TextHelpers.h"
 #include "platform/HttpTransfer.h"
 #include "platform/NetworkState.h"
 #include "shell/AffiliateInfo.h"
@@ -109,19 +110,6 @@ uint32_t FirstWord(const InternetStatusRecord& record) {
 CString TextOf(const InternetStatusRecord& record) { return CString(reinterpret_cast<const char*>(record.data)); }
 
 bool IsLetterOrDigit(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 std::string UserAgent() {
     CString agent;
@@ -555,8 +543,8 @@ CString CWinInetClient::UrlDecode(const char* text) {
             decoded += " ";
             continue;
         }
-        if (*p == '%' && HexValue(p[1]) >= 0 && HexValue(p[2]) >= 0) {
-            const char byte = static_cast<char>(HexValue(p[1]) * 16 + HexValue(p[2]));
+        if (*p == '%' && HexDigitValue(p[1]) >= 0 && HexDigitValue(p[2]) >= 0) {
+            const char byte = static_cast<char>(HexDigitValue(p[1]) * 16 + HexDigitValue(p[2]));
             if (byte != '\0') {  // a NUL would end the text
                 decoded.AppendText(&byte, 1);
                 p += 2;
