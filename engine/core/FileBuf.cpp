@@ -16,6 +16,7 @@
 #include "engine/core/FileStream.h"
 #include "engine/core/SmallBlockPool.h"
 #include "engine/core/String.h"
+#include "engine/core/TextHelpers.h"
 
 namespace {
 
@@ -38,19 +39,6 @@ NamedBuffers& Names() {
     return *names;
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // The id of an in-process name; 0 for other names. The digits are the id's bytes in memory order
 // (least significant first), two per byte.
 uint32_t ParseNameId(const char* name) {
@@ -60,8 +48,8 @@ uint32_t ParseNameId(const char* name) {
     }
     uint32_t id = 0;
     for (size_t byte = 0; byte < 4; ++byte) {
-        const int high = HexValue(name[kNamePrefixLength + byte * 2]);
-        const int low = HexValue(name[kNamePrefixLength + byte * 2 + 1]);
+        const int high = HexDigitValue(name[kNamePrefixLength + byte * 2]);
+        const int low = HexDigitValue(name[kNamePrefixLength + byte * 2 + 1]);
         if (high < 0 || low < 0) {
             return 0;
         }

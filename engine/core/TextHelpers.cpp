@@ -10,7 +10,7 @@ namespace {
 
 bool IsBlank(char c) { return c == '\t' || c == ' ' || c == '\r' || c == '\n'; }
 
-int HexDigitValue(unsigned char d) {
+int UncheckedHexDigitValue(unsigned char d) {
     if (d > 96) {
         return d - 87;
     }
@@ -21,6 +21,19 @@ int HexDigitValue(unsigned char d) {
 }
 
 }  // namespace
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
 
 bool IsBlankChar(char c) { return c == '\0' || IsBlank(c); }
 
@@ -144,8 +157,8 @@ void HexDecode(uint8_t* out, const char* text, unsigned maxBytes) {
         count = maxBytes;
     }
     for (size_t i = 0; i < count; ++i) {
-        int high = HexDigitValue(static_cast<unsigned char>(text[2 * i]));
-        int low = HexDigitValue(static_cast<unsigned char>(text[2 * i + 1]));
+        int high = UncheckedHexDigitValue(static_cast<unsigned char>(text[2 * i]));
+        int low = UncheckedHexDigitValue(static_cast<unsigned char>(text[2 * i + 1]));
         out[i] = static_cast<uint8_t>(high * 16 + low);
     }
 }

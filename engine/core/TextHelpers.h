@@ -14,6 +14,8 @@ char* DuplicateText(const char* text);  // C heap (free); null stays null
 char* FindTextNoCase(char* text, const char* part);
 const char* FindTextNoCase(const char* text, const char* part);
 void StripPrefixNoCase(char* text, const char* prefix);
+// The value of a hexadecimal digit of either case; -1 for any other character.
+int HexDigitValue(char c);
 // Two upper-case digits per byte and a terminator: out holds 2 * n + 1 characters.
 void HexEncode(char* out, const uint8_t* data, int n);
 // min(length / 2, maxBytes) bytes, high digit first; digits are not validated.

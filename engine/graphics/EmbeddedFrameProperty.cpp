@@ -7,22 +7,10 @@
 #include <vector>
 
 #include "engine/core/FileStream.h"
+#include "engine/core/TextHelpers.h"
 #include "engine/object/TextLines.h"
 
 namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 bool IsRaw(const CFrame& frame) {
     return frame.GetPixels() != nullptr && frame.GetRowOffsets() != nullptr &&
@@ -116,8 +104,8 @@ bool CEmbeddedFrameProperty::FromText(void* object, const char* text, CFileStrea
         }
         uint8_t* row = frame->PixelAddress(0, y);
         for (size_t i = 0; i < rowBytes && row != nullptr; ++i) {
-            const int high = HexValue(p[0]);
-            const int low = high >= 0 ? HexValue(p[1]) : -1;
+            const int high = HexDigitValue(p[0]);
+            const int low = high >= 0 ? HexDigitValue(p[1]) : -1;
             if (low < 0) {
                 break;
             }

@@ -29,7 +29,16 @@ struct FatalReport : std::runtime_error {
 
 void ThrowFatal(const char* caption, const char* text) { throw FatalReport(std::string(caption) + ": " + text); }
 
+void AbortOnFatal(const char* caption, const char* text) {
+    std::fprintf(stderr, "fatal report from downloaded bytes: %s: %s\n", caption, text);
+    std::abort();
+}
+
 }  // namespace
+
+FatalIsFinding::FatalIsFinding() { platform::SetFatalExitHook(AbortOnFatal); }
+
+FatalIsFinding::~FatalIsFinding() { platform::SetFatalExitHook(ThrowFatal); }
 
 bool Register(const Target& target) {
     Registry().push_back(target);

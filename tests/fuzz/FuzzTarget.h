@@ -35,6 +35,16 @@ const std::string& WorkFolder();
 std::string WriteFile(const std::string& name, const uint8_t* data, size_t size);
 std::string WriteFile(const std::string& name, const std::string& bytes);
 
+// For readers of downloaded bytes, which must never end the program: while one lives, a fatal
+// report aborts the run as a finding instead of counting as handled.
+class FatalIsFinding {
+public:
+    FatalIsFinding();
+    ~FatalIsFinding();
+    FatalIsFinding(const FatalIsFinding&) = delete;
+    FatalIsFinding& operator=(const FatalIsFinding&) = delete;
+};
+
 // Splits an input into parts at a marker line, so that one input can hold several files.
 std::vector<std::string> SplitParts(const uint8_t* data, size_t size);
 std::string JoinParts(const std::vector<std::string>& parts);
