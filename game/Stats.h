@@ -151,6 +151,7 @@ public:
 
 private:
     void AddGuestWhenEmpty();
+    void KeepDamagedFile();
     void RemoveMissingPlayers();
 
     CGameStats currentGame;
