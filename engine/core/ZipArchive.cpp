@@ -594,8 +594,9 @@ void CZipArchive::EntryClosed(CZipEntryFileBuf* entry, bool writer) {
     // Only the rewriting buffer writes the directory: a reader closing earlier would put it where
     // the rewrite still goes on writing.
     if (writer && modified && streamWritable) {
-        WriteCentralDirectory();
-        modified = false;
+        // A directory that could not be written leaves the archive changed: closing it tries again,
+        // and keeps the old archive when that fails too.
+        modified = !WriteCentralDirectory();
     }
     if (openEntries == 0 && !keepOpen) {
         CloseStream();

@@ -25,10 +25,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The names of the files in the folder (its subfolders left out).
 std::vector<std::string> FilesIn(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
+        if (!entry.is_directory()) {
+            names.push_back(entry.path().filename().string());
+        }
     }
     std::sort(names.begin(), names.end());
     return names;
