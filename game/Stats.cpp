@@ -3,13 +3,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "engine/core/FileStream.h"
 #include "engine/core/FileUtilities.h"
-#include "engine/core/LittleEndian.h"
 #include "engine/core/LocalizedString.h"
 #include "engine/object/ArrayProperties.h"
 #include "engine/object/ConvertedProperties.h"
@@ -26,7 +27,7 @@ CAROMBLE_REGISTER_CLASS(CStats, CObject, 1.0f)
 namespace {
 
 constexpr const char* kStatsFile = "Stats.dat";
-constexpr const char* kStatsFileBeside = "Stats.dat.new";
+constexpr const char* kDamagedSuffix = ".bad";
 // Saved as one compressed block of the text form, by its literal name; read whole, plain text too.
 constexpr uint32_t kSaveFlags = kOpenLiteral | kOpenCompressed;
 constexpr uint32_t kLoadFlags = kOpenLiteral | kOpenWholeFile | kOpenCompressed;
@@ -222,8 +223,36 @@ void CStats::BuildPropertyList() {
     d->AddProperty(new CEmbeddedObjectProperty("Current Game", FieldOf(&CStats::currentGame), 0));
 }
 
+// A statistics file that exists but cannot be read is moved aside before the defaults are saved over
+// it at exit: "Stats.dat.bad", or the first free "Stats.dat.bad<n>" when earlier ones are kept.
+void CStats::KeepDamagedFile() {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(kStatsFile, error);
+    if (error || !fs::exists(status)) {
+        return;
+    }
+    for (uint32_t n = 0; n < 1000; ++n) {
+        std::string kept = std::string(kStatsFile) + kDamagedSuffix;
+        if (n > 0) {
+            kept += std::to_string(n);
+        }
+        if (fs::exists(fs::symlink_status(kept, error))) {
+            continue;
+        }
+        fs::rename(kStatsFile, kept, error);
+        if (!error) {
+            std::fprintf(stderr, "%s could not be read: kept as %s, the statistics start from their defaults\n",
+                         kStatsFile, kept.c_str());
+        }
+        return;
+    }
+}
+
 void CStats::LoadStats() {
-    (void)LoadFromTextFile(kStatsFile, kLoadFlags);
+    if (!LoadFromTextFile(kStatsFile, kLoadFlags)) {
+        KeepDamagedFile();
+    }
     RemoveMissingPlayers();
     // A damaged or hand-edited file must not pick another sequence as the hull.
     for (uint32_t i = 0; i < playerCount; ++i) {
@@ -263,26 +292,9 @@ bool CStats::SaveStats() {
     if (IsFileReadOnly(kStatsFile)) {
         SetFileReadOnly(kStatsFile, false);
     }
-    std::error_code error;
-    std::filesystem::remove(kStatsFileBeside, error);
-    if (!SaveObjectToFile(this, kStatsFileBeside, kSaveFlags) || !std::filesystem::exists(kStatsFileBeside, error)) {
-        return false;
-    }
-    // The compressed block's header holds its packed size; a short file is a failed write.
-    CFileStream check;
-    if (!check.Open(kStatsFileBeside, kOpenLiteral | kOpenRead)) {
-        return false;
-    }
-    uint8_t header[9] = {};
-    const bool whole = check.Read(header, sizeof header) == sizeof header &&
-                       static_cast<uint64_t>(check.GetSize()) == sizeof header + uint64_t{le::Get32(header + 1)};
-    check.Close();
-    if (!whole) {
-        std::filesystem::remove(kStatsFileBeside, error);
-        return false;
-    }
-    std::filesystem::rename(kStatsFileBeside, kStatsFile, error);
-    return !error;
+    // Written beside and renamed over the old file by the one save every file goes through; an
+    // unchanged file is not written again.
+    return SaveObjectToFile(this, kStatsFile, kSaveFlags);
 }
 
 void CStats::AddPlayer(CPlayerStats* player) {

@@ -155,6 +155,7 @@ public:
 
 private:
     void AddGuestWhenEmpty();
+    void KeepDamagedFile();
     void RemoveMissingPlayers();
 
     CGameStats currentGame;

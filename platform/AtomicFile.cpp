@@ -1,15 +1,27 @@
-// Bounded reads and temp-file-plus-rename writes over POSIX calls.
+// Bounded reads and saves through a temporary beside the file, over POSIX calls.
 #include "platform/AtomicFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/FileSystem.h"
+#include "platform/Process.h"
+#include "platform/TestSwitches.h"
+#include "platform/Text.h"
 
 namespace platform {
 namespace {
@@ -64,6 +76,74 @@ std::string FollowLink(const std::string& path) {
     return resolved;
 }
 
+constexpr std::size_t kWriteChunk = 64 * 1024;
+
+// True when the step meets a fault; errno then says which.
+bool Fail(int error) {
+    if (error == 0) {
+        return false;
+    }
+    errno = error;
+    return true;
+}
+
+// The test build's fault switch: 0 to go on, else the errno the step fails with. A kill never returns.
+// A changed switch starts its count again.
+int PassStep(const std::string& target) {
+    static std::mutex lock;
+    static std::optional<SaveFault> fault;
+    static std::string setting;
+    static unsigned steps = 0;
+    if (!AreTestSwitchesBuiltIn()) {
+        return 0;
+    }
+    std::lock_guard<std::mutex> hold(lock);
+    const std::optional<SaveFault> now = GetSaveFaultForTests();
+    const std::string text = now.has_value() ? now->fileName + ":" + std::to_string(now->step) + ":" +
+                                                   std::to_string(static_cast<int>(now->kind))
+                                             : std::string();
+    if (text != setting) {
+        setting = text;
+        fault = now;
+        steps = 0;
+    }
+    if (!fault.has_value()) {
+        return 0;
+    }
+    const size_t slash = target.rfind('/');
+    const std::string_view name = slash == std::string::npos ? target : std::string_view(target).substr(slash + 1);
+    if (!EqualsNoCase(name, fault->fileName) || ++steps != fault->step) {
+        return 0;
+    }
+    switch (fault->kind) {
+        case SaveFaultKind::Kill:
+            kill(getpid(), SIGKILL);
+            for (;;) {
+                pause();
+            }
+        case SaveFaultKind::DiskFull: return ENOSPC;
+        case SaveFaultKind::ReadOnly: return EROFS;
+    }
+    return 0;
+}
+
+bool SyncFolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    FileDescriptor handle(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // Some file systems cannot sync a folder at all; they keep no folder state a sync would save.
+    return handle.IsOpen() && (fsync(handle.Get()) == 0 || errno == EINVAL);
+}
+
+// "<pid>-<n>", as FileReplacement names its temporaries.
+bool IsTemporarySuffix(std::string_view suffix) {
+    const size_t dash = suffix.find('-');
+    auto digits = [](std::string_view text) {
+        return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return dash != std::string_view::npos && digits(suffix.substr(0, dash)) && digits(suffix.substr(dash + 1));
+}
+
 }  // namespace
 
 FileReadResult ReadFileBounded(const std::string& path, std::size_t maxBytes, std::string* bytes) {
@@ -102,28 +182,127 @@ FileReadResult ReadFileBounded(const std::string& path, std::size_t maxBytes, st
     return FileReadResult::Ok;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
-    static std::atomic<unsigned> counter{0};
-    const std::string target = FollowLink(path);
-    const std::string temp = target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+FileReplacement::FileReplacement(const std::string& path) : target(FollowLink(path)) {}
 
-    struct stat existing {};
-    const bool exists = stat(target.c_str(), &existing) == 0;
-    FileDescriptor file(open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!file.IsOpen()) {
+FileReplacement::~FileReplacement() { Abandon(); }
+
+bool FileReplacement::Create() {
+    static std::atomic<unsigned> counter{0};
+    Abandon();
+    failed = false;
+    lostWrite = false;
+    RemoveLeftoverTemporaries(target);
+    temporary = target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    // A folder without its write bit refuses even root, as every other write of the program does.
+    const size_t slash = target.rfind('/');
+    if (!IsFolderWritable(slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash)))) {
+        temporary.clear();
+        errno = EACCES;
         return false;
     }
-    bool ok = WriteAll(file.Get(), bytes);
-    if (ok && exists) {
-        ok = fchmod(file.Get(), existing.st_mode & 07777) == 0;
+    if (Fail(PassStep(target))) {
+        temporary.clear();
+        return false;
     }
-    ok = ok && fsync(file.Get()) == 0;
-    ok = file.Close() && ok;
-    ok = ok && rename(temp.c_str(), target.c_str()) == 0;
+    fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+        temporary.clear();
+        return false;
+    }
+    // Held until the temporary is renamed or removed: it tells a later save that this one lives.
+    (void)flock(fd, LOCK_EX | LOCK_NB);
+    return true;
+}
+
+bool FileReplacement::Write(std::string_view bytes) {
+    if (fd < 0 || failed) {
+        return false;
+    }
+    while (!bytes.empty() && !failed) {
+        std::string_view chunk = bytes.substr(0, kWriteChunk);
+        bytes.remove_prefix(chunk.size());
+        failed = Fail(PassStep(target));
+        size_t allowed = chunk.size();
+        bool failAtClose = false;
+        if (!failed && TakeDiskSpace(chunk.size(), &allowed, &failAtClose)) {
+            // The test disk is full: the write is cut, and the loss shows now or at the commit.
+            chunk = chunk.substr(0, allowed);
+            lostWrite = true;
+            failed = !failAtClose && Fail(ENOSPC);
+        }
+        failed = !WriteAll(fd, chunk) || failed;
+    }
+    return !failed;
+}
+
+bool FileReplacement::Commit() {
+    if (fd < 0 || failed || lostWrite) {
+        Abandon();
+        return false;
+    }
+    struct stat existing {};
+    bool ok = stat(target.c_str(), &existing) != 0 || fchmod(fd, existing.st_mode & 07777) == 0;
+    ok = ok && !Fail(PassStep(target)) && fsync(fd) == 0;
+    ok = ok && !Fail(PassStep(target)) && rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok) {
-        unlink(temp.c_str());
+        Abandon();
+        return false;
     }
-    return ok;
+    close(fd);
+    fd = -1;
+    temporary.clear();
+    // Without the folder's sync a power loss could bring back the old file, or none.
+    return !Fail(PassStep(target)) && SyncFolderOf(target);
+}
+
+void FileReplacement::Abandon() {
+    if (fd >= 0) {
+        unlink(temporary.c_str());
+        close(fd);
+        fd = -1;
+    }
+    temporary.clear();
+}
+
+void RemoveLeftoverTemporaries(const std::string& path) {
+    const std::string target = FollowLink(path);
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp";
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr) {
+        return;
+    }
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix &&
+            IsTemporarySuffix(name.substr(prefix.size()))) {
+            leftovers.emplace_back(name);
+        }
+    }
+    closedir(listing);
+    for (const std::string& name : leftovers) {
+        const std::string leftover = folder + "/" + name;
+        FileDescriptor file(open(leftover.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY));
+        struct stat info {};
+        // A temporary whose save still runs holds its lock.
+        if (file.IsOpen() && fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode) &&
+            flock(file.Get(), LOCK_EX | LOCK_NB) == 0) {
+            unlink(leftover.c_str());
+        }
+    }
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    FileReplacement replacement(path);
+    std::string present;
+    if (ReadFileBounded(replacement.GetTargetPath(), bytes.size(), &present) == FileReadResult::Ok &&
+        present == bytes) {
+        RemoveLeftoverTemporaries(replacement.GetTargetPath());
+        return true;
+    }
+    return replacement.Create() && replacement.Write(bytes) && replacement.Commit();
 }
 
 }  // namespace platform

@@ -1,4 +1,5 @@
-// Whole-file reads with a size bound, and whole-file replacement that a crash cannot leave half written.
+// Whole-file reads with a size bound, and the one way a file is saved: a new version written beside
+// it and renamed over it, so that a crash, a full disk or a read-only folder leaves the old file whole.
 #pragma once
 
 #include <cstddef>
@@ -13,9 +14,46 @@ enum class FileReadResult { Ok, Missing, Failed };
 // a regular file (folders, FIFOs, devices), which is never opened in a way that could block.
 [[nodiscard]] FileReadResult ReadFileBounded(const std::string& path, std::size_t maxBytes, std::string* bytes);
 
-// Writes the bytes to a temporary file beside path, flushes it to disk and renames it over path.
-// An existing file keeps its permission bits (a symbolic link keeps pointing at the replaced file);
-// a new one gets the usual 0666 less the umask. The folder must exist.
+// A new version of a file, built in a temporary beside it ("<name>.tmp<pid>-<n>") and put in the file's
+// place whole by Commit: the temporary synced, given the file's permission bits (a new file gets 0666
+// less the umask), renamed over the file and the folder synced. A symbolic link keeps pointing at the
+// replaced file. Until Commit succeeds the file is untouched; a replacement that is not committed
+// removes its temporary. Creating one removes the temporaries that earlier saves of the file, killed
+// half way, left behind (a temporary a live save holds is kept).
+class FileReplacement {
+public:
+    explicit FileReplacement(const std::string& path);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // The empty temporary. The folder must exist.
+    [[nodiscard]] bool Create();
+    // Appends to the temporary; after a failure every later call fails too.
+    [[nodiscard]] bool Write(std::string_view bytes);
+    [[nodiscard]] bool Commit();
+    void Abandon();
+
+    const std::string& GetTargetPath() const { return target; }
+    // Where the new version grows, for callers that write it through handles of their own; Commit
+    // then syncs what they wrote and closed.
+    const std::string& GetTemporaryPath() const { return temporary; }
+    bool IsCreated() const { return fd >= 0; }
+
+private:
+    std::string target;
+    std::string temporary;
+    int fd = -1;
+    bool failed = false;
+    bool lostWrite = false;  // the test disk cut a write whose loss shows at the commit
+};
+
+// Saves the bytes as the whole file through a FileReplacement, unless the file already holds exactly
+// these bytes: then nothing is written (its leftover temporaries still go). False when the file could
+// not be saved; the old file is then whole and no temporary is left.
 [[nodiscard]] bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// Removes what killed saves of the file left beside it (see FileReplacement).
+void RemoveLeftoverTemporaries(const std::string& path);
 
 }  // namespace platform

@@ -26,18 +26,6 @@ std::mutex g_diskSpaceMutex;
 int64_t g_diskSpace = -1;  // bytes tests allow before writes fail; negative: no limit
 bool g_diskFullAtClose = false;
 
-// Takes n bytes of the space tests allowed; false (all of n allowed) without a limit.
-bool TakeDiskSpace(size_t n, size_t* allowed, bool* failAtClose) {
-    std::lock_guard<std::mutex> lock(g_diskSpaceMutex);
-    if (g_diskSpace < 0) {
-        return false;
-    }
-    *allowed = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), g_diskSpace));
-    g_diskSpace -= static_cast<int64_t>(*allowed);
-    *failAtClose = g_diskFullAtClose;
-    return *allowed < n;
-}
-
 namespace fs = std::filesystem;
 
 bool Exists(const std::string& path) {
@@ -83,6 +71,33 @@ bool IsFolderOnDisk(const std::string& resolved) {
     return fs::is_directory(fs::path(resolved), ec);
 }
 
+// Opens only a regular file, and never in a way that could block: a FIFO or a device in a game file's
+// place would otherwise hang the program with its single-instance lock held.
+std::FILE* OpenRegularFile(const std::string& resolved, File::Mode mode, const char* how) {
+    int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    flags |= mode == File::Mode::Read ? O_RDONLY : O_RDWR;
+    if (mode == File::Mode::Create) {
+        flags |= O_CREAT;  // emptied below, once it is known to be a regular file
+    }
+    const int fd = open(resolved.c_str(), flags, 0666);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat info {};
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const int status = fcntl(fd, F_GETFL);
+    if (!regular || status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 ||
+        (mode == File::Mode::Create && ftruncate(fd, 0) != 0)) {
+        close(fd);
+        return nullptr;
+    }
+    std::FILE* file = fdopen(fd, how);
+    if (file == nullptr) {
+        close(fd);
+    }
+    return file;
+}
+
 bool OwnerMayWrite(const std::string& resolved) {
     std::error_code ec;
     fs::file_status status = fs::status(fs::path(resolved), ec);
@@ -90,6 +105,17 @@ bool OwnerMayWrite(const std::string& resolved) {
 }
 
 }  // namespace
+
+bool TakeDiskSpace(size_t n, size_t* allowed, bool* failAtClose) {
+    std::lock_guard<std::mutex> lock(g_diskSpaceMutex);
+    if (g_diskSpace < 0) {
+        return false;
+    }
+    *allowed = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), g_diskSpace));
+    g_diskSpace -= static_cast<int64_t>(*allowed);
+    *failAtClose = g_diskFullAtClose;
+    return *allowed < n;
+}
 
 std::string ResolvePath(const std::string& path) {
     std::string text = path;
@@ -182,7 +208,7 @@ bool File::Open(const std::string& path, Mode mode) {
         }
         how = mode == Mode::Update ? "r+b" : "w+b";
     }
-    file = std::fopen(resolved.c_str(), how);
+    file = OpenRegularFile(resolved, mode, how);
     lastOp = LastOp::None;
     return file != nullptr;
 }

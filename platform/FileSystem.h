@@ -58,10 +58,14 @@ private:
     bool lostWrite = false;
 };
 
-// Tests fill the disk: once `bytes` more bytes have been written (through any File), writes fail.
+// Tests fill the disk: once `bytes` more bytes have been written (through any File or file
+// replacement), writes fail.
 // With failAtClose the writes still look whole and the loss shows only when the file is closed, as
 // with a buffered write to a full disk. A negative count takes the limit away.
 void SetDiskSpaceForTests(int64_t bytes, bool failAtClose);
+// Takes n bytes of the space tests allowed: false without a limit (all n may be written); true when
+// only *allowed of them fit, *failAtClose then saying whether the loss shows only at the close.
+bool TakeDiskSpace(size_t n, size_t* allowed, bool* failAtClose);
 
 bool PathExists(const std::string& path);  // file or folder
 bool IsFolder(const std::string& path);

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "engine/core/FileBuf.h"
 #include "engine/core/LittleEndian.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
 #include "wrapper/ZipLiteFormat.h"
 
@@ -200,7 +202,8 @@ bool CZipLiteArchive::SeekToData(const ZipLiteDirectoryRecord& record) {
     return stream->Seek(static_cast<int32_t>(record.GetDataOffset() + 4));
 }
 
-bool CZipLiteArchive::CopyData(const ZipLiteDirectoryRecord& record, platform::File& output, ZipLiteProgress progress) {
+bool CZipLiteArchive::CopyData(const ZipLiteDirectoryRecord& record, platform::FileReplacement& output,
+                               ZipLiteProgress progress) {
     if (!SeekToData(record)) {
         return false;
     }
@@ -212,7 +215,8 @@ bool CZipLiteArchive::CopyData(const ZipLiteDirectoryRecord& record, platform::F
     uint32_t remaining = size;
     while (remaining > 0) {
         const uint32_t n = std::min(remaining, kCopyChunk);
-        if (stream->Read(chunk.get(), n) != n || output.Write(chunk.get(), n) != n) {
+        if (stream->Read(chunk.get(), n) != n ||
+            !output.Write(std::string_view(reinterpret_cast<const char*>(chunk.get()), n))) {
             return false;
         }
         remaining -= n;
@@ -223,44 +227,23 @@ bool CZipLiteArchive::CopyData(const ZipLiteDirectoryRecord& record, platform::F
     return true;
 }
 
-namespace {
-
-// The destination created, its missing folders made first when needed.
-bool CreateOutput(const std::string& path, platform::File& output) {
-    if (output.Open(path, platform::File::Mode::Create)) {
-        return true;
-    }
-    const size_t cut = path.find_last_of("/\\");
-    if (platform::PathExists(path) || cut == std::string::npos || cut == 0) {
-        return false;
-    }
-    platform::CreateFolders(path.substr(0, cut));
-    return output.Open(path, platform::File::Mode::Create);
-}
-
-}  // namespace
-
 bool CZipLiteArchive::CopyEntryToFile(const char* name, const char* path, ZipLiteProgress progress) {
     const std::unique_ptr<ZipLiteDirectoryRecord> record = FindRecord(name);
     if (record == nullptr || path == nullptr || *path == 0) {
         return false;
     }
-    // A file already there is replaced only by a whole copy, written beside it and renamed over it.
-    // Every write and the close are checked: a full disk shows up as late as the close, and a cut
-    // copy must neither run nor replace anything.
-    const bool replacing = platform::PathExists(path);
-    const std::string target = replacing ? std::string(path) + ".partial" : std::string(path);
-    platform::File output;
-    if (!CreateOutput(target, output)) {
+    const std::string target = platform::ResolvePath(path);
+    if (target.empty() || (platform::PathExists(target) && !platform::IsFileWritable(target))) {
         return false;
     }
-    bool copied = CopyData(*record, output, progress);
-    copied = output.Close() && copied;
-    if (copied && (!replacing || platform::RenameFile(target, path))) {
-        return true;
+    const size_t cut = target.find_last_of('/');
+    if (cut != std::string::npos && cut > 0 && !platform::IsFolder(target.substr(0, cut))) {
+        platform::CreateFolders(target.substr(0, cut));
     }
-    platform::RemoveFile(target);
-    return false;
+    // New or replacing, the copy grows beside the destination and takes its place only whole and
+    // synced: a cut copy must neither run nor replace anything.
+    platform::FileReplacement output(target);
+    return output.Create() && CopyData(*record, output, progress) && output.Commit();
 }
 
 bool CZipLiteArchive::CopyEntryToMemory(const char* name, CMemoryFileBuf& buffer) {

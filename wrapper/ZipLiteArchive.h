@@ -14,7 +14,7 @@
 
 class CMemoryFileBuf;
 namespace platform {
-class File;
+class FileReplacement;
 }
 
 // The last 12 bytes of the file, as stored.
@@ -89,7 +89,8 @@ private:
     bool WalkRecords(const Layout& layout, Visit visit);
     std::unique_ptr<ZipLiteDirectoryRecord> FindRecord(const char* name);
     [[nodiscard]] bool SeekToData(const ZipLiteDirectoryRecord& record);
-    [[nodiscard]] bool CopyData(const ZipLiteDirectoryRecord& record, platform::File& output, ZipLiteProgress progress);
+    [[nodiscard]] bool CopyData(const ZipLiteDirectoryRecord& record, platform::FileReplacement& output,
+                                ZipLiteProgress progress);
 
     std::unique_ptr<CFileStream> stream;
 };

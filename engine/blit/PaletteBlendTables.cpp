@@ -92,10 +92,8 @@ void LoadOrBuildFadeTable(const CString& cacheFolder) {
         remap.BuildLightnessRemap(&gamePalette, 8 * level, 1, 255, 1, 255, nullptr);
         std::memcpy(FadeTable + 256 * level, remap.GetData(), 256);
     }
-    CFileStream stream;
-    if (stream.Open(path, kOpenCreate | kOpenWrite | kOpenCreateFolders)) {
-        stream.Write(FadeTable, kFadeTableSize);
-    }
+    // A cache that cannot be written is simply rebuilt next time.
+    (void)ReplaceDataFile(path, FadeTable, kFadeTableSize, kOpenCreateFolders);
 }
 
 void BuildDimmedIndexTables() {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/core/FileSearch.h"
 #include "engine/core/FileStream.h"
@@ -131,15 +132,19 @@ void ListFolder(CArchiveFolder* node, CFileSearchSink* sink, const CFileSearchSp
 std::string ProgramFile() { return g_programFileForTests.empty() ? platform::GetProgramPath() : g_programFileForTests; }
 
 // The disk path of a data file name.
-std::string DiskPath(const char* name, uint32_t flags) {
-    if ((flags & kOpenLiteral) != 0 || IsLiteralFileName(name)) {
-        return name;
-    }
-    return JoinFilePath(GetDataFolder(), name);
-}
-
 bool TakesArchives(const char* name, uint32_t flags) {
     return g_archivesMounted && (flags & kOpenLiteral) == 0 && !IsLiteralFileName(name);
+}
+
+// Whether the archive entry holds exactly these bytes.
+bool EntryHolds(const char* name, uint32_t flags, const void* data, uint32_t n) {
+    CFileStream entry;
+    if (!entry.Open(name, (flags & ~(kOpenWrite | kOpenCreate | kOpenCreateFolders)) | kOpenRead | kOpenArchivesOnly) ||
+        entry.GetSize() != static_cast<int32_t>(n)) {
+        return false;
+    }
+    std::vector<uint8_t> stored(n);
+    return n == 0 || (entry.Read(stored.data(), n) == n && std::memcmp(stored.data(), data, n) == 0);
 }
 
 }  // namespace
@@ -362,6 +367,13 @@ void SetProgramFileForTests(const char* path) { g_programFileForTests = path != 
 
 // ---- Data-file helpers -------------------------------------------------------------------------
 
+std::string DataFileDiskPath(const char* name, uint32_t flags) {
+    if ((flags & kOpenLiteral) != 0 || IsLiteralFileName(name)) {
+        return name;
+    }
+    return JoinFilePath(GetDataFolder(), name);
+}
+
 bool ReadWholeFile(const char* name, void* buffer, uint32_t n) {
     CFileStream stream;
     if (buffer == nullptr || !stream.Open(name, kOpenRead)) {
@@ -387,7 +399,7 @@ bool DeleteDataFile(const char* name, uint32_t flags) {
     if (name == nullptr || *name == 0) {
         return false;
     }
-    return platform::RemoveFile(DiskPath(name, flags));
+    return platform::RemoveFile(DataFileDiskPath(name, flags));
 }
 
 bool ReplaceDataFile(const char* name, const void* data, uint32_t n, uint32_t flags) {
@@ -396,15 +408,21 @@ bool ReplaceDataFile(const char* name, const void* data, uint32_t n, uint32_t fl
     }
     bool writable = false;
     if (TakesArchives(name, flags) && CArchiveManager::Get()->GetAttributes(name, &writable)) {
+        if (!writable) {
+            return false;
+        }
+        if (EntryHolds(name, flags, data, n)) {
+            return true;  // an archive is rewritten only for a change
+        }
         CFileStream stream;
-        if (!writable || !stream.Open(name, (flags & ~kOpenRead) | kOpenCreate | kOpenWrite)) {
+        if (!stream.Open(name, (flags & ~kOpenRead) | kOpenCreate | kOpenWrite)) {
             return false;
         }
         const bool written = stream.Write(data, n) == n;
         stream.Close();
         return written;
     }
-    const std::string path = platform::ResolvePath(DiskPath(name, flags));
+    const std::string path = platform::ResolvePath(DataFileDiskPath(name, flags));
     if (path.empty() || (platform::PathExists(path) && !platform::IsFileWritable(path))) {
         return false;
     }
@@ -426,14 +444,14 @@ bool IsDataFileWritable(const char* name, uint32_t flags) {
             return writable;
         }
     }
-    return IsPathWritable(DiskPath(name, flags).c_str());
+    return IsPathWritable(DataFileDiskPath(name, flags).c_str());
 }
 
 uint64_t GetDataFileTime(const char* name, uint32_t flags, int kind) {
     if (name == nullptr || *name == 0) {
         return 0;
     }
-    const uint64_t time = GetFileTimeOfKind(DiskPath(name, flags).c_str(), kind);
+    const uint64_t time = GetFileTimeOfKind(DataFileDiskPath(name, flags).c_str(), kind);
     if (time != 0 || !TakesArchives(name, flags)) {
         return time;
     }
@@ -444,7 +462,7 @@ bool SetDataFileTime(const char* name, uint64_t time, uint32_t flags, uint32_t w
     if (name == nullptr || *name == 0) {
         return false;
     }
-    return SetFileTimes(DiskPath(name, flags).c_str(), time, which);
+    return SetFileTimes(DataFileDiskPath(name, flags).c_str(), time, which);
 }
 
 void MakeUniqueFileName(CString* out, const char* pattern, uint32_t flags) {
@@ -457,7 +475,7 @@ void MakeUniqueFileName(CString* out, const char* pattern, uint32_t flags) {
     }
     const bool relative = (flags & kOpenLiteral) == 0 && !IsLiteralFileName(pattern);
     CString found;
-    if (!MakeUniquePath(&found, DiskPath(pattern, flags).c_str())) {
+    if (!MakeUniquePath(&found, DataFileDiskPath(pattern, flags).c_str())) {
         return;
     }
     const size_t cut = relative ? std::strlen(GetDataFolder()) + 1 : 0;

@@ -84,6 +84,9 @@ bool ReadWholeFile(const char* name, void* buffer, uint32_t n);
 // Creates or replaces the file; true when it was opened and every byte written.
 bool WriteWholeFile(const char* name, const void* data, uint32_t n);
 
+// The name's path on disk: under the data folder, or the name itself when it is literal or kOpenLiteral is given.
+std::string DataFileDiskPath(const char* name, uint32_t flags);
+
 // Whether a stream opens the name for reading (archives included); kOpenLiteral takes it literally.
 bool DataFileExists(const char* name, uint32_t flags);
 

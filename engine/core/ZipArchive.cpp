@@ -1,9 +1,11 @@
-// Zip archive directories, lookup, listing and in-place rewriting.
+// Zip archive directories, lookup, listing and rewriting through a copy of the archive.
 #include "engine/core/ZipArchive.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/ArchiveManager.h"
 #include "engine/core/FileSearch.h"
@@ -11,6 +13,8 @@
 #include "engine/core/LittleEndian.h"
 #include "engine/core/String.h"
 #include "engine/core/ZipEntryFileBuf.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -19,6 +23,7 @@ namespace {
 // version needed on, so the record's copy supplies them.
 constexpr uint32_t kLocalFieldsInRecord = zip_central::kVersionNeeded - kZipSignatureSize;
 constexpr uint32_t kLocalFieldsSize = kZipLocalHeaderSize - zip_local::kVersionNeeded;
+constexpr size_t kZipCopyChunk = 1u << 20;
 
 // Entry names compare with the ASCII case fold, and "\" counts as "/" as everywhere in the file layer.
 uint32_t FoldNameChar(char c) {
@@ -90,7 +95,10 @@ bool ReadZipSignature(CFileStream& stream, uint32_t* signature) {
 
 CZipArchive::CZipArchive() = default;
 
-CZipArchive::~CZipArchive() { Clear(); }
+CZipArchive::~CZipArchive() {
+    (void)FinishRewrite();
+    Clear();
+}
 
 void CZipArchive::Clear() {
     {
@@ -124,7 +132,7 @@ bool CZipArchive::EnsureStream(uint32_t extraFlags) {
     }
     CloseStream();
     auto opened = std::make_unique<CFileStream>();
-    if (!opened->Open(fileName.c_str(), fileFlags | extraFlags)) {
+    if (!OpenArchiveFile(*opened, extraFlags)) {
         return false;
     }
     stream = std::move(opened);
@@ -132,7 +140,61 @@ bool CZipArchive::EnsureStream(uint32_t extraFlags) {
     return true;
 }
 
+bool CZipArchive::OpenArchiveFile(CFileStream& file, uint32_t extraFlags) const {
+    if (rewrite != nullptr) {
+        return file.Open(rewrite->GetTemporaryPath().c_str(), kOpenLiteral | extraFlags);
+    }
+    return file.Open(fileName.c_str(), fileFlags | extraFlags);
+}
+
+bool CZipArchive::BeginRewrite() {
+    if (rewrite != nullptr) {
+        return true;
+    }
+    const std::string path = platform::ResolvePath(DataFileDiskPath(fileName.c_str(), fileFlags));
+    platform::File original;
+    auto copy = std::make_unique<platform::FileReplacement>(path);
+    if (path.empty() || !original.Open(path, platform::File::Mode::Read) || !copy->Create()) {
+        return false;
+    }
+    std::vector<char> chunk(kZipCopyChunk);
+    for (;;) {
+        const size_t got = original.Read(chunk.data(), chunk.size());
+        if (got == 0) {
+            break;
+        }
+        if (!copy->Write(std::string_view(chunk.data(), got))) {
+            return false;
+        }
+    }
+    if (original.Size() != platform::GetFileSize(copy->GetTemporaryPath())) {
+        return false;
+    }
+    CloseStream();
+    rewrite = std::move(copy);
+    rewriteSize = original.Size();
+    return true;
+}
+
+bool CZipArchive::FinishRewrite() {
+    if (rewrite == nullptr) {
+        return true;
+    }
+    // A rewrite the program broke off still gets its directory: the entry keeps what reached it.
+    if (modified && streamWritable && WriteCentralDirectory()) {
+        modified = false;
+    }
+    const bool whole = !modified;
+    CloseStream();
+    // A write lost on the way (a full disk shows only when the file is flushed) leaves the copy short.
+    const bool stored = whole && platform::GetFileSize(rewrite->GetTemporaryPath()) == rewriteSize && rewrite->Commit();
+    rewrite.reset();
+    rewriteSize = -1;
+    return stored;
+}
+
 bool CZipArchive::Open(const char* name, bool writableArchive, const char* mountPath, bool deferred, uint32_t flags) {
+    (void)FinishRewrite();
     Clear();
     keepOpen = false;
     fileName = name != nullptr ? name : "";
@@ -366,7 +428,8 @@ std::unique_ptr<CFileBuf> CZipArchive::OpenEntry(const char* fullName, uint32_t 
             std::lock_guard<std::mutex> guard(liveLock);
             anyOpen = !liveEntries.empty();
         }
-        if (!writable || damagedEntries || openEntries > 0 || anyOpen || !EnsureStream(kOpenRead | kOpenWrite)) {
+        if (!writable || damagedEntries || openEntries > 0 || anyOpen || !BeginRewrite() ||
+            !EnsureStream(kOpenRead | kOpenWrite)) {
             return nullptr;
         }
         auto release = [this]() {
@@ -398,7 +461,7 @@ std::unique_ptr<CFileBuf> CZipArchive::OpenEntry(const char* fullName, uint32_t 
     std::unique_ptr<CFileStream> own;
     if ((flags & kOpenOwnHandle) != 0 && !rewrite) {
         own = std::make_unique<CFileStream>();
-        if (!own->Open(fileName.c_str(), fileFlags | kOpenRead)) {
+        if (!OpenArchiveFile(*own, kOpenRead)) {
             return nullptr;
         }
     } else if (!EnsureStream(kOpenRead)) {
@@ -496,6 +559,7 @@ bool CZipArchive::WriteEndRecord(int32_t centralOffset) {
         return false;
     }
     stream->SetSize(stream->Tell());
+    rewriteSize = stream->Tell();
     return true;
 }
 
@@ -530,8 +594,9 @@ void CZipArchive::EntryClosed(CZipEntryFileBuf* entry, bool writer) {
     // Only the rewriting buffer writes the directory: a reader closing earlier would put it where
     // the rewrite still goes on writing.
     if (writer && modified && streamWritable) {
-        WriteCentralDirectory();
-        modified = false;
+        // A directory that could not be written leaves the archive changed: closing it tries again,
+        // and keeps the old archive when that fails too.
+        modified = !WriteCentralDirectory();
     }
     if (openEntries == 0 && !keepOpen) {
         CloseStream();

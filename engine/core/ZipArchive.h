@@ -1,5 +1,6 @@
-// Zip archives of stored entries: the central directory in memory, entry lookup, listing and in-place
-// rewriting. The entry buffer and the appender have files of their own.
+// Zip archives of stored entries: the central directory in memory, entry lookup, listing and the
+// rewriting of entries (in a copy that replaces the archive when it is closed). The entry buffer and the appender have
+// files of their own.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,10 @@
 #include "engine/core/FileStream.h"
 #include "engine/core/LittleEndian.h"
 #include "engine/core/ZipFormat.h"
+
+namespace platform {
+class FileReplacement;
+}
 
 class CFileSearchSink;
 class CFileSearchSpec;
@@ -83,6 +88,9 @@ public:
     CZipEntryRecord* MoveEntryToEnd(CZipEntryRecord* record);
     bool WriteLocalHeader(CZipEntryRecord* record);
     bool WriteEndRecord(int32_t centralOffset);
+    // Puts the copy the changes went to in the archive's place (see BeginRewrite); false when a change
+    // could not be completed, and the archive then stays as it was before the first change.
+    bool FinishRewrite();
 
     const char* GetFileName() const { return fileName.c_str(); }
     const char* GetNamePrefix() const { return namePrefix.c_str(); }
@@ -98,6 +106,12 @@ private:
     friend class CZipEntryFileBuf;
 
     void Clear();
+    // The first change of a writable archive goes to a copy beside it, which replaces the archive
+    // when the archive is closed: a crash before then leaves the old archive whole, and one rename
+    // stores however many entries changed.
+    bool BeginRewrite();
+    // The file the archive reads from: the copy once a change began, else the archive itself.
+    bool OpenArchiveFile(CFileStream& file, uint32_t extraFlags) const;
     // Reads the directory of a deferred archive on first use; a failure then ends the program.
     void EnsureLoaded();
     bool EnsureStream(uint32_t extraFlags);
@@ -131,7 +145,9 @@ private:
     uint32_t fileFlags = 0;
     uint32_t endSignature = kZipEndRecordSignature;
     bool writable = false;
-    bool damagedEntries = false;  // rewrites could move damaged data over sound entries: refused
+    bool damagedEntries = false;                         // rewrites could move damaged data over sound entries: refused
+    std::unique_ptr<platform::FileReplacement> rewrite;  // the copy the changes go to, once there are any
+    int64_t rewriteSize = -1;                            // the copy's size after its last directory
 
     // Every live entry buffer, shared or with a handle of its own, so that none outlives its record.
     std::mutex liveLock;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/blit/PaletteBlendTables.h"
+#include "engine/core/ArchiveManager.h"
 #include "engine/core/FileStream.h"
 #include "engine/graphics/ColorQuantizer.h"
 #include "engine/graphics/Frame.h"
@@ -136,15 +137,7 @@ bool CPalette::LoadFromFile(const char* fileName, uint32_t newKind) {
 }
 
 bool CPalette::SaveToFile(const char* fileName, uint32_t extraOpenFlags) const {
-    CFileStream stream;
-    if (!stream.Open(fileName, kOpenCreate | kOpenWrite | extraOpenFlags)) {
-        return false;
-    }
-    if (data != nullptr) {
-        stream.Write(data, GetSize());
-    }
-    stream.Close();
-    return true;
+    return ReplaceDataFile(fileName, data, data != nullptr ? GetSize() : 0, extraOpenFlags);
 }
 
 void CPalette::SetEntry(int index, int red, int green, int blue) {

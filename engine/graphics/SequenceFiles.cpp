@@ -337,11 +337,12 @@ void CSequence::ReadOrCreateProperties(const char* folder, const char* name) {
         }
     }
     ResetProperties();
-    CObjectFileStream stream;
+    CObjectFileStream memory;
+    (void)memory.AttachMemoryStream(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
+    WriteText(memory);
     // The folder is made too, so a sequence without one still gets its settings.
-    if (stream.Open(path.GetText(), kOpenCreate | kOpenWrite | kOpenCreateFolders)) {
-        WriteText(stream);
-        stream.Close();
+    if (ReplaceDataFile(path.GetText(), MemoryBytes(memory), static_cast<uint32_t>(memory.GetSize()),
+                        kOpenCreateFolders)) {
         return;
     }
     CString text;

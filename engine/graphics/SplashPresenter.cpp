@@ -11,10 +11,15 @@
 #include "engine/graphics/FrameOverlayOptions.h"
 #include "engine/graphics/ScreenFrame.h"
 #include "platform/Clock.h"
+#include "platform/TestSwitches.h"
 
 namespace {
 
 CSplashHost* g_host = nullptr;
+
+// The pictures fade in and out in half a second; the test build's short splash cuts every wait.
+float FadeSeconds() { return platform::AreSplashWaitsShortForTests() ? 0.0f : 0.5f; }
+uint32_t TransitionMilliseconds() { return platform::AreSplashWaitsShortForTests() ? 0 : 500; }
 
 // The presenter's draws count as the application's.
 void CountDraw() {
@@ -95,13 +100,13 @@ void CSplashPresenter::Show(std::unique_ptr<CFrameHolder> holder, CFrameOverlayO
     CFrame* frame = image->GetFrame();
     if (const CPalette* palette = ImagePalette(frame)) {
         DrawFourTimes(screen);
-        screen->PaletteTransition(frame, &sourceRect, &destinationRect, blitType, *palette, 500);
+        screen->PaletteTransition(frame, &sourceRect, &destinationRect, blitType, *palette, TransitionMilliseconds());
         return;
     }
     // Black at once, then a fade-in of half a second (it shows in 16-bit play).
     screen->StartFadeOut(1.0f);
     screen->UpdateFade(1.0f);
-    screen->StartFadeIn(0.5f);
+    screen->StartFadeIn(FadeSeconds());
     uint32_t previous = platform::TickCount();
     uint64_t refresh = 0;
     while (screen->GetFadeLevel() < 1.0f) {
@@ -120,11 +125,11 @@ void CSplashPresenter::Hide() {
     CFrame* frame = GetImage();
     if (screen != nullptr) {
         if (frame == nullptr) {
-            screen->TransitionToBlack(nullptr, nullptr, nullptr, nullptr, 500);
+            screen->TransitionToBlack(nullptr, nullptr, nullptr, nullptr, TransitionMilliseconds());
         } else if (ImagePalette(frame) != nullptr) {
-            screen->TransitionToBlack(frame, &sourceRect, &destinationRect, blitType, 500);
+            screen->TransitionToBlack(frame, &sourceRect, &destinationRect, blitType, TransitionMilliseconds());
         } else {
-            screen->StartFadeOut(0.5f);
+            screen->StartFadeOut(FadeSeconds());
             uint32_t previous = platform::TickCount();
             uint64_t refresh = 0;
             while (screen->GetFadeLevel() > 0.0f) {
@@ -146,7 +151,8 @@ void CSplashPresenter::WaitMinimumTime() {
     }
     uint32_t now = platform::TickCount();
     uint32_t held = g_host != nullptr ? g_host->GetMouseButtons() : 0;
-    const auto minimum = static_cast<uint32_t>(std::clamp(minimumTime, 0.0f, 4.0e6f) * 1000.0f);
+    const float seconds = platform::AreSplashWaitsShortForTests() ? 0.0f : minimumTime;
+    const auto minimum = static_cast<uint32_t>(std::clamp(seconds, 0.0f, 4.0e6f) * 1000.0f);
     if (lastShowTime != 0 && now - lastShowTime < minimum) {
         // The picture stands still: the wait sleeps on the clock, looking at the keys and buttons
         // once a display refresh.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -99,7 +100,10 @@ CPlayerControls::CPlayerControls(bool isConfigurable, int index, int defaultJoys
       configurable(isConfigurable),
       playerIndex(index) {
     const CString key = JoystickKey();
-    SelectJoystick(ReadIniInt(SettingsLocation.fileName, "Options", key, defaultJoystickId + 1) - 1);
+    // The file stores the id plus one, 0 for none; any number at or below 0 is none, so that the
+    // lowest int read from a hostile file cannot overflow on the way.
+    const int stored = ReadIniInt(SettingsLocation.fileName, "Options", key, defaultJoystickId + 1);
+    SelectJoystick(stored > 0 ? stored - 1 : -1);
     nextJoystickCheck = platform::TickCount() + kJoystickCheckMs;
     mouseAllowed = configurable && playerIndex == 0;
     reservedKeys = {1, 59, 68};
@@ -452,6 +456,7 @@ void CPlayerControls::LoadBindings(const char* section) {
 
 void CPlayerControls::SelectJoystick(int id) {
     joystick.reset();
+    id = std::min(id, INT_MAX - 1);  // the id is stored plus one
     if (id < 0) {
         // Every id below 0 means none, as -1 does.
         id = -1;

@@ -119,37 +119,21 @@ bool SaveObjectToFile(CObject* object, const char* path, uint32_t flags) {
     if (object == nullptr || !IsDataFileWritable(path, flags)) {
         return false;
     }
-    if ((flags & kOpenCompressed) != 0) {
-        CObjectFileStream stream;
-        if (!stream.Open(path, flags | kOpenCreate | kOpenWrite)) {
-            return false;
-        }
-        object->WriteText(stream);
-        stream.Close();
-        return true;
+    // The whole file is made in memory first: the save then either leaves the old file or puts the
+    // new one in its place, and writes nothing when the bytes are those already stored.
+    const uint32_t fileFlags = flags & ~kOpenCompressed;
+    CObjectFileStream text;
+    text.AttachMemoryStream(std::make_unique<CMemoryFileBuf>(), fileFlags | kOpenCreate | kOpenWrite);
+    object->WriteText(text);
+    auto* image = static_cast<CMemoryFileBuf*>(text.GetBuffer());
+    if ((flags & kOpenCompressed) == 0) {
+        return ReplaceDataFile(path, image->GetData(), static_cast<uint32_t>(image->GetSize()), fileFlags);
     }
-
-    CObjectFileStream memory;
-    memory.AttachMemoryStream(std::make_unique<CMemoryFileBuf>(), flags | kOpenCreate | kOpenWrite);
-    object->WriteText(memory);
-
-    bool equal = false;
-    {
-        CFileStream existing;
-        if (existing.Open(path, flags | kOpenRead)) {
-            equal = existing.ContentEquals(memory);
-            existing.Close();
-        }
+    CFileStream packed;
+    packed.Attach(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
+    if (!WriteCompressedBlock(packed, image->GetData(), static_cast<uint32_t>(image->GetSize()), 6)) {
+        return false;
     }
-    bool saved = equal;
-    if (!equal) {
-        CFileStream target;
-        if (target.Open(path, flags | kOpenCreate | kOpenWrite)) {
-            // A short write is reported, not taken for a saved file.
-            saved = memory.CopyTo(target);
-            target.Close();
-        }
-    }
-    memory.Close();
-    return saved;
+    auto* block = static_cast<CMemoryFileBuf*>(packed.GetBuffer());
+    return ReplaceDataFile(path, block->GetData(), static_cast<uint32_t>(block->GetSize()), fileFlags);
 }

@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "engine/core/FileUtilities.h"
+#include "platform/Process.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -70,7 +73,9 @@ TEST(StatsTest, SavedFileIsACompressedBlockThatLoadsBack) {
     const std::string bytes = testenv::ReadFile(testenv::TestFolder() / "Stats.dat");
     ASSERT_GT(bytes.size(), 9u);
     EXPECT_EQ(bytes[0], 1);  // the block's marker, not the text's class line
-    EXPECT_FALSE(fs::exists(testenv::TestFolder() / "Stats.dat.new"));
+    for (const auto& entry : fs::directory_iterator(testenv::TestFolder())) {
+        EXPECT_EQ(entry.path().filename().string().find("Stats.dat."), std::string::npos) << entry.path();
+    }
 
     LoadedStats again;
     EXPECT_EQ(PlayerNames(again.stats), "Ada,Anonymous Guest");
@@ -134,6 +139,52 @@ TEST(StatsTest, AStoredShipStyleIsBroughtIntoTheSixStyles) {
         ASSERT_EQ(loaded.stats.GetPlayerCount(), 1u);
         EXPECT_EQ(loaded.stats.GetPlayer(0)->shipStyle, c.read) << c.stored;
     }
+// An unreadable file is never lost to the defaults saved at exit: each one is kept beside it under
+// a name of its own, the first as "Stats.dat.bad", later ones numbered.
+TEST(StatsTest, AnUnreadableFileIsKeptBesideUnderANameOfItsOwn) {
+    {
+        LoadedStats loaded;
+        loaded.stats.AddPlayer(NewPlayer("Ada"));
+        ASSERT_TRUE(loaded.stats.SaveStats());
+    }
+    const std::string good = testenv::ReadFile(testenv::TestFolder() / "Stats.dat");
+    std::string flipped = good;
+    flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x10);
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* keptAs;
+    } cases[] = {
+        {"a cut file", good.substr(0, good.size() - 7), "Stats.dat.bad"},
+        {"one flipped bit", flipped, "Stats.dat.bad1"},
+        {"a wrong class line", "CPlayerStats\n{\nName=Mallory\n}\n", "Stats.dat.bad2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testenv::WriteFile("Stats.dat", c.bytes);
+        LoadedStats loaded;
+        EXPECT_EQ(PlayerNames(loaded.stats), "Anonymous Guest");
+        EXPECT_FALSE(fs::exists(testenv::TestFolder() / "Stats.dat"));
+        EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / c.keptAs), c.bytes);
+        ASSERT_TRUE(loaded.stats.SaveStats());
+    }
+    EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / "Stats.dat.bad"), good.substr(0, good.size() - 7));
+}
+
+// An unchanged file is not written again, and what a killed save left beside it goes with the next
+// save, written or not.
+TEST(StatsTest, AnUnchangedFileIsNotRewrittenAndLeftoversGo) {
+    LoadedStats loaded;
+    ASSERT_TRUE(loaded.stats.SaveStats());
+    const fs::path file = testenv::TestFolder() / "Stats.dat";
+    struct stat before {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    testenv::WriteFile("Stats.dat.tmp999999-3", "half a save");
+    ASSERT_TRUE(loaded.stats.SaveStats());
+    struct stat after {};
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_FALSE(fs::exists(testenv::TestFolder() / "Stats.dat.tmp999999-3"));
 }
 
 TEST(StatsTest, SaveReplacesAReadOnlyFileAndAFailedWriteKeepsTheOldOne) {
@@ -144,11 +195,12 @@ TEST(StatsTest, SaveReplacesAReadOnlyFileAndAFailedWriteKeepsTheOldOne) {
     ASSERT_TRUE(loaded.stats.SaveStats());
     EXPECT_EQ(PlayerNames(LoadedStats().stats), "Bo,Anonymous Guest");
 
-    // A folder where the new file must go makes the write fail; the old file stays whole.
+    // A folder that refuses the new file makes the write fail; the old file stays whole.
     const std::string before = testenv::ReadFile(testenv::TestFolder() / "Stats.dat");
-    testenv::WriteFile("Stats.dat.new/blocker", "");
+    platform::SetFolderNotWritableForTests(testenv::TestFolder().string(), true);
     loaded.stats.AddPlayer(NewPlayer("Cy"));
     EXPECT_FALSE(loaded.stats.SaveStats());
+    platform::SetFolderNotWritableForTests(testenv::TestFolder().string(), false);
     EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / "Stats.dat"), before);
 }
 

@@ -36,6 +36,7 @@
 #include "game/Stats.h"
 #include "platform/Display.h"
 #include "platform/MessageBox.h"
+#include "platform/Process.h"
 #include "shell/ControlsDialog.h"
 #include "shell/Game.h"
 #include "shell/MainMenuDialog.h"
@@ -268,11 +269,11 @@ TEST_F(GameObjectTest, AFailedSaveOfTheStatisticsAtExitIsReported) {
         shown.push_back(std::string(caption) + "|" + text);
         return int(platform::ResultOk);
     });
-    // A folder where the save writes beside the file: the write fails and nothing is renamed.
-    std::filesystem::create_directories("Stats.dat.new/held");
+    // A program folder that refuses new files: the save beside the file fails and nothing is renamed.
+    platform::SetFolderNotWritableForTests(std::filesystem::current_path().string(), true);
     app.reset();
+    platform::SetFolderNotWritableForTests(std::filesystem::current_path().string(), false);
     platform::SetMessageBoxHook(nullptr);
-    std::filesystem::remove_all("Stats.dat.new");
     EXPECT_EQ(shown, (std::vector<std::string>{"Error|The statistics could not be saved to Stats.dat.  The games of "
                                                "this session are not recorded."}));
 }

@@ -4,14 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <span>
 #include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/core/FileStream.h"
 #include "engine/graphics/Color.h"
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/TgaImage.h"
+#include "platform/TestSwitches.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -71,6 +77,47 @@ TEST(ScreenShotTest, ASixteenBitBackBufferIsSavedToo) {
     EXPECT_GE(color.GetRed(), 248);
     EXPECT_GE(color.GetGreen(), 248);
     EXPECT_GE(color.GetBlue(), 248);
+}
+
+// A shot killed at any step of its save (a child process saves it with the test build's fault switch)
+// leaves no shot or a whole one, and the next shot takes the temporary the kill left away.
+TEST(ScreenShotTest, AShotKilledAtAnyStepLeavesNoneOrAWholeOne) {
+    if (!platform::AreTestSwitchesBuiltIn()) {
+        GTEST_SKIP() << "this build does not honour the test switches";
+    }
+    CFrame frame;
+    frame.Create(320, 240, 24);  // over 64 KiB: the save takes several writes
+    frame.Fill(CColor(12, 34, 56, 255));
+    const std::string shot = "Caromble Screen Shot 00.TGA";
+    ASSERT_STREQ(SaveScreenShot(frame).GetText(), shot.c_str());
+    const std::string whole = testenv::ReadFile(shot);
+    for (int n = 1;; ++n) {
+        ASSERT_LT(n, 50);
+        std::filesystem::remove(shot);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            setenv("CAROMBLE_SAVE_FAULT", (shot + ":" + std::to_string(n) + ":kill").c_str(), 1);
+            _exit(SaveScreenShot(frame).IsEmpty() ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (WIFEXITED(status)) {
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_GT(n, 4);
+            EXPECT_EQ(testenv::ReadFile(shot), whole);
+            break;
+        }
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << n;
+        if (std::filesystem::exists(shot)) {
+            EXPECT_EQ(testenv::ReadFile(shot), whole) << n;
+        }
+        (void)SaveScreenShot(frame);
+        for (const auto& entry : std::filesystem::directory_iterator(testenv::TestFolder())) {
+            EXPECT_EQ(entry.path().filename().string().find(".TGA.tmp"), std::string::npos) << n;
+        }
+        std::filesystem::remove("Caromble Screen Shot 01.TGA");
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/core/FileSearch.h"
 #include "engine/core/FileStream.h"
 #include "engine/core/FileUtilities.h"
+#include "platform/FileSystem.h"
 #include "tests/engine/core/ZipTestBuilder.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -366,6 +368,56 @@ TEST_F(ZipArchiveTest, RewriteOfAMiddleEntryMovesItToTheEnd) {
     // The file ends with the end record, nothing stale behind it.
     const std::string bytes = testenv::ReadFile("rw.zip");
     EXPECT_EQ(ziptest::Get32(bytes, bytes.size() - kZipEndRecordSize), kZipEndRecordSignature);
+}
+
+// However many entries change, the archive on disk stays as it was until the archive is closed: the
+// changes go to a copy beside it, which then replaces it in one rename. A program killed before that
+// leaves the old archive whole; its copy goes with the next rewrite.
+TEST_F(ZipArchiveTest, RewritesGoToACopyThatReplacesTheArchiveWhenItCloses) {
+    const std::string old = ziptest::Build(ThreeEntries());
+    testenv::WriteFile("copy.zip", old);
+    testenv::WriteFile("copy.zip.tmp999999-1", "left by a killed run");
+    {
+        CZipArchive archive;
+        ASSERT_TRUE(archive.Open("copy.zip", true, "", true, kOpenLiteral));
+        for (const char* name : {"a.txt", "c.bin", "a.txt"}) {
+            CFileStream stream;
+            ASSERT_TRUE(stream.Attach(archive.OpenEntry(name, kOpenCreate | kOpenWrite), 3));
+            EXPECT_EQ(stream.Write("new", 3), 3u);
+        }
+        EXPECT_EQ(ReadEntry(archive, "c.bin"), "new");
+        EXPECT_EQ(testenv::ReadFile("copy.zip"), old);
+        EXPECT_FALSE(std::filesystem::exists("copy.zip.tmp999999-1"));
+    }
+    CZipArchive reread;
+    ASSERT_TRUE(OpenLiteral(reread, "copy.zip"));
+    EXPECT_EQ(ReadEntry(reread, "a.txt"), "new");
+    EXPECT_EQ(ReadEntry(reread, "Sub/B.txt"), "second entry, a little longer");
+    EXPECT_EQ(ReadEntry(reread, "c.bin"), "new");
+    for (const auto& entry : std::filesystem::directory_iterator(testenv::TestFolder())) {
+        EXPECT_EQ(entry.path().filename().string().find("copy.zip.tmp"), std::string::npos) << entry.path();
+    }
+}
+
+// A full disk while the rewrite goes on leaves the old archive whole and no copy.
+TEST_F(ZipArchiveTest, AFullDiskDuringARewriteKeepsTheOldArchive) {
+    const std::string old = ziptest::Build(ThreeEntries());
+    testenv::WriteFile("full.zip", old);
+    {
+        CZipArchive archive;
+        ASSERT_TRUE(archive.Open("full.zip", true, "", true, kOpenLiteral));
+        CFileStream stream;
+        ASSERT_TRUE(stream.Attach(archive.OpenEntry("a.txt", kOpenCreate | kOpenWrite), 3));
+        platform::SetDiskSpaceForTests(10, false);
+        const std::string big(100000, 'b');
+        (void)stream.Write(big.data(), static_cast<uint32_t>(big.size()));
+        stream.Close();
+        platform::SetDiskSpaceForTests(-1, false);
+    }
+    EXPECT_EQ(testenv::ReadFile("full.zip"), old);
+    for (const auto& entry : std::filesystem::directory_iterator(testenv::TestFolder())) {
+        EXPECT_EQ(entry.path().filename().string().find("full.zip.tmp"), std::string::npos) << entry.path();
+    }
 }
 
 TEST_F(ZipArchiveTest, RewriteShorterKeepsOwnSignatureAndCutsTheFile) {

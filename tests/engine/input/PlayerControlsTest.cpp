@@ -74,6 +74,30 @@ TEST_F(PlayerControlsTest, FreshSettingsAndTheFirstSave) {
     EXPECT_EQ(ReadSetting("NO JOYSTICK Control Configuration", "General Timeout"), "25,0,0,0");
 }
 
+// Stored ids are the id plus one; a hostile number at either end of the int range means no joystick
+// or the highest id, never an overflow.
+TEST_F(PlayerControlsTest, StoredJoystickIdsAreHeldToTheirRange) {
+    const struct {
+        const char* stored;
+        int id;
+        const char* writtenBack;
+    } cases[] = {
+        {"-2147483648", -1, "0"},
+        {"-3", -1, "0"},
+        {"2147483647", 2147483646, "2147483647"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        WriteIniString(SettingsLocation.fileName, "Options", "Controler ID Number", c.stored);
+        CPlayerControls controls(true, 0, -1, 2);
+        EXPECT_EQ(controls.GetJoystickId(), c.id);
+        EXPECT_EQ(ReadSetting("Options", "Controler ID Number"), c.writtenBack);
+    }
+    CPlayerControls controls(true, 0, -1, 2);
+    controls.SelectJoystick(2147483647);
+    EXPECT_EQ(ReadSetting("Options", "Controler ID Number"), "2147483647");
+}
+
 TEST_F(PlayerControlsTest, OtherPlayersAndJoysticksHaveTheirOwnKeys) {
     VirtualJoystick pad("Arcade Stick");
     ASSERT_TRUE(pad.ok());

@@ -1,5 +1,6 @@
 // "Stats.dat": loaded as the game's load step does (a compressed block or plain text), a game filed,
 // suspended and resumed, the file saved and loaded again.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,13 @@ void FuzzStatsFile(const uint8_t* data, size_t size) {
     CStats again;
     again.LoadStats();
     PlayAndFile(again, 0);
+    // An unreadable file is kept beside under a new name each time: those go, or they would pile up.
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
+        if (entry.path().filename().string().rfind("Stats.dat.bad", 0) == 0) {
+            std::filesystem::remove(entry.path(), error);
+        }
+    }
 }
 
 std::vector<std::string> StatsFileSeeds() {

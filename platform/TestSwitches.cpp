@@ -1,0 +1,72 @@
+// The test build's environment switches; without CAROMBLE_TEST_SWITCHES they are all off.
+#include "platform/TestSwitches.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/Text.h"
+
+namespace platform {
+namespace {
+
+const char* Variable(const char* name) {
+#ifdef CAROMBLE_TEST_SWITCHES
+    return std::getenv(name);
+#else
+    (void)name;
+    return nullptr;
+#endif
+}
+
+std::optional<SaveFault> ParseSaveFault(std::string_view text) {
+    const size_t second = text.rfind(':');
+    if (second == std::string_view::npos || second == 0) {
+        return std::nullopt;
+    }
+    const size_t first = text.rfind(':', second - 1);
+    if (first == std::string_view::npos || first == 0) {
+        return std::nullopt;
+    }
+    SaveFault fault;
+    fault.fileName = std::string(text.substr(0, first));
+    const std::string step(text.substr(first + 1, second - first - 1));
+    char* end = nullptr;
+    const unsigned long number = std::strtoul(step.c_str(), &end, 10);
+    if (step.empty() || *end != 0 || number == 0 || number > 1000000) {
+        return std::nullopt;
+    }
+    fault.step = static_cast<unsigned>(number);
+    const std::string_view kind = text.substr(second + 1);
+    if (EqualsNoCase(kind, "kill")) {
+        fault.kind = SaveFaultKind::Kill;
+    } else if (EqualsNoCase(kind, "enospc")) {
+        fault.kind = SaveFaultKind::DiskFull;
+    } else if (EqualsNoCase(kind, "erofs")) {
+        fault.kind = SaveFaultKind::ReadOnly;
+    } else {
+        return std::nullopt;
+    }
+    return fault;
+}
+
+}  // namespace
+
+bool AreTestSwitchesBuiltIn() {
+#ifdef CAROMBLE_TEST_SWITCHES
+    return true;
+#else
+    return false;
+#endif
+}
+
+std::optional<SaveFault> GetSaveFaultForTests() {
+    const char* text = Variable("CAROMBLE_SAVE_FAULT");
+    return text != nullptr ? ParseSaveFault(text) : std::nullopt;
+}
+
+bool AreSplashWaitsShortForTests() {
+    const char* text = Variable("CAROMBLE_SHORT_SPLASH");
+    return text != nullptr && std::string_view(text) == "1";
+}
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+// Switches that only a test build reads from its environment: a fault at a chosen step of a file's
+// save, and short splash waits. Other builds never look at them, and no player's file sets them.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+enum class SaveFaultKind {
+    Kill,      // the process sends itself SIGKILL
+    DiskFull,  // the step fails with ENOSPC
+    ReadOnly,  // the step fails with EROFS
+};
+
+// CAROMBLE_SAVE_FAULT="<file name>:<step>:<kill|enospc|erofs>": the step-th step (counted from 1 over
+// every save of files of that name in the process: opening the temporary, each write, the sync, the
+// rename, the folder's sync) meets the fault. The name compares case-insensitively.
+struct SaveFault {
+    std::string fileName;
+    unsigned step = 0;
+    SaveFaultKind kind = SaveFaultKind::Kill;
+};
+
+// Whether this build honours the switches at all.
+bool AreTestSwitchesBuiltIn();
+std::optional<SaveFault> GetSaveFaultForTests();
+// CAROMBLE_SHORT_SPLASH=1: the logo and splash pictures skip their minimum times and fades.
+bool AreSplashWaitsShortForTests();
+
+}  // namespace platform
