@@ -139,6 +139,8 @@ TEST(StatsTest, AStoredShipStyleIsBroughtIntoTheSixStyles) {
         ASSERT_EQ(loaded.stats.GetPlayerCount(), 1u);
         EXPECT_EQ(loaded.stats.GetPlayer(0)->shipStyle, c.read) << c.stored;
     }
+}
+
 // An unreadable file is never lost to the defaults saved at exit: each one is kept beside it under
 // a name of its own, the first as "Stats.dat.bad", later ones numbered.
 TEST(StatsTest, AnUnreadableFileIsKeptBesideUnderANameOfItsOwn) {
