@@ -267,6 +267,12 @@ TEST_P(ManifestTest, EveryEntryIsFoundAndLoadsAsTheProgramFillsItsLists) {
             EXPECT_EQ(module->buildNumber, 67u);
             continue;
         }
+        if (std::strcmp(entry.list, "Program Folder") == 0) {
+            const std::string page = testenv::ReadFile(testenv::TestFolder() / "Data" / entry.file);
+            EXPECT_NE(page.find("<html"), std::string::npos) << entry.entry;
+            EXPECT_TRUE(std::filesystem::exists(testenv::TestFolder() / entry.entry)) << entry.entry;
+            continue;
+        }
         if (std::strcmp(entry.list, "Force Feedback") == 0) {
             CFileStream stream;
             ASSERT_TRUE(stream.Open(entry.entry, kOpenRead));
