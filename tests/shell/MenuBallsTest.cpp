@@ -70,7 +70,7 @@ protected:
     CGame* game = nullptr;
 };
 
-TEST_F(MenuBallsTest, ResetScattersEightBallsInTheLeftPartTheSameWayForASeed) {
+TEST_F(MenuBallsTest, ResetScattersEightBallsInTheLeftPartAndEachIsDrawnWhereItStands) {
     const MenuBallToy& toy = GetMenuBallToy();
     ShellRandom().Seed(1234);
     game->ResetMenuBalls();
@@ -92,8 +92,25 @@ TEST_F(MenuBallsTest, ResetScattersEightBallsInTheLeftPartTheSameWayForASeed) {
     EXPECT_EQ(toy.balls[0].position, first);
     // The ball shape is a 12-point circle as wide as the ball's picture.
     EXPECT_EQ(toy.ballShape.GetVertexCount(), 12u);
+    EXPECT_EQ(toy.ballShape.GetBounds().Width(), 12);
     EXPECT_EQ(toy.outline.GetVertexCount(), 12u);
     EXPECT_EQ(toy.innerBlock.GetVertexCount(), 4u);
+
+    // Each ball is drawn with its picture's hotspot on its position, truncated.
+    MenuBallToy& drawn = GetMenuBallToy();
+    drawn.count = 1;
+    drawn.highlight = false;
+    drawn.balls[0].position = {100.9f, 200.9f};
+    CFrame picture;
+    picture.Create(640, 480, 16);
+    picture.Fill(CColor(0, 0, 0, 255));
+    game->DrawMenuBalls(&picture);
+    CColor centre;
+    ASSERT_TRUE(picture.GetPixelColor(100, 200, &centre));
+    EXPECT_GT(centre.GetRed() + centre.GetGreen(), 100);
+    CColor away;
+    ASSERT_TRUE(picture.GetPixelColor(120, 200, &away));
+    EXPECT_EQ(away.GetRed(), 0);
 }
 
 // Without the pointer on a wall a bounce is a plain reflection: the speed stays and the part of the
@@ -206,25 +223,6 @@ TEST_F(MenuBallsTest, CompletionsGrowTheCountFromEightTo202AndNoFurther) {
     EXPECT_NEAR(toy.completionTimer, 5.0f - kStep, 1e-5f);
     game->UpdateMenuBalls(10.0f);
     EXPECT_GE(toy.completionTimer, 0.0f);
-}
-
-TEST_F(MenuBallsTest, DrawsEachBallAtItsTruncatedPosition) {
-    ShellRandom().Seed(3);
-    game->ResetMenuBalls();
-    MenuBallToy& toy = GetMenuBallToy();
-    toy.count = 1;
-    toy.highlight = false;
-    toy.balls[0].position = {100.9f, 200.9f};
-    CFrame picture;
-    picture.Create(640, 480, 16);
-    picture.Fill(CColor(0, 0, 0, 255));
-    game->DrawMenuBalls(&picture);
-    CColor centre;
-    ASSERT_TRUE(picture.GetPixelColor(100, 200, &centre));
-    EXPECT_GT(centre.GetRed() + centre.GetGreen(), 100);
-    CColor away;
-    ASSERT_TRUE(picture.GetPixelColor(120, 200, &away));
-    EXPECT_EQ(away.GetRed(), 0);
 }
 
 }  // namespace
