@@ -1,13 +1,12 @@
 // The main menu's toy with its most balls: CGame::UpdateMenuBalls for 1/60 s and DrawMenuBalls into
 // a 16-bit 640 x 480 frame, 202 balls, the pointer resting on the floor of the left part (every
 // ball pushed, bounces damped). In turns with it, the same work done bare: the same 404 sweeps of
-// the ball shape from each ball's place against the two walls, a bounce sound for each of their
-// hits, and 202 blits of the "Menu Ball" frames through the same blit type. Targets on one core:
+// the ball shape from each ball's place against the two walls, as many bounce sounds as the case
+// played, and 202 blits of the "Menu Ball" frames through the same blit type. Targets on one core:
 // within 1.5 times the reference ("ratio" >= 0.67) and under 2 ms ("budget" >= 1).
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <chrono>
 #include <memory>
 
 #include "bench/BuiltSet.h"
@@ -76,13 +75,16 @@ public:
         const MenuBallToy& toy = GetMenuBallToy();
         for (uint32_t i = 0; i < kBalls; ++i) {
             const MenuBall& ball = before[i];
-            const CCollisionMove move(ball.position, ball.position + ball.velocity * kStep, 0, 0);
+            const CVector2D velocity = ball.velocity + toy.push;
+            const CCollisionMove move(ball.position, ball.position + velocity * kStep, 0, 0);
             CCollisionHit hit;
             for (const CPoly2D* wall : {&toy.outline, &toy.innerBlock}) {
-                if (toy.ballShape.CollideMoving(ball.position, *wall, toy.outlinePosition, move, hit)) {
-                    (void)CSoundList::PlaySound("UI/Menu Ball Bounce.wav");
-                }
+                benchmark::DoNotOptimize(
+                    toy.ballShape.CollideMoving(ball.position, *wall, toy.outlinePosition, move, hit));
             }
+        }
+        for (uint32_t i = 0; i < toy.bounces; ++i) {
+            (void)CSoundList::PlaySound("UI/Menu Ball Bounce.wav");
         }
         CSequence* sequence = toy.sequence;
         CBlitType* type = sequence->GetBlitType() != nullptr ? sequence->GetBlitType() : GetBlitTypes().transparentMask;
@@ -105,32 +107,22 @@ void BM_MenuBalls202PointerOnAWallVsBareSweepsAndBlits(benchmark::State& state) 
         return;
     }
     LoadedToy toy;
-    using Clock = std::chrono::steady_clock;
-    double ours = 0.0;
-    double theirs = 0.0;
-    for (auto _ : state) {
-        toy.Snapshot();
-        const auto start = Clock::now();
-        toy.Case();
-        benchmark::ClobberMemory();
-        const auto middle = Clock::now();
-        toy.Reference();
-        benchmark::ClobberMemory();
-        const auto end = Clock::now();
-        const double caseSeconds = std::chrono::duration<double>(middle - start).count();
-        ours += caseSeconds;
-        theirs += std::chrono::duration<double>(end - middle).count();
-        state.SetIterationTime(caseSeconds);
-    }
-    if (ours <= 0.0 || state.iterations() == 0) {
+    // The snapshot the reference works from is taken inside the case, which it slows a little.
+    bench::RunAgainstReference(
+        state,
+        [&toy] {
+            toy.Snapshot();
+            toy.Case();
+        },
+        [&toy] { toy.Reference(); });
+    if (state.counters.count("ratio") == 0) {
         return;
     }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["us"] = ours * 1e6 / iterations;
-    state.counters["budget"] = kTargetMicroseconds / (ours * 1e6 / iterations);
-    state.counters["ratio"] = theirs / ours;
-    state.counters["reference_us"] = theirs * 1e6 / iterations;
+    const double caseMicroseconds = state.counters["reference_us"] / state.counters["ratio"];
+    state.counters["us"] = caseMicroseconds;
+    state.counters["budget"] = kTargetMicroseconds / caseMicroseconds;
     state.counters["balls"] = GetMenuBallToy().count;
+    state.counters["bounces"] = GetMenuBallToy().bounces;
 }
 
 }  // namespace

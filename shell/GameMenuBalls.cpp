@@ -81,6 +81,7 @@ void MoveBall(MenuBall& ball, float seconds, const BounceResponse& response) {
             continue;
         }
         (void)CSoundList::PlaySound("UI/Menu Ball Bounce.wav");
+        ++toy.bounces;
         end = ball.position + hit.displacement;
         Bounce(ball.velocity, hit.normal, response);
         CRandom& random = ShellRandom();
@@ -156,6 +157,7 @@ void CGame::UpdateMenuBalls(float seconds) {
                                                                         toy.sequence->GetFrameCount())
                                                     : 0.0f;
     toy.highlight = false;
+    toy.bounces = 0;
     bool allInZone = true;
     CVector2D push;
     const CPointF pointer = CMouse::Get().GetPointF();
@@ -171,6 +173,7 @@ void CGame::UpdateMenuBalls(float seconds) {
         push = CVector2D(MenuBallToy::kPush * std::cos(kCompletionPushAngle),
                          -MenuBallToy::kPush * std::sin(kCompletionPushAngle));
     }
+    toy.push = push;
     const BounceResponse& response = toy.highlight ? kDampedBounce : kPlainBounce;
     for (uint32_t i = 0; i < toy.count; ++i) {
         MenuBall& ball = toy.balls[i];

@@ -30,6 +30,9 @@ struct MenuBallToy {
     bool highlight = false;
     CVector2D highlightStart;
     CVector2D highlightEnd;
+    // What the last update did: the push added to every ball's velocity, and the bounces.
+    CVector2D push;
+    uint32_t bounces = 0;
     CPoly2D outline;
     CPoly2D innerBlock;
     CPoly2D ballShape;

@@ -5,7 +5,6 @@
 
 #include "engine/core/LocalizedString.h"
 #include "engine/ui/JButton.h"
-#include "engine/ui/JCallback.h"
 #include "engine/ui/JMessageWindow.h"
 #include "engine/ui/MessageDisplay.h"
 #include "engine/ui/ScreenWindow.h"
@@ -14,6 +13,7 @@
 #include "shell/Game.h"
 #include "shell/OptionsDialog.h"
 #include "shell/StatsDialog.h"
+#include "shell/WatchedCommand.h"
 
 namespace {
 
@@ -39,21 +39,6 @@ const CLocalizedString kSuspendConfirm("&Suspend Game", "suspend confirmation");
 const CLocalizedString kSuspendedTitle("Game Suspended", "after suspending");
 const CLocalizedString kSuspendedText(
     "Your game has been suspended.  Use the \"Play Game\" option to resume it at any time.", "after suspending");
-
-// A confirmation's second button: the pause dialog may be gone by the time it is chosen.
-class CConfirmedCommand : public CJCallback {
-public:
-    CConfirmedCommand(CGameMenuDialog* dialog, void (CGameMenuDialog::*run)()) : dialog(dialog), run(run) {}
-    void Invoke() override {
-        if (auto* open = static_cast<CGameMenuDialog*>(dialog.Get())) {
-            (open->*run)();
-        }
-    }
-
-private:
-    CJWindowWatch dialog;
-    void (CGameMenuDialog::*run)();
-};
 
 }  // namespace
 
@@ -88,7 +73,7 @@ CGameMenuDialog::~CGameMenuDialog() {
 void CGameMenuDialog::Confirm(const char* title, const char* text, const char* confirmText,
                               void (CGameMenuDialog::*confirmed)()) {
     auto* box = new CJMessageWindow(this, CString(title), CString(text), nullptr, kContinuePlaying.GetText(), nullptr);
-    (void)box->AddButton(confirmText, std::make_unique<CConfirmedCommand>(this, confirmed));
+    (void)box->AddButton(confirmText, std::make_unique<CWatchedCommand<CGameMenuDialog>>(this, confirmed));
     OpenModal(box, Place::Centered);
 }
 

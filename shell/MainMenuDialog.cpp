@@ -7,7 +7,6 @@
 #include "engine/core/LocalizedString.h"
 #include "engine/core/MessageBoxes.h"
 #include "engine/ui/JAnimator.h"
-#include "engine/ui/JCallback.h"
 #include "engine/ui/JMessageWindow.h"
 #include "game/Stats.h"
 #include "shell/CreditsDialog.h"
@@ -15,6 +14,7 @@
 #include "shell/OptionsDialog.h"
 #include "shell/PlayerDialogs.h"
 #include "shell/StatsDialog.h"
+#include "shell/WatchedCommand.h"
 
 namespace {
 
@@ -34,20 +34,6 @@ const CLocalizedString kCheckForUpdates("Check for Updates", "update reminder bu
 
 // How far right of its place each button starts: the buttons arrive one after another.
 constexpr int kSlideDistances[] = {240, 340, 440, 640};
-
-// "Check for Updates" in the reminder: the menu may be gone by the time it is chosen.
-class CCheckForUpdatesCommand : public CJCallback {
-public:
-    explicit CCheckForUpdatesCommand(CMainMenuDialog* menu) : menu(menu) {}
-    void Invoke() override {
-        if (auto* open = static_cast<CMainMenuDialog*>(menu.Get())) {
-            OpenUpdateCheck(open);
-        }
-    }
-
-private:
-    CJWindowWatch menu;
-};
 
 }  // namespace
 
@@ -97,9 +83,12 @@ void CMainMenuDialog::Update(float seconds) {
 void CMainMenuDialog::ShowUpdateReminder() {
     auto* box = new CJMessageWindow(this, kReminderTitle.GetText(), kReminderText.GetText(), nullptr,
                                     kMaybeLater.GetText(), nullptr);
-    (void)box->AddButton(kCheckForUpdates, std::make_unique<CCheckForUpdatesCommand>(this));
+    (void)box->AddButton(kCheckForUpdates,
+                         std::make_unique<CWatchedCommand<CMainMenuDialog>>(this, &CMainMenuDialog::CheckForUpdates));
     OpenModal(box, Place::Centered);
 }
+
+void CMainMenuDialog::CheckForUpdates() { OpenUpdateCheck(this); }
 
 void CMainMenuDialog::Notify(CJWindow* child, int code) {
     if (code != kNotifyCommand) {

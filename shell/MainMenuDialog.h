@@ -26,6 +26,9 @@ public:
     CMenuArmButton* GetExitButton() const { return exitButton; }
     CMenuButton* GetCreditsArea() const { return creditsArea; }
 
+    // "Check for Updates" in the reminder: the connect dialog in place of the menu.
+    void CheckForUpdates();
+
 private:
     void ShowUpdateReminder();
 
