@@ -27,6 +27,8 @@ constexpr float kBallShapeStep = 0.5235988f;
 constexpr float kCompletionPushAngle = -3.9269909f;
 constexpr float kMaxTurn = 0.2617994f;
 constexpr float kTwoPi = 6.2831855f;
+// Beyond this a position is not drawn (nor truncated to an integer it would not fit).
+constexpr float kFarAway = 1e6f;
 
 // How a bounce answers: a plain reflection normally, damped while the pointer pushes.
 struct BounceResponse {
@@ -95,9 +97,9 @@ void MoveBall(MenuBall& ball, float seconds, const BounceResponse& response) {
 }  // namespace
 
 bool MenuBallToy::IsInTargetZone(const CVector2D& position) {
-    const int x = static_cast<int>(position.x);
-    const int y = static_cast<int>(position.y);
-    return x >= 198 && x < 274 && y >= 266 && y < 411;
+    // On the whole pixels: for these positive bounds the same as truncating first, and false for a
+    // position no integer holds.
+    return position.x >= 198.0f && position.x < 274.0f && position.y >= 266.0f && position.y < 411.0f;
 }
 
 MenuBallToy& GetMenuBallToy() { return g_toy; }
@@ -208,6 +210,9 @@ void CGame::DrawMenuBalls(CFrameInterface* surface) {
     if (sequence->GetFrameCount() > 0) {
         for (uint32_t i = 0; i < toy.count; ++i) {
             const MenuBall& ball = toy.balls[i];
+            if (!(std::fabs(ball.position.x) < kFarAway && std::fabs(ball.position.y) < kFarAway)) {
+                continue;
+            }
             (void)surface->BlitAt(sequence->GetFrameAtPosition(ball.phase), static_cast<int>(ball.position.x),
                                   static_cast<int>(ball.position.y), type);
         }

@@ -15,11 +15,17 @@
 #include "game/Playfield.h"
 #include "game/Stats.h"
 #include "platform/Spawn.h"
+#include "shell/ConnectDialog.h"
+#include "shell/ControlsDialog.h"
+#include "shell/CreditsDialog.h"
 #include "shell/Game.h"
 #include "shell/GameMenuDialog.h"
 #include "shell/MainMenuDialog.h"
 #include "shell/OptionsDialog.h"
+#include "shell/SoundOptions.h"
 #include "shell/StatsDialog.h"
+#include "shell/VersionCheck.h"
+#include "shell/VideoOptions.h"
 #include "tests/shell/BuiltSetGameTest.h"
 #include "tests/shell/MenuDriving.h"
 #include "tests/support/TestEnvironment.h"
@@ -154,7 +160,40 @@ TEST_F(GameMenuDialogTest, OnePauseDialogAtATimeWithItsSubDialogs) {
     Click(game, options->GetButton("Help"));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], (testenv::TestFolder() / "readme.htm").string());
-    ASSERT_NE(options->GetButton("About Caromble"), nullptr);
+    // Each entry opens its dialog in place of the options, which come back when it closes.
+    const struct {
+        const char* button;
+        bool (*isExpected)(CJWindow*);
+    } entries[] = {
+        {"Configure Sound", [](CJWindow* w) { return dynamic_cast<CSoundOptionsDialog*>(w) != nullptr; }},
+        {"Configure Video", [](CJWindow* w) { return dynamic_cast<CGameVideoOptionsDialog*>(w) != nullptr; }},
+        {"Configure Controls",
+         [](CJWindow* w) {
+             auto* controls = dynamic_cast<CControlsDialog*>(w);
+             return controls != nullptr && controls->GetControls() == GetGame()->GetPlayerControls(0);
+         }},
+        {"Credits", [](CJWindow* w) { return dynamic_cast<CCreditsDialog*>(w) != nullptr; }},
+        {"About Caromble", [](CJWindow* w) { return dynamic_cast<CVersionCheckDialog*>(w) != nullptr; }},
+        {"Check Web For Updates",
+         [](CJWindow* w) {
+             return dynamic_cast<CConnectDialog*>(w) != nullptr &&
+                    std::string(w->GetText()) == "Connect to the Internet" &&
+                    GetGame()->GetStats()->programLaunchesSinceVersionCheck == 10;
+         }},
+    };
+    for (const auto& entry : entries) {
+        ASSERT_NE(options->GetButton(entry.button), nullptr) << entry.button;
+        Click(game, options->GetButton(entry.button));
+        CJWindow* opened = Front(game);
+        EXPECT_TRUE(entry.isExpected(opened)) << entry.button;
+        auto* dialog = dynamic_cast<CJDialog*>(opened);
+        ASSERT_NE(dialog, nullptr) << entry.button;
+        EXPECT_EQ(dialog->GetReplacedWindow(), options) << entry.button;
+        EXPECT_FALSE(options->IsShown());
+        EXPECT_TRUE(dialog->Close());
+        Step(game);
+        ASSERT_EQ(Front(game), options) << entry.button;
+    }
     EXPECT_EQ(options->GetCancelButton(), options->GetButton("Done"));
     Type(game, kEscape);
     EXPECT_EQ(Front(game), pause);
