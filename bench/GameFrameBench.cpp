@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BuiltSet.h"
 #include "bench/BusyRound.h"
 #include "bench/ReferenceTiming.h"
 #include "engine/app/GameWindow.h"
@@ -38,29 +39,6 @@ constexpr uint32_t kRound = 1;
 constexpr uint32_t kDifficulty = 1;
 // Frames run before timing, so the round title and the banner have settled into play.
 constexpr int kWarmUpFrames = 30;
-
-// The whole sample set, built once into a fresh folder made current, program and configuration
-// folder as for a test; the folder goes at exit.
-class BuiltSet {
-public:
-    BuiltSet() {
-        testenv::EnterFreshFolder();
-        ok = content::BuildContent(testenv::TestFolder()).errors.empty();
-    }
-    ~BuiltSet() { testenv::LeaveFolder(); }
-    BuiltSet(const BuiltSet&) = delete;
-    BuiltSet& operator=(const BuiltSet&) = delete;
-
-    bool IsBuilt() const { return ok; }
-
-private:
-    bool ok = false;
-};
-
-BuiltSet& Set() {
-    static BuiltSet set;
-    return set;
-}
 
 // The game started on the busy round at a background detail level, on a 16-bit full-screen
 // headless display with the game window active; made for each run, so the game never outlives its
@@ -125,7 +103,7 @@ private:
 };
 
 void BM_GameFrameBusyRoundVsMemcpy(benchmark::State& state) {
-    if (!Set().IsBuilt()) {
+    if (!bench::Set().IsBuilt()) {
         state.SkipWithError("no sample set");
         return;
     }

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include <spawn.h>
 #include <sys/stat.h>
@@ -29,6 +30,7 @@ std::mutex g_mutex;
 std::map<ProcessHandle, ProcessEntry> g_processes;
 std::vector<pid_t> g_unwatched;  // children nobody holds a handle to
 ProcessHandle g_nextHandle = 1;
+OpenDocumentHook g_openDocumentHook;
 
 int DecodeStatus(int status) {
     if (WIFEXITED(status)) {
@@ -281,7 +283,12 @@ bool OpenDocument(const char* fileOrAddress) {
         }
         target = absolute.string();
     }
+    if (g_openDocumentHook) {
+        return g_openDocumentHook(target);
+    }
     return SpawnProcess({"xdg-open", target}, nullptr, nullptr);
 }
+
+void SetOpenDocumentHook(OpenDocumentHook hook) { g_openDocumentHook = std::move(hook); }
 
 }  // namespace platform

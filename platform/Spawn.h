@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,7 +36,13 @@ void CloseProcessHandle(ProcessHandle handle);
 // characters an address may hold, or the name of an existing local file or folder.
 bool IsOpenableDocument(std::string_view fileOrAddress);
 
-// Opens an address or an existing local file with xdg-open; anything else is refused.
+// Opens an address or an existing local file with xdg-open, the target passed as one argument;
+// anything else is refused.
 [[nodiscard]] bool OpenDocument(const char* fileOrAddress);
+
+// Tests: what OpenDocument accepts (the address, or the local file's absolute path) goes to the
+// hook instead of a started program, and the hook's answer is returned. Null restores xdg-open.
+using OpenDocumentHook = std::function<bool(const std::string& target)>;
+void SetOpenDocumentHook(OpenDocumentHook hook);
 
 }  // namespace platform

@@ -59,6 +59,8 @@ public:
     void SetIdle() override { state = kIdle; }
     bool IsIdle() const { return state == kIdle; }
     bool IsPlaying() override { return state == kPlaying; }
+    // During play with no window open and the game not lost.
+    bool CanPause();
     State GetState() const { return state; }
     // Commercials run in the playing state; their end goes back to the main menu.
     void StartCommercial(CCommercial* commercial);
@@ -153,7 +155,7 @@ private:
     void LoadStatistics();
     void SetUpForceFeedback();
     void AddMusicAliases();
-    // Opens the pause dialog on the root window, with "Timeout.wav".
+    // Opens the pause dialog on the root window, with "Timeout.wav", when the game can pause.
     void OpenPauseDialog();
     // The first update at full brightness after a fade repaints everything once more.
     void MarkDirtyWhileFading();

@@ -105,8 +105,7 @@ void CGame::Update(float dt) {
             GetDemoRecorder().Stop();
         }
         messageDisplay->Update(dt);
-        // One pause dialog at most: the action does nothing while any window is open.
-        if (IsActionActive(player, PlayerAction::Timeout) && state != kMainMenu && !RootWindowHasChildren()) {
+        if (IsActionActive(player, PlayerAction::Timeout)) {
             OpenPauseDialog();
         }
     } else if (state == kMainMenu) {
@@ -118,7 +117,16 @@ void CGame::Update(float dt) {
     CApplication::Update(dt);
 }
 
+bool CGame::CanPause() {
+    // One pause dialog at most, none over another window (the statistics of a finished game among
+    // them), and none once the game is lost: a lost game suspended would resume and never be filed.
+    return state == kPlaying && !IsPlayingCommercial() && !RootWindowHasChildren() && !playfield->IsGameOver();
+}
+
 void CGame::OpenPauseDialog() {
+    if (!CanPause()) {
+        return;
+    }
     (void)CSoundList::PlaySound("Timeout.wav");
     OpenPopup(std::make_unique<CGameMenuDialog>(nullptr), true);
 }

@@ -37,11 +37,7 @@ bool CGame::OnKey(TypedKey key) {
             }
             break;
         case TypedKey::F10: (void)SaveScreenShot(); break;
-        case TypedKey::Escape:
-            if (state != kMainMenu) {
-                OpenPauseDialog();
-            }
-            break;
+        case TypedKey::Escape: OpenPauseDialog(); break;
         case TypedKey::Tilde: ResetFrameRateMeters(); break;
         default: break;
     }

@@ -1,11 +1,126 @@
 // The pause dialog.
 #include "shell/GameMenuDialog.h"
 
-CGameMenuDialog::CGameMenuDialog(CJWindow* parent) : CJDialog(parent, "Game Menu") {
-    SetRect(CRect{0, 0, 240, 200});
+#include <memory>
+
+#include "engine/core/LocalizedString.h"
+#include "engine/ui/JButton.h"
+#include "engine/ui/JMessageWindow.h"
+#include "engine/ui/MessageDisplay.h"
+#include "engine/ui/ScreenWindow.h"
+#include "game/Playfield.h"
+#include "game/Stats.h"
+#include "shell/Game.h"
+#include "shell/OptionsDialog.h"
+#include "shell/StatsDialog.h"
+#include "shell/WatchedCommand.h"
+
+namespace {
+
+const CLocalizedString kTitle("Pause", "pause dialog title");
+const CLocalizedString kTimeout("Timeout", "shown while paused");
+const CLocalizedString kClickToContinue("Click to continue", "shown while paused");
+const CLocalizedString kOptions("&Options", "pause dialog");
+const CLocalizedString kStatistics("&Statistics", "pause dialog");
+const CLocalizedString kAbortGame("&Abort Game", "pause dialog");
+const CLocalizedString kSuspendGame("  &Suspend Game  ", "pause dialog");
+const CLocalizedString kContinue("&Continue", "pause dialog");
+const CLocalizedString kEndTitle("End Game Confirmation", "end confirmation");
+const CLocalizedString kEndText("Do you really want to end the game in progress?", "end confirmation");
+const CLocalizedString kContinuePlaying("&Continue Playing", "end and suspend confirmations");
+const CLocalizedString kEndGame("&End Game", "end confirmation");
+const CLocalizedString kSuspendTitle("Suspend Game Confirmation", "suspend confirmation");
+const CLocalizedString kSuspendText(
+    "This option will stop the game in progress and allow you to continue playing it at a later time.  When you "
+    "continue later, you will have to re-start from the beginning of this round but your score and Ion Spheres will "
+    "be preserved.",
+    "suspend confirmation");
+const CLocalizedString kSuspendConfirm("&Suspend Game", "suspend confirmation");
+const CLocalizedString kSuspendedTitle("Game Suspended", "after suspending");
+const CLocalizedString kSuspendedText(
+    "Your game has been suspended.  Use the \"Play Game\" option to resume it at any time.", "after suspending");
+
+}  // namespace
+
+CGameMenuDialog::CGameMenuDialog(CJWindow* parent) : CJDialog(parent, kTitle.GetText()) {
     AddCloseButton();
+    if (CMessageDisplay* display = GetMessageDisplay()) {
+        display->Show(kTimeout, 1, 0.0f, true);
+        display->AddText(kClickToContinue, 0);
+    }
+    optionsButton = new CJButton(this, kOptions);
+    AddChild(optionsButton, Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    statisticsButton = new CJButton(this, kStatistics);
+    AddChild(statisticsButton, Place::BelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    abortButton = new CJButton(this, kAbortGame);
+    AddChild(abortButton, Place::BelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    suspendButton = new CJButton(this, kSuspendGame);
+    AddChild(suspendButton, Place::BelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    EqualizeWidths(optionsButton, suspendButton);
+    continueButton = new CJButton(this, kContinue);
+    AddChild(continueButton, Place::CenteredBelowPrevious, nullptr, kDefaultGap, 6, PlaceFlags::None);
+    ActivateChild(continueButton);
+    SetDefaultButton(continueButton);
+    SetCancelButton(continueButton);
 }
 
-CGameMenuDialog::~CGameMenuDialog() = default;
+CGameMenuDialog::~CGameMenuDialog() {
+    if (CMessageDisplay* display = GetMessageDisplay()) {
+        display->Clear();
+    }
+}
 
-void CGameMenuDialog::Notify(CJWindow* child, int code) { CJDialog::Notify(child, code); }
+void CGameMenuDialog::Confirm(const char* title, const char* text, const char* confirmText,
+                              void (CGameMenuDialog::*confirmed)()) {
+    auto* box = new CJMessageWindow(this, CString(title), CString(text), nullptr, kContinuePlaying.GetText(), nullptr);
+    (void)box->AddButton(confirmText, std::make_unique<CWatchedCommand<CGameMenuDialog>>(this, confirmed));
+    OpenModal(box, Place::Centered);
+}
+
+void CGameMenuDialog::EndGame() {
+    CGame* game = GetGame();
+    // Gone after the close: only the game is touched from here.
+    (void)Close();
+    if (game != nullptr) {
+        game->GetPlayfield()->EndGame(0);
+    }
+}
+
+void CGameMenuDialog::SuspendGame() {
+    CGame* game = GetGame();
+    if (game == nullptr) {
+        (void)Close();
+        return;
+    }
+    game->GetPlayfield()->SuspendGame();
+    (void)Close();
+    game->GoToMainMenu();
+    if (CJWindow* root = game->GetRootWindow()) {
+        root->ShowMessage(root, kSuspendedTitle.GetText(), kSuspendedText.GetText());
+    }
+}
+
+void CGameMenuDialog::Notify(CJWindow* child, int code) {
+    if (code != kNotifyCommand || child == nullptr) {
+        CJDialog::Notify(child, code);
+        return;
+    }
+    if (child == optionsButton) {
+        OpenSubDialog(new COptionsDialog(GetParent()), true);
+    } else if (child == statisticsButton) {
+        OpenSubDialog(new CStatsDialog(nullptr, -1, nullptr, nullptr), true);
+    } else if (child == abortButton) {
+        CStats* stats = GetStats();
+        if (stats != nullptr && stats->GetCurrentGame()->pointsScored == 0) {
+            EndGame();
+        } else {
+            Confirm(kEndTitle, kEndText, kEndGame, &CGameMenuDialog::EndGame);
+        }
+    } else if (child == suspendButton) {
+        Confirm(kSuspendTitle, kSuspendText, kSuspendConfirm, &CGameMenuDialog::SuspendGame);
+    } else if (child == continueButton) {
+        (void)Close();
+    } else {
+        CJDialog::Notify(child, code);
+    }
+}

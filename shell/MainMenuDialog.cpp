@@ -1,28 +1,64 @@
-// The main menu dialog.
+// The main menu dialog: four arm buttons sliding in one after another, the credits area and the
+// reminder to check for updates.
 #include "shell/MainMenuDialog.h"
 
+#include <memory>
+
+#include "engine/core/LocalizedString.h"
 #include "engine/core/MessageBoxes.h"
-#include "engine/ui/JButton.h"
-#include "shell/Game.h"
+#include "engine/ui/JAnimator.h"
+#include "engine/ui/JMessageWindow.h"
+#include "game/Stats.h"
+#include "shell/CreditsDialog.h"
+#include "shell/MenuButtons.h"
+#include "shell/OptionsDialog.h"
+#include "shell/PlayerDialogs.h"
 #include "shell/StatsDialog.h"
+#include "shell/WatchedCommand.h"
 
 namespace {
+
 CMainMenuDialog* g_openMainMenu = nullptr;
+
+const CLocalizedString kPlayGame("&Play Game", "main menu");
+const CLocalizedString kStatistics("&Statistics", "main menu");
+const CLocalizedString kOptions("&Options", "main menu");
+const CLocalizedString kExitGame("E&xit Game", "main menu");
+const CLocalizedString kReminderTitle("Check for updates reminder", "update reminder title");
+const CLocalizedString kReminderText(
+    "Would you like to check the Caromble web site for updates and add-ons?  You can also check at any time "
+    "with \"Check Web For Updates\" in the options.",
+    "update reminder text");
+const CLocalizedString kMaybeLater("Maybe Later", "update reminder button");
+const CLocalizedString kCheckForUpdates("Check for Updates", "update reminder button");
+
+// How far right of its place each button starts: the buttons arrive one after another.
+constexpr int kSlideDistances[] = {240, 340, 440, 640};
+
 }  // namespace
 
 CMainMenuDialog::CMainMenuDialog(CJWindow* parent) : CJDialog(parent, "") {
     g_openMainMenu = this;
     SetRect(CRect{0, 0, 640, 480});
     SetMovable(false);
-    // The command buttons; until the player selection and new-game dialogs exist, "&Play Game"
-    // starts a game at the normal difficulty from the first round.
-    playButton = new CJButton(this, "&Play Game");
+    playButton = new CMenuArmButton(this, kPlayGame);
     AddChild(playButton, Place::TopLeftSpaced, nullptr, 357, 27, PlaceFlags::PixelOffsets);
-    statisticsButton = new CJButton(this, "&Statistics");
-    AddChild(statisticsButton, Place::BelowPrevious, playButton, 0, 1, PlaceFlags::None);
-    exitButton = new CJButton(this, "E&xit Game");
-    AddChild(exitButton, Place::BelowPrevious, statisticsButton, 0, 1, PlaceFlags::None);
+    statisticsButton = new CMenuArmButton(this, kStatistics);
+    AddChild(statisticsButton, Place::BelowPrevious, nullptr, 0, 1, PlaceFlags::None);
+    optionsButton = new CMenuArmButton(this, kOptions);
+    AddChild(optionsButton, Place::BelowPrevious, nullptr, 0, 1, PlaceFlags::None);
+    exitButton = new CMenuArmButton(this, kExitGame);
+    AddChild(exitButton, Place::BelowPrevious, nullptr, 0, 1, PlaceFlags::None);
+    CMenuArmButton* buttons[] = {playButton, statisticsButton, optionsButton, exitButton};
+    for (size_t i = 0; i < std::size(buttons); ++i) {
+        auto* animator = new CJAnimator();
+        buttons[i]->AddChild(animator, Place::Keep, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::KeepParentSize);
+        animator->StartSlide(kSlideDistances[i], 0);
+    }
     EqualizeWidths(playButton, exitButton);
+    creditsArea = new CMenuButton(this);
+    creditsArea->SetSize(325, 85);
+    AddChild(creditsArea, Place::TopLeftSpaced, nullptr, 305, 348, PlaceFlags::PixelOffsets);
     ActivateChild(playButton);
     SetDefaultButton(playButton);
 }
@@ -35,7 +71,24 @@ CMainMenuDialog::~CMainMenuDialog() {
 
 void CMainMenuDialog::Draw(CFrameInterface* surface) { CJWindow::Draw(surface); }
 
-void CMainMenuDialog::Update(float seconds) { CJDialog::Update(seconds); }
+void CMainMenuDialog::Update(float seconds) {
+    CStats* stats = GetStats();
+    if (HasFocus() && IsShown() && stats != nullptr && stats->programLaunchesSinceVersionCheck == 0) {
+        stats->programLaunchesSinceVersionCheck = kLaunchesBetweenReminders;
+        ShowUpdateReminder();
+    }
+    CJDialog::Update(seconds);
+}
+
+void CMainMenuDialog::ShowUpdateReminder() {
+    auto* box = new CJMessageWindow(this, kReminderTitle.GetText(), kReminderText.GetText(), nullptr,
+                                    kMaybeLater.GetText(), nullptr);
+    (void)box->AddButton(kCheckForUpdates,
+                         std::make_unique<CWatchedCommand<CMainMenuDialog>>(this, &CMainMenuDialog::CheckForUpdates));
+    OpenModal(box, Place::Centered);
+}
+
+void CMainMenuDialog::CheckForUpdates() { OpenUpdateCheck(this); }
 
 void CMainMenuDialog::Notify(CJWindow* child, int code) {
     if (code != kNotifyCommand) {
@@ -43,14 +96,15 @@ void CMainMenuDialog::Notify(CJWindow* child, int code) {
         return;
     }
     if (child == playButton) {
-        CGame* game = GetGame();
-        (void)Close();
-        if (game != nullptr) {
-            game->StartNewGame(1, 0);
-        }
+        OpenSubDialog(new CSelectPlayerDialog(nullptr), true);
     } else if (child == statisticsButton) {
         OpenSubDialog(new CStatsDialog(nullptr, -1, nullptr, nullptr), true);
+    } else if (child == optionsButton) {
+        OpenSubDialog(new COptionsDialog(nullptr), true);
+    } else if (child == creditsArea) {
+        OpenSubDialog(new CCreditsDialog(nullptr, "Credits.txt"), true);
     } else if (child == exitButton) {
+        // Gone after the close: only the message is posted from here.
         (void)Close();
         PostCloseMessage();
     } else {

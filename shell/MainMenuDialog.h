@@ -3,7 +3,8 @@
 
 #include "engine/ui/JDialog.h"
 
-class CJButton;
+class CMenuArmButton;
+class CMenuButton;
 
 class CMainMenuDialog : public CJDialog {
 public:
@@ -12,13 +13,30 @@ public:
 
     // Children only: the menu picture under it is the game's background.
     void Draw(CFrameInterface* surface) override;
+    // The update reminder, then the dialog's update.
     void Update(float seconds) override;
     void Notify(CJWindow* child, int code) override;
 
+    // Asks once more in this many starts after a reminder or a check.
+    static constexpr uint32_t kLaunchesBetweenReminders = 10;
+
+    CMenuArmButton* GetPlayButton() const { return playButton; }
+    CMenuArmButton* GetStatisticsButton() const { return statisticsButton; }
+    CMenuArmButton* GetOptionsButton() const { return optionsButton; }
+    CMenuArmButton* GetExitButton() const { return exitButton; }
+    CMenuButton* GetCreditsArea() const { return creditsArea; }
+
+    // "Check for Updates" in the reminder: the connect dialog in place of the menu.
+    void CheckForUpdates();
+
 private:
-    CJButton* playButton = nullptr;
-    CJButton* statisticsButton = nullptr;
-    CJButton* exitButton = nullptr;
+    void ShowUpdateReminder();
+
+    CMenuArmButton* playButton = nullptr;
+    CMenuArmButton* statisticsButton = nullptr;
+    CMenuArmButton* optionsButton = nullptr;
+    CMenuArmButton* exitButton = nullptr;
+    CMenuButton* creditsArea = nullptr;
 };
 
 // The main menu that is open, or null.

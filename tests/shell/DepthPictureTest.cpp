@@ -23,6 +23,7 @@
 #include "platform/Clock.h"
 #include "platform/Display.h"
 #include "shell/Game.h"
+#include "shell/GameMenuBalls.h"
 #include "shell/MainMenuDialog.h"
 #include "tests/shell/BuiltSetGameTest.h"
 
@@ -102,6 +103,8 @@ std::vector<Picture> PlayEachTheme(int depth) {
         platform::DriveClock(1000000, 1000000000);
         GameplayRandom().Seed(29);
         ShellRandom().Seed(29);
+        // The menu picture without the toy's balls, which move on their own.
+        GetMenuBallToy().count = 0;
         RunFrames(game, 35);  // past the menu's half-second fade-in
         pictures.push_back(Presented(kPictureNames[0]));
         CloseMainMenu();

@@ -39,7 +39,9 @@
 #include "platform/Process.h"
 #include "shell/ControlsDialog.h"
 #include "shell/Game.h"
+#include "shell/GameMenuBalls.h"
 #include "shell/MainMenuDialog.h"
+#include "shell/PlayerDialogs.h"
 #include "tests/shell/BuiltSetGameTest.h"
 
 namespace {
@@ -180,6 +182,8 @@ TEST_F(GameObjectTest, StartsToTheMainMenuPictureWithTheVersionText) {
     game->GoToMainMenu();
     EXPECT_EQ(RootChildCount(game), 1);
     // The fade-in takes half a second; the frames after it show the picture at full brightness.
+    // No menu balls: the picture alone.
+    GetMenuBallToy().count = 0;
     CMouse::Get().SetPosition(20.0f, 20.0f);
     RunFrames(game, 60);
     const platform::PresentedPicture shown = platform::Display::Current()->ReadPresentedPixels();
@@ -226,8 +230,9 @@ TEST_F(GameObjectTest, StartsToTheMainMenuPictureWithTheVersionText) {
 }
 
 // The load ends with the menu fading in for half a second: a key typed meanwhile (to skip the
-// loading screen) is dropped, and Enter starts a game only once the menu shows.
-TEST_F(GameObjectTest, EnterInTheMainMenuStartsAGameOnceItHasFadedIn) {
+// loading screen) is dropped, and Enter runs "&Play Game" only once the menu shows: the player
+// selection takes the menu's place.
+TEST_F(GameObjectTest, EnterInTheMainMenuRunsPlayGameOnceItHasFadedIn) {
     CGame* game = Start();
     RunFrames(game, 2);
     ASSERT_EQ(game->GetScreen()->GetFadeState(), CScreenFrame::kFadingIn);
@@ -238,11 +243,15 @@ TEST_F(GameObjectTest, EnterInTheMainMenuStartsAGameOnceItHasFadedIn) {
     RunFrames(game, 2);
     EXPECT_TRUE(game->IsInMainMenu());
     ASSERT_NE(GetOpenMainMenu(), nullptr);
+    EXPECT_EQ(dynamic_cast<CSelectPlayerDialog*>(game->GetRootWindow()->GetFrontChild()), nullptr);
     CKeyboardState::Get().PutTypedChar('\r');
     RunFrames(game, 2);
-    EXPECT_EQ(GetOpenMainMenu(), nullptr);
-    EXPECT_TRUE(game->IsPlaying());
-    EXPECT_EQ(game->GetPlayfield()->GetDifficulty(), 1u);
+    ASSERT_NE(GetOpenMainMenu(), nullptr);
+    EXPECT_FALSE(GetOpenMainMenu()->IsShown());
+    auto* select = dynamic_cast<CSelectPlayerDialog*>(game->GetRootWindow()->GetFrontChild());
+    ASSERT_NE(select, nullptr);
+    EXPECT_EQ(select->GetReplacedWindow(), GetOpenMainMenu());
+    EXPECT_TRUE(game->IsInMainMenu());
 }
 
 TEST_F(GameObjectTest, LoadWritesTheWholeInstallPathAndCountsTheLaunch) {

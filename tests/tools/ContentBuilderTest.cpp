@@ -305,6 +305,12 @@ TEST_P(ManifestTest, EveryEntryIsFoundAndLoadsAsTheProgramFillsItsLists) {
             GetCommercialList().Clear();
             continue;
         }
+        if (std::strcmp(entry.list, "Program Folder") == 0) {
+            const std::string page = testenv::ReadFile(testenv::TestFolder() / "Data" / entry.file);
+            EXPECT_NE(page.find("<html"), std::string::npos) << entry.entry;
+            EXPECT_TRUE(std::filesystem::exists(testenv::TestFolder() / entry.entry)) << entry.entry;
+            continue;
+        }
         if (std::strcmp(entry.list, "Force Feedback") == 0) {
             CFileStream stream;
             ASSERT_TRUE(stream.Open(entry.entry, kOpenRead));

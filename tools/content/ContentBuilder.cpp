@@ -16,6 +16,7 @@
 #include "tools/content/ContentInput.h"
 #include "tools/content/ContentInterface.h"
 #include "tools/content/ContentLists.h"
+#include "tools/content/ContentMenu.h"
 #include "tools/content/ContentPictures.h"
 #include "tools/content/ContentRounds.h"
 #include "tools/content/ContentShell.h"
@@ -229,6 +230,23 @@ constexpr ManifestEntry kManifest[] = {
      "Cache/Resources/Checkpoints/2-2.Sequence"},
     {"Sequences", "Checkpoints/2-4", "round sets: a checkpoint's start picture in the new game dialog",
      "Cache/Resources/Checkpoints/2-4.Sequence"},
+    {"Sequences", "Interface/Menu Button/Arm Normal", "main menu: a command button's arm",
+     "Cache/Resources/Interface/Menu Button/Arm Normal.Sequence"},
+    {"Sequences", "Interface/Menu Button/Arm Hover", "main menu: a command button's arm under the pointer",
+     "Cache/Resources/Interface/Menu Button/Arm Hover.Sequence"},
+    {"Sequences", "Interface/Menu Button/Panel Flip", "main menu: a command button's panel flipping in",
+     "Cache/Resources/Interface/Menu Button/Panel Flip.Sequence"},
+    {"Sequences", "Interface/Menu Button/Panel Pressed", "main menu: a command button's panel held down",
+     "Cache/Resources/Interface/Menu Button/Panel Pressed.Sequence"},
+    {"Sequences", "Interface/Menu Button/Panel Normal", "main menu: a command button's panel",
+     "Cache/Resources/Interface/Menu Button/Panel Normal.Sequence"},
+    {"Sequences", "Interface/Menu Button/Panel Hover", "main menu: a command button's panel under the pointer",
+     "Cache/Resources/Interface/Menu Button/Panel Hover.Sequence"},
+    {"Sounds", "UI/Button Hover.wav", "main menu: the pointer or the focus comes onto a command button",
+     "Sounds/UI/Button Hover.wav"},
+    {"Sounds", "UI/Menu Ball Bounce.wav", "main menu: a menu ball bouncing off a wall",
+     "Sounds/UI/Menu Ball Bounce.wav"},
+    {"Program Folder", "readme.htm", "options menu: the help page \"&Help\" opens", "../readme.htm"},
 };
 
 // The quality of lossy pictures (the stand-alone frame's default).
@@ -352,6 +370,10 @@ BuildReport BuildContent(const std::filesystem::path& programFolder) {
         }
         if (IsShellEntry(entry)) {
             (void)BuildShellEntry(data, entry, &report);
+            continue;
+        }
+        if (IsMenuEntry(entry)) {
+            (void)BuildMenuEntry(data, entry, &report);
             continue;
         }
         if (IsControlsEntry(entry)) {

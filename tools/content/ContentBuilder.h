@@ -12,7 +12,7 @@
 namespace content {
 
 // One fixed name the game looks up: the list (or folder) it is found in, its name there, who looks
-// it up, and the file below "Data/" that provides it.
+// it up, and the file below "Data/" that provides it (the program folder's own files start "../").
 struct ManifestEntry {
     const char* list;
     const char* entry;

@@ -150,8 +150,6 @@ void DrawMenuBallFrame(CFrame& frame, int i) {
     frame.SetOffset(-kMenuBallSide / 2, -kMenuBallSide / 2);
 }
 
-namespace {
-
 std::vector<uint8_t> SequenceOf(int frames, float fps, void (*draw)(CFrame&, int)) {
     CSequence sequence;
     sequence.ResetProperties();
@@ -163,6 +161,8 @@ std::vector<uint8_t> SequenceOf(int frames, float fps, void (*draw)(CFrame&, int
     sequence.SetFramesPerSecond(fps);
     return SequenceFileOf(sequence);
 }
+
+namespace {
 
 // A raised rim one pixel wide around the box, lighter above and left, darker below and right.
 bool Rim(const Box& box, int x, int y, Colour* c) {

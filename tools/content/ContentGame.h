@@ -21,6 +21,9 @@ std::vector<uint8_t> MakeGameModuleInfo();
 // "MouseCursor" (one arrow, hotspot at its tip) or "Menu Ball" (a rolling ball); empty otherwise.
 std::vector<uint8_t> MakeGameSequenceFile(const char* name);
 
+// A sequence source of the frames the function draws, at the rate.
+std::vector<uint8_t> SequenceOf(int frames, float fps, void (*draw)(CFrame&, int));
+
 // Raw 32-bit pictures with their offsets (minus the hotspot's pixel position).
 // The pointer: a white arrow with a black rim pointing up and left, hotspot at its tip (0, 0).
 void DrawPointerFrame(CFrame& frame);

@@ -92,6 +92,8 @@ constexpr EffectDesign kEffects[] = {
     {"UI/Button Action.wav", Voice::Square, 1400.0f, 1100.0f, 0, 0.04f, 0.0f, 60.0f, 0.0f},
     {"UI/Button Switch.wav", Voice::Triangle, 900.0f, 1300.0f, 2, 0.07f, 0.0f, 30.0f, 0.0f},
     {"UI/Button Flip.wav", Voice::Sine, 500.0f, 2000.0f, 0, 0.08f, 0.6f, 25.0f, 0.0f},
+    {"UI/Button Hover.wav", Voice::Triangle, 1800.0f, 2400.0f, 0, 0.15f, 0.1f, 45.0f, 0.0f},
+    {"UI/Menu Ball Bounce.wav", Voice::Bell, 2200.0f, 2000.0f, 0, 0.15f, 0.05f, 60.0f, 0.0f},
     {"Player Error.wav", Voice::Square, 180.0f, 170.0f, 0, 0.18f, 0.1f, 8.0f, 30.0f},
     {"Ball In Play.wav", Voice::Sine, 400.0f, 800.0f, 0, 0.15f, 0.0f, 12.0f, 0.0f},
     {"Bomb Dropped.wav", Voice::Sine, 1500.0f, 300.0f, 0, 0.45f, 0.0f, 3.0f, 0.0f},

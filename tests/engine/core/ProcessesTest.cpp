@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "tests/support/TestEnvironment.h"
 
 TEST(ProcessesTest, StartedProgramsRunWithTheirOneArgument) {
@@ -62,4 +65,25 @@ TEST(ProcessesTest, ShellOpensOnlyAddressesAndExistingFiles) {
         EXPECT_FALSE(OpenWithShell(text)) << text;
     }
     EXPECT_FALSE(OpenWithShell(nullptr));
+}
+
+// What the shell would open goes to the hook, as one whole target: an existing file by its absolute
+// path (blanks and a leading dash kept inside it), an address as it stands; refused texts never reach it.
+TEST(ProcessesTest, ShellOpeningGoesToTheHookAsOneTarget) {
+    std::vector<std::string> opened;
+    platform::SetOpenDocumentHook([&opened](const std::string& target) {
+        opened.push_back(target);
+        return true;
+    });
+    testenv::WriteFile("read me; rm -rf x.htm", "<html></html>");
+    testenv::WriteFile("-help.htm", "<html></html>");
+    EXPECT_TRUE(OpenWithShell("read me; rm -rf x.htm"));
+    EXPECT_TRUE(OpenWithShell("-help.htm"));
+    EXPECT_TRUE(OpenWithShell("https://example.com/a?b=1"));
+    EXPECT_FALSE(OpenWithShell("missing.htm"));
+    EXPECT_FALSE(OpenWithShell("javascript:alert(1)"));
+    platform::SetOpenDocumentHook(nullptr);
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{(testenv::TestFolder() / "read me; rm -rf x.htm").string(),
+                                        (testenv::TestFolder() / "-help.htm").string(), "https://example.com/a?b=1"}));
 }

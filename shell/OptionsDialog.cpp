@@ -1,0 +1,121 @@
+// The options menu.
+#include "shell/OptionsDialog.h"
+
+#include <cstring>
+#include <memory>
+
+#include "engine/core/LocalizedString.h"
+#include "engine/core/Processes.h"
+#include "engine/core/SystemHelpers.h"
+#include "engine/ui/JButton.h"
+#include "game/Stats.h"
+#include "shell/Commercial.h"
+#include "shell/ConnectDialog.h"
+#include "shell/ControlsDialog.h"
+#include "shell/CreditsDialog.h"
+#include "shell/Game.h"
+#include "shell/MainMenuDialog.h"
+#include "shell/SoundOptions.h"
+#include "shell/VersionCheck.h"
+#include "shell/VideoOptions.h"
+
+namespace {
+
+const CLocalizedString kTitle("Options", "options dialog title");
+const CLocalizedString kConfigureSound("Configure &Sound", "options");
+const CLocalizedString kConfigureVideo("Configure &Video", "options");
+const CLocalizedString kConfigureControls("Configure &Controls", "options");
+const CLocalizedString kHelp("&Help", "options");
+const CLocalizedString kShowDemo("Sho&w Demo", "options");
+const CLocalizedString kCheckWeb("Check Web For &Updates", "options");
+const CLocalizedString kCredits("&Credits", "options");
+const CLocalizedString kAbout("&About", "options: followed by the product name");
+const CLocalizedString kDone("&Done", "options");
+const CLocalizedString kConnectTitle("Connect to the Internet", "update check");
+const CLocalizedString kConnectText("You need to be connected to the Internet to check for Caromble updates.",
+                                    "update check");
+
+}  // namespace
+
+COptionsDialog::COptionsDialog(CJWindow* parent) : CJDialog(parent, kTitle.GetText()) {
+    const auto add = [this](const char* text) {
+        auto* button = new CJButton(this, text);
+        AddChild(button, Place::BelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+        return button;
+    };
+    soundButton = add(kConfigureSound);
+    videoButton = add(kConfigureVideo);
+    controlsButton = add(kConfigureControls);
+    helpButton = add(kHelp);
+    // A demo never starts from a paused game.
+    CGame* game = GetGame();
+    if (game == nullptr || !game->IsPlaying()) {
+        demoButton = add(kShowDemo);
+    }
+    updatesButton = add(kCheckWeb);
+    creditsButton = add(kCredits);
+    CString product;
+    GetProductName(&product);
+    CString about;
+    about.Format("%s %s", kAbout.GetText().GetText(), product.GetText());
+    aboutButton = add(about.GetText());
+    EqualizeWidths(soundButton, aboutButton);
+    doneButton = new CJButton(this, kDone);
+    AddChild(doneButton, Place::CenteredBelowPrevious, nullptr, 6, kDefaultGap, PlaceFlags::None);
+    ActivateChild(doneButton);
+    SetDefaultButton(doneButton);
+    SetCancelButton(doneButton);
+}
+
+COptionsDialog::~COptionsDialog() = default;
+
+CJButton* COptionsDialog::GetButton(const char* text) const {
+    for (CJButton* button : {soundButton, videoButton, controlsButton, helpButton, demoButton, updatesButton,
+                             creditsButton, aboutButton, doneButton}) {
+        if (button != nullptr && std::strcmp(button->GetText(), text) == 0) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+void COptionsDialog::Notify(CJWindow* child, int code) {
+    if (code != kNotifyCommand || child == nullptr) {
+        CJDialog::Notify(child, code);
+        return;
+    }
+    CGame* game = GetGame();
+    if (child == soundButton) {
+        OpenSubDialog(new CSoundOptionsDialog(nullptr), true);
+    } else if (child == videoButton) {
+        OpenSubDialog(new CGameVideoOptionsDialog(nullptr), true);
+    } else if (child == controlsButton) {
+        OpenSubDialog(new CControlsDialog(nullptr, game != nullptr ? game->GetPlayerControls(0) : nullptr), true);
+    } else if (child == helpButton) {
+        // Nothing is reported when the file cannot be opened.
+        (void)OpenWithShell("readme.htm");
+    } else if (child == demoButton) {
+        // Closing deletes this dialog at once; the demo starts from the menu it hands back.
+        (void)Close();
+        ShowDemo();
+    } else if (child == updatesButton) {
+        OpenUpdateCheck(this);
+    } else if (child == creditsButton) {
+        OpenSubDialog(new CCreditsDialog(nullptr, "Credits.txt"), true);
+    } else if (child == aboutButton) {
+        OpenSubDialog(new CVersionCheckDialog(nullptr, false), true);
+    } else if (child == doneButton) {
+        (void)Close();
+    } else {
+        CJDialog::Notify(child, code);
+    }
+}
+
+void OpenUpdateCheck(CJDialog* inPlaceOf) {
+    if (CStats* stats = GetStats()) {
+        stats->programLaunchesSinceVersionCheck = CMainMenuDialog::kLaunchesBetweenReminders;
+    }
+    auto* connect = new CConnectDialog(nullptr, kConnectTitle, kConnectText, nullptr);
+    connect->SetCompletion(std::make_unique<CVersionCheckOpener>(connect));
+    inPlaceOf->OpenSubDialog(connect, true);
+}
