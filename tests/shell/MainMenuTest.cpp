@@ -25,11 +25,11 @@
 #include "shell/MenuButtons.h"
 #include "shell/OptionsDialog.h"
 #include "shell/StatsDialog.h"
-#include "tests/game/DemoStreamEncoder.h"
 #include "tests/shell/BuiltSetGameTest.h"
 #include "tests/shell/MenuDriving.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/content/ContentLists.h"
+#include "tools/demo-stream/DemoStreamEncoder.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ CSequence* ButtonSequence(const char* name) {
 
 // A commercial "1 Intro" (the first demo shown) of one clip of empty frames.
 void WriteIntroCommercial() {
-    demotest::Encoder encoder;
+    demostream::Encoder encoder;
     encoder.Command(1);
     for (int i = 0; i < 600; ++i) {
         encoder.Command(10);
