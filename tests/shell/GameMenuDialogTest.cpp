@@ -236,16 +236,15 @@ TEST_F(GameMenuDialogTest, AbortAndSuspendGoThroughTheirConfirmations) {
     for (int i = 0; i < 10 && !game->IsIdle(); ++i) {
         Step(game);
     }
-    // Filed, with the statistics over the finished game: Escape there opens no pause dialog.
+    // Filed, with the statistics over the finished game.
     ASSERT_TRUE(game->IsIdle());
     ASSERT_EQ(WindowCount(game), 1);
     CJWindow* stats = Front(game);
     ASSERT_NE(dynamic_cast<CStatsDialog*>(stats), nullptr);
+    // Escape there is the statistics' "Close": back to the menu, and no pause dialog opens.
     Type(game, kEscape);
-    EXPECT_EQ(WindowCount(game), 1);
-    EXPECT_EQ(dynamic_cast<CGameMenuDialog*>(Front(game)), nullptr);
-    EXPECT_TRUE(stats->Close());
     Step(game);
+    EXPECT_EQ(dynamic_cast<CGameMenuDialog*>(Front(game)), nullptr);
     ASSERT_TRUE(game->IsInMainMenu());
 
     // Suspending stores the game, goes to the main menu and says so over it.

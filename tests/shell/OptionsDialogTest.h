@@ -52,6 +52,10 @@ protected:
         return text;
     }
 
+    // Steps after the menu opens until its buttons are home and flipped: the last one arrives after
+    // 1.6 s and flips its panel in 20 updates. Their arrivals are heard and change the picture.
+    static constexpr int kMenuSettleSteps = 130;
+
     // The game loaded and past its fade-in (which holds keys back), no menu open; the command line
     // as given.
     CGame* StartGame(const char* commandLine = "/ScreenBitDepth 16") {

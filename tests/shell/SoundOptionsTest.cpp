@@ -18,6 +18,7 @@
 #include "engine/sound/SoundManager.h"
 #include "engine/ui/JButton.h"
 #include "engine/ui/JSlider.h"
+#include "shell/GameMenuBalls.h"
 #include "tests/shell/OptionsDialogTest.h"
 
 namespace {
@@ -250,6 +251,8 @@ TEST_F(SoundOptionsTest, MutesAndVolumesChangeWhatIsHeard) {
     WriteSettings("Music Volume=-800\r\n");
     StartGame();
     game->GoToMainMenu();
+    GetMenuBallToy().count = 0;
+    Steps(kMenuSettleSteps);
     const auto step = [this] { Step(); };
     const double music = HeardLevel(step);
     ASSERT_GT(music, 50.0);

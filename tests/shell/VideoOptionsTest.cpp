@@ -20,6 +20,7 @@
 #include "engine/ui/JStaticText.h"
 #include "engine/ui/JTabControl.h"
 #include "platform/Display.h"
+#include "shell/GameMenuBalls.h"
 #include "tests/shell/OptionsDialogTest.h"
 
 namespace {
@@ -150,7 +151,8 @@ TEST_F(VideoOptionsTest, BrightnessShowsAtOnceAndIsStoredWhenLetGo) {
     WriteSettings("");
     StartGame();
     game->GoToMainMenu();
-    Steps(40);
+    GetMenuBallToy().count = 0;
+    Steps(kMenuSettleSteps);
     auto* dialog = Open<CGameVideoOptionsDialog>();
     EXPECT_STREQ(dialog->GetText(), "Configure Video");
     EXPECT_EQ(dialog->GetTabControl()->GetSelectedPage(), 0);
