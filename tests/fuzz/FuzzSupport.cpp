@@ -14,9 +14,12 @@
 #include "engine/core/FileStream.h"
 #include "engine/graphics/ColorProperty.h"
 #include "engine/graphics/EmbeddedFrameProperty.h"
+#include "engine/graphics/Sequence.h"
 #include "engine/object/ClassRegistration.h"
+#include "engine/sound/SoundList.h"
 #include "game/BackgroundDefinition.h"
 #include "game/BrickInfo.h"
+#include "game/ParticleGeneratorInfo.h"
 
 CAROMBLE_REGISTER_CLASS(CFuzzEveryKind, CTestDerived, 1.0f)
 
@@ -102,9 +105,34 @@ std::string FillLayoutLists() {
     static const std::filesystem::path data = [] {
         std::filesystem::path folder = std::filesystem::path(WorkFolder()) / "Layout Data";
         std::filesystem::create_directories(folder / "Resources");
+        std::filesystem::create_directories(folder / "Cache/Resources");
+        std::filesystem::create_directories(folder / "Sounds");
         std::ofstream(folder / "Resources/Space.Background") << "CBackgroundDefinition\n{\n}\n";
-        std::ofstream(folder / "Resources/!None.Brick") << "";
         SetDataFolder(folder.string().c_str());
+        // What a brick type names by default: the empty sequence and particle generator "!None" and
+        // its break sound (a name only: nothing plays in the fuzz process).
+        {
+            CSequence none;
+            none.ResetProperties();
+            CFileStream stream;
+            if (stream.Open((folder / "Cache/Resources/!None.Sequence").string().c_str(),
+                            kOpenCreate | kOpenWrite | kOpenLiteral)) {
+                (void)none.WriteSource(stream, 100, true, true);
+            }
+        }
+        std::ofstream(folder / "Sounds/Pop Brick.wav") << "";
+        (void)FillSequenceList();
+        (void)CSoundList::Load("Sounds", "Sounds", ".wav", ".ogg");
+        {
+            CParticleGeneratorInfo none;
+            none.ResetProperties();
+            std::ofstream(folder / "Resources/!None.PGen") << WriteObjectText(none);
+        }
+        (void)FillParticleGeneratorList();
+        CBrickInfo none;
+        none.ResetProperties();
+        std::ofstream(folder / "Resources/!None.Brick") << WriteObjectText(none);
+        std::ofstream(folder / "Resources/Fuzz.Brick") << WriteObjectText(none);
         (void)GetBackgroundDefinitionList().Init("Background Definition", "Resources", 0);
         (void)GetBrickInfoList().Init("Brick Info", "Resources", 0);
         return folder;

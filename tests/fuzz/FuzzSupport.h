@@ -37,8 +37,9 @@ std::unique_ptr<CObjectFileStream> ObjectStreamOver(const uint8_t* data, size_t 
 void RoundTripObject(CObject& object);
 
 // Makes the data folder the lists a brick layout names come from: the default theme
-// "Resources/Space.Background" and the empty brick type, both loaded by their lists. Once per
-// process; returns the folder.
+// "Resources/Space.Background", the sequence, sound and particle generator a brick type names by
+// default, and the brick types "!None" and "Fuzz" (one the brick-info target rewrites), all
+// loaded by their lists. Once per process; returns the folder.
 std::string FillLayoutLists();
 
 }  // namespace fuzz
