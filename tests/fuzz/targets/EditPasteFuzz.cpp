@@ -1,0 +1,98 @@
+// Text pasted into an edit field from the clipboard: the first byte picks the field's rules (numbers
+// only, upper case, a length limit, overwrite, a selection to replace), the rest goes on the
+// clipboard as "Text"; the field is pasted into twice, drawn at 16 and 8 bits, and its text copied.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/ClipboardBuffer.h"
+#include "engine/graphics/Font.h"
+#include "engine/graphics/Frame.h"
+#include "engine/ui/JEditField.h"
+#include "engine/ui/ScreenWindow.h"
+#include "engine/ui/WindowToolkit.h"
+#include "tests/fuzz/FuzzTarget.h"
+
+namespace {
+
+// A font of solid glyphs 4 pixels wide for every printable code.
+CFont& FieldFont() {
+    static CFont* font = [] {
+        auto* made = new CFont();
+        made->SetStoredLineHeight(8);
+        made->SetCodeRange(32, 126);
+        for (int code = 32; code <= 126; ++code) {
+            auto glyph = std::make_unique<CFrame>();
+            glyph->Create(4, 8, 32);
+            for (int p = 0; p < 4 * 8; ++p) {
+                glyph->GetPixels()[4 * p + 3] = 255;
+            }
+            made->AddFrame(std::move(glyph), false, false);
+        }
+        return made;
+    }();
+    return *font;
+}
+
+// The toolkit and the insert mode as they were, however the entry is left.
+struct FreshToolkit {
+    FreshToolkit() {
+        ResetWindowToolkit();
+        SetDefaultWindowFont(&FieldFont());
+    }
+    ~FreshToolkit() {
+        CJEditField::SetInsertMode(true);
+        SetClipboardBytes("Text", "", 0);
+        ResetWindowToolkit();
+    }
+};
+
+void Paint(CScreenWindow& screen, int depth) {
+    CFrame frame;
+    frame.Create(160, 40, depth);
+    screen.Draw(&frame);
+}
+
+void FuzzEditPaste(const uint8_t* data, size_t size) {
+    if (size == 0) {
+        return;
+    }
+    const uint8_t rules = data[0];
+    FreshToolkit toolkit;
+    CFrame screenFrame;
+    screenFrame.Create(160, 40, 16);
+    CScreenWindow screen(&screenFrame, &FieldFont());
+    auto* field = new CJEditField(&screen, "start");
+    screen.AddChild(field, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    field->MoveTo(4, 4);
+    screen.ActivateChild(field);
+    field->SetNumericOnly((rules & 1) != 0);
+    field->SetUpperCase((rules & 2) != 0);
+    if ((rules & 4) != 0) {
+        field->SetMaximumLength(rules >> 4);
+    }
+    CJEditField::SetInsertMode((rules & 8) == 0);
+    SetClipboardBytes("Text", data + 1, static_cast<unsigned>(size - 1));
+    (void)field->Paste(1);
+    Paint(screen, 16);
+    (void)field->Paste(1);
+    Paint(screen, 16);
+    Paint(screen, 8);
+    (void)field->Copy(1);
+    (void)field->Cut(1);
+    Paint(screen, 16);
+}
+
+std::vector<std::string> EditPasteSeeds() {
+    return {
+        std::string("\x00", 1) + "hello world",
+        std::string("\x01", 1) + "12ab\xE9" + "3",
+        std::string("\x32", 1) + "caps and a limit",
+        std::string("\x08", 1) + std::string(300, 'x'),
+        std::string("\x00", 1) + "tab\there\r\nnext\x7f line",
+    };
+}
+
+}  // namespace
+
+CAROMBLE_FUZZ_TARGET("edit-paste", FuzzEditPaste, EditPasteSeeds);
