@@ -8,13 +8,16 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "engine/blit/BlitType.h"
 #include "engine/core/FileBuf.h"
 #include "engine/core/FileStream.h"
 #include "engine/graphics/ColorProperty.h"
 #include "engine/graphics/EmbeddedFrameProperty.h"
+#include "engine/graphics/Font.h"
 #include "engine/graphics/Sequence.h"
+#include "engine/graphics/TgaImage.h"
 #include "engine/object/ClassRegistration.h"
 #include "engine/sound/SoundList.h"
 #include "game/BackgroundDefinition.h"
@@ -138,6 +141,29 @@ std::string FillLayoutLists() {
         return folder;
     }();
     return data.string();
+}
+
+void WriteSheetFont(const std::string& dataFolder, const char* name) {
+    const std::filesystem::path folder = std::filesystem::path(dataFolder) / "Fonts";
+    std::filesystem::create_directories(folder / (std::string("-") + name));
+    CFont font;
+    font.ResetProperties();
+    font.SetCodeRange(65, 68);
+    font.SetLoadFlags(uint32_t{kSequenceFixedWidth});
+    CObjectFileStream properties;
+    if (properties.Open((folder / (std::string("-") + name) / "Properties.txt").string().c_str(),
+                        kOpenCreate | kOpenWrite | kOpenLiteral)) {
+        font.WriteText(properties);
+    }
+    CFrame sheet;
+    sheet.Create(16, 9, 32);
+    for (int x = 1; x < sheet.GetWidth(); x += 2) {
+        sheet.PixelAddress(x, 4)[3] = 180;
+    }
+    std::vector<uint8_t> tga;
+    (void)EncodeTGA(&sheet, &tga);
+    std::ofstream(folder / (std::string("-") + name + ".tga"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(tga.data()), static_cast<std::streamsize>(tga.size()));
 }
 
 }  // namespace fuzz

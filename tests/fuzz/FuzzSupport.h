@@ -42,4 +42,8 @@ void RoundTripObject(CObject& object);
 // loaded by their lists. Once per process; returns the folder.
 std::string FillLayoutLists();
 
+// Writes a fixed-width font of four glyphs ("A" to "D") as the font list finds it in the data
+// folder: "Fonts/-<name>/Properties.txt" and its sheet "Fonts/-<name>.tga".
+void WriteSheetFont(const std::string& dataFolder, const char* name);
+
 }  // namespace fuzz

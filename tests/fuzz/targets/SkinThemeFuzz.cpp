@@ -12,7 +12,6 @@
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/FrameResourceList.h"
 #include "engine/graphics/ProxyFrame.h"
-#include "engine/graphics/TgaImage.h"
 #include "engine/object/ObjectFile.h"
 #include "engine/ui/JButton.h"
 #include "engine/ui/JFrameWindow.h"
@@ -56,25 +55,7 @@ void FillSkinLists() {
         WriteFrame(folder, "!None", 1, 0);
         WriteFrame(folder, "Tex", 8, 255);
         WriteFrame(folder, "Corner", 4, 128);
-        // A fixed-width font "Sans" of four glyphs for the skin's fonts.
-        CFont font;
-        font.ResetProperties();
-        font.SetCodeRange(65, 68);
-        font.SetLoadFlags(uint32_t{kSequenceFixedWidth});
-        CObjectFileStream properties;
-        std::filesystem::create_directories(folder / "Fonts/-Sans");
-        if (properties.Open((folder / "Fonts/-Sans/Properties.txt").string().c_str(),
-                            kOpenCreate | kOpenWrite | kOpenLiteral)) {
-            font.WriteText(properties);
-        }
-        CFrame sheet;
-        sheet.Create(16, 9, 32);
-        for (int x = 1; x < sheet.GetWidth(); x += 2) {
-            sheet.PixelAddress(x, 4)[3] = 180;
-        }
-        std::vector<uint8_t> tga;
-        (void)EncodeTGA(&sheet, &tga);
-        (void)fuzz::WriteFile("Skin Data/Fonts/-Sans.tga", tga.data(), tga.size());
+        fuzz::WriteSheetFont(folder.string(), "Sans");
         SetDataFolder(folder.string().c_str());
         (void)FillFrameList();
         (void)FillFontList();
