@@ -46,4 +46,8 @@ std::string FillLayoutLists();
 // folder: "Fonts/-<name>/Properties.txt" and its sheet "Fonts/-<name>.tga".
 void WriteSheetFont(const std::string& dataFolder, const char* name);
 
+// A 2 x 2 BMP of the given depth with a header of the given size, a colour table of 256 entries
+// (`colorsUsed` stored as it stands) and a few pixels.
+std::string PaletteBmp(uint32_t bits, uint32_t headerSize, uint32_t colorsUsed);
+
 }  // namespace fuzz
