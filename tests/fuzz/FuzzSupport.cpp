@@ -18,6 +18,7 @@
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Sequence.h"
 #include "engine/graphics/TgaImage.h"
+#include "engine/graphics/jpeg/JpegCodec.h"
 #include "engine/object/ClassRegistration.h"
 #include "engine/sound/SoundList.h"
 #include "game/BackgroundDefinition.h"
@@ -204,6 +205,25 @@ std::string PaletteBmp(uint32_t bits, uint32_t headerSize, uint32_t colorsUsed) 
     Put32(out, 0);
     Put32(out, static_cast<uint32_t>(14 + info.size() + table.size()));
     return out + info + table + pixels;
+}
+
+std::string EncodedJpeg(int width, int height, bool color, int quality) {
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            rgb.push_back(static_cast<uint8_t>(x * 255 / width));
+            rgb.push_back(static_cast<uint8_t>(y * 255 / height));
+            rgb.push_back(static_cast<uint8_t>((x ^ y) * 16));
+        }
+    }
+    CFileStream stream;
+    if (!stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite) ||
+        !EncodeJPEG(stream, rgb.data(), width, height, color, quality) || !stream.Seek(0)) {
+        return {};
+    }
+    std::string bytes(static_cast<size_t>(stream.GetSize()), '\0');
+    stream.Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return bytes;
 }
 
 }  // namespace fuzz

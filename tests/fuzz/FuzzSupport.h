@@ -50,4 +50,7 @@ void WriteSheetFont(const std::string& dataFolder, const char* name);
 // (`colorsUsed` stored as it stands) and a few pixels.
 std::string PaletteBmp(uint32_t bits, uint32_t headerSize, uint32_t colorsUsed);
 
+// A JPEG of a gradient picture, colour or grey, at the given quality, by the engine's encoder.
+std::string EncodedJpeg(int width, int height, bool color, int quality);
+
 }  // namespace fuzz
