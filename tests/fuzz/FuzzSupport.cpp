@@ -21,6 +21,7 @@
 #include "engine/graphics/jpeg/JpegCodec.h"
 #include "engine/object/ClassRegistration.h"
 #include "engine/sound/SoundList.h"
+#include "engine/ui/WindowToolkit.h"
 #include "game/BackgroundDefinition.h"
 #include "game/BrickInfo.h"
 #include "game/ParticleGeneratorInfo.h"
@@ -224,6 +225,34 @@ std::string EncodedJpeg(int width, int height, bool color, int quality) {
     std::string bytes(static_cast<size_t>(stream.GetSize()), '\0');
     stream.Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
     return bytes;
+}
+
+CFont& BoxFont() {
+    static CFont* font = [] {
+        auto* made = new CFont();
+        made->SetStoredLineHeight(8);
+        made->SetCodeRange(32, 126);
+        for (int code = 32; code <= 126; ++code) {
+            auto glyph = std::make_unique<CFrame>();
+            glyph->Create(4, 8, 32);
+            for (int p = 0; p < 4 * 8; ++p) {
+                glyph->GetPixels()[4 * p + 3] = 255;
+            }
+            made->AddFrame(std::move(glyph), false, false);
+        }
+        return made;
+    }();
+    return *font;
+}
+
+ToolkitScope::ToolkitScope() {
+    ResetWindowToolkit();
+    SetDefaultWindowFont(&BoxFont());
+}
+
+ToolkitScope::~ToolkitScope() {
+    SetDefaultTheme(nullptr);
+    ResetWindowToolkit();
 }
 
 }  // namespace fuzz

@@ -1,49 +1,23 @@
 // Text pasted into an edit field from the clipboard: the first byte picks the field's rules (numbers
 // only, upper case, a length limit, overwrite, a selection to replace), the rest goes on the
 // clipboard as "Text"; the field is pasted into twice, drawn at 16 and 8 bits, and its text copied.
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/ClipboardBuffer.h"
-#include "engine/graphics/Font.h"
 #include "engine/graphics/Frame.h"
 #include "engine/ui/JEditField.h"
 #include "engine/ui/ScreenWindow.h"
-#include "engine/ui/WindowToolkit.h"
+#include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/FuzzTarget.h"
 
 namespace {
 
-// A font of solid glyphs 4 pixels wide for every printable code.
-CFont& FieldFont() {
-    static CFont* font = [] {
-        auto* made = new CFont();
-        made->SetStoredLineHeight(8);
-        made->SetCodeRange(32, 126);
-        for (int code = 32; code <= 126; ++code) {
-            auto glyph = std::make_unique<CFrame>();
-            glyph->Create(4, 8, 32);
-            for (int p = 0; p < 4 * 8; ++p) {
-                glyph->GetPixels()[4 * p + 3] = 255;
-            }
-            made->AddFrame(std::move(glyph), false, false);
-        }
-        return made;
-    }();
-    return *font;
-}
-
-// The toolkit and the insert mode as they were, however the entry is left.
-struct FreshToolkit {
-    FreshToolkit() {
-        ResetWindowToolkit();
-        SetDefaultWindowFont(&FieldFont());
-    }
-    ~FreshToolkit() {
+// The insert mode and the clipboard as they were, however the entry is left.
+struct FieldState {
+    ~FieldState() {
         CJEditField::SetInsertMode(true);
         SetClipboardBytes("Text", "", 0);
-        ResetWindowToolkit();
     }
 };
 
@@ -58,10 +32,11 @@ void FuzzEditPaste(const uint8_t* data, size_t size) {
         return;
     }
     const uint8_t rules = data[0];
-    FreshToolkit toolkit;
+    fuzz::ToolkitScope toolkit;
+    FieldState state;
     CFrame screenFrame;
     screenFrame.Create(160, 40, 16);
-    CScreenWindow screen(&screenFrame, &FieldFont());
+    CScreenWindow screen(&screenFrame, &fuzz::BoxFont());
     auto* field = new CJEditField(&screen, "start");
     screen.AddChild(field, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     field->MoveTo(4, 4);

@@ -64,36 +64,6 @@ void FillSkinLists() {
     (void)filled;
 }
 
-CFont& SkinFont() {
-    static CFont* font = [] {
-        auto* made = new CFont();
-        made->SetStoredLineHeight(8);
-        made->SetCodeRange(65, 90);
-        for (int code = 65; code <= 90; ++code) {
-            auto glyph = std::make_unique<CFrame>();
-            glyph->Create(4, 8, 32);
-            for (int p = 0; p < 4 * 8; ++p) {
-                glyph->GetPixels()[4 * p + 3] = 255;
-            }
-            made->AddFrame(std::move(glyph), false, false);
-        }
-        return made;
-    }();
-    return *font;
-}
-
-// The toolkit as it was, however the entry is left.
-struct FreshToolkit {
-    FreshToolkit() {
-        ResetWindowToolkit();
-        SetDefaultWindowFont(&SkinFont());
-    }
-    ~FreshToolkit() {
-        SetDefaultTheme(nullptr);
-        ResetWindowToolkit();
-    }
-};
-
 void Paint(CJWindow& root, int depth) {
     CFrame surface;
     surface.Create(96, 64, depth);
@@ -111,7 +81,7 @@ void FuzzSkinTheme(const uint8_t* data, size_t size) {
         return;
     }
     {
-        FreshToolkit toolkit;
+        fuzz::ToolkitScope toolkit;
         SetDefaultTheme(theme);
         CJWindow root(nullptr, "root");
         root.SetTheme(theme);
