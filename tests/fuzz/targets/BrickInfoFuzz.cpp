@@ -22,18 +22,15 @@ constexpr char kLayout[] =
 
 void FuzzBrickInfo(const uint8_t* data, size_t size) {
     const std::filesystem::path folder = fuzz::FillLayoutLists();
+    std::ofstream(folder / "Resources/Fuzz.Brick", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    // The list is filled afresh: a fatal report thrown out of a load leaves its entry half loaded.
     CBrickInfoList& list = GetBrickInfoList();
+    (void)list.Init("Brick Info", "Resources", 0);
     const int index = list.Find("Fuzz", -1);
     if (index < 0) {
         return;
     }
-    list.Unload(index);
-    std::ofstream(folder / "Resources/Fuzz.Brick", std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    // Whatever the run ends in, the next one loads the type afresh.
-    struct Unloader {
-        ~Unloader() { GetBrickInfoList().Unload(GetBrickInfoList().Find("Fuzz", -1)); }
-    } unloader;
     CBrickInfo* info = list.GetItem(index);
     if (info == nullptr) {
         return;
