@@ -39,45 +39,9 @@ void FuzzBmpPalette(const uint8_t* data, size_t size) {
     }
 }
 
-void Put16(std::string& out, uint32_t value) {
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>(value >> 8);
-}
-
-void Put32(std::string& out, uint32_t value) {
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
-
-// A BMP of the given depth with a colour table of 256 entries and a few pixels.
-std::string Bmp(uint32_t bits, uint32_t headerSize, uint32_t colorsUsed) {
-    std::string info;
-    Put32(info, headerSize);
-    Put32(info, 2);
-    Put32(info, 2);
-    Put16(info, 1);
-    Put16(info, bits);
-    Put32(info, 0);
-    Put32(info, 0);
-    Put32(info, 2835);
-    Put32(info, 2835);
-    Put32(info, colorsUsed);
-    Put32(info, 0);
-    info.resize(headerSize, '\0');
-    std::string table;
-    for (uint32_t i = 0; i < 256; ++i) {
-        Put32(table, (i * 0x010203u) & 0xFFFFFFu);
-    }
-    const std::string pixels(8, '\x01');
-    std::string out = "BM";
-    Put32(out, static_cast<uint32_t>(14 + info.size() + table.size() + pixels.size()));
-    Put32(out, 0);
-    Put32(out, static_cast<uint32_t>(14 + info.size() + table.size()));
-    return out + info + table + pixels;
-}
-
 std::vector<std::string> BmpPaletteSeeds() {
-    return {Bmp(8, 40, 0), Bmp(8, 40, 16), Bmp(8, 108, 0), Bmp(24, 40, 0), std::string("BM")};
+    return {fuzz::PaletteBmp(8, 40, 0), fuzz::PaletteBmp(8, 40, 16), fuzz::PaletteBmp(8, 108, 0),
+            fuzz::PaletteBmp(24, 40, 0), std::string("BM")};
 }
 
 }  // namespace
