@@ -70,14 +70,8 @@ constexpr const char* kDetailLevelKey = "Background Detail Level";
 constexpr const char* kInstallKey = "SOFTWARE\\Quillon Entertainment\\Caromble";
 constexpr const char* kThemeTrack = "Theme.ogg";
 
-CGame* g_game = nullptr;
-
 const CLocalizedString kDemoMode("Demo Mode", "");
 const CLocalizedString kPressAnyKey("Press any key to exit", "");
-
-// The entry and the application reach the shell through these from the start of the program.
-[[maybe_unused]] const bool g_shellHooksSet =
-    (SetShellHooks({&CreateGame, &SetStartupDisplayMode, &ApplySoundSettings}), true);
 
 // The slow and normal versions of each theme play the fast one when they are missing.
 constexpr const char* kMusicAliases[][2] = {
@@ -115,10 +109,10 @@ void WriteInstallPath() {
 
 }  // namespace
 
-CGame* GetGame() { return g_game; }
+// The game interface is the one record of the game object; a test's stand-in is no game.
+CGame* GetGame() { return dynamic_cast<CGame*>(GetGameInterface()); }
 
 CGame::CGame(CSplashPresenter* splash) : CApplication(kStep, kStep, kMaxOwed, splash, "Intro.wav", nullptr) {
-    g_game = this;
     SetGameInterface(this);
     SetGameCodeTarget(this);
     backgroundDetailLevel =
@@ -176,9 +170,6 @@ CGame::~CGame() {
     CKeySequenceList::RemoveAll();
     if (GetGameInterface() == this) {
         SetGameInterface(nullptr);
-    }
-    if (g_game == this) {
-        g_game = nullptr;
     }
 }
 

@@ -257,6 +257,7 @@ void CApplication::Update(float dt) {
     BeginUpdateTiming();
     ++updateCount;
     GetSoundManager().AdvanceFrame();
+    // Also pumps the window's messages (see UpdateMusic).
     UpdateMusic();
     // The windows take no typed keys until the picture has faded in: a key pressed to skip the
     // loading screen must not press a button the player has not seen yet.
@@ -374,6 +375,8 @@ void CApplication::UpdateMusic() {
             musicPlayer->StopAndWait();
         }
     }
+    // Pumps the game window's messages: a close handled here may end the program's loop, and any
+    // window may be closed (and freed) before this returns.
     PumpMessages();
 }
 

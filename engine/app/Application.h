@@ -77,6 +77,8 @@ public:
     void SetShowFrameRate(bool on);
     void BeginUpdateTiming();
     void BeginDrawTiming();
+    // Starts, stops and sets the volume of the music, then pumps the game window's messages: the
+    // window may close, and windows be freed, inside this call.
     void UpdateMusic();
 
     // Queues the track to start at the next music service (the name is cut to fit).

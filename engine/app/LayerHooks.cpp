@@ -1,6 +1,8 @@
 // Connects the hooks the engine's layers declare to what only the application has: the game
 // window's pump and size, the keyboard and mouse, the count of drawn frames. They are set when the
 // program starts, before any layer can wait, present or hold the screen.
+#include "engine/app/LayerHooks.h"
+
 #include "engine/app/Application.h"
 #include "engine/app/GameWindow.h"
 #include "engine/core/MessagePump.h"
@@ -24,15 +26,12 @@ public:
     }
 };
 
-bool ConnectLayerHooks() {
+}  // namespace
+
+void ConnectLayerHooks() {
     static CApplicationSplashHost splashHost;
     SetMessagePump(&PumpGameWindowMessages);
     SetWindowedModeHook(&SizeWindowForWindowedMode);
     SetSplashHost(&splashHost);
     SetApplicationKeyHandler([](TypedKey key) { return TheApplication != nullptr && TheApplication->OnKey(key); });
-    return true;
 }
-
-[[maybe_unused]] const bool g_layerHooksConnected = ConnectLayerHooks();
-
-}  // namespace

@@ -5,6 +5,10 @@
 
 #include "tests/support/TestEnvironment.h"
 
+#ifdef CAROMBLE_TEST_GAME_PROGRAM
+#include "shell/ProgramHooks.h"
+#endif
+
 namespace {
 
 class FreshFolderListener : public ::testing::EmptyTestEventListener {
@@ -15,6 +19,9 @@ class FreshFolderListener : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef CAROMBLE_TEST_GAME_PROGRAM
+    ConnectProgramHooks();
+#endif
     // A death test's child starts where the test program started; it belongs in its parent's folder.
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--gtest_internal_run_death_test", 31) == 0) {

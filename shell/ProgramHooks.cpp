@@ -1,0 +1,16 @@
+// The one place where the game program's layers are connected.
+#include "shell/ProgramHooks.h"
+
+#include "engine/app/LayerHooks.h"
+#include "engine/app/ShellHooks.h"
+#include "shell/Game.h"
+#include "shell/SoundOptions.h"
+#include "shell/VideoOptions.h"
+
+void ConnectProgramHooks() {
+    // The layers below the application wait, present and read keys through the application.
+    ConnectLayerHooks();
+    // The entry and the application's start-up build the game, set the display mode and apply
+    // the sound settings through the shell.
+    SetShellHooks({&CreateGame, &SetStartupDisplayMode, &ApplySoundSettings});
+}
