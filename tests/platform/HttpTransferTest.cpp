@@ -25,9 +25,6 @@ using platform::HttpOutcome;
 
 const std::string kHost = std::string("http://") + testhttp::kTestHostName;
 
-constexpr platform::HttpTimeouts kShortTimeouts{std::chrono::milliseconds(3000), std::chrono::milliseconds(400),
-                                                std::chrono::milliseconds(2500)};
-
 TEST(HttpRedirectTest, RuleByTable) {
     const std::string long1023 = "http://h/" + std::string(1023 - 9, 'x');
     const struct {
@@ -108,7 +105,6 @@ TransferRun RunTransfer(const platform::HttpRequest& request, NoticeLog* log = n
 
 class HttpTransferTest : public ::testing::Test {
 protected:
-    void SetUp() override { platform::SetHttpTimeoutsForTests(kShortTimeouts); }
     void TearDown() override {
         platform::SetHttpTestPort(0);
         platform::SetHttpTimeoutsForTests(platform::kHttpTimeouts);
@@ -121,6 +117,7 @@ TEST_F(HttpTransferTest, FailuresByTable) {
     const struct {
         std::string url;
         HttpFailure failure;
+        platform::HttpTimeouts timeouts = platform::kHttpTimeouts;
     } cases[] = {
         {kHost + "/chain/0", HttpFailure::None},
         {kHost + "/empty", HttpFailure::None},
@@ -133,14 +130,15 @@ TEST_F(HttpTransferTest, FailuresByTable) {
         {kHost + "/500", HttpFailure::Status},
         {kHost + "/huge-announced", HttpFailure::TooLarge},
         {kHost + "/huge-unannounced", HttpFailure::TooLarge},
-        {kHost + "/silent", HttpFailure::Silent},
-        {kHost + "/trickle", HttpFailure::TimedOut},
+        {kHost + "/silent", HttpFailure::Silent, testhttp::kSilenceOnly},
+        {kHost + "/trickle", HttpFailure::TimedOut, testhttp::kTotalOnly},
         {"ftp://" + std::string(testhttp::kTestHostName) + "/list", HttpFailure::BadAddress},
         {"file:///etc/hostname", HttpFailure::BadAddress},
         {"not an address", HttpFailure::BadAddress},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
+        platform::SetHttpTimeoutsForTests(c.timeouts);
         platform::HttpRequest request;
         request.url = c.url;
         const TransferRun run = RunTransfer(request);
@@ -212,7 +210,6 @@ TEST_F(HttpTransferTest, NoticesInOrder) {
 TEST_F(HttpTransferTest, CancelEndsAtOnceAndDropsTheBody) {
     testhttp::TestHttpServer server;
     platform::SetHttpTestPort(server.Port());
-    platform::SetHttpTimeoutsForTests(platform::kHttpTimeouts);
     platform::HttpRequest request;
     request.url = kHost + "/slow-body";
     auto transfer = platform::HttpTransfer::Start(request, nullptr, nullptr);

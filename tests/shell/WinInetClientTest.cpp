@@ -27,10 +27,6 @@ using namespace std::chrono_literals;
 const std::string kHost = std::string("http://") + testhttp::kTestHostName;
 const std::string kSecureHost = std::string("https://") + testhttp::kTestHostName;
 
-// Time-outs short enough for the slow scripts, long enough for a loaded machine.
-constexpr platform::HttpTimeouts kShortTimeouts{std::chrono::milliseconds(3000), std::chrono::milliseconds(400),
-                                                std::chrono::milliseconds(2500)};
-
 struct MemoryStream {
     CFileStream stream;
     MemoryStream() { EXPECT_TRUE(stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite)); }
@@ -45,7 +41,6 @@ struct MemoryStream {
 class WinInetClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::SetHttpTimeoutsForTests(kShortTimeouts);
         ResetInternetStatusForTests();
         ResetChannelInfoForTests();
         SetInternetConnectionWorking();
@@ -90,6 +85,7 @@ struct OutcomeCase {
     bool succeeded;
     int64_t bytes;  // -1: some, at most the reply limit
     const char* body;
+    platform::HttpTimeouts timeouts = platform::kHttpTimeouts;
 };
 
 TEST_F(WinInetClientTest, OutcomesAndBytesKeptByTable) {
@@ -111,11 +107,12 @@ TEST_F(WinInetClientTest, OutcomesAndBytesKeptByTable) {
         {"/empty", false, 0, ""},  // every step went well, but there is nothing to read
         {"/huge-announced", false, 0, ""},
         {"/huge-unannounced", false, -1, nullptr},
-        {"/silent", false, 0, ""},
-        {"/trickle", false, -1, nullptr},
+        {"/silent", false, 0, "", testhttp::kSilenceOnly},
+        {"/trickle", false, -1, nullptr, testhttp::kTotalOnly},
     };
     for (const OutcomeCase& c : cases) {
         SCOPED_TRACE(c.path);
+        platform::SetHttpTimeoutsForTests(c.timeouts);
         MemoryStream out;
         client().GetAsync((kHost + c.path).c_str(), &out.stream, true, nullptr);
         ASSERT_TRUE(PollToEnd());
@@ -221,7 +218,6 @@ TEST_F(WinInetClientTest, RetryStartsFromAnEmptyStream) {
 TEST_F(WinInetClientTest, CancelMidBodyEndsAtOnceAndIsNeverRetried) {
     testhttp::TestHttpServer server;
     platform::SetHttpTestPort(server.Port());
-    platform::SetHttpTimeoutsForTests(platform::kHttpTimeouts);
     MemoryStream out;
     client().GetAsync((kHost + "/redirect?dest_url=%2Fslow-body").c_str(), &out.stream, true, nullptr);
     ASSERT_TRUE(PollUntilBytes(out, 4096));
@@ -268,7 +264,6 @@ TEST_F(WinInetClientTest, NoticesBecomeStatusTextsAndOverflowKeepsTheNewest) {
 TEST_F(WinInetClientTest, StatusTextFollowsTheTransfer) {
     testhttp::TestHttpServer server;
     platform::SetHttpTestPort(server.Port());
-    platform::SetHttpTimeoutsForTests(platform::kHttpTimeouts);
     MemoryStream out;
     client().GetAsync((kHost + "/chain/1").c_str(), &out.stream, true, nullptr);
     // Sampled at a redirect notice: the text of the latest notice of the drain.
@@ -338,6 +333,7 @@ TEST_F(WinInetClientTest, SynchronousGet) {
     EXPECT_FALSE(client().Get((kHost + "/404").c_str(), &failed.stream, true, nullptr));
     EXPECT_TRUE(IsInternetConnectionLost());
     MemoryStream silent;
+    platform::SetHttpTimeoutsForTests(testhttp::kSilenceOnly);
     EXPECT_FALSE(client().Get((kHost + "/silent").c_str(), &silent.stream, true, nullptr)) << "times out";
 }
 

@@ -18,7 +18,6 @@ namespace testhttp {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kLifetime = std::chrono::seconds(30);
 constexpr std::size_t kMaxRequestHead = 65536;
 
 // Reads the request head (up to the blank line) within a second; the body, if any, is ignored.
@@ -62,8 +61,8 @@ struct RawHttpServer::Impl {
     std::string reply;
     std::vector<std::string> requests;
 
-    void Run() {
-        const auto end = Clock::now() + kLifetime;
+    void Run(std::chrono::seconds lifetime) {
+        const auto end = Clock::now() + lifetime;
         while (!stopping && Clock::now() < end) {
             pollfd waiting{listening, POLLIN, 0};
             if (poll(&waiting, 1, 20) <= 0) {
@@ -87,7 +86,7 @@ struct RawHttpServer::Impl {
     }
 };
 
-RawHttpServer::RawHttpServer() : impl(std::make_unique<Impl>()) {
+RawHttpServer::RawHttpServer(std::chrono::seconds lifetime) : impl(std::make_unique<Impl>()) {
     impl->listening = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -100,7 +99,7 @@ RawHttpServer::RawHttpServer() : impl(std::make_unique<Impl>()) {
         std::abort();
     }
     impl->port = ntohs(address.sin_port);
-    impl->thread = std::thread([this] { impl->Run(); });
+    impl->thread = std::thread([this, lifetime] { impl->Run(lifetime); });
 }
 
 RawHttpServer::~RawHttpServer() {
@@ -127,6 +126,8 @@ void RawHttpServer::ClearRequests() {
 
 void RawHttpServer::Stop() {
     impl->stopping = true;
+    // Wakes the thread from its wait for a connection at once.
+    shutdown(impl->listening, SHUT_RDWR);
     if (impl->thread.joinable()) {
         impl->thread.join();
     }

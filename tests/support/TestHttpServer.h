@@ -28,7 +28,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/HttpTransfer.h"
+
 namespace testhttp {
+
+// Time-outs for the slow scripts that leave one clock able to end the transfer, so that no
+// outcome depends on how busy the machine is: the silence of /silent, the whole time of /trickle.
+inline constexpr platform::HttpTimeouts kSilenceOnly{std::chrono::seconds(10), std::chrono::milliseconds(300),
+                                                     std::chrono::seconds(120)};
+inline constexpr platform::HttpTimeouts kTotalOnly{std::chrono::seconds(10), std::chrono::seconds(120),
+                                                   std::chrono::milliseconds(1500)};
 
 struct RecordedRequest {
     std::string method;

@@ -21,8 +21,10 @@ constexpr platform::HttpTimeouts kFuzzTimeouts{std::chrono::milliseconds(1000), 
 
 void FuzzHttpReply(const uint8_t* data, size_t size) {
     fuzz::FatalIsFinding fatalIsFinding;
-    testhttp::RawHttpServer server;
+    // One server for the whole run: a thread per input would make every input look like a leak.
+    static testhttp::RawHttpServer server(std::chrono::hours(24 * 365));
     server.SetReply(std::string(reinterpret_cast<const char*>(data), size));
+    server.ClearRequests();
     platform::SetHttpTestPort(server.Port());
     platform::SetHttpTimeoutsForTests(kFuzzTimeouts);
 
