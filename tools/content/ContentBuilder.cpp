@@ -204,6 +204,8 @@ constexpr ManifestEntry kManifest[] = {
     {"Sounds", "Game Over.wav", "playfield: the last ball lost", "Sounds/Game Over.wav"},
     {"Sounds", "Level Ending Tune.wav", "playfield: a round cleared", "Sounds/Level Ending Tune.wav"},
     {"Sounds", "Lost Ball.wav", "playfield: a ball lost with balls to spare", "Sounds/Lost Ball.wav"},
+    {"Sequences", "Interface/WebSpinner", "web wait dialog: the spinner while a transfer runs",
+     "Cache/Resources/Interface/WebSpinner.Sequence"},
 };
 
 // The quality of lossy pictures (the stand-alone frame's default).
