@@ -267,6 +267,18 @@ bool IsOpenableDocument(std::string_view fileOrAddress) {
     return IsAllowedAddress(fileOrAddress) || IsExistingLocalFile(fileOrAddress);
 }
 
+namespace {
+
+std::mutex g_openHookMutex;
+std::function<bool(const char*)> g_openHook;
+
+}  // namespace
+
+void SetOpenDocumentHookForTests(std::function<bool(const char*)> hook) {
+    std::lock_guard<std::mutex> lock(g_openHookMutex);
+    g_openHook = std::move(hook);
+}
+
 bool OpenDocument(const char* fileOrAddress) {
     if (fileOrAddress == nullptr || !IsOpenableDocument(fileOrAddress)) {
         return false;
@@ -280,6 +292,12 @@ bool OpenDocument(const char* fileOrAddress) {
             return false;
         }
         target = absolute.string();
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_openHookMutex);
+        if (g_openHook) {
+            return g_openHook(target.c_str());
+        }
     }
     return SpawnProcess({"xdg-open", target}, nullptr, nullptr);
 }

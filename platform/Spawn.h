@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,5 +38,8 @@ bool IsOpenableDocument(std::string_view fileOrAddress);
 
 // Opens an address or an existing local file with xdg-open; anything else is refused.
 [[nodiscard]] bool OpenDocument(const char* fileOrAddress);
+// Tests see what OpenDocument would hand on, and its answer, instead of a started program; an
+// empty hook restores the opener.
+void SetOpenDocumentHookForTests(std::function<bool(const char*)> hook);
 
 }  // namespace platform

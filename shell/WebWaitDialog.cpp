@@ -20,6 +20,17 @@ const CLocalizedString kUnableToConnect("Unable to Connect to Server", nullptr);
 // Messages wider than this are word-wrapped.
 constexpr int kWrapWidth = 500;
 
+// Whether the window is linked among the parent's children (a window made with a parent is not
+// linked until it is added).
+bool IsLinkedIn(const CJWindow* parent, const CJWindow* window) {
+    for (CJWindow* child = parent->GetFrontChild(); child != nullptr; child = child->GetNext()) {
+        if (child == window) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 CWebWaitDialog::CWebWaitDialog(const char* title, const char* message, CJWindow* parent,
@@ -70,7 +81,7 @@ void CWebWaitDialog::SetMessage(const char* message) {
     RemoveChild(place);
     delete place;
 
-    if (CJWindow* parent = GetParent()) {
+    if (CJWindow* parent = GetParent(); parent != nullptr && IsLinkedIn(parent, this)) {
         parent->RemoveChild(this);
         parent->AddChildFront(this, ::Place::Centered, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
     }
