@@ -224,7 +224,7 @@ TEST_F(VersionCheckTest, OnlineShowsEveryStateAndTheRowButtonsOpenTheRedirectAdd
     EXPECT_TRUE(dialog);
 }
 
-TEST_F(VersionCheckTest, DISABLED_FailedChecksEndInTheFailureBox) {
+TEST_F(VersionCheckTest, FailedChecksEndInTheFailureBox) {
     const auto certificates = testhttp::MakeTestCertificates(testenv::TestFolder() / "certificates");
     platform::SetHttpTrustedCaFileForTests(certificates.authority.string());
     const struct {
@@ -242,6 +242,10 @@ TEST_F(VersionCheckTest, DISABLED_FailedChecksEndInTheFailureBox) {
         testhttp::TestHttpServer server(certificates.serverChain, certificates.serverKey);
         server.SetListReply(c.list);
         if (c.stopped) {
+            // One request first: a server stopped before it listens would not stop.
+            UseServer(server);
+            onlinetest::CMemoryStreamHolder out;
+            (void)GetWinInetClient().Get("https://updates.caromble.example/list", &out.stream, true, nullptr);
             server.Stop();
         }
         CJWindowWatch dialog(StartOnline(server));
