@@ -30,7 +30,6 @@ std::mutex g_mutex;
 std::map<ProcessHandle, ProcessEntry> g_processes;
 std::vector<pid_t> g_unwatched;  // children nobody holds a handle to
 ProcessHandle g_nextHandle = 1;
-OpenDocumentHook g_openDocumentHook;
 
 int DecodeStatus(int status) {
     if (WIFEXITED(status)) {
@@ -269,6 +268,18 @@ bool IsOpenableDocument(std::string_view fileOrAddress) {
     return IsAllowedAddress(fileOrAddress) || IsExistingLocalFile(fileOrAddress);
 }
 
+namespace {
+
+std::mutex g_openHookMutex;
+OpenDocumentHook g_openHook;
+
+}  // namespace
+
+void SetOpenDocumentHook(OpenDocumentHook hook) {
+    std::lock_guard<std::mutex> lock(g_openHookMutex);
+    g_openHook = std::move(hook);
+}
+
 bool OpenDocument(const char* fileOrAddress) {
     if (fileOrAddress == nullptr || !IsOpenableDocument(fileOrAddress)) {
         return false;
@@ -283,12 +294,13 @@ bool OpenDocument(const char* fileOrAddress) {
         }
         target = absolute.string();
     }
-    if (g_openDocumentHook) {
-        return g_openDocumentHook(target);
+    {
+        std::lock_guard<std::mutex> lock(g_openHookMutex);
+        if (g_openHook) {
+            return g_openHook(target);
+        }
     }
     return SpawnProcess({"xdg-open", target}, nullptr, nullptr);
 }
-
-void SetOpenDocumentHook(OpenDocumentHook hook) { g_openDocumentHook = std::move(hook); }
 
 }  // namespace platform

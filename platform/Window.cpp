@@ -388,6 +388,12 @@ bool HasPostedMessages() {
 
 bool IsWindowMinimised() { return WindowFlagMinimised(); }
 
+void MinimiseWindow() {
+    if (g_window != nullptr) {
+        SDL_MinimizeWindow(g_window->window.get());
+    }
+}
+
 void SetWindowTitle(const char* title) {
     if (g_window != nullptr) {
         SDL_SetWindowTitle(g_window->window.get(), Cp1252ToUtf8(title != nullptr ? title : "").c_str());

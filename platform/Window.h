@@ -70,6 +70,8 @@ void PostMessage(const Message& message);
 bool HasPostedMessages();
 
 bool IsWindowMinimised();
+// Sends the game's window to the task bar; nothing without a window.
+void MinimiseWindow();
 void SetWindowTitle(const char* title);
 void SetClientSize(int width, int height);
 void ShowSystemCursor(bool show);

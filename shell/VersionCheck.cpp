@@ -1,18 +1,287 @@
 // The version check dialog.
 #include "shell/VersionCheck.h"
 
-CVersionCheckDialog::CVersionCheckDialog(CJWindow* parent, bool /*online*/) : CJDialog(parent, "Check for Updates") {
-    SetRect(CRect{0, 0, 400, 300});
-    AddCloseButton();
+#include <algorithm>
+#include <string>
+
+#include "engine/core/FileBuf.h"
+#include "engine/core/FileStream.h"
+#include "engine/core/FileUtilities.h"
+#include "engine/core/LocalizedString.h"
+#include "engine/core/Processes.h"
+#include "engine/graphics/Sequence.h"
+#include "engine/ui/JButton.h"
+#include "engine/ui/JStaticText.h"
+#include "engine/ui/SequenceWindow.h"
+#include "shell/AffiliateInfo.h"
+#include "shell/ModuleInfo.h"
+#include "shell/WebWaitDialog.h"
+#include "shell/WinInetClient.h"
+
+namespace {
+
+const CLocalizedString kVersionCheckUrl("https://updates.caromble.example/modules/versions.txt", "Version Check Url");
+const CLocalizedString kTitle("Version Check", nullptr);
+const CLocalizedString kClose("Close", nullptr);
+const CLocalizedString kName("Name", nullptr);
+const CLocalizedString kVersion("Version", nullptr);
+const CLocalizedString kStatus("Status", nullptr);
+const CLocalizedString kAddOnAvailable("Add On Available", nullptr);
+const CLocalizedString kUpdateAvailable("Update Available", nullptr);
+const CLocalizedString kCurrent("Current", nullptr);
+const CLocalizedString kPreInitialRelease("Pre-Initial Release", nullptr);
+const CLocalizedString kGettingVersionInfo("Getting Version Info From Server", nullptr);
+const CLocalizedString kPleaseWait(
+    "Please Wait...\nDownloading Caromble module version information from Quillon's web server.", nullptr);
+const CLocalizedString kUnableToObtain(
+    "Unable to obtain version information from Quillon's Server.  Please try again later.", nullptr);
+
+constexpr int kMaxListWidth = 500;
+constexpr int kMaxListHeight = 300;
+constexpr int kScrollBarSize = 15;
+
+struct Row {
+    CJStaticText* name = nullptr;
+    CJStaticText* version = nullptr;
+    CJStaticText* status = nullptr;
+    CJButton* button = nullptr;
+    CModuleInfo* module = nullptr;
+};
+
+// The installed module whose entry's file-name part is the name's own, loaded; null when none is
+// installed or its file does not load.
+CModuleInfo* FindInstalled(const char* name) {
+    CResourceFolderList<CModuleInfo>& installed = GetModuleInfoList();
+    const char* wanted = GetFileNamePart(name != nullptr ? name : "");
+    for (int i = 0; i < installed.GetCount(); ++i) {
+        if (CompareNoCase(GetFileNamePart(installed.GetName(i)), wanted) == 0) {
+            return installed.GetItem(i);
+        }
+    }
+    return nullptr;
 }
 
-CVersionCheckDialog::~CVersionCheckDialog() = default;
+// Whether the window is linked among the parent's children (a window made with a parent is not
+// linked until it is added).
+bool IsLinkedIn(const CJWindow* parent, const CJWindow* window) {
+    for (CJWindow* child = parent->GetFrontChild(); child != nullptr; child = child->GetNext()) {
+        if (child == window) {
+            return true;
+        }
+    }
+    return false;
+}
 
-void CVersionCheckDialog::Notify(CJWindow* child, int code) { CJDialog::Notify(child, code); }
+}  // namespace
 
-void CVersionCheckDialog::ShowModuleList() {}
+const char* GetVersionCheckUrl() { return kVersionCheckUrl.GetText().GetText(); }
+
+CVersionCheckDialog::CVersionCheckDialog(CJWindow* parent, bool online)
+    : CJDialog(parent, kTitle.GetText()), download(std::make_unique<CFileStream>()), online(online) {
+    closeButton = new CJButton(this, kClose.GetText());
+    AddChild(closeButton, ::Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    SetDefaultButton(closeButton);
+    SetCancelButton(closeButton);
+    if (!online) {
+        ShowModuleList();
+        return;
+    }
+    (void)download->Attach(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
+    GetWinInetClient().GetAsync(GetVersionCheckUrl(), download.get(), false, nullptr, kModuleListReplyLimit);
+    auto* wait = new CWebWaitDialog(
+        kGettingVersionInfo.GetText(), kPleaseWait.GetText(), this,
+        std::make_unique<CJMethodCallback<CVersionCheckDialog>>(this, &CVersionCheckDialog::ShowModuleList),
+        kUnableToObtain.GetText());
+    RemoveChild(wait);
+    waitDialog.Set(wait);
+    CJWindow* host = GetParent() != nullptr ? GetParent() : this;
+    host->OpenModal(wait, ::Place::Centered);
+}
+
+// A transfer still writing to the download stream is ended before the stream goes.
+CVersionCheckDialog::~CVersionCheckDialog() {
+    if (online && !listShown) {
+        CWinInetClient& client = GetWinInetClient();
+        if (!client.Poll()) {
+            client.Cancel();
+        }
+    }
+    download.reset();
+    list.reset();
+}
+
+void CVersionCheckDialog::Update(float seconds) {
+    // The wait dialog has gone, and so has its failure box, which stands in front until closed.
+    if (online && !listShown && !waitDialog && GetWinInetClient().Poll() && GetParent() != nullptr &&
+        GetParent()->GetFrontChild() == this) {
+        (void)Close();
+        return;
+    }
+    CJDialog::Update(seconds);
+}
+
+void CVersionCheckDialog::Notify(CJWindow* child, int code) {
+    if (code == 0 && child != nullptr) {
+        if (child == closeButton) {
+            (void)Close();
+            return;
+        }
+        const auto found = std::find(rowButtons.begin(), rowButtons.end(), child);
+        if (found != rowButtons.end() && list != nullptr) {
+            const auto index = static_cast<uint32_t>(found - rowButtons.begin());
+            if (index < list->GetCount()) {
+                const char* url = list->GetModule(index).downloadUrl;
+                (void)OpenWithShell(GetWinInetClient().MakeRedirectUrl(url != nullptr ? url : "").GetText());
+            }
+            return;
+        }
+    }
+    CJFrameWindow::Notify(child, code);
+}
+
+void CVersionCheckDialog::ShowModuleList() {
+    listShown = true;
+    if (online) {
+        list = std::make_unique<CDownloadableModuleList>();
+        std::string bytes(static_cast<size_t>(std::max(0, download->GetSize())), '\0');
+        (void)download->Seek(0);
+        if (!bytes.empty()) {
+            (void)download->Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        }
+        (void)ReadDownloadableModuleList(bytes.data(), bytes.size(), list.get());
+        download.reset();
+    }
+    RemoveChild(closeButton);
+
+    auto* container = new CJWindow(this, "");
+    std::vector<Row> rows;
+    Row header;
+    header.name = new CJStaticText(container, kName.GetText());
+    header.version = new CJStaticText(container, kVersion.GetText());
+    header.status = new CJStaticText(container, online ? kStatus.GetText().GetText() : "");
+    rows.push_back(header);
+
+    if (online) {
+        for (uint32_t i = 0; i < list->GetCount(); ++i) {
+            CModuleVersionInfo& server = list->GetModule(i);
+            CModuleInfo* installed = FindInstalled(server.moduleName);
+            Row row;
+            if (installed == nullptr || installed->buildNumber < server.moduleInfo.buildNumber) {
+                row.module = &server.moduleInfo;
+                row.name = new CJStaticText(container, server.moduleInfo.displayName);
+                row.version = new CJStaticText(container, installed != nullptr ? installed->displayVersion : CString());
+                row.button = new CJButton(
+                    container, installed != nullptr ? kUpdateAvailable.GetText() : kAddOnAvailable.GetText());
+            } else {
+                row.module = installed;
+                row.name = new CJStaticText(container, installed->displayName);
+                row.version = new CJStaticText(container, installed->displayVersion);
+                row.status = new CJStaticText(container, kCurrent.GetText());
+            }
+            rows.push_back(row);
+        }
+    }
+    CResourceFolderList<CModuleInfo>& installedList = GetModuleInfoList();
+    for (int i = 0; i < installedList.GetCount(); ++i) {
+        const char* name = GetFileNamePart(installedList.GetName(i));
+        bool listed = false;
+        for (uint32_t j = 0; online && j < list->GetCount() && !listed; ++j) {
+            const char* serverName = list->GetModule(j).moduleName;
+            listed = CompareNoCase(GetFileNamePart(serverName != nullptr ? serverName : ""), name) == 0;
+        }
+        CModuleInfo* module = listed ? nullptr : installedList.GetItem(i);
+        if (module == nullptr) {
+            continue;  // listed already, or its file does not load
+        }
+        Row row;
+        row.module = module;
+        row.name = new CJStaticText(container, module->displayName);
+        row.version = new CJStaticText(container, module->displayVersion);
+        row.status = new CJStaticText(container, online ? kPreInitialRelease.GetText().GetText() : "");
+        rows.push_back(row);
+    }
+
+    int nameWidth = 0;
+    int versionWidth = 0;
+    int statusWidth = 0;
+    for (const Row& row : rows) {
+        nameWidth = std::max(nameWidth, row.name->GetWidth());
+        versionWidth = std::max(versionWidth, row.version->GetWidth());
+        CJWindow* last = row.button != nullptr ? static_cast<CJWindow*>(row.button) : row.status;
+        statusWidth = std::max(statusWidth, last != nullptr ? last->GetWidth() : 0);
+    }
+    CJButton* firstButton = nullptr;
+    CJWindow* previousName = nullptr;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        Row& row = rows[i];
+        row.name->SetWidth(nameWidth);
+        row.version->SetWidth(versionWidth);
+        CJWindow* last = row.button != nullptr ? static_cast<CJWindow*>(row.button) : row.status;
+        if (last != nullptr && last->GetWidth() < statusWidth) {
+            last->SetWidth(statusWidth);
+        }
+        if (i == 0) {
+            container->AddChild(row.name, ::Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+        } else {
+            container->AddChild(row.name, ::Place::Below, previousName, kDefaultGap, kDefaultGap, PlaceFlags::None);
+        }
+        previousName = row.name;
+        container->AddChild(row.version, ::Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+        if (last != nullptr) {
+            container->AddChild(last, ::Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+        }
+        if (i > 0) {
+            rowModules.push_back(row.module);
+            rowButtons.push_back(row.button);
+            if (firstButton == nullptr) {
+                firstButton = row.button;
+            }
+        }
+    }
+
+    container->EnableScrollBars(true);
+    int width = container->GetWidth();
+    int height = container->GetHeight();
+    if (width > kMaxListWidth || height > kMaxListHeight) {
+        container->SetScrollExtent(width, height);
+        if (width > kMaxListWidth) {
+            height += kScrollBarSize;
+        }
+        if (height > kMaxListHeight) {
+            width += kScrollBarSize;
+            height = kMaxListHeight;
+        }
+        if (width > kMaxListWidth) {
+            width = kMaxListWidth;
+        }
+        container->SetSize(width, height);
+    }
+    listWindow = container;
+    AddChild(container, ::Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+
+    auto* distributedBy = new CJStaticText(this, GetDistributedByText());
+    AddChild(distributedBy, ::Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    if (distributedBy->GetRect().left < GetMargin()) {
+        distributedBy->MoveTo(GetMargin(), distributedBy->GetRect().top);
+    }
+    CSequenceResourceList& sequences = GetSequenceList();
+    const int logo = sequences.Find("Affiliate Logo", -1);
+    if (logo >= 0) {
+        auto* logoWindow = new CSequenceWindow(this, sequences.GetSequence(logo), "");
+        AddChild(logoWindow, ::Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    }
+    AddChild(closeButton, ::Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+
+    CJWindow* active = firstButton != nullptr ? static_cast<CJWindow*>(firstButton) : closeButton;
+    active->GetParent()->ActivateChild(active);
+    SetDefaultButton(active);
+    if (CJWindow* parent = GetParent(); parent != nullptr && IsLinkedIn(parent, this)) {
+        parent->RemoveChild(this);
+        parent->AddChildFront(this, ::Place::Centered, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    }
+}
 
 void CVersionCheckOpener::Invoke() {
-    auto* dialog = new CVersionCheckDialog(nullptr, true);
+    auto* dialog = new CVersionCheckDialog(host, true);
     host->ReplaceWith(dialog, true);
 }

@@ -81,7 +81,7 @@ void TestHttpServer::Impl::AddScripts() {
         changed.notify_all();
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    s.Get("/list", [this](const httplib::Request&, httplib::Response& reply) {
+    s.Get("/(list|modules/versions.txt)", [this](const httplib::Request&, httplib::Response& reply) {
         std::lock_guard lock(mutex);
         reply.set_content(listReply, "text/plain");
     });

@@ -2,7 +2,8 @@
 // its own threads, every request recorded, stopped with its owner or after 30 seconds.
 //
 // Paths it answers:
-//   /list                 200 with the text SetListReply gave ("" until then)
+//   /list                 200 with the text SetListReply gave ("" until then); the same at
+//                         /modules/versions.txt, where the version check asks for it
 //   /redirect?dest_url=…  302 to dest_url as decoded
 //   /chain/N              302 to "N-1" (a relative address); /chain/0 answers 200 "end of chain"
 //   /loop                 302 to itself

@@ -247,6 +247,8 @@ constexpr ManifestEntry kManifest[] = {
     {"Sounds", "UI/Menu Ball Bounce.wav", "main menu: a menu ball bouncing off a wall",
      "Sounds/UI/Menu Ball Bounce.wav"},
     {"Program Folder", "readme.htm", "options menu: the help page \"&Help\" opens", "../readme.htm"},
+    {"Sequences", "Interface/WebSpinner", "web wait dialog: the spinner while a transfer runs",
+     "Cache/Resources/Interface/WebSpinner.Sequence"},
 };
 
 // The quality of lossy pictures (the stand-alone frame's default).

@@ -64,7 +64,7 @@ bool Store(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
 std::vector<uint8_t> MakeSequenceFile(const char* entry) {
     CSequence sequence;
     sequence.ResetProperties();
-    if (std::strcmp(entry, "Spinner") == 0) {
+    if (std::strcmp(entry, "Spinner") == 0 || std::strcmp(entry, "Interface/WebSpinner") == 0) {
         for (int i = 0; i < kSpinnerFrames; ++i) {
             auto frame = std::make_unique<CFrame>();
             DrawSpinnerFrame(*frame, i);

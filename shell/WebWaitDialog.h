@@ -1,0 +1,41 @@
+// The small modal window in front of the game while a transfer runs: a message, a spinner and
+// Cancel. It steps the transfer once a frame and, when it ends, runs its completion or shows the
+// failure box, then closes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/ui/JCallback.h"
+#include "engine/ui/JFrameWindow.h"
+
+class CJButton;
+
+class CWebWaitDialog : public CJFrameWindow {
+public:
+    // The completion runs once, only for a transfer that succeeded; the failure text is kept by the
+    // creator. With a parent the dialog is centred in it and made its active child.
+    CWebWaitDialog(const char* title, const char* message, CJWindow* parent, std::unique_ptr<CJCallback> completion,
+                   const char* failureText);
+    ~CWebWaitDialog() override;
+
+    void Update(float seconds) override;
+    void Draw(CFrameInterface* surface) override;
+    bool OnKeyDown(TypedKey key) override;
+    void Notify(CJWindow* child, int code) override;
+
+    // Lays the dialog out around the message.
+    void SetMessage(const char* message);
+
+    CJButton* GetCancelButton() const { return cancelButton; }
+    int GetSpinnerX() const { return spinnerX; }
+    int GetSpinnerY() const { return spinnerY; }
+
+private:
+    std::unique_ptr<CJCallback> completion;
+    int32_t spinnerX = 0;
+    int32_t spinnerY = 0;
+    int32_t spinner = 0;
+    CJButton* cancelButton = nullptr;
+    const char* failureText = nullptr;
+};
