@@ -376,8 +376,8 @@ void CApplication::UpdateMusic() {
             musicPlayer->StopAndWait();
         }
     }
-    // Pumps the game window's messages: a close handled here may end the program's loop, and any
-    // window may be closed (and freed) before this returns.
+    // Pumps the game window's messages: a close handled here destroys the game and ends the process
+    // without returning, and any window may be closed (and freed) before this returns.
     PumpMessages();
 }
 
