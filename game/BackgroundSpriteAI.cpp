@@ -8,6 +8,7 @@
 #include "engine/object/ConvertedProperties.h"
 #include "engine/object/NamedValueProperties.h"
 #include "game/CompositeSprite.h"
+#include "game/Playfield.h"
 
 CAROMBLE_REGISTER_CLASS(CPlanktonAI, CSpriteAI, 1.0f)
 CAROMBLE_REGISTER_CLASS(CFishAI, CSpriteAI, 1.0f)
@@ -16,8 +17,8 @@ CAROMBLE_REGISTER_CLASS(CRandomDebrisAI, CSpriteAI, 1.0f)
 namespace {
 
 // The playfield's extent from the origin; the creatures' areas reach beyond it.
-constexpr int kWidth = 501;
-constexpr int kHeight = 480;
+constexpr int kWidth = kPlayfieldRect.right;
+constexpr int kHeight = kPlayfieldRect.bottom;
 constexpr float kFramesPerSecond = 60.0f;
 constexpr const char* kPixelsPerSecond = "Pixels Per Second";
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/app/ScreenSize.h"
 #include "engine/graphics/Sequence.h"
 #include "engine/input/ForceFeedback.h"
 #include "engine/input/PlayerControls.h"
@@ -105,11 +106,11 @@ CVector2D CPlayerShipAI::GetShieldCentre(CSprite* ship) const {
 }
 
 float CPlayerShipAI::GetSteering() const {
-    float d = controls != nullptr ? controls->GetSteering(640) : 0.5f;
+    float d = controls != nullptr ? controls->GetSteering(kScreenWidth) : 0.5f;
     if (reverseControls != 0) {
         d = 1.0f - d;
     }
-    // Wider screens put the mouse past 640 and a joystick axis can pass +-1.
+    // Wider screens put the mouse past the game's width and a joystick axis can pass +-1.
     return std::clamp(d, 0.0f, 1.0f);
 }
 

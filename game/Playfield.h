@@ -23,6 +23,10 @@ class CParticleGeneratorInfo;
 class CSequence;
 class CSprite;
 
+// Where the playfield lies on the screen: what it draws is clipped to it, and the banner's
+// messages are centred over it.
+inline constexpr CRect kPlayfieldRect{11, 10, 501, 480};
+
 class CPlayfield {
 public:
     // Spark burst modes.
@@ -145,7 +149,6 @@ private:
     float ballSpeedCount = 0.0f;
     float ballSpeedSum = 0.0f;
     float lastBallSpeed = 0.0f;
-    CRect playfieldRect{11, 10, 501, 480};
 };
 
 // The game object's playfield, as the shell registered it; null before.

@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr int kFieldLeft = 11;
-constexpr int kFieldWidth = 490;
-
 int DetailLevel() {
     CGameInterface* game = GetGameInterface();
     return game != nullptr ? game->GetBackgroundDetailLevel() : 2;
@@ -29,7 +26,7 @@ int DetailLevel() {
 
 void CPlayfield::SetClipping(CFrameInterface* frame, bool on) {
     if (auto* dirty = dynamic_cast<CDirtyRectFrame*>(frame)) {
-        dirty->SetBoundsOverride(on ? &playfieldRect : nullptr);
+        dirty->SetBoundsOverride(on ? &kPlayfieldRect : nullptr);
     }
 }
 
@@ -93,7 +90,7 @@ void CPlayfield::Draw(CFrameInterface* frame) {
     if (gameOver != 0) {
         CFrame* picture = GetFrameList().GetFrameByName("Game Over");
         if (picture != nullptr) {
-            const int x = (kFieldWidth - picture->GetWidth()) / 2 + kFieldLeft;
+            const int x = (kPlayfieldRect.Width() - picture->GetWidth()) / 2 + kPlayfieldRect.left;
             const int y = (frame->GetHeight() - picture->GetHeight()) / 2;
             (void)frame->BlitAt(picture, x, y, GetBlitTypes().transparentMask);
         }

@@ -4,6 +4,7 @@
 #include "engine/core/LocalizedString.h"
 #include "engine/input/Joystick.h"
 #include "engine/input/PlayerControls.h"
+#include "engine/input/ScanCodes.h"
 #include "game/PlayerAction.h"
 
 namespace {
@@ -20,9 +21,9 @@ struct DefaultBinding {
 
 // Shoot and Timeout of each player.
 constexpr DefaultBinding kBindings[3][kPlayerActionCount] = {
-    {{57, 1, 1}, {69, 256, 2}},
-    {{76, 1, 0}, {0, 0, 0}},
-    {{29, 1, 0}, {0, 0, 0}},
+    {{scancode::kSpace, 1, 1}, {scancode::kPause, 256, 2}},
+    {{scancode::kNumpad5, 1, 0}, {scancode::kNone, 0, 0}},
+    {{scancode::kLeftControl, 1, 0}, {scancode::kNone, 0, 0}},
 };
 
 struct JoystickModel {

@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "engine/app/ScreenSize.h"
 #include "engine/app/ShellHooks.h"
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/core/CommandLine.h"
@@ -113,9 +115,9 @@ void WriteInstallPath() {
 // The game interface is the one record of the game object; a test's stand-in is no game.
 CGame* GetGame() { return dynamic_cast<CGame*>(GetGameInterface()); }
 
-CGame::CGame(CSplashPresenter* splash) : CApplication(kStep, kStep, kMaxOwed, splash, "Intro.wav", nullptr) {
+CGame::CGame(std::unique_ptr<CSplashPresenter> splash)
+    : CApplication(kStep, kStep, kMaxOwed, splash.get(), "Intro.wav", nullptr), startupSplash(std::move(splash)) {
     SetGameInterface(this);
-    SetGameCodeTarget(this);
     backgroundDetailLevel =
         ReadIniInt(SettingsLocation.fileName, SettingsLocation.section, kDetailLevelKey, DefaultDetailLevel());
     backgroundFrame = std::make_unique<CFrame>();
@@ -167,7 +169,6 @@ CGame::~CGame() {
         set.reset();
     }
     musicMixer.reset();
-    SetGameCodeTarget(nullptr);
     CKeySequenceList::RemoveAll();
     if (GetGameInterface() == this) {
         SetGameInterface(nullptr);
@@ -212,8 +213,8 @@ void CGame::FillInterfaceTextures() {
 
 void CGame::SizeBackBuffer() {
     CScreenFrame* screen = GetScreen();
-    const int width = screen != nullptr && screen->GetWidth() > 0 ? screen->GetWidth() : 640;
-    const int height = screen != nullptr && screen->GetHeight() > 0 ? screen->GetHeight() : 480;
+    const int width = screen != nullptr && screen->GetWidth() > 0 ? screen->GetWidth() : kScreenWidth;
+    const int height = screen != nullptr && screen->GetHeight() > 0 ? screen->GetHeight() : kScreenHeight;
     const int bits = screen != nullptr && screen->GetBitsPerPixel() > 0 ? screen->GetBitsPerPixel() : 16;
     backBuffer->Create(width, height, bits);
     backBufferCreated = true;
@@ -268,11 +269,8 @@ void CGame::Load(CSplashPresenter* splash) {
     BuildMenuBallOutlines();
     if (splash != nullptr) {
         splash->Hide();
-        if (splash == TheSplashPresenter) {
-            TheSplashPresenter = nullptr;
-        }
-        delete splash;
     }
+    startupSplash.reset();
     if (GetScreenBitDepth() == 8) {
         backBuffer->SetPalette(GetGamePalette());
         // The splash left the display's palette black; the game is drawn in the game palette.
@@ -290,7 +288,7 @@ void CGame::Load(CSplashPresenter* splash) {
     advertisementPanel = std::make_unique<CAdvertisementPanel>();
     banner = std::make_unique<CMessageBanner>();
     banner->SetFont(FindFontOrFail("Big White"));
-    banner->SetArea(CRect{11, 10, 501, 480});
+    banner->SetArea(kPlayfieldRect);
     CSkinThemeList& themes = GetSkinThemeList();
     CSkinTheme* theme = themes.GetItem(themes.FindOrFail("Caromble", -1));
     SetDefaultTheme(theme);
@@ -414,7 +412,7 @@ void CGame::InvalidateRect(const CRect& rect) {
 }
 
 void CGame::InvalidateScreen() {
-    CRect bounds{0, 0, 640, 480};
+    CRect bounds{0, 0, kScreenWidth, kScreenHeight};
     if (backgroundFrame->GetWidth() > 0) {
         backgroundFrame->GetBounds(&bounds);
     }
@@ -471,13 +469,12 @@ void CGame::ShowCompletedGame() {
     }
 }
 
-CSplashPresenter* TheSplashPresenter = nullptr;
-
 std::unique_ptr<CApplication> CreateGame() {
-    TheSplashPresenter = new CSplashPresenter();
-    auto game = std::make_unique<CGame>(TheSplashPresenter);
-    // The load step lets the presenter finish and deletes it.
-    game->Load(TheSplashPresenter);
+    auto splash = std::make_unique<CSplashPresenter>();
+    CSplashPresenter* presenter = splash.get();
+    auto game = std::make_unique<CGame>(std::move(splash));
+    // The load step lets the presenter finish; the game lets go of it there.
+    game->Load(presenter);
     if (HasCommandLineSwitch("/exit")) {
         // The game goes first, as at a normal exit: the statistics are saved and the music closed.
         game.reset();

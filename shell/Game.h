@@ -10,6 +10,7 @@
 #include "engine/app/Application.h"
 #include "engine/blit/pixel/Rect.h"
 #include "engine/core/String.h"
+#include "engine/graphics/SplashPresenter.h"
 #include "engine/sound/MusicIntensity.h"
 #include "game/GameInterface.h"
 #include "shell/GameCodes.h"
@@ -28,9 +29,6 @@ class CPlayerControls;
 class CPlayfield;
 class CStats;
 
-// The presenter CreateGame makes for start-up; the game's load step deletes it.
-extern CSplashPresenter* TheSplashPresenter;
-
 class CGame : public CApplication, public CGameInterface, public CGameCodeTarget {
 public:
     // The game states.
@@ -38,10 +36,13 @@ public:
     // The ambient force-feedback bit the game adds while it is played and no window is open.
     static constexpr uint32_t kPlayfieldEffect = 1;
 
-    explicit CGame(CSplashPresenter* splash);
+    // The start-up presenter shows the company logo while the application starts; the game holds
+    // it until its load step has hidden it.
+    explicit CGame(std::unique_ptr<CSplashPresenter> splash);
     ~CGame() override;
 
-    // The application's operations.
+    // The application's operations. Load hides the splash at its end and lets go of the
+    // start-up presenter.
     void Load(CSplashPresenter* splash) override;
     void Update(float dt) override;
     bool Draw() override;
@@ -161,6 +162,7 @@ private:
     void MarkDirtyWhileFading();
     void ScrollRoundTitle();
 
+    std::unique_ptr<CSplashPresenter> startupSplash;
     std::unique_ptr<CAdvertisementPanel> advertisementPanel;
     std::unique_ptr<CDirtyRectFrame> backBuffer;
     int32_t backgroundDetailLevel = 2;

@@ -7,6 +7,7 @@
 #include "engine/app/Application.h"
 #include "engine/core/LocalizedString.h"
 #include "engine/input/KeyboardState.h"
+#include "game/GameInterface.h"
 #include "game/Sprite.h"
 
 namespace {
@@ -27,19 +28,26 @@ constexpr float kSidewaysDrop = 0.2f;
 constexpr float kLostX = 320.0f;
 constexpr float kLostY = 600.0f;
 
-CGameCodeTarget* target = nullptr;
+// The registered game object, when it is one the codes can act on.
+CGameCodeTarget* Target() { return dynamic_cast<CGameCodeTarget*>(GetGameInterface()); }
 
 void Cheat() {
-    if (target != nullptr) {
+    if (CGameCodeTarget* target = Target()) {
         target->OnCheatUsed();
     }
 }
 
-CSprite* Ship() { return target != nullptr ? target->GetShip() : nullptr; }
-CSprite* FirstBall() { return target != nullptr ? target->GetFirstBall() : nullptr; }
+CSprite* Ship() {
+    CGameCodeTarget* target = Target();
+    return target != nullptr ? target->GetShip() : nullptr;
+}
+CSprite* FirstBall() {
+    CGameCodeTarget* target = Target();
+    return target != nullptr ? target->GetFirstBall() : nullptr;
+}
 
 void Show(const char* text) {
-    if (target != nullptr) {
+    if (CGameCodeTarget* target = Target()) {
         target->ShowMessage(text);
     }
 }
@@ -47,7 +55,7 @@ void Show(const char* text) {
 void GrowShield() {
     Cheat();
     if (CSprite* ship = Ship()) {
-        target->GrowShield(ship);
+        Target()->GrowShield(ship);
     }
 }
 
@@ -55,19 +63,19 @@ void GrabIt() {
     Cheat();
     if (CSprite* ship = Ship()) {
         Show(kCatcherEnabled);
-        target->EnableCatcher(ship);
+        Target()->EnableCatcher(ship);
     }
 }
 
 void Compact() {
     if (CSprite* ship = Ship()) {
-        target->ShrinkShield(ship);
+        Target()->ShrinkShield(ship);
     }
 }
 
 void Backward() {
     if (CSprite* ship = Ship()) {
-        target->FlipReversedControls(ship);
+        Target()->FlipReversedControls(ship);
         Show(kControlsReversed);
     }
 }
@@ -75,7 +83,7 @@ void Backward() {
 void MountGun(int kind) {
     Cheat();
     if (CSprite* ship = Ship()) {
-        target->SetGun(ship, kind);
+        Target()->SetGun(ship, kind);
     }
 }
 
@@ -83,7 +91,7 @@ void Blam() { MountGun(kLaserGun); }
 void Whiff() { MountGun(kBigGun); }
 
 void NextAdvertisement() {
-    if (target != nullptr) {
+    if (CGameCodeTarget* target = Target()) {
         target->ShowNextAdvertisement();
     }
 }
@@ -111,14 +119,14 @@ void ChangeFirstBall(void (CGameCodeTarget::*change)(CSprite*), bool cheat) {
         Cheat();
     }
     if (CSprite* ball = FirstBall()) {
-        (target->*change)(ball);
+        (Target()->*change)(ball);
     }
 }
 
 void Divide() {
     Cheat();
     if (CSprite* ball = FirstBall()) {
-        target->SplitBall(ball, kSplitCount);
+        Target()->SplitBall(ball, kSplitCount);
     }
 }
 
@@ -127,7 +135,7 @@ void Tinyup() { ChangeFirstBall(&CGameCodeTarget::MakeSmallBall, false); }
 void Track() { ChangeFirstBall(&CGameCodeTarget::MakeRailBall, true); }
 
 void SceneryBox() {
-    if (target != nullptr) {
+    if (CGameCodeTarget* target = Target()) {
         target->CycleBackgroundDetailLevel();
     }
 }
@@ -147,6 +155,7 @@ void BallSpeed() {
 
 // Only a round that follows the current one counts as a cheat.
 void Ahead() {
+    CGameCodeTarget* target = Target();
     if (target != nullptr && target->GetCurrentRound() + 1 < target->GetTotalRounds()) {
         target->OnCheatUsed();
         target->SkipToNextRound();
@@ -155,7 +164,7 @@ void Ahead() {
 
 void EndGameUp() {
     CSprite* ball = FirstBall();
-    if (ball == nullptr || Ship() == nullptr || ball == target->GetHeldBall()) {
+    if (ball == nullptr || Ship() == nullptr || ball == Target()->GetHeldBall()) {
         return;
     }
     ball->SetPosition(CVector2D(kLostX, kLostY));
@@ -172,8 +181,6 @@ constexpr GameCode kCodes[] = {
 };
 
 }  // namespace
-
-void SetGameCodeTarget(CGameCodeTarget* newTarget) { target = newTarget; }
 
 const GameCode* GetGameCodes(int* count) {
     *count = static_cast<int>(std::size(kCodes));

@@ -8,7 +8,9 @@
 
 class CSprite;
 
-// What the codes act on: the game object answers for its playfield, ship, balls and displays.
+// What the codes act on: the game object answers for its playfield, ship, balls and displays. The
+// codes find it as the registered game object (game/GameInterface.h); without one, or when that
+// is no code target, the codes that need one do nothing.
 class CGameCodeTarget {
 public:
     CGameCodeTarget() = default;
@@ -47,9 +49,6 @@ public:
     virtual void ShowMessage(const char* text) = 0;
 };
 
-// The game object sets itself when it loads and clears it when it goes; without a target the
-// codes that need one do nothing.
-void SetGameCodeTarget(CGameCodeTarget* target);
 // Registers the twenty codes with the keyboard's sequence list, in the load step's order.
 void RegisterGameCodes();
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/app/ScreenSize.h"
 #include "engine/blit/BlitType.h"
 #include "engine/blit/TransparentMaskBlit.h"
 #include "engine/core/LocalizedString.h"
@@ -230,7 +231,8 @@ void CGame::RepaintRedrawRegion() {
                                 GetBlitTypes().transparentMask);
             CString version;
             GetVersionBuildText(&version);
-            versionFont->DrawString(&region, 640, 468 - versionFont->GetGlyphBoxHeight(), version, Justify::Right);
+            versionFont->DrawString(&region, kScreenWidth, 468 - versionFont->GetGlyphBoxHeight(), version,
+                                    Justify::Right);
         }
     }
     backBuffer->MarkDirty(redrawRegion);

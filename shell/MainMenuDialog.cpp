@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "engine/app/ScreenSize.h"
 #include "engine/core/LocalizedString.h"
 #include "engine/core/MessageBoxes.h"
 #include "engine/ui/JAnimator.h"
@@ -39,7 +40,7 @@ constexpr int kSlideDistances[] = {240, 340, 440, 640};
 
 CMainMenuDialog::CMainMenuDialog(CJWindow* parent) : CJDialog(parent, "") {
     g_openMainMenu = this;
-    SetRect(CRect{0, 0, 640, 480});
+    SetRect(CRect{0, 0, kScreenWidth, kScreenHeight});
     SetMovable(false);
     playButton = new CMenuArmButton(this, kPlayGame);
     AddChild(playButton, Place::TopLeftSpaced, nullptr, 357, 27, PlaceFlags::PixelOffsets);

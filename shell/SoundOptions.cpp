@@ -95,7 +95,7 @@ float SliderPositionToEffectsFactor(uint32_t position) {
     return static_cast<float>(std::min(position, CSoundOptionsDialog::kSliderTop)) * kEffectsPerPosition + kEffectsLow;
 }
 
-void ApplySoundSettings() {
+void ApplySoundSettings(CApplication& app) {
     CSoundManager& manager = GetSoundManager();
     const bool masterMute = ReadKey("Master Mute", 0) != 0;
     manager.SetMasterVolume(masterMute ? kSilent : ReadVolume("Master Voume", 0));
@@ -111,11 +111,8 @@ void ApplySoundSettings() {
     manager.SetMixingChannels(static_cast<uint32_t>(channels));
     manager.SetStereo(ReadKey("Stereo Sounds", 1) != 0);
 
-    if (TheApplication != nullptr) {
-        const bool musicMute = ReadKey("Music Mute", 0) != 0;
-        TheApplication->musicVolume =
-            musicMute ? CApplication::kSilentVolume : ReadVolume("Music Volume", kMusicDefault);
-    }
+    const bool musicMute = ReadKey("Music Mute", 0) != 0;
+    app.musicVolume = musicMute ? CApplication::kSilentVolume : ReadVolume("Music Volume", kMusicDefault);
 }
 
 // ---------------------------------------------------------------------------------------------

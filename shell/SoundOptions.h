@@ -7,14 +7,16 @@
 #include "engine/ui/JDialog.h"
 #include "shell/DeferredSettings.h"
 
+class CApplication;
 class CJButton;
 class CJCheckButton;
 class CJChoiceButton;
 class CJSlider;
 class CJStaticText;
 
-// Reads the sound settings and applies them to the sound manager and the music volume.
-void ApplySoundSettings();
+// Reads the sound settings and applies them to the sound manager and the application's music
+// volume. The application's start-up calls it before the application is whole.
+void ApplySoundSettings(CApplication& app);
 
 // The rows of volumes, each a label, a mute button and a slider.
 enum class SoundRow : int { Master = 0, Effects = 1, Music = 2 };

@@ -90,8 +90,8 @@ float SliderPositionToBrightness(uint32_t position) {
     return clamped * 0.5f * kBrightnessPerPosition + 1.0f;
 }
 
-void SetStartupDisplayMode(int bits, int width, int height) {
-    CScreenFrame* screen = TheApplication != nullptr ? TheApplication->GetScreen() : nullptr;
+void SetStartupDisplayMode(CApplication& app, int bits, int width, int height) {
+    CScreenFrame* screen = app.GetScreen();
     if (screen == nullptr) {
         return;
     }

@@ -6,6 +6,7 @@
 #include "engine/ui/JDialog.h"
 #include "shell/DeferredSettings.h"
 
+class CApplication;
 class CJButton;
 class CJDropList;
 class CJPanel;
@@ -15,8 +16,9 @@ class CJTabControl;
 
 // Sets the screen's mode from the settings and switches, or from the given mode when width and
 // height are not 0, and applies the saved brightness. The stored size is written back at every
-// start; the switches count for this run only. Ends the process when no mode can be set.
-void SetStartupDisplayMode(int bits, int width, int height);
+// start; the switches count for this run only. Ends the process when no mode can be set. The
+// application's start-up calls it with the application's screen made and nothing after it.
+void SetStartupDisplayMode(CApplication& app, int bits, int width, int height);
 
 // The brightness of the settings, held to 0 .. 1.5; a value that is no number counts as 1.
 float ReadScreenBrightness();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/app/DisplayDefaults.h"
+#include "engine/app/ScreenSize.h"
 #include "engine/app/ShellHooks.h"
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/core/ArchiveManager.h"
@@ -75,12 +76,12 @@ bool TestFolderWritable() {
 
 int GetDefaultScreenWidth() {
     GetCpuClass();
-    return 640;
+    return kScreenWidth;
 }
 
 int GetDefaultScreenHeight() {
     GetCpuClass();
-    return 480;
+    return kScreenHeight;
 }
 
 int GetDefaultBitDepth() { return 16; }
@@ -118,14 +119,14 @@ CApplication::CApplication(float minimumStep, float updateStep, float maximumOwe
             path.Format("Movies/%s.bik", *movie);
             if (DataFileExists(path, 0)) {
                 bits = 16;
-                width = 640;
-                height = 480;
+                width = kScreenWidth;
+                height = kScreenHeight;
                 break;
             }
         }
     }
     if (GetShellHooks().setStartupDisplayMode != nullptr) {
-        GetShellHooks().setStartupDisplayMode(bits, width, height);
+        GetShellHooks().setStartupDisplayMode(*this, bits, width, height);
     }
     CMouse::Get().HidePointer();
 
@@ -141,7 +142,7 @@ CApplication::CApplication(float minimumStep, float updateStep, float maximumOwe
 
     GetSoundManager().Initialize();
     if (GetShellHooks().applySoundSettings != nullptr) {
-        GetShellHooks().applySoundSettings();
+        GetShellHooks().applySoundSettings(*this);
     }
 
     SetMusicVolumeSource([] { return TheApplication != nullptr ? TheApplication->musicVolume : kSilentVolume; });
@@ -375,8 +376,8 @@ void CApplication::UpdateMusic() {
             musicPlayer->StopAndWait();
         }
     }
-    // Pumps the game window's messages: a close handled here may end the program's loop, and any
-    // window may be closed (and freed) before this returns.
+    // Pumps the game window's messages: a close handled here destroys the game and ends the process
+    // without returning, and any window may be closed (and freed) before this returns.
     PumpMessages();
 }
 

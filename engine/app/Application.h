@@ -77,8 +77,8 @@ public:
     void SetShowFrameRate(bool on);
     void BeginUpdateTiming();
     void BeginDrawTiming();
-    // Starts, stops and sets the volume of the music, then pumps the game window's messages: the
-    // window may close, and windows be freed, inside this call.
+    // Starts, stops and sets the volume of the music, then pumps the game window's messages: a close
+    // ends the process inside this call, and windows may be freed by it.
     void UpdateMusic();
 
     // Queues the track to start at the next music service (the name is cut to fit).

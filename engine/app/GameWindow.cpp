@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/app/Application.h"
+#include "engine/app/ScreenSize.h"
 #include "engine/app/ShellHooks.h"
 #include "engine/core/ArchiveManager.h"
 #include "engine/core/CommandLine.h"
@@ -194,8 +195,8 @@ bool GameWindowProc(const platform::Message& message) {
 }
 
 void SizeWindowForWindowedMode() {
-    int width = 640;
-    int height = 480;
+    int width = kScreenWidth;
+    int height = kScreenHeight;
     if (TheApplication != nullptr && TheApplication->GetScreen() != nullptr) {
         width = TheApplication->GetScreen()->GetWidth();
         height = TheApplication->GetScreen()->GetHeight();

@@ -9,10 +9,11 @@ class CApplication;
 struct ShellHooks {
     // Builds and loads the main game object and hands it to the entry.
     std::unique_ptr<CApplication> (*createGame)() = nullptr;
-    // Sets the screen's mode from the settings and switches, or from the given mode.
-    void (*setStartupDisplayMode)(int bits, int width, int height) = nullptr;
-    // Applies the sound settings to the application.
-    void (*applySoundSettings)() = nullptr;
+    // Sets the screen's mode from the settings and switches, or from the given mode. Both are called
+    // by the application's constructor, which passes itself: it is not built yet.
+    void (*setStartupDisplayMode)(CApplication& app, int bits, int width, int height) = nullptr;
+    // Applies the sound settings to the sound manager and the application's music volume.
+    void (*applySoundSettings)(CApplication& app) = nullptr;
 };
 
 void SetShellHooks(const ShellHooks& hooks);

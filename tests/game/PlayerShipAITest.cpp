@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/app/ScreenSize.h"
 #include "engine/input/KeyboardState.h"
 #include "engine/input/Mouse.h"
 #include "game/PlayerShipAI.h"
@@ -187,7 +188,7 @@ TEST_F(PlayerShipAITest, IdleCatcherLoopsItsHum) {
     Frame();
     (void)ai->EnableCatcher();
     CFrame target;
-    target.Create(640, 480, 16);
+    target.Create(kScreenWidth, kScreenHeight, 16);
     ai->OnDraw(ship, &target);
     ASSERT_NE(ai->catchVoice, nullptr);
     EXPECT_TRUE(ai->catchVoice->IsPlaying());

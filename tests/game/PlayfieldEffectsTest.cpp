@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/app/ScreenSize.h"
 #include "game/DemoRecorder.h"
 #include "game/DemoStream.h"
 #include "game/StreamBlockReader.h"
@@ -56,7 +57,7 @@ protected:
     }
 
     void Blank() {
-        target.Create(640, 480, 16);
+        target.Create(kScreenWidth, kScreenHeight, 16);
         // Rows may run either way in memory: the block ends after the higher of the first and last row.
         const int32_t* rows = target.GetRowOffsets();
         std::memset(target.GetPixels(), 0, static_cast<size_t>(std::max(rows[0], rows[479])) + 640 * 2);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/ScreenSize.h"
 #include "engine/blit/BlitType.h"
 #include "engine/core/FileStream.h"
 #include "engine/graphics/Frame.h"
@@ -97,7 +98,7 @@ TEST_F(AdvertisementPanelTest, DrawsThePictureAndMidwayTheNewOneInTheFirstColumn
     ASSERT_EQ(first->GetBitsPerPixel(), 16);
     const int bytes = first->GetBytesPerPixel();
     CFrame surface;
-    surface.Create(640, 480, first->GetBitsPerPixel());
+    surface.Create(kScreenWidth, kScreenHeight, first->GetBitsPerPixel());
     const auto pixel = [&](const CFrame& frame, int x, int y) {
         const uint8_t* p = frame.GetPixels() + (static_cast<ptrdiff_t>(y) * frame.GetPitch() + x) * bytes;
         return std::vector<uint8_t>(p, p + bytes);
@@ -115,7 +116,7 @@ TEST_F(AdvertisementPanelTest, DrawsThePictureAndMidwayTheNewOneInTheFirstColumn
     CFrame* second = GetFrameList().GetFrame(panel.GetCurrent());
     ASSERT_NE(pixel(*second, 9, 50), pixel(*first, 9, 50));
     CFrame midway;
-    midway.Create(640, 480, first->GetBitsPerPixel());
+    midway.Create(kScreenWidth, kScreenHeight, first->GetBitsPerPixel());
     panel.Draw(&midway);
     EXPECT_EQ(pixel(midway, 524 + 9, 400), pixel(*second, 9, 63));
     EXPECT_EQ(pixel(midway, 523, 400), none);

@@ -10,13 +10,21 @@
 #include "engine/app/Application.h"
 #include "engine/core/CommandLine.h"
 #include "engine/input/KeyboardState.h"
+#include "game/GameInterface.h"
 #include "game/Sprite.h"
 #include "platform/Clock.h"
 
 namespace {
 
-class CRecordingTarget : public CGameCodeTarget {
+// A registered game object that records what the codes ask of it.
+class CRecordingTarget : public CGameInterface, public CGameCodeTarget {
 public:
+    bool IsPlaying() override { return true; }
+    void SetPlayInputFlags(uint32_t) override {}
+    void ClearPlayInputFlags(uint32_t) override {}
+    void InvalidateScoreNumbers() override {}
+    CPlayerControls* GetPlayerControls(int) override { return nullptr; }
+
     CSprite* GetShip() override { return hasShip ? &ship : nullptr; }
     CSprite* GetFirstBall() override { return hasBall ? &ball : nullptr; }
     CSprite* GetHeldBall() override { return held ? &ball : nullptr; }
@@ -55,12 +63,12 @@ protected:
     void SetUp() override {
         CKeySequenceList::RemoveAll();
         RegisterGameCodes();
-        SetGameCodeTarget(&target);
+        SetGameInterface(&target);
         DisplayMultiplier = 1;
         ShowBallSpeed = false;
     }
     void TearDown() override {
-        SetGameCodeTarget(nullptr);
+        SetGameInterface(nullptr);
         CKeySequenceList::RemoveAll();
         CKeyboardState::Get().ClearAll(true);
     }
@@ -175,7 +183,7 @@ TEST_F(GameCodesTest, TheDisplaySwitches) {
     EXPECT_FALSE(ShowBallSpeed);
 
     // Without a target the switches still switch.
-    SetGameCodeTarget(nullptr);
+    SetGameInterface(nullptr);
     EXPECT_EQ(Type("Hackqwopz"), Calls{});
     EXPECT_EQ(DisplayMultiplier, 57);
     EXPECT_EQ(Type("HackBroaden"), Calls{});

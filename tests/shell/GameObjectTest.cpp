@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/ScreenSize.h"
 #include "engine/blit/BlitType.h"
 #include "engine/blit/TransparentMaskBlit.h"
 #include "engine/core/ProgramFolders.h"
@@ -192,7 +193,7 @@ TEST_F(GameObjectTest, StartsToTheMainMenuPictureWithTheVersionText) {
 
     // What the picture alone gives on black.
     CFrame expected;
-    expected.Create(640, 480, 16);
+    expected.Create(kScreenWidth, kScreenHeight, 16);
     expected.Fill(CColor(0, 0, 0, 255));
     CFrameResourceList& frames = GetFrameList();
     ASSERT_TRUE(expected.BlitAt(frames.GetFrame(frames.FindOrFail("Main Menu Vollux", -1)), 0, 0,

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 
+#include "engine/app/ScreenSize.h"
 #include "engine/core/Random.h"
 #include "engine/graphics/Color.h"
 #include "engine/graphics/Frame.h"
@@ -102,7 +103,7 @@ TEST_F(MenuBallsTest, ResetScattersEightBallsInTheLeftPartAndEachIsDrawnWhereItS
     drawn.highlight = false;
     drawn.balls[0].position = {100.9f, 200.9f};
     CFrame picture;
-    picture.Create(640, 480, 16);
+    picture.Create(kScreenWidth, kScreenHeight, 16);
     picture.Fill(CColor(0, 0, 0, 255));
     game->DrawMenuBalls(&picture);
     CColor centre;
@@ -185,7 +186,7 @@ TEST_F(MenuBallsTest, PointerOnAWallPushesEveryBallAndDampsItsBounces) {
 
     // The lit wall is drawn over the balls in grey.
     CFrame picture;
-    picture.Create(640, 480, 16);
+    picture.Create(kScreenWidth, kScreenHeight, 16);
     picture.Fill(CColor(0, 0, 0, 255));
     toy.count = 0;
     game->DrawMenuBalls(&picture);

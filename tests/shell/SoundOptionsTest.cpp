@@ -98,7 +98,7 @@ TEST_F(SoundOptionsTest, StartupTakesStoredValuesAndMendsTheBadOnes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings);
         WriteSettings(c.settings);
-        ApplySoundSettings();
+        ApplySoundSettings(*game);
         const CSoundManager& manager = GetSoundManager();
         EXPECT_EQ(manager.GetMasterVolume(), c.master);
         EXPECT_EQ(MixerMasterVolume(), c.master);
@@ -132,7 +132,7 @@ TEST_F(SoundOptionsTest, DialogShowsTheSettingsWithSlidersOnTheirTracks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings);
         WriteSettings(c.settings);
-        ApplySoundSettings();
+        ApplySoundSettings(*game);
         auto* dialog = Open<CSoundOptionsDialog>();
         EXPECT_STREQ(dialog->GetText(), "Sound Options");
         EXPECT_EQ(dialog->GetSlider(SoundRow::Master)->GetValue(), c.master);

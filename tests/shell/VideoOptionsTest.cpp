@@ -135,7 +135,7 @@ TEST_F(VideoOptionsTest, StoredBrightnessIsHeldToItsRange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         WriteSettings(std::string("Screen Brightness=") + c.stored + "\r\n");
-        SetStartupDisplayMode(0, 0, 0);
+        SetStartupDisplayMode(*game, 0, 0, 0);
         EXPECT_FLOAT_EQ(game->GetScreen()->GetBrightness(), c.brightness);
         // Frames drawn through the screen's brightness blit.
         game->InvalidateScreen();
