@@ -196,6 +196,19 @@ TEST_F(JFrameWindowTest, DialogWithoutParentDeletesWhatItReplaced) {
     EXPECT_FALSE(mainWatch);
 }
 
+TEST_F(JFrameWindowTest, ADialogOutsideATreeHasNowhereToHandADialogOver) {
+    CJDialog alone(nullptr, "Alone");
+    for (const bool sub : {true, false}) {
+        auto other = std::make_unique<CJDialog>(nullptr, "Other");
+        CJWindowWatch watch(other.get());
+        CJDialog* opened =
+            sub ? alone.OpenSubDialog(std::move(other), true) : alone.ReplaceWith(std::move(other), true);
+        EXPECT_EQ(opened, nullptr) << sub;
+        EXPECT_FALSE(watch) << "destroyed, as nothing could show it";
+        EXPECT_TRUE(alone.IsShown()) << sub;
+    }
+}
+
 TEST_F(JFrameWindowTest, MessageBoxRowOfButtonsAndItsKeys) {
     int first = 0;
     int second = 0;

@@ -1,6 +1,7 @@
 // The base window's tree, rectangles, scrolling, update and drawing passes.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,39 @@ TEST_F(JWindowTest, BevelRingsAndTheCrossGlyph) {
     EXPECT_EQ(color.GetRed(), 248);
     EXPECT_TRUE(target.GetPixelColor(11, 8, &color));
     EXPECT_EQ(color.GetRed(), 248);
+}
+
+TEST_F(JWindowTest, OwnershipFollowsTheHandOver) {
+    // A window that notes, as it goes, whether it was still linked to its parent.
+    struct CLeaver : CJWindow {
+        explicit CLeaver(std::vector<std::string>* leaving) : CJWindow(nullptr, "leaver"), log(leaving) {}
+        ~CLeaver() override { log->push_back(GetParent() != nullptr ? "linked" : "alone"); }
+        std::vector<std::string>* log;
+    };
+    std::vector<std::string> log;
+    CJWindow root(nullptr, "root");
+    CLeaver* typed =
+        root.AddChild(std::make_unique<CLeaver>(&log), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    CJWindowWatch watch(typed);
+    // Removed, the window is the caller's: it lives until the caller lets it go.
+    std::unique_ptr<CLeaver> removed = root.RemoveChild(typed);
+    EXPECT_EQ(removed.get(), typed);
+    EXPECT_FALSE(root.HasChildren());
+    EXPECT_TRUE(watch);
+    EXPECT_EQ(root.RemoveChild(typed), nullptr) << "not a child any more";
+    // Outside a tree, closing leaves the window to its holder.
+    EXPECT_TRUE(removed->Close());
+    EXPECT_TRUE(watch);
+    removed.reset();
+    EXPECT_FALSE(watch);
+    // Closed inside the tree, the parent destroys it while it is still linked.
+    typed = root.AddChildFront(std::make_unique<CLeaver>(&log), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    watch.Set(typed);
+    EXPECT_TRUE(typed->Close());
+    EXPECT_FALSE(watch);
+    EXPECT_FALSE(root.HasChildren());
+    EXPECT_EQ(log, (std::vector<std::string>{"alone", "linked"}));
+    EXPECT_EQ(root.AddChild(std::unique_ptr<CJWindow>(), Place::Keep, nullptr, 0, 0, PlaceFlags::None), nullptr);
 }
 
 TEST_F(JWindowTest, DisabledTextHasNoUnderlineAndUsesTheDimmedAlpha) {
