@@ -135,16 +135,22 @@ public:
         frame = std::make_unique<CJFrameWindow>(nullptr, "Video Options");
         frame->SetRect(CRect(0, 0, 640, 480));
         for (int i = 0; i < 20; ++i) {
-            auto* button = new CJButton(frame.get(), CString(("Button " + std::to_string(i)).c_str()));
-            frame->AddChild(button, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+            auto* button = frame->AddChild(
+                std::make_unique<CJButton>(frame.get(), CString(("Button " + std::to_string(i)).c_str())), Place::Keep,
+                nullptr, 0, 0, PlaceFlags::KeepParentSize);
             button->SetBounds(20 + (i % 4) * 150, 50 + (i / 4) * 50, 130, 30);
         }
         CJButton* group = nullptr;
         for (int i = 0; i < 5; ++i) {
-            CJButton* button = i < 3 ? static_cast<CJButton*>(new CJCheckButton(frame.get(), "Option", group))
-                                     : new CJChoiceButton(frame.get(), "Choice");
+            std::unique_ptr<CJButton> owned;
+            if (i < 3) {
+                owned = std::make_unique<CJCheckButton>(frame.get(), "Option", group);
+            } else {
+                owned = std::make_unique<CJChoiceButton>(frame.get(), "Choice");
+            }
+            CJButton* button =
+                frame->AddChild(std::move(owned), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
             group = i < 3 ? button : nullptr;
-            frame->AddChild(button, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
             button->MoveTo(20 + i * 120, 330);
         }
         target.Create(640, 480, 16);
@@ -152,7 +158,7 @@ public:
         proxy->SetClipRect(CRect(0, 0, 640, 480));
         root = std::make_unique<CJWindow>(nullptr, "root");
         root->SetRect(CRect(0, 0, 640, 480));
-        root->AddChild(frame.release(), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+        root->AddChild(std::move(frame), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     }
 
     ~SkinnedDialog() {

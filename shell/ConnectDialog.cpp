@@ -78,14 +78,20 @@ CConnectWatcher::CConnectWatcher(CJWindow* parent, const char* message, std::uni
     CFont* font = GetFont();
     this->message = Wrapped(font, message != nullptr ? message : "");
 
-    messageText = new CJStaticText(this, this->message);
+    auto ownedMessageText = std::make_unique<CJStaticText>(this, this->message);
+    messageText = ownedMessageText.get();
     messageText->SetAlignment(Justify::Center);
-    alwaysConnected = new CJChoiceButton(this, kAlwaysConnected.GetText());
+    auto ownedAlwaysConnected = std::make_unique<CJChoiceButton>(this, kAlwaysConnected.GetText());
+    alwaysConnected = ownedAlwaysConnected.get();
     alwaysConnected->SetChecked(ReadAlwaysConnected() != 0 ? 1 : 0);
-    connectedButton = new CJButton(this, kAlreadyConnected.GetText());
-    helpButton = new CJButton(this, kHelpMeConnect.GetText());
-    backButton = new CJButton(this, kBack.GetText());
-    dialButton = new CJButton(this, kDial.GetText());
+    auto ownedConnectedButton = std::make_unique<CJButton>(this, kAlreadyConnected.GetText());
+    connectedButton = ownedConnectedButton.get();
+    auto ownedHelpButton = std::make_unique<CJButton>(this, kHelpMeConnect.GetText());
+    helpButton = ownedHelpButton.get();
+    auto ownedBackButton = std::make_unique<CJButton>(this, kBack.GetText());
+    backButton = ownedBackButton.get();
+    auto ownedDialButton = std::make_unique<CJButton>(this, kDial.GetText());
+    dialButton = ownedDialButton.get();
 
     // Room for the help text too, so the window keeps its size between the two views.
     if (font != nullptr) {
@@ -96,22 +102,29 @@ CConnectWatcher::CConnectWatcher(CJWindow* parent, const char* message, std::uni
         messageText->SetWidth(std::max(messageText->GetWidth(), font->GetMultiLineTextWidth(help.GetText()) + extra));
     }
 
-    AddChild(messageText, ::Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-    AddChild(alwaysConnected, ::Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-    AddChild(dialButton, ::Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    AddChild(std::move(ownedMessageText), ::Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    AddChild(std::move(ownedAlwaysConnected), ::Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap,
+             PlaceFlags::None);
+    AddChild(std::move(ownedDialButton), ::Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap,
+             PlaceFlags::None);
     dialButton->SetEnabled(false);
     dialButton->Show(false, false);
-    AddChild(connectedButton, ::Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-    AddChild(helpButton, ::Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-    AddChild(backButton, ::Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    AddChild(std::move(ownedConnectedButton), ::Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap,
+             PlaceFlags::None);
+    AddChild(std::move(ownedHelpButton), ::Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap,
+             PlaceFlags::None);
+    AddChild(std::move(ownedBackButton), ::Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap,
+             PlaceFlags::None);
 
     if (GetWinInetClient().IsAvailable()) {
         MatchConnectedButton();
     } else {
-        errorWindow = new CJMessageWindow(this, CString(kNotSupported.GetText()), CString(kNeedsBrowser.GetText()),
-                                          nullptr, CString(), nullptr);
+        auto ownedErrorWindow = std::make_unique<CJMessageWindow>(this, CString(kNotSupported.GetText()),
+                                                                  CString(kNeedsBrowser.GetText()), CString(), nullptr);
+        errorWindow = ownedErrorWindow.get();
         errorWindow->SetModal(true);
-        AddChildFront(errorWindow, ::Place::Centered, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+        AddChildFront(std::move(ownedErrorWindow), ::Place::Centered, nullptr, kDefaultGap, kDefaultGap,
+                      PlaceFlags::None);
         locked = true;
         connectedButton->SetEnabled(false);
         helpButton->SetEnabled(false);
@@ -157,9 +170,8 @@ void CConnectWatcher::TakeAsConnected() {
 void CConnectWatcher::Update(float seconds) {
     if (!minimiseButtonMade && GetParent() != nullptr) {
         minimiseButtonMade = true;
-        auto* minimise = new CJButton(GetParent(), "_");
-        GetParent()->AddChild(minimise, ::Place::TopRightOverFrame, nullptr, kDefaultGap, kDefaultGap,
-                              PlaceFlags::None);
+        auto* minimise = GetParent()->AddChild(std::make_unique<CJButton>(GetParent(), "_"), ::Place::TopRightOverFrame,
+                                               nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
         minimise->MoveTo(minimise->GetRect().left - 20, minimise->GetRect().top);
         CString tip;
         tip.Format(kMinimize.GetText().GetText(), kProductName);
@@ -238,8 +250,8 @@ void CConnectWatcher::Notify(CJWindow* child, int code) {
 CConnectDialog::CConnectDialog(CJWindow* parent, const char* title, const char* message,
                                std::unique_ptr<CJCallback> completion)
     : CJDialog(parent, title) {
-    watcher = new CConnectWatcher(this, message, std::move(completion), false);
-    AddChild(watcher, ::Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    watcher = AddChild(std::make_unique<CConnectWatcher>(this, message, std::move(completion), false), ::Place::TopLeft,
+                       nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
     ActivateChild(watcher);
     SetDefaultButton(watcher->GetConnectedButton());
     SetCancelButton(watcher->GetBackButton());

@@ -66,27 +66,28 @@ CControlsDialog::CControlsDialog(CJWindow* parent, CPlayerControls* editedContro
         controls->SnapshotBindings();
     }
     AddCloseButton();
-    tabControl = new CJTabControl(this);
+    auto ownedTabControl = std::make_unique<CJTabControl>(this);
+    tabControl = ownedTabControl.get();
     BuildPages();
-    AddChild(tabControl, Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    AddChild(std::move(ownedTabControl), Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
 
-    forceFeedbackSwitch = new CJChoiceButton(this, kForceFeedbackText.GetText());
-    AddChild(forceFeedbackSwitch, Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    forceFeedbackSwitch = AddChild(std::make_unique<CJChoiceButton>(this, kForceFeedbackText.GetText()),
+                                   Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
     BuildDeviceList();
-    deviceList = new CJDropList(this, deviceNames.get(), kDeviceListUnits);
-    AddChild(deviceList, Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    deviceList = AddChild(std::make_unique<CJDropList>(this, deviceNames.get(), kDeviceListUnits),
+                          Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
     deviceList->SelectByData(selectedDevice, true);
     ShowForceFeedbackSwitch();
 
-    joystickSetupButton = new CJButton(this, kJoystickSetupText.GetText());
-    AddChild(joystickSetupButton, Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-    resetButton = new CJButton(this, kResetText.GetText());
-    AddChild(resetButton, Place::CenteredBelowPrevious, nullptr, 0, 6, PlaceFlags::None);
-    okButton = new CJButton(this, kOkText.GetText());
-    AddChild(okButton, Place::CenteredBelowPrevious, nullptr, 0, 8, PlaceFlags::None);
+    joystickSetupButton = AddChild(std::make_unique<CJButton>(this, kJoystickSetupText.GetText()),
+                                   Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    resetButton = AddChild(std::make_unique<CJButton>(this, kResetText.GetText()), Place::CenteredBelowPrevious,
+                           nullptr, 0, 6, PlaceFlags::None);
+    okButton = AddChild(std::make_unique<CJButton>(this, kOkText.GetText()), Place::CenteredBelowPrevious, nullptr, 0,
+                        8, PlaceFlags::None);
     okButton->SetX(okButton->GetRect().left - okButton->GetWidth() / 2 + 2 * GetLayoutUnit());
-    cancelButton = new CJButton(this, kCancelText.GetText());
-    AddChild(cancelButton, Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    cancelButton = AddChild(std::make_unique<CJButton>(this, kCancelText.GetText()), Place::RightOfPrevious, nullptr,
+                            kDefaultGap, kDefaultGap, PlaceFlags::None);
 
     if (controls != nullptr) {
         (void)controls->RefreshJoystick();
@@ -99,7 +100,7 @@ CControlsDialog::CControlsDialog(CJWindow* parent, CPlayerControls* editedContro
 CControlsDialog::~CControlsDialog() {
     --g_openControlsDialogs;
     // The list shows the dialog's names: it goes before them.
-    delete deviceList;
+    DestroyChild(deviceList);
     deviceList = nullptr;
     if (CJWindow* question = discardQuestion.Get()) {
         question->DeleteSelf();
@@ -113,14 +114,16 @@ void CControlsDialog::BuildPages() {
         const char* group = controls->GetActionGroup(i);
         CJWindow* page = tabControl->FindPage(group);
         if (page == nullptr) {
-            page = new CJPanel(tabControl, group);
-            (void)tabControl->AddPage(page);
+            auto ownedPage = std::make_unique<CJPanel>(tabControl, group);
+            page = ownedPage.get();
+            (void)tabControl->AddPage(std::move(ownedPage));
         }
-        auto* button = new CBindingButton(page);
+        auto ownedButton = std::make_unique<CBindingButton>(page);
+        auto* button = ownedButton.get();
         bindingButtons[i] = button;
         const bool first = !page->HasChildren();
-        page->AddChild(button, first ? Place::TopLeft : Place::BelowPrevious, nullptr, kDefaultGap, kDefaultGap,
-                       PlaceFlags::None);
+        page->AddChild(std::move(ownedButton), first ? Place::TopLeft : Place::BelowPrevious, nullptr, kDefaultGap,
+                       kDefaultGap, PlaceFlags::None);
         button->Bind(controls, i);
     }
     for (CBindingButton* button : bindingButtons) {
@@ -132,8 +135,9 @@ void CControlsDialog::BuildPages() {
         page->EqualizeWidths(page->GetFrontChild(), page->GetBackChild());
     }
     for (CBindingButton* button : bindingButtons) {
-        auto* text = new CJStaticText(button->GetParent(), kBindingTemplate);
-        button->GetParent()->AddChild(text, Place::RightOf, button, kDefaultGap, kDefaultGap, PlaceFlags::None);
+        auto* text =
+            button->GetParent()->AddChild(std::make_unique<CJStaticText>(button->GetParent(), kBindingTemplate),
+                                          Place::RightOf, button, kDefaultGap, kDefaultGap, PlaceFlags::None);
         text->SetOutline(true);
         button->SetBindingText(text);
         button->RefreshBindingText();
@@ -270,8 +274,7 @@ bool CControlsDialog::Close() {
         return true;
     }
     if (!discardQuestion) {
-        auto* question = new CDiscardChangesDialog(nullptr, this);
-        OpenModal(question, Place::Keep);
+        auto* question = OpenModal(std::make_unique<CDiscardChangesDialog>(nullptr, this), Place::Keep);
         const CRect& place = GetRect();
         question->MoveTo(place.left + (place.Width() - question->GetWidth()) / 2,
                          place.top + (place.Height() - question->GetHeight()) / 2);

@@ -17,13 +17,14 @@ constexpr int kButtonGap = 8;
 
 CCreditsDialog::CCreditsDialog(CJWindow* parent, const char* fileName) : CJDialog(parent, kCreditsTitle.GetText()) {
     AddCloseButton();
-    credits = new CJCreditsControl(this, fileName);
+    auto ownedCredits = std::make_unique<CJCreditsControl>(this, fileName);
+    credits = ownedCredits.get();
     const int block = LayoutUnitOf(credits->GetFont()) * kBlockUnits;
     credits->SetSize(8 * block, 4 * block);
     credits->SetPanel(true);
-    AddChild(credits, Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-    doneButton = new CJButton(this, kDone.GetText());
-    AddChild(doneButton, Place::CenteredBelowPrevious, nullptr, kDefaultGap, kButtonGap, PlaceFlags::None);
+    AddChild(std::move(ownedCredits), Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    doneButton = AddChild(std::make_unique<CJButton>(this, kDone.GetText()), Place::CenteredBelowPrevious, nullptr,
+                          kDefaultGap, kButtonGap, PlaceFlags::None);
     ActivateChild(doneButton);
     SetDefaultButton(doneButton);
     SetCancelButton(doneButton);

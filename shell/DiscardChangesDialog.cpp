@@ -15,13 +15,13 @@ const CLocalizedString kNo(" &No ", "");
 
 CDiscardChangesDialog::CDiscardChangesDialog(CJWindow* parent, CControlsDialog* controlsDialog)
     : CJDialog(parent, ""), owner(controlsDialog) {
-    AddChild(new CJStaticText(this, kQuestion.GetText()), Place::TopLeft, nullptr, kDefaultGap, kDefaultGap,
-             PlaceFlags::None);
-    yesButton = new CJButton(this, kYes.GetText());
-    AddChild(yesButton, Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    AddChild(std::make_unique<CJStaticText>(this, kQuestion.GetText()), Place::TopLeft, nullptr, kDefaultGap,
+             kDefaultGap, PlaceFlags::None);
+    yesButton = AddChild(std::make_unique<CJButton>(this, kYes.GetText()), Place::CenteredBelowPrevious, nullptr,
+                         kDefaultGap, kDefaultGap, PlaceFlags::None);
     yesButton->SetX(yesButton->GetRect().left - yesButton->GetWidth() / 2 + 2 * GetLayoutUnit());
-    noButton = new CJButton(this, kNo.GetText());
-    AddChild(noButton, Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    noButton = AddChild(std::make_unique<CJButton>(this, kNo.GetText()), Place::RightOfPrevious, nullptr, kDefaultGap,
+                        kDefaultGap, PlaceFlags::None);
     ActivateChild(noButton);
     SetDefaultButton(noButton);
     SetCancelButton(noButton);

@@ -48,17 +48,17 @@ CGameMenuDialog::CGameMenuDialog(CJWindow* parent) : CJDialog(parent, kTitle.Get
         display->Show(kTimeout, 1, 0.0f, true);
         display->AddText(kClickToContinue, 0);
     }
-    optionsButton = new CJButton(this, kOptions);
-    AddChild(optionsButton, Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-    statisticsButton = new CJButton(this, kStatistics);
-    AddChild(statisticsButton, Place::BelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-    abortButton = new CJButton(this, kAbortGame);
-    AddChild(abortButton, Place::BelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-    suspendButton = new CJButton(this, kSuspendGame);
-    AddChild(suspendButton, Place::BelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    optionsButton = AddChild(std::make_unique<CJButton>(this, kOptions), Place::TopLeft, nullptr, kDefaultGap,
+                             kDefaultGap, PlaceFlags::None);
+    statisticsButton = AddChild(std::make_unique<CJButton>(this, kStatistics), Place::BelowPrevious, nullptr,
+                                kDefaultGap, kDefaultGap, PlaceFlags::None);
+    abortButton = AddChild(std::make_unique<CJButton>(this, kAbortGame), Place::BelowPrevious, nullptr, kDefaultGap,
+                           kDefaultGap, PlaceFlags::None);
+    suspendButton = AddChild(std::make_unique<CJButton>(this, kSuspendGame), Place::BelowPrevious, nullptr, kDefaultGap,
+                             kDefaultGap, PlaceFlags::None);
     EqualizeWidths(optionsButton, suspendButton);
-    continueButton = new CJButton(this, kContinue);
-    AddChild(continueButton, Place::CenteredBelowPrevious, nullptr, kDefaultGap, 6, PlaceFlags::None);
+    continueButton = AddChild(std::make_unique<CJButton>(this, kContinue), Place::CenteredBelowPrevious, nullptr,
+                              kDefaultGap, 6, PlaceFlags::None);
     ActivateChild(continueButton);
     SetDefaultButton(continueButton);
     SetCancelButton(continueButton);
@@ -72,9 +72,11 @@ CGameMenuDialog::~CGameMenuDialog() {
 
 void CGameMenuDialog::Confirm(const char* title, const char* text, const char* confirmText,
                               void (CGameMenuDialog::*confirmed)()) {
-    auto* box = new CJMessageWindow(this, CString(title), CString(text), nullptr, kContinuePlaying.GetText(), nullptr);
+    auto ownedBox =
+        std::make_unique<CJMessageWindow>(this, CString(title), CString(text), kContinuePlaying.GetText(), nullptr);
+    auto* box = ownedBox.get();
     (void)box->AddButton(confirmText, std::make_unique<CWatchedCommand<CGameMenuDialog>>(this, confirmed));
-    OpenModal(box, Place::Centered);
+    OpenModal(std::move(ownedBox), Place::Centered);
 }
 
 void CGameMenuDialog::EndGame() {
@@ -106,9 +108,9 @@ void CGameMenuDialog::Notify(CJWindow* child, int code) {
         return;
     }
     if (child == optionsButton) {
-        OpenSubDialog(new COptionsDialog(GetParent()), true);
+        OpenSubDialog(std::make_unique<COptionsDialog>(GetParent()), true);
     } else if (child == statisticsButton) {
-        OpenSubDialog(new CStatsDialog(nullptr, -1, nullptr, nullptr), true);
+        OpenSubDialog(std::make_unique<CStatsDialog>(nullptr, -1, nullptr, nullptr), true);
     } else if (child == abortButton) {
         CStats* stats = GetStats();
         if (stats != nullptr && stats->GetCurrentGame()->pointsScored == 0) {

@@ -42,24 +42,25 @@ CMainMenuDialog::CMainMenuDialog(CJWindow* parent) : CJDialog(parent, "") {
     g_openMainMenu = this;
     SetRect(CRect{0, 0, kScreenWidth, kScreenHeight});
     SetMovable(false);
-    playButton = new CMenuArmButton(this, kPlayGame);
-    AddChild(playButton, Place::TopLeftSpaced, nullptr, 357, 27, PlaceFlags::PixelOffsets);
-    statisticsButton = new CMenuArmButton(this, kStatistics);
-    AddChild(statisticsButton, Place::BelowPrevious, nullptr, 0, 1, PlaceFlags::None);
-    optionsButton = new CMenuArmButton(this, kOptions);
-    AddChild(optionsButton, Place::BelowPrevious, nullptr, 0, 1, PlaceFlags::None);
-    exitButton = new CMenuArmButton(this, kExitGame);
-    AddChild(exitButton, Place::BelowPrevious, nullptr, 0, 1, PlaceFlags::None);
+    playButton = AddChild(std::make_unique<CMenuArmButton>(this, kPlayGame), Place::TopLeftSpaced, nullptr, 357, 27,
+                          PlaceFlags::PixelOffsets);
+    statisticsButton = AddChild(std::make_unique<CMenuArmButton>(this, kStatistics), Place::BelowPrevious, nullptr, 0,
+                                1, PlaceFlags::None);
+    optionsButton = AddChild(std::make_unique<CMenuArmButton>(this, kOptions), Place::BelowPrevious, nullptr, 0, 1,
+                             PlaceFlags::None);
+    exitButton = AddChild(std::make_unique<CMenuArmButton>(this, kExitGame), Place::BelowPrevious, nullptr, 0, 1,
+                          PlaceFlags::None);
     CMenuArmButton* buttons[] = {playButton, statisticsButton, optionsButton, exitButton};
     for (size_t i = 0; i < std::size(buttons); ++i) {
-        auto* animator = new CJAnimator();
-        buttons[i]->AddChild(animator, Place::Keep, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::KeepParentSize);
+        auto* animator = buttons[i]->AddChild(std::make_unique<CJAnimator>(), Place::Keep, nullptr, kDefaultGap,
+                                              kDefaultGap, PlaceFlags::KeepParentSize);
         animator->StartSlide(kSlideDistances[i], 0);
     }
     EqualizeWidths(playButton, exitButton);
-    creditsArea = new CMenuButton(this);
+    auto ownedCreditsArea = std::make_unique<CMenuButton>(this);
+    creditsArea = ownedCreditsArea.get();
     creditsArea->SetSize(325, 85);
-    AddChild(creditsArea, Place::TopLeftSpaced, nullptr, 305, 348, PlaceFlags::PixelOffsets);
+    AddChild(std::move(ownedCreditsArea), Place::TopLeftSpaced, nullptr, 305, 348, PlaceFlags::PixelOffsets);
     ActivateChild(playButton);
     SetDefaultButton(playButton);
 }
@@ -82,11 +83,12 @@ void CMainMenuDialog::Update(float seconds) {
 }
 
 void CMainMenuDialog::ShowUpdateReminder() {
-    auto* box = new CJMessageWindow(this, kReminderTitle.GetText(), kReminderText.GetText(), nullptr,
-                                    kMaybeLater.GetText(), nullptr);
+    auto ownedBox = std::make_unique<CJMessageWindow>(this, kReminderTitle.GetText(), kReminderText.GetText(),
+                                                      kMaybeLater.GetText(), nullptr);
+    auto* box = ownedBox.get();
     (void)box->AddButton(kCheckForUpdates,
                          std::make_unique<CWatchedCommand<CMainMenuDialog>>(this, &CMainMenuDialog::CheckForUpdates));
-    OpenModal(box, Place::Centered);
+    OpenModal(std::move(ownedBox), Place::Centered);
 }
 
 void CMainMenuDialog::CheckForUpdates() { OpenUpdateCheck(this); }
@@ -97,13 +99,13 @@ void CMainMenuDialog::Notify(CJWindow* child, int code) {
         return;
     }
     if (child == playButton) {
-        OpenSubDialog(new CSelectPlayerDialog(nullptr), true);
+        OpenSubDialog(std::make_unique<CSelectPlayerDialog>(nullptr), true);
     } else if (child == statisticsButton) {
-        OpenSubDialog(new CStatsDialog(nullptr, -1, nullptr, nullptr), true);
+        OpenSubDialog(std::make_unique<CStatsDialog>(nullptr, -1, nullptr, nullptr), true);
     } else if (child == optionsButton) {
-        OpenSubDialog(new COptionsDialog(nullptr), true);
+        OpenSubDialog(std::make_unique<COptionsDialog>(nullptr), true);
     } else if (child == creditsArea) {
-        OpenSubDialog(new CCreditsDialog(nullptr, "Credits.txt"), true);
+        OpenSubDialog(std::make_unique<CCreditsDialog>(nullptr, "Credits.txt"), true);
     } else if (child == exitButton) {
         // Gone after the close: only the message is posted from here.
         (void)Close();

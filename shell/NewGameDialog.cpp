@@ -72,12 +72,12 @@ CNewGameDialog::CNewGameDialog(CJWindow* parent) : CJDialog(parent, kNewGameOpti
     const CStats* stats = GetStats();
     const CPlayerStats* player = stats != nullptr ? stats->GetCurrentPlayer() : nullptr;
 
-    difficultyLabel = new CJStaticText(this, kDifficulty.GetText());
-    AddChild(difficultyLabel, Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    difficultyLabel = AddChild(std::make_unique<CJStaticText>(this, kDifficulty.GetText()), Place::TopLeft, nullptr,
+                               kDefaultGap, kDefaultGap, PlaceFlags::None);
     CJCheckButton* previous = nullptr;
     for (int d = 0; d < kDifficulties; ++d) {
-        auto* button = new CJCheckButton(this, kDifficultyNames[d]->GetText(), previous);
-        AddChild(button, Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+        auto* button = AddChild(std::make_unique<CJCheckButton>(this, kDifficultyNames[d]->GetText(), previous),
+                                Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
         difficultyButtons[d] = button;
         previous = button;
     }
@@ -85,10 +85,11 @@ CNewGameDialog::CNewGameDialog(CJWindow* parent) : CJDialog(parent, kNewGameOpti
     if (lastDifficulty < kDifficulties) {
         difficultyButtons[lastDifficulty]->SetChecked(1);
     }
-    instruction = new CJStaticText(this, kInstruction.GetText());
-    AddChild(instruction, Place::Below, difficultyLabel, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    instruction = AddChild(std::make_unique<CJStaticText>(this, kInstruction.GetText()), Place::Below, difficultyLabel,
+                           kDefaultGap, kDefaultGap, PlaceFlags::None);
 
-    holder = new CJWindow(this, "~StartingLevelButtonHolder");
+    auto ownedHolder = std::make_unique<CJWindow>(this, "~StartingLevelButtonHolder");
+    holder = ownedHolder.get();
     holder->SetMargin(kHolderGap);
     holder->SetSpacing(kHolderGap);
     CStartRoundButton* remembered = AddStartButtons(holder);
@@ -97,12 +98,13 @@ CNewGameDialog::CNewGameDialog(CJWindow* parent) : CJDialog(parent, kNewGameOpti
     holder->SetWidth(holder->GetWidth() + kScrollBarRoom);
     holder->EnableScrollBars(true);
 
-    auto* container = new CJContainer(this, 1, 1);
+    auto ownedContainer = std::make_unique<CJContainer>(this, 1, 1);
+    auto* container = ownedContainer.get();
     container->SetMargin(kHolderGap);
     // A tab stop, so that the focus given to the remembered button stays there when the dialog opens.
     container->SetTabStop(true);
-    container->AddChild(holder, Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-    AddChild(container, Place::Below, instruction, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    container->AddChild(std::move(ownedHolder), Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    AddChild(std::move(ownedContainer), Place::Below, instruction, kDefaultGap, kDefaultGap, PlaceFlags::None);
 
     if (remembered != nullptr) {
         SetDefaultButton(remembered);
@@ -127,7 +129,8 @@ CStartRoundButton* CNewGameDialog::AddStartButtons(CJWindow* buttonHolder) {
             const CCheckPointDefinition* checkPoint = set->GetCheckPoint(k);
             CString label;
             label.Format("%d-%d", s + 1, static_cast<int>(checkPoint->roundNumber) + 1);
-            auto* button = new CStartRoundButton(buttonHolder, label.GetText());
+            auto ownedButton = std::make_unique<CStartRoundButton>(buttonHolder, label.GetText());
+            auto* button = ownedButton.get();
             CSequence* sequence = sequences.GetSequence(checkPoint->image);
             button->SetImage(sequence != nullptr ? sequence->GetFrame(0) : nullptr, false, false);
             const auto set32 = static_cast<uint32_t>(s);
@@ -135,11 +138,14 @@ CStartRoundButton* CNewGameDialog::AddStartButtons(CJWindow* buttonHolder) {
             button->SetDimmed(!first && (player == nullptr || !player->HasReachedCheckPoint(set32, k)));
             startButtons.push_back(button);
             if (last != nullptr) {
-                buttonHolder->AddChild(button, Place::RightOf, last, kDefaultGap, kDefaultGap, PlaceFlags::None);
+                buttonHolder->AddChild(std::move(ownedButton), Place::RightOf, last, kDefaultGap, kDefaultGap,
+                                       PlaceFlags::None);
             } else if (rowStart != nullptr) {
-                buttonHolder->AddChild(button, Place::Below, rowStart, kDefaultGap, kDefaultGap, PlaceFlags::None);
+                buttonHolder->AddChild(std::move(ownedButton), Place::Below, rowStart, kDefaultGap, kDefaultGap,
+                                       PlaceFlags::None);
             } else {
-                buttonHolder->AddChild(button, Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+                buttonHolder->AddChild(std::move(ownedButton), Place::TopLeft, nullptr, kDefaultGap, kDefaultGap,
+                                       PlaceFlags::None);
             }
             if (s == 1 && k == 0) {
                 const CRect r = button->GetRect();
@@ -234,15 +240,16 @@ void CNewGameDialog::StartGame(uint32_t roundSet, uint32_t checkPoint) {
 
 CResumeGameDialog::CResumeGameDialog(CJWindow* parent) : CJDialog(parent, kResumeGame.GetText()) {
     AddCloseButton();
-    auto* text = new CJStaticText(this, "");
+    auto ownedText = std::make_unique<CJStaticText>(this, "");
+    auto* text = ownedText.get();
     text->SetWrapWidth(kResumeTextWidth);
     text->SetText(kResumeText.GetText());
-    AddChild(text, Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-    cancelButton = new CJButton(this, kCancel.GetText());
-    AddChild(cancelButton, Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    AddChild(std::move(ownedText), Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    cancelButton = AddChild(std::make_unique<CJButton>(this, kCancel.GetText()), Place::CenteredBelowPrevious, nullptr,
+                            kDefaultGap, kDefaultGap, PlaceFlags::None);
     cancelButton->SetX(cancelButton->GetRect().left - (cancelButton->GetWidth() + GetSpacing()) / 2);
-    resumeButton = new CJButton(this, kResumePlay.GetText());
-    AddChild(resumeButton, Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    resumeButton = AddChild(std::make_unique<CJButton>(this, kResumePlay.GetText()), Place::RightOfPrevious, nullptr,
+                            kDefaultGap, kDefaultGap, PlaceFlags::None);
     ActivateChild(resumeButton);
     SetDefaultButton(resumeButton);
     SetCancelButton(cancelButton);

@@ -39,8 +39,8 @@ const CLocalizedString kConnectText("You need to be connected to the Internet to
 
 COptionsDialog::COptionsDialog(CJWindow* parent) : CJDialog(parent, kTitle.GetText()) {
     const auto add = [this](const char* text) {
-        auto* button = new CJButton(this, text);
-        AddChild(button, Place::BelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+        auto* button = AddChild(std::make_unique<CJButton>(this, text), Place::BelowPrevious, nullptr, kDefaultGap,
+                                kDefaultGap, PlaceFlags::None);
         return button;
     };
     soundButton = add(kConfigureSound);
@@ -60,8 +60,8 @@ COptionsDialog::COptionsDialog(CJWindow* parent) : CJDialog(parent, kTitle.GetTe
     about.Format("%s %s", kAbout.GetText().GetText(), product.GetText());
     aboutButton = add(about.GetText());
     EqualizeWidths(soundButton, aboutButton);
-    doneButton = new CJButton(this, kDone);
-    AddChild(doneButton, Place::CenteredBelowPrevious, nullptr, 6, kDefaultGap, PlaceFlags::None);
+    doneButton = AddChild(std::make_unique<CJButton>(this, kDone), Place::CenteredBelowPrevious, nullptr, 6,
+                          kDefaultGap, PlaceFlags::None);
     ActivateChild(doneButton);
     SetDefaultButton(doneButton);
     SetCancelButton(doneButton);
@@ -86,11 +86,12 @@ void COptionsDialog::Notify(CJWindow* child, int code) {
     }
     CGame* game = GetGame();
     if (child == soundButton) {
-        OpenSubDialog(new CSoundOptionsDialog(nullptr), true);
+        OpenSubDialog(std::make_unique<CSoundOptionsDialog>(nullptr), true);
     } else if (child == videoButton) {
-        OpenSubDialog(new CGameVideoOptionsDialog(nullptr), true);
+        OpenSubDialog(std::make_unique<CGameVideoOptionsDialog>(nullptr), true);
     } else if (child == controlsButton) {
-        OpenSubDialog(new CControlsDialog(nullptr, game != nullptr ? game->GetPlayerControls(0) : nullptr), true);
+        OpenSubDialog(
+            std::make_unique<CControlsDialog>(nullptr, game != nullptr ? game->GetPlayerControls(0) : nullptr), true);
     } else if (child == helpButton) {
         // Nothing is reported when the file cannot be opened.
         (void)OpenWithShell("readme.htm");
@@ -101,9 +102,9 @@ void COptionsDialog::Notify(CJWindow* child, int code) {
     } else if (child == updatesButton) {
         OpenUpdateCheck(this);
     } else if (child == creditsButton) {
-        OpenSubDialog(new CCreditsDialog(nullptr, "Credits.txt"), true);
+        OpenSubDialog(std::make_unique<CCreditsDialog>(nullptr, "Credits.txt"), true);
     } else if (child == aboutButton) {
-        OpenSubDialog(new CVersionCheckDialog(nullptr, false), true);
+        OpenSubDialog(std::make_unique<CVersionCheckDialog>(nullptr, false), true);
     } else if (child == doneButton) {
         (void)Close();
     } else {
@@ -115,7 +116,8 @@ void OpenUpdateCheck(CJDialog* inPlaceOf) {
     if (CStats* stats = GetStats()) {
         stats->programLaunchesSinceVersionCheck = CMainMenuDialog::kLaunchesBetweenReminders;
     }
-    auto* connect = new CConnectDialog(nullptr, kConnectTitle, kConnectText, nullptr);
+    auto ownedConnect = std::make_unique<CConnectDialog>(nullptr, kConnectTitle, kConnectText, nullptr);
+    auto* connect = ownedConnect.get();
     connect->SetCompletion(std::make_unique<CVersionCheckOpener>(connect));
-    inPlaceOf->OpenSubDialog(connect, true);
+    inPlaceOf->OpenSubDialog(std::move(ownedConnect), true);
 }

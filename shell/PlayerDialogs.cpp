@@ -37,14 +37,15 @@ CSelectPlayerDialog::CSelectPlayerDialog(CJWindow* parent) : CJDialog(parent, kS
     CStats* stats = GetStats();
     const uint32_t count = stats != nullptr ? stats->GetPlayerCount() : 0;
     for (uint32_t i = 0; i < count; ++i) {
-        auto* button = new CJButton(this, stats->GetPlayer(i)->name);
+        auto ownedButton = std::make_unique<CJButton>(this, stats->GetPlayer(i)->name);
+        auto* button = ownedButton.get();
         button->SetWidth(kPlayerButtonWidth);
-        AddChild(button, i == 0 ? Place::TopLeft : Place::BelowPrevious, nullptr, kDefaultGap, kDefaultGap,
-                 PlaceFlags::None);
+        AddChild(std::move(ownedButton), i == 0 ? Place::TopLeft : Place::BelowPrevious, nullptr, kDefaultGap,
+                 kDefaultGap, PlaceFlags::None);
         playerButtons.push_back(button);
     }
-    newPlayerButton = new CJButton(this, kNewPlayer.GetText());
-    AddChild(newPlayerButton, Place::CenteredBelowPrevious, nullptr, 0, kButtonRowGap, PlaceFlags::None);
+    newPlayerButton = AddChild(std::make_unique<CJButton>(this, kNewPlayer.GetText()), Place::CenteredBelowPrevious,
+                               nullptr, 0, kButtonRowGap, PlaceFlags::None);
     newPlayerButton->SetEnabled(count < kMaxPlayers);
     if (count > 0) {
         const uint32_t current = stats->GetCurrentPlayerIndex();
@@ -63,7 +64,7 @@ void CSelectPlayerDialog::Notify(CJWindow* child, int code) {
     if (code == kNotifyCommand && child != nullptr) {
         if (child == newPlayerButton) {
             // This dialog is gone after the switch: nothing of it is touched from here.
-            SwitchTo(new CNewPlayerDialog(this, kNewPlayer.GetText(), nullptr), true);
+            SwitchTo(std::make_unique<CNewPlayerDialog>(this, kNewPlayer.GetText(), nullptr), true);
             return;
         }
         for (size_t i = 0; i < playerButtons.size(); ++i) {
@@ -83,9 +84,9 @@ void CSelectPlayerDialog::ChoosePlayer(uint32_t index) {
     }
     stats->SetCurrentPlayer(index);
     if (stats->GetPlayer(index)->GetSuspendedGame() != nullptr) {
-        OpenSubDialog(new CResumeGameDialog(this), true);
+        OpenSubDialog(std::make_unique<CResumeGameDialog>(this), true);
     } else {
-        OpenSubDialog(new CNewGameDialog(this), true);
+        OpenSubDialog(std::make_unique<CNewGameDialog>(this), true);
     }
 }
 
@@ -103,26 +104,28 @@ CNewPlayerDialog::CNewPlayerDialog(CJWindow* parent, const char* title, CPlayerS
     }
     style = static_cast<int32_t>(CPlayerStats::ShipStyleInRange(record->shipStyle));
 
-    nameLabel = new CJStaticText(this, kName.GetText());
-    AddChild(nameLabel, Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-    nameField = new CJEditField(this, record->name.GetText());
+    nameLabel = AddChild(std::make_unique<CJStaticText>(this, kName.GetText()), Place::TopLeft, nullptr, kDefaultGap,
+                         kDefaultGap, PlaceFlags::None);
+    auto ownedNameField = std::make_unique<CJEditField>(this, record->name.GetText());
+    nameField = ownedNameField.get();
     nameField->SetWidth(kNameWidth);
-    AddChild(nameField, Place::RightOfPreviousCentered, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    AddChild(std::move(ownedNameField), Place::RightOfPreviousCentered, nullptr, kDefaultGap, kDefaultGap,
+             PlaceFlags::None);
 
-    preview = new SpriteWindow(this, MakeShip(style));
-    AddChild(preview, Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    preview = AddChild(std::make_unique<SpriteWindow>(this, MakeShip(style)), Place::CenteredBelowPrevious, nullptr,
+                       kDefaultGap, kDefaultGap, PlaceFlags::None);
     const CRect shown = preview->GetRect();
-    nextStyleButton = new CJButton(this, ">");
-    AddChild(nextStyleButton, Place::RightOf, preview, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    nextStyleButton = AddChild(std::make_unique<CJButton>(this, ">"), Place::RightOf, preview, kDefaultGap, kDefaultGap,
+                               PlaceFlags::None);
     nextStyleButton->SetY(shown.bottom - nextStyleButton->GetHeight());
-    previousStyleButton = new CJButton(this, "<");
-    AddChild(previousStyleButton, Place::LeftOf, preview, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    previousStyleButton = AddChild(std::make_unique<CJButton>(this, "<"), Place::LeftOf, preview, kDefaultGap,
+                                   kDefaultGap, PlaceFlags::None);
     previousStyleButton->SetY(shown.bottom - previousStyleButton->GetHeight());
 
-    saveButton = new CJButton(this, kSave.GetText());
-    AddChild(saveButton, Place::Below, preview, 0, kButtonRowGap, PlaceFlags::None);
-    cancelButton = new CJButton(this, kCancel.GetText());
-    AddChild(cancelButton, Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    saveButton = AddChild(std::make_unique<CJButton>(this, kSave.GetText()), Place::Below, preview, 0, kButtonRowGap,
+                          PlaceFlags::None);
+    cancelButton = AddChild(std::make_unique<CJButton>(this, kCancel.GetText()), Place::RightOfPrevious, nullptr,
+                            kDefaultGap, kDefaultGap, PlaceFlags::None);
     ArrangeButtonRow(saveButton, cancelButton, 0);
 
     ActivateChild(nameField);
@@ -173,7 +176,7 @@ void CNewPlayerDialog::Save() {
 void CNewPlayerDialog::Leave() {
     if (returnToSelect) {
         // This dialog is deleted by the switch.
-        SwitchTo(new CSelectPlayerDialog(this), true);
+        SwitchTo(std::make_unique<CSelectPlayerDialog>(this), true);
         return;
     }
     (void)Close();

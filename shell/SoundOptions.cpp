@@ -132,12 +132,12 @@ CSoundOptionsDialog::CSoundOptionsDialog(CJWindow* parent) : CJDialog(parent, kT
     const auto addOptionRow = [this](CJStaticText*& label, const char* labelText, CJCheckButton*& first,
                                      const char* firstText, CJCheckButton*& second, const char* secondText,
                                      CJWindow* above) {
-        label = new CJStaticText(this, labelText);
-        AddChild(label, Place::BelowRightAligned, above, kDefaultGap, kDefaultGap, PlaceFlags::None);
-        first = new CJCheckButton(this, firstText);
-        AddChild(first, Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-        second = new CJCheckButton(this, secondText, first);
-        AddChild(second, Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+        label = AddChild(std::make_unique<CJStaticText>(this, labelText), Place::BelowRightAligned, above, kDefaultGap,
+                         kDefaultGap, PlaceFlags::None);
+        first = AddChild(std::make_unique<CJCheckButton>(this, firstText), Place::RightOfPrevious, nullptr, kDefaultGap,
+                         kDefaultGap, PlaceFlags::None);
+        second = AddChild(std::make_unique<CJCheckButton>(this, secondText, first), Place::RightOfPrevious, nullptr,
+                          kDefaultGap, kDefaultGap, PlaceFlags::None);
     };
     addOptionRow(stereoLabel, kStereoLabelText, stereoButton, kStereoText, monoButton, kMonoText,
                  rows[Index(SoundRow::Music)].label);
@@ -158,8 +158,8 @@ CSoundOptionsDialog::CSoundOptionsDialog(CJWindow* parent) : CJDialog(parent, kT
     GrowToFit(fasterButton, kDefaultGap);
     GrowToFit(monoButton, kDefaultGap);
 
-    doneButton = new CJButton(this, kDoneText);
-    AddChild(doneButton, Place::CenteredBelowPrevious, nullptr, 0, 8, PlaceFlags::None);
+    doneButton = AddChild(std::make_unique<CJButton>(this, kDoneText), Place::CenteredBelowPrevious, nullptr, 0, 8,
+                          PlaceFlags::None);
     SetDefaultButton(doneButton);
     SetCancelButton(doneButton);
 }
@@ -168,23 +168,26 @@ CSoundOptionsDialog::~CSoundOptionsDialog() = default;
 
 void CSoundOptionsDialog::AddRow(SoundRow which, const char* text, uint32_t position, bool muted) {
     Row& row = rows[Index(which)];
-    row.label = new CJStaticText(this, text);
+    auto ownedLabel = std::make_unique<CJStaticText>(this, text);
+    row.label = ownedLabel.get();
     if (which == SoundRow::Master) {
-        AddChild(row.label, Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+        AddChild(std::move(ownedLabel), Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
     } else {
-        AddChild(row.label, Place::BelowRightAligned, rows[Index(which) - 1].label, kDefaultGap, kDefaultGap,
-                 PlaceFlags::None);
+        AddChild(std::move(ownedLabel), Place::BelowRightAligned, rows[Index(which) - 1].label, kDefaultGap,
+                 kDefaultGap, PlaceFlags::None);
     }
-    row.mute = new CJChoiceButton(this, kMuteText);
+    auto ownedMute = std::make_unique<CJChoiceButton>(this, kMuteText);
+    row.mute = ownedMute.get();
     const CFrameResourceList& frames = GetFrameList();
     if (const int picture = frames.Find("Mute", -1); picture >= 0) {
         row.mute->SetImage(GetFrameList().GetFrame(picture), false, false);
     }
     row.mute->SetChecked(muted ? 1 : 0);
-    AddChild(row.mute, Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-    row.slider = new CJSlider(this, kSliderTop + 1, 0);
+    AddChild(std::move(ownedMute), Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    auto ownedSlider = std::make_unique<CJSlider>(this, kSliderTop + 1, 0);
+    row.slider = ownedSlider.get();
     row.slider->SetValue(position, true);
-    AddChild(row.slider, Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    AddChild(std::move(ownedSlider), Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
 }
 
 void CSoundOptionsDialog::Update(float seconds) {

@@ -176,16 +176,18 @@ CStatsPage::~CStatsPage() {
 }
 
 void CStatsPage::SetUp() {
-    header = new CJHeader(this);
+    auto ownedHeader = std::make_unique<CJHeader>(this);
+    header = ownedHeader.get();
     header->SetWidth(kWidth);
-    AddChild(header, Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    AddChild(std::move(ownedHeader), Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
     AddColumns();
     FillRows();
-    listBox = new CJListBox(this, static_cast<CNamedList*>(nullptr), kUnlimitedWidth, kSorted);
+    auto ownedListBox = std::make_unique<CJListBox>(this, static_cast<CNamedList*>(nullptr), kUnlimitedWidth, kSorted);
+    listBox = ownedListBox.get();
     listBox->AttachHeader(header);
     listBox->SetNamedList(&rows);
     listBox->SetSize(kWidth, kListHeight);
-    AddChild(listBox, Place::Below, header, 0, 1, PlaceFlags::None);
+    AddChild(std::move(ownedListBox), Place::Below, header, 0, 1, PlaceFlags::None);
 }
 
 void CStatsPage::MakeRoomBelowList(int height) {
@@ -202,12 +204,14 @@ int CStatsPage::GetSelectedValue() const {
 
 CPlayersPage::CPlayersPage(CJWindow* parent) : CStatsPage(parent, kPlayers) {
     SetUp();
-    editButton = new CJButton(this, kEditPlayerButton.GetText());
-    deleteButton = new CJButton(this, kDeletePlayer.GetText());
+    auto ownedEditButton = std::make_unique<CJButton>(this, kEditPlayerButton.GetText());
+    editButton = ownedEditButton.get();
+    auto ownedDeleteButton = std::make_unique<CJButton>(this, kDeletePlayer.GetText());
+    deleteButton = ownedDeleteButton.get();
     // The buttons take the bottom of the list's place.
     MakeRoomBelowList(editButton->GetHeight());
-    AddChild(editButton, Place::BelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-    AddChild(deleteButton, Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    AddChild(std::move(ownedEditButton), Place::BelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    AddChild(std::move(ownedDeleteButton), Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
     ActivateChild(listBox);
 }
 
@@ -292,10 +296,11 @@ void CPlayersPage::EditSelectedPlayer() {
     if (player == nullptr || openDialog) {
         return;
     }
-    auto* dialog = new CNewPlayerDialog(this, kEditPlayerTitle.GetText(), player);
+    auto ownedDialog = std::make_unique<CNewPlayerDialog>(this, kEditPlayerTitle.GetText(), player);
+    auto* dialog = ownedDialog.get();
     openDialog.Set(dialog);
     refresh = true;
-    EnclosingDialog(this)->OpenModal(dialog, Place::Centered);
+    EnclosingDialog(this)->OpenModal(std::move(ownedDialog), Place::Centered);
 }
 
 void CPlayersPage::AskToDeleteSelectedPlayer() {
@@ -311,14 +316,15 @@ void CPlayersPage::AskToDeleteSelectedPlayer() {
     CString question(kDeleteQuestion.GetText());
     (void)question.ReplaceFirst("%s", player->name);
     CJWindow* over = EnclosingDialog(this);
-    auto* box = new CJMessageWindow(over, CString(kDeleteConfirmation.GetText()), question, nullptr,
-                                    CString(kCancel.GetText()), nullptr);
+    auto ownedBox = std::make_unique<CJMessageWindow>(over, CString(kDeleteConfirmation.GetText()), question,
+                                                      CString(kCancel.GetText()), nullptr);
+    auto* box = ownedBox.get();
     (void)box->AddButton(kDeletePlayer.GetText(),
                          std::make_unique<CJMethodCallback<CPlayersPage>>(this, &CPlayersPage::DeleteConfirmedPlayer));
     playerToDelete = player;
     openDialog.Set(box);
     refresh = true;
-    over->OpenModal(box, Place::Centered);
+    over->OpenModal(std::move(ownedBox), Place::Centered);
 }
 
 void CPlayersPage::DeleteConfirmedPlayer() {
@@ -362,13 +368,14 @@ CHighScoresPage::CHighScoresPage(CJWindow* parent, const char* text, int filter,
 }
 
 void CHighScoresPage::ShowResult(const char* text) {
-    auto* result = new CJStaticText(this, "");
+    auto ownedResult = std::make_unique<CJStaticText>(this, "");
+    auto* result = ownedResult.get();
     result->SetWrapWidth(listBox->GetWidth());
     result->SetText(text);
     result->SetWidth(listBox->GetWidth());
     // The text takes the bottom of the list's place.
     MakeRoomBelowList(result->GetHeight());
-    AddChild(result, Place::Below, listBox, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    AddChild(std::move(ownedResult), Place::Below, listBox, kDefaultGap, kDefaultGap, PlaceFlags::None);
 }
 
 CHighScoresPage::~CHighScoresPage() = default;
@@ -411,28 +418,31 @@ CStatsDialog::CStatsDialog(CJWindow* parent, int difficulty, CGameStats* highlig
         game->SetSceneHidden(true);
     }
     AddCloseButton();
-    tabControl = new CJTabControl(this);
+    auto ownedTabControl = std::make_unique<CJTabControl>(this);
+    tabControl = ownedTabControl.get();
 
-    playersPage = new CPlayersPage(tabControl);
-    (void)tabControl->AddPage(playersPage);
+    auto ownedPlayersPage = std::make_unique<CPlayersPage>(tabControl);
+    playersPage = ownedPlayersPage.get();
+    (void)tabControl->AddPage(std::move(ownedPlayersPage));
     for (int filter = -1; filter < kDifficulties; ++filter) {
         const char* title =
             filter == -1 ? kHighScores.GetText().GetText() : GetDifficultyName(static_cast<uint32_t>(filter));
         const bool finished = filter == difficulty;
-        auto* page = new CHighScoresPage(tabControl, title, filter, finished ? highlight : nullptr);
+        auto ownedPage = std::make_unique<CHighScoresPage>(tabControl, title, filter, finished ? highlight : nullptr);
+        auto* page = ownedPage.get();
         highScoresPages[filter + 1] = page;
         if (finished && resultText != nullptr) {
             page->ShowResult(resultText);
         }
-        (void)tabControl->AddPage(page);
+        (void)tabControl->AddPage(std::move(ownedPage));
     }
     const bool known = difficulty >= 0 && difficulty < kDifficulties;
     tabControl->SelectPage(known ? difficulty + kHighScoresTab + 1 : 0, true);
 
-    AddChild(tabControl, Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    AddChild(std::move(ownedTabControl), Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
     tabControl->FitToPages();
-    closeButton = new CJButton(this, kClose.GetText());
-    AddChild(closeButton, Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    closeButton = AddChild(std::make_unique<CJButton>(this, kClose.GetText()), Place::CenteredBelowPrevious, nullptr,
+                           kDefaultGap, kDefaultGap, PlaceFlags::None);
     SetDefaultButton(closeButton);
     SetCancelButton(closeButton);
     ActivateChild(tabControl);

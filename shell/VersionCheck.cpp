@@ -40,11 +40,12 @@ constexpr int kMaxListWidth = 500;
 constexpr int kMaxListHeight = 300;
 constexpr int kScrollBarSize = 15;
 
+// The row's windows are held here until they are measured and added to the list.
 struct Row {
-    CJStaticText* name = nullptr;
-    CJStaticText* version = nullptr;
-    CJStaticText* status = nullptr;
-    CJButton* button = nullptr;
+    std::unique_ptr<CJStaticText> name;
+    std::unique_ptr<CJStaticText> version;
+    std::unique_ptr<CJStaticText> status;
+    std::unique_ptr<CJButton> button;
     CModuleInfo* module = nullptr;
 };
 
@@ -78,8 +79,8 @@ const char* GetVersionCheckUrl() { return kVersionCheckUrl.GetText().GetText(); 
 
 CVersionCheckDialog::CVersionCheckDialog(CJWindow* parent, bool online)
     : CJDialog(parent, kTitle.GetText()), download(std::make_unique<CFileStream>()), online(online) {
-    closeButton = new CJButton(this, kClose.GetText());
-    AddChild(closeButton, ::Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    closeButton = AddChild(std::make_unique<CJButton>(this, kClose.GetText()), ::Place::TopLeft, nullptr, kDefaultGap,
+                           kDefaultGap, PlaceFlags::None);
     SetDefaultButton(closeButton);
     SetCancelButton(closeButton);
     if (!online) {
@@ -88,14 +89,12 @@ CVersionCheckDialog::CVersionCheckDialog(CJWindow* parent, bool online)
     }
     (void)download->Attach(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
     GetWinInetClient().GetAsync(GetVersionCheckUrl(), download.get(), false, nullptr, kModuleListReplyLimit);
-    auto* wait = new CWebWaitDialog(
+    auto wait = std::make_unique<CWebWaitDialog>(
         kGettingVersionInfo.GetText(), kPleaseWait.GetText(), this,
         std::make_unique<CJMethodCallback<CVersionCheckDialog>>(this, &CVersionCheckDialog::ShowModuleList),
         kUnableToObtain.GetText());
-    RemoveChild(wait);
-    waitDialog.Set(wait);
     CJWindow* host = GetParent() != nullptr ? GetParent() : this;
-    host->OpenModal(wait, ::Place::Centered);
+    waitDialog.Set(host->OpenModal(std::move(wait), ::Place::Centered));
 }
 
 // A transfer still writing to the download stream is ended before the stream goes.
@@ -151,15 +150,17 @@ void CVersionCheckDialog::ShowModuleList() {
         (void)ReadDownloadableModuleList(bytes.data(), bytes.size(), list.get());
         download.reset();
     }
-    RemoveChild(closeButton);
+    std::unique_ptr<CJWindow> keptCloseButton = RemoveChild(closeButton);
 
-    auto* container = new CJWindow(this, "");
+    auto ownedContainer = std::make_unique<CJWindow>(this, "");
+    CJWindow* container = ownedContainer.get();
+    const auto text = [container](const CString& shown) { return std::make_unique<CJStaticText>(container, shown); };
     std::vector<Row> rows;
     Row header;
-    header.name = new CJStaticText(container, kName.GetText());
-    header.version = new CJStaticText(container, kVersion.GetText());
-    header.status = new CJStaticText(container, online ? kStatus.GetText().GetText() : "");
-    rows.push_back(header);
+    header.name = text(kName.GetText());
+    header.version = text(kVersion.GetText());
+    header.status = text(online ? kStatus.GetText().GetText() : "");
+    rows.push_back(std::move(header));
 
     if (online) {
         for (uint32_t i = 0; i < list->GetCount(); ++i) {
@@ -168,17 +169,17 @@ void CVersionCheckDialog::ShowModuleList() {
             Row row;
             if (installed == nullptr || installed->buildNumber < server.moduleInfo.buildNumber) {
                 row.module = &server.moduleInfo;
-                row.name = new CJStaticText(container, server.moduleInfo.displayName);
-                row.version = new CJStaticText(container, installed != nullptr ? installed->displayVersion : CString());
-                row.button = new CJButton(
+                row.name = text(server.moduleInfo.displayName);
+                row.version = text(installed != nullptr ? installed->displayVersion : CString());
+                row.button = std::make_unique<CJButton>(
                     container, installed != nullptr ? kUpdateAvailable.GetText() : kAddOnAvailable.GetText());
             } else {
                 row.module = installed;
-                row.name = new CJStaticText(container, installed->displayName);
-                row.version = new CJStaticText(container, installed->displayVersion);
-                row.status = new CJStaticText(container, kCurrent.GetText());
+                row.name = text(installed->displayName);
+                row.version = text(installed->displayVersion);
+                row.status = text(kCurrent.GetText());
             }
-            rows.push_back(row);
+            rows.push_back(std::move(row));
         }
     }
     CResourceFolderList<CModuleInfo>& installedList = GetModuleInfoList();
@@ -195,10 +196,10 @@ void CVersionCheckDialog::ShowModuleList() {
         }
         Row row;
         row.module = module;
-        row.name = new CJStaticText(container, module->displayName);
-        row.version = new CJStaticText(container, module->displayVersion);
-        row.status = new CJStaticText(container, online ? kPreInitialRelease.GetText().GetText() : "");
-        rows.push_back(row);
+        row.name = text(module->displayName);
+        row.version = text(module->displayVersion);
+        row.status = text(online ? kPreInitialRelease.GetText().GetText() : "");
+        rows.push_back(std::move(row));
     }
 
     int nameWidth = 0;
@@ -207,7 +208,7 @@ void CVersionCheckDialog::ShowModuleList() {
     for (const Row& row : rows) {
         nameWidth = std::max(nameWidth, row.name->GetWidth());
         versionWidth = std::max(versionWidth, row.version->GetWidth());
-        CJWindow* last = row.button != nullptr ? static_cast<CJWindow*>(row.button) : row.status;
+        CJWindow* last = row.button != nullptr ? static_cast<CJWindow*>(row.button.get()) : row.status.get();
         statusWidth = std::max(statusWidth, last != nullptr ? last->GetWidth() : 0);
     }
     CJButton* firstButton = nullptr;
@@ -216,25 +217,34 @@ void CVersionCheckDialog::ShowModuleList() {
         Row& row = rows[i];
         row.name->SetWidth(nameWidth);
         row.version->SetWidth(versionWidth);
-        CJWindow* last = row.button != nullptr ? static_cast<CJWindow*>(row.button) : row.status;
+        CJButton* button = row.button.get();
+        std::unique_ptr<CJWindow> last;
+        if (row.button != nullptr) {
+            last = std::move(row.button);
+        } else {
+            last = std::move(row.status);
+        }
         if (last != nullptr && last->GetWidth() < statusWidth) {
             last->SetWidth(statusWidth);
         }
         if (i == 0) {
-            container->AddChild(row.name, ::Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+            previousName = container->AddChild(std::move(row.name), ::Place::TopLeft, nullptr, kDefaultGap, kDefaultGap,
+                                               PlaceFlags::None);
         } else {
-            container->AddChild(row.name, ::Place::Below, previousName, kDefaultGap, kDefaultGap, PlaceFlags::None);
+            previousName = container->AddChild(std::move(row.name), ::Place::Below, previousName, kDefaultGap,
+                                               kDefaultGap, PlaceFlags::None);
         }
-        previousName = row.name;
-        container->AddChild(row.version, ::Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+        container->AddChild(std::move(row.version), ::Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap,
+                            PlaceFlags::None);
         if (last != nullptr) {
-            container->AddChild(last, ::Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+            container->AddChild(std::move(last), ::Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap,
+                                PlaceFlags::None);
         }
         if (i > 0) {
             rowModules.push_back(row.module);
-            rowButtons.push_back(row.button);
+            rowButtons.push_back(button);
             if (firstButton == nullptr) {
-                firstButton = row.button;
+                firstButton = button;
             }
         }
     }
@@ -257,31 +267,29 @@ void CVersionCheckDialog::ShowModuleList() {
         container->SetSize(width, height);
     }
     listWindow = container;
-    AddChild(container, ::Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    AddChild(std::move(ownedContainer), ::Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
 
-    auto* distributedBy = new CJStaticText(this, GetDistributedByText());
-    AddChild(distributedBy, ::Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    auto* distributedBy = AddChild(std::make_unique<CJStaticText>(this, GetDistributedByText()),
+                                   ::Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
     if (distributedBy->GetRect().left < GetMargin()) {
         distributedBy->MoveTo(GetMargin(), distributedBy->GetRect().top);
     }
     CSequenceResourceList& sequences = GetSequenceList();
     const int logo = sequences.Find("Affiliate Logo", -1);
     if (logo >= 0) {
-        auto* logoWindow = new CSequenceWindow(this, sequences.GetSequence(logo), "");
-        AddChild(logoWindow, ::Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+        AddChild(std::make_unique<CSequenceWindow>(this, sequences.GetSequence(logo), ""),
+                 ::Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
     }
-    AddChild(closeButton, ::Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    AddChild(std::move(keptCloseButton), ::Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap,
+             PlaceFlags::None);
 
     CJWindow* active = firstButton != nullptr ? static_cast<CJWindow*>(firstButton) : closeButton;
     active->GetParent()->ActivateChild(active);
     SetDefaultButton(active);
     if (CJWindow* parent = GetParent(); parent != nullptr && IsLinkedIn(parent, this)) {
-        parent->RemoveChild(this);
-        parent->AddChildFront(this, ::Place::Centered, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+        parent->AddChildFront(parent->RemoveChild(this), ::Place::Centered, nullptr, kDefaultGap, kDefaultGap,
+                              PlaceFlags::None);
     }
 }
 
-void CVersionCheckOpener::Invoke() {
-    auto* dialog = new CVersionCheckDialog(host, true);
-    host->ReplaceWith(dialog, true);
-}
+void CVersionCheckOpener::Invoke() { host->ReplaceWith(std::make_unique<CVersionCheckDialog>(host, true), true); }

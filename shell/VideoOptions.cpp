@@ -130,51 +130,61 @@ void SetStartupDisplayMode(CApplication& app, int bits, int width, int height) {
 CVideoOptionsDialog::CVideoOptionsDialog(CJWindow* parent) : CJDialog(parent, kTitle.GetText()) {
     AddCloseButton();
     CScreenFrame* screen = TheApplication != nullptr ? TheApplication->GetScreen() : nullptr;
-    generalPage = new CJPanel(this, kGeneralText.GetText());
-    infoPage = new CJPanel(this, kInfoText.GetText());
+    auto ownedGeneralPage = std::make_unique<CJPanel>(this, kGeneralText.GetText());
+    generalPage = ownedGeneralPage.get();
+    auto ownedInfoPage = std::make_unique<CJPanel>(this, kInfoText.GetText());
+    infoPage = ownedInfoPage.get();
 
-    brightnessLabel = new CJStaticText(generalPage, kBrightnessText);
+    auto ownedBrightnessLabel = std::make_unique<CJStaticText>(generalPage, kBrightnessText);
+    brightnessLabel = ownedBrightnessLabel.get();
     brightnessLabel->SetAlignment(Justify::Right);
-    generalPage->AddChild(brightnessLabel, Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-    brightnessSlider = new CJSlider(generalPage, kSliderTop + 1, 0);
+    generalPage->AddChild(std::move(ownedBrightnessLabel), Place::TopLeft, nullptr, kDefaultGap, kDefaultGap,
+                          PlaceFlags::None);
+    auto ownedBrightnessSlider = std::make_unique<CJSlider>(generalPage, kSliderTop + 1, 0);
+    brightnessSlider = ownedBrightnessSlider.get();
     brightnessSlider->SetValue(BrightnessToSliderPosition(screen != nullptr ? screen->GetBrightness() : 1.0f), true);
     brightnessSlider->SetWidth(brightnessLabel->GetWidth());
-    generalPage->AddChild(brightnessSlider, Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap,
+    generalPage->AddChild(std::move(ownedBrightnessSlider), Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap,
                           PlaceFlags::None);
 
     if (screen != nullptr && screen->GetBitsPerPixel() == 16) {
-        pixelFormatLabel = new CJStaticText(infoPage, kPixelFormatText);
+        auto ownedPixelFormatLabel = std::make_unique<CJStaticText>(infoPage, kPixelFormatText);
+        pixelFormatLabel = ownedPixelFormatLabel.get();
         pixelFormatLabel->SetAlignment(Justify::Right);
-        infoPage->AddChild(pixelFormatLabel, Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-        pixelFormatText = new CJStaticText(infoPage, "xxxxxxxxx");
-        infoPage->AddChild(pixelFormatText, Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap,
+        infoPage->AddChild(std::move(ownedPixelFormatLabel), Place::TopLeft, nullptr, kDefaultGap, kDefaultGap,
                            PlaceFlags::None);
+        pixelFormatText =
+            infoPage->AddChild(std::make_unique<CJStaticText>(infoPage, "xxxxxxxxx"), Place::RightOfPrevious, nullptr,
+                               kDefaultGap, kDefaultGap, PlaceFlags::None);
         SetPixelFormatText();
     }
-    backBuffersLabel = new CJStaticText(infoPage, kBackBuffersText);
+    auto ownedBackBuffersLabel = std::make_unique<CJStaticText>(infoPage, kBackBuffersText);
+    backBuffersLabel = ownedBackBuffersLabel.get();
     backBuffersLabel->SetAlignment(Justify::Right);
     if (pixelFormatLabel != nullptr) {
-        infoPage->AddChild(backBuffersLabel, Place::BelowRightAligned, pixelFormatLabel, kDefaultGap, kDefaultGap,
-                           PlaceFlags::None);
+        infoPage->AddChild(std::move(ownedBackBuffersLabel), Place::BelowRightAligned, pixelFormatLabel, kDefaultGap,
+                           kDefaultGap, PlaceFlags::None);
     } else {
-        infoPage->AddChild(backBuffersLabel, Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+        infoPage->AddChild(std::move(ownedBackBuffersLabel), Place::TopLeft, nullptr, kDefaultGap, kDefaultGap,
+                           PlaceFlags::None);
     }
     CString buffers;
     const bool inVideoMemory = screen != nullptr && screen->IsInVideoMemory();
     buffers.Format("%d %s", screen != nullptr ? static_cast<int>(screen->GetBackBufferCount()) : 0,
                    (inVideoMemory ? kVideoMemoryText : kSystemMemoryText).GetText().GetText());
-    backBuffersText = new CJStaticText(infoPage, buffers);
-    infoPage->AddChild(backBuffersText, Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-    fixColorsButton = new CJButton(infoPage, kFixColorsText);
-    infoPage->AddChild(fixColorsButton, Place::BelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    backBuffersText = infoPage->AddChild(std::make_unique<CJStaticText>(infoPage, buffers), Place::RightOfPrevious,
+                                         nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    fixColorsButton = infoPage->AddChild(std::make_unique<CJButton>(infoPage, kFixColorsText), Place::BelowPrevious,
+                                         nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
 
-    tabControl = new CJTabControl(this);
-    (void)tabControl->AddPage(generalPage);
-    (void)tabControl->AddPage(infoPage);
+    auto ownedTabControl = std::make_unique<CJTabControl>(this);
+    tabControl = ownedTabControl.get();
+    (void)tabControl->AddPage(std::move(ownedGeneralPage));
+    (void)tabControl->AddPage(std::move(ownedInfoPage));
     tabControl->SelectPage(0, true);
-    AddChild(tabControl, Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-    doneButton = new CJButton(this, kDoneText);
-    AddChild(doneButton, Place::CenteredBelowPrevious, nullptr, 0, 6, PlaceFlags::None);
+    AddChild(std::move(ownedTabControl), Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    doneButton = AddChild(std::make_unique<CJButton>(this, kDoneText), Place::CenteredBelowPrevious, nullptr, 0, 6,
+                          PlaceFlags::None);
     SetDefaultButton(doneButton);
     SetCancelButton(doneButton);
 }
@@ -238,11 +248,11 @@ void CVideoOptionsDialog::Notify(CJWindow* child, int code) {
 
 CGameVideoOptionsDialog::CGameVideoOptionsDialog(CJWindow* parent) : CVideoOptionsDialog(parent) {
     CJPanel* page = GetGeneralPage();
-    backgroundLabel = new CJStaticText(page, kBackgroundText);
-    page->AddChild(backgroundLabel, Place::BelowPreviousRightAligned, nullptr, kDefaultGap, kDefaultGap,
-                   PlaceFlags::None);
-    backgroundList = new CJDropList(page, BackgroundDetailNames(), 999999);
-    page->AddChild(backgroundList, Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    backgroundLabel =
+        page->AddChild(std::make_unique<CJStaticText>(page, kBackgroundText), Place::BelowPreviousRightAligned, nullptr,
+                       kDefaultGap, kDefaultGap, PlaceFlags::None);
+    backgroundList = page->AddChild(std::make_unique<CJDropList>(page, BackgroundDetailNames(), 999999),
+                                    Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
     CGame* game = GetGame();
     backgroundList->SelectByData(game != nullptr ? game->GetBackgroundDetailLevel() : 2, true);
     LayOutAroundPages();

@@ -37,20 +37,17 @@ CWebWaitDialog::CWebWaitDialog(const char* title, const char* message, CJWindow*
                                std::unique_ptr<CJCallback> completion, const char* failureText)
     : CJFrameWindow(parent, title), completion(std::move(completion)) {
     spinner = GetSequenceList().FindOrFail("Interface/WebSpinner", -1);
-    cancelButton = new CJButton(this, kCancel.GetText());
     SetMessage(message);
-    if (parent != nullptr) {
-        parent->AddChild(this, ::Place::Centered, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-        parent->ActivateChild(this);
-    }
     this->failureText = failureText;
 }
 
 CWebWaitDialog::~CWebWaitDialog() = default;
 
 void CWebWaitDialog::SetMessage(const char* message) {
-    if (cancelButton->GetParent() == this) {
-        RemoveChild(cancelButton);
+    // The cancel button outlives the new layout.
+    std::unique_ptr<CJButton> cancel = RemoveChild(cancelButton);
+    if (cancel == nullptr) {
+        cancel = std::make_unique<CJButton>(this, kCancel.GetText());
     }
     (void)CloseAllChildren();
     SetSize(0, 0);
@@ -63,27 +60,30 @@ void CWebWaitDialog::SetMessage(const char* message) {
     if (font != nullptr && font->GetTextWidth(text.GetText()) > kWrapWidth) {
         text = font->WrapText(text.GetText(), kWrapWidth);
     }
-    auto* label = new CJStaticText(this, text);
+    auto ownedLabel = std::make_unique<CJStaticText>(this, text);
+    auto* label = ownedLabel.get();
     label->SetAlignment(Justify::Center);
-    AddChild(label, ::Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    AddChild(std::move(ownedLabel), ::Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
 
     CSequence* sequence = GetSequenceList().GetSequence(spinner);
-    auto* place = new CJButton(this, "");
+    auto ownedPlace = std::make_unique<CJButton>(this, "");
+    auto* place = ownedPlace.get();
     if (sequence != nullptr) {
         const CRect& bounds = sequence->GetSequenceBounds();
         place->SetSize(std::max(0, bounds.right - bounds.left), std::max(0, bounds.bottom - bounds.top));
     }
-    AddChild(place, ::Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    AddChild(std::move(ownedPlace), ::Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap,
+             PlaceFlags::None);
     const CRect& where = place->GetRect();
     spinnerX = where.left + where.Width() / 2;
     spinnerY = where.top + where.Height() / 2;
-    AddChild(cancelButton, ::Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-    RemoveChild(place);
-    delete place;
+    cancelButton = AddChild(std::move(cancel), ::Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap,
+                            PlaceFlags::None);
+    DestroyChild(place);
 
     if (CJWindow* parent = GetParent(); parent != nullptr && IsLinkedIn(parent, this)) {
-        parent->RemoveChild(this);
-        parent->AddChildFront(this, ::Place::Centered, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+        parent->AddChildFront(parent->RemoveChild(this), ::Place::Centered, nullptr, kDefaultGap, kDefaultGap,
+                              PlaceFlags::None);
     }
 }
 

@@ -14,7 +14,8 @@ class CJButton;
 class CWebWaitDialog : public CJFrameWindow {
 public:
     // The completion runs once, only for a transfer that succeeded; the failure text is kept by the
-    // creator. With a parent the dialog is centred in it and made its active child.
+    // creator. The parent only lends its theme: the creator hands the dialog over, usually through
+    // AddChildCentred or OpenModal.
     CWebWaitDialog(const char* title, const char* message, CJWindow* parent, std::unique_ptr<CJCallback> completion,
                    const char* failureText);
     ~CWebWaitDialog() override;

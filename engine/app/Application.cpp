@@ -445,11 +445,8 @@ CJWindow* CApplication::OpenPopup(std::unique_ptr<CJWindow> window, bool centred
     if (rootWindow == nullptr || window == nullptr) {
         return nullptr;
     }
-    // From here the window tree owns the window.
-    CJWindow* opened = window.release();
-    rootWindow->AddChildFront(opened, centred ? Place::Centered : Place::Keep, nullptr, kDefaultGap, kDefaultGap,
-                              PlaceFlags::None);
-    return opened;
+    return rootWindow->AddChildFront(std::move(window), centred ? Place::Centered : Place::Keep, nullptr, kDefaultGap,
+                                     kDefaultGap, PlaceFlags::None);
 }
 
 void CApplication::DestroyRootWindow() { rootWindow.reset(); }

@@ -8,24 +8,20 @@ CJDialog::CJDialog(CJWindow* parent, const CString& text) : CJFrameWindow(parent
 
 void CJDialog::Build() {
     movable = false;
-    replacedWindow = nullptr;
     defaultButton = nullptr;
     cancelButton = nullptr;
 }
 
 CJDialog::~CJDialog() {
-    CJWindow* window = replacedWindow;
-    replacedWindow = nullptr;
-    if (window == nullptr) {
+    // Without a parent the replaced window goes with this dialog.
+    CJWindow* parent = GetParent();
+    if (replacedWindow == nullptr || parent == nullptr) {
         return;
     }
-    if (CJWindow* parent = GetParent()) {
-        parent->AddChildFront(window, Place::Keep, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-        window->SetRect(replacedRect);
-        window->Show(true, false);
-    } else {
-        delete window;
-    }
+    CJWindow* window = parent->AddChildFront(std::move(replacedWindow), Place::Keep, nullptr, kDefaultGap, kDefaultGap,
+                                             PlaceFlags::None);
+    window->SetRect(replacedRect);
+    window->Show(true, false);
 }
 
 void CJDialog::DiscardReplacedWindows() {
@@ -33,8 +29,7 @@ void CJDialog::DiscardReplacedWindows() {
         return;
     }
     replacedWindow->DiscardReplacedWindows();
-    delete replacedWindow;
-    replacedWindow = nullptr;
+    replacedWindow.reset();
 }
 
 void CJDialog::Cancel() {
@@ -42,65 +37,64 @@ void CJDialog::Cancel() {
     (void)Close();
 }
 
-void CJDialog::TakeReplaced(CJWindow* window, const CRect& where) {
-    if (replacedWindow != nullptr && replacedWindow != window) {
+void CJDialog::TakeReplaced(std::unique_ptr<CJWindow> window, const CRect& where) {
+    if (replacedWindow != nullptr) {
         replacedWindow->DiscardReplacedWindows();
-        delete replacedWindow;
     }
-    replacedWindow = window;
+    replacedWindow = std::move(window);
     replacedRect = where;
 }
 
-void CJDialog::OpenSubDialog(CJDialog* other, bool centred) {
-    if (other == nullptr) {
-        return;
+CJDialog* CJDialog::OpenSubDialog(std::unique_ptr<CJDialog> other, bool centred) {
+    CJWindow* host = GetParent();
+    if (other == nullptr || host == nullptr) {
+        return nullptr;
     }
     other->SetModal(IsModal());
-    CJWindow* host = GetParent();
-    if (host != nullptr) {
-        host->RemoveChild(this);
-        host->AddChildFront(other, centred ? Place::Centered : Place::Keep, nullptr, kDefaultGap, kDefaultGap,
-                            PlaceFlags::None);
-    }
-    other->TakeReplaced(this, GetRect());
+    const CRect where = GetRect();
+    std::unique_ptr<CJWindow> self = host->RemoveChild(this);
+    auto* opened = static_cast<CJDialog*>(host->AddChildFront(std::move(other), centred ? Place::Centered : Place::Keep,
+                                                              nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None));
+    opened->TakeReplaced(std::move(self), where);
     Show(false, false);
+    return opened;
 }
 
 void CJDialog::HandOver(CJDialog* other) {
     other->SetModal(IsModal());
-    other->TakeReplaced(replacedWindow, replacedRect);
     if (replacedWindow != nullptr) {
         replacedWindow->Show(false, false);
     }
-    replacedWindow = nullptr;
+    other->TakeReplaced(std::move(replacedWindow), replacedRect);
 }
 
-void CJDialog::ReplaceWith(CJDialog* other, bool centred) {
+CJDialog* CJDialog::ReplaceWith(std::unique_ptr<CJDialog> other, bool centred) {
     if (other == nullptr) {
-        return;
+        return nullptr;
     }
-    HandOver(other);
+    HandOver(other.get());
     RequestClose();
-    if (CJWindow* host = GetParent()) {
-        host->AddChildFront(other, centred ? Place::Centered : Place::Keep, nullptr, kDefaultGap, kDefaultGap,
-                            PlaceFlags::None);
+    CJWindow* host = GetParent();
+    if (host == nullptr) {
+        return nullptr;
     }
+    return static_cast<CJDialog*>(host->AddChildFront(std::move(other), centred ? Place::Centered : Place::Keep,
+                                                      nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None));
 }
 
-void CJDialog::SwitchTo(CJDialog* other, bool centred) {
+CJDialog* CJDialog::SwitchTo(std::unique_ptr<CJDialog> other, bool centred) {
     if (other == nullptr) {
-        return;
+        return nullptr;
     }
-    HandOver(other);
+    HandOver(other.get());
     // This dialog is gone after Close: only locals are used from here on.
     CJWindowWatch host(GetParent());
     (void)Close();
-    if (host) {
-        host.Get()->AddChildFront(other, centred ? Place::Centered : Place::Keep, nullptr, kDefaultGap, kDefaultGap,
-                                  PlaceFlags::None);
-    } else {
-        delete other;
+    if (!host) {
+        return nullptr;
     }
+    return static_cast<CJDialog*>(host.Get()->AddChildFront(std::move(other), centred ? Place::Centered : Place::Keep,
+                                                            nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None));
 }
 
 bool CJDialog::OnKeyDown(TypedKey key) {

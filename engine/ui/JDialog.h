@@ -3,6 +3,8 @@
 // back when it is destroyed.
 #pragma once
 
+#include <memory>
+
 #include "engine/input/TypedCodes.h"
 #include "engine/ui/JFrameWindow.h"
 
@@ -17,15 +19,29 @@ public:
     bool IsDialog() const override { return true; }
 
     // Other takes this dialog's place; this one is kept, hidden, and comes back when other goes.
-    void OpenSubDialog(CJDialog* other, bool centred);
+    // Each returns other as a view, or nothing when this dialog has no parent to hand it to.
+    CJDialog* OpenSubDialog(std::unique_ptr<CJDialog> other, bool centred);
     // Other takes over the window this one replaced; this one goes at its next update.
-    void ReplaceWith(CJDialog* other, bool centred);
-    // As ReplaceWith, but this dialog is deleted at once: nothing of it may be touched after.
-    void SwitchTo(CJDialog* other, bool centred);
+    CJDialog* ReplaceWith(std::unique_ptr<CJDialog> other, bool centred);
+    // As ReplaceWith, but this dialog is destroyed at once: nothing of it may be touched after.
+    CJDialog* SwitchTo(std::unique_ptr<CJDialog> other, bool centred);
     // Closes the whole chain.
     void Cancel();
 
-    CJWindow* GetReplacedWindow() const { return replacedWindow; }
+    template <typename Dialog>
+    Dialog* OpenSubDialog(std::unique_ptr<Dialog> other, bool centred) {
+        return static_cast<Dialog*>(OpenSubDialog(std::unique_ptr<CJDialog>(std::move(other)), centred));
+    }
+    template <typename Dialog>
+    Dialog* ReplaceWith(std::unique_ptr<Dialog> other, bool centred) {
+        return static_cast<Dialog*>(ReplaceWith(std::unique_ptr<CJDialog>(std::move(other)), centred));
+    }
+    template <typename Dialog>
+    Dialog* SwitchTo(std::unique_ptr<Dialog> other, bool centred) {
+        return static_cast<Dialog*>(SwitchTo(std::unique_ptr<CJDialog>(std::move(other)), centred));
+    }
+
+    CJWindow* GetReplacedWindow() const { return replacedWindow.get(); }
     void SetDefaultButton(CJWindow* button) { defaultButton = button; }
     void SetCancelButton(CJWindow* button) { cancelButton = button; }
     CJWindow* GetDefaultButton() const { return defaultButton; }
@@ -33,11 +49,12 @@ public:
 
 private:
     void Build();
-    // Hands the window this dialog replaced on to other; other's own is deleted.
+    // Hands the window this dialog replaced on to other; other's own is destroyed.
     void HandOver(CJDialog* other);
-    void TakeReplaced(CJWindow* window, const CRect& where);
+    void TakeReplaced(std::unique_ptr<CJWindow> window, const CRect& where);
 
-    CJWindow* replacedWindow = nullptr;
+    // Unlinked and hidden while this dialog stands in for it.
+    std::unique_ptr<CJWindow> replacedWindow;
     CJWindow* defaultButton = nullptr;
     CJWindow* cancelButton = nullptr;
     CRect replacedRect;

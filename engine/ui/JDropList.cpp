@@ -27,16 +27,17 @@ CJDropList::CJDropList(CJWindow* parent, CNamedList* list, uint32_t widthUnits) 
     SetOutline(true);
     const uint32_t unit = static_cast<uint32_t>(std::max(1, GetLayoutUnit()));
     maximumWidth = static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(widthUnits) * unit, UINT32_MAX / 2));
-    button = CreateDropButton();
-    button->SetTabStop(false);
-    button->SetOutline(false);
-    const uint32_t buttonWidth = static_cast<uint32_t>(button->GetWidth());
-    fieldList = new CJListBox(this, list, (maximumWidth - std::min(maximumWidth, buttonWidth)) / unit, 1);
-    fieldList->SetTabStop(false);
-    fieldList->SetOutline(false);
-    fieldList->SetPlainRows(true);
-    AddChild(fieldList, Place::Keep, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-    AddChild(button, Place::RightOf, fieldList, -1, 0, PlaceFlags::PixelOffsets);
+    std::unique_ptr<CJButton> dropButton = CreateDropButton();
+    dropButton->SetTabStop(false);
+    dropButton->SetOutline(false);
+    const uint32_t buttonWidth = static_cast<uint32_t>(dropButton->GetWidth());
+    auto field =
+        std::make_unique<CJListBox>(this, list, (maximumWidth - std::min(maximumWidth, buttonWidth)) / unit, 1);
+    field->SetTabStop(false);
+    field->SetOutline(false);
+    field->SetPlainRows(true);
+    fieldList = AddChild(std::move(field), Place::Keep, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    button = AddChild(std::move(dropButton), Place::RightOf, fieldList, -1, 0, PlaceFlags::PixelOffsets);
     // The field list's constructor sized it to its rows within its maximum width.
     button->Place(Place::RightOf, fieldList, -1, 0, PlaceFlags::PixelOffsets);
     ActivateChild(fieldList);
@@ -45,11 +46,13 @@ CJDropList::CJDropList(CJWindow* parent, CNamedList* list, uint32_t widthUnits) 
 
 CJDropList::~CJDropList() {
     // The pop-up lives on the root window: it goes with its owner.
-    delete popup;
-    popup = nullptr;
+    if (CJDropListPopup* closing = popup) {
+        popup = nullptr;
+        closing->DeleteSelf();
+    }
 }
 
-CJButton* CJDropList::CreateDropButton() { return new CJButton(this, kDownArrow); }
+std::unique_ptr<CJButton> CJDropList::CreateDropButton() { return std::make_unique<CJButton>(this, kDownArrow); }
 
 TreeItem CJDropList::GetSelectedItem() const { return fieldList->GetSelectedItem(); }
 
@@ -107,16 +110,16 @@ void CJDropList::OpenDropDown() {
         return;
     }
     rememberedItem = fieldList->GetSelectedItem();
-    popup = new CJDropListPopup(this, fieldList->GetSource());
+    auto opening = std::make_unique<CJDropListPopup>(this, fieldList->GetSource());
     const int unit = GetLayoutUnit();
-    int n = popup->GetRowCount() + (popup->IsTreeMode() ? 10 : 0);
+    int n = opening->GetRowCount() + (opening->IsTreeMode() ? 10 : 0);
     if (n > kMostPopupRows - 1) {
         n = kMostPopupRows;
     }
-    popup->SetHeight(n * popup->GetRowHeight() + 2 * unit + 2);
-    popup->CheckScrollBar();
+    opening->SetHeight(n * opening->GetRowHeight() + 2 * unit + 2);
+    opening->CheckScrollBar();
     CJWindow* root = GetRootWindow();
-    root->AddChild(popup, Place::Keep, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    popup = root->AddChild(std::move(opening), Place::Keep, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
     const CRect& place = GetAbsoluteRect();
     popup->MoveTo(place.left, place.bottom);
     if (popup->GetAbsoluteRect().bottom > root->GetAbsoluteRect().bottom) {
@@ -138,9 +141,10 @@ void CJDropList::OpenDropDown() {
 }
 
 void CJDropList::ClosePopup() {
-    CJDropListPopup* closing = popup;
-    popup = nullptr;
-    delete closing;
+    if (CJDropListPopup* closing = popup) {
+        popup = nullptr;
+        closing->DeleteSelf();
+    }
     if (GetParent() != nullptr) {
         GetParent()->ActivateChild(this);
     }

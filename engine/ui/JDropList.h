@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/input/TypedCodes.h"
 #include "engine/ui/JListBox.h"
@@ -50,7 +51,7 @@ public:
     virtual TreeItem GetSelectedItem() const;
     virtual const char* GetSelectedText() const;
     virtual TreeItem GetSelectedData() const { return 0; }
-    virtual CJButton* CreateDropButton();
+    virtual std::unique_ptr<CJButton> CreateDropButton();
 
     void SetNamedList(CNamedList* list);
     void SelectByData(TreeItem item, bool silent);
@@ -65,7 +66,7 @@ public:
 
 private:
     friend class CJDropListPopup;
-    // Each deletes the pop-up: nothing of it may be touched after.
+    // Each destroys the pop-up: nothing of it may be touched after.
     void Pick();
     void CancelPopup();
     void ClosePopup();

@@ -62,11 +62,11 @@ void CJFrameWindow::AddCloseButton() {
     if (closeButton != nullptr) {
         return;
     }
-    closeButton = new CJButton(this, kCloseGlyph);
-    closeButton->SetSize(kCloseSize, kCloseSize);
-    closeButton->SetTabStop(false);
-    closeButton->SetToolTip(g_closeTip.GetText());
-    AddChild(closeButton, Place::TopRightOverFrame, nullptr, 2, 2, PlaceFlags::KeepParentSize);
+    auto button = std::make_unique<CJButton>(this, kCloseGlyph);
+    button->SetSize(kCloseSize, kCloseSize);
+    button->SetTabStop(false);
+    button->SetToolTip(g_closeTip.GetText());
+    closeButton = AddChild(std::move(button), Place::TopRightOverFrame, nullptr, 2, 2, PlaceFlags::KeepParentSize);
 }
 
 void CJFrameWindow::PlaceCloseButton() {

@@ -447,7 +447,7 @@ void CJListBox::CheckScrollBar() {
         // The list keeps its narrowed width.
         CJScrollBar* bar = scrollBar;
         scrollBar = nullptr;
-        delete bar;
+        DestroyChild(bar);
     }
 }
 
@@ -458,17 +458,17 @@ void CJListBox::UpdateScrollBar() {
     if (scrollBar == nullptr) {
         layoutReady = false;
         SetMargin(0);
-        CJScrollBar* bar = CreateScrollBar();
+        std::unique_ptr<CJScrollBar> bar = CreateScrollBar();
         SetWidth(GetWidth() - bar->GetWidth());
-        scrollBar = bar;
-        AddChild(bar, Place::OutsideRight, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+        scrollBar = bar.get();
+        AddChild(std::move(bar), Place::OutsideRight, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
         layoutReady = true;
     }
     scrollBar->SetRange(0.0f, static_cast<float>(GetMaxScroll()));
     scrollBar->SetSteps(static_cast<float>(GetRowHeight()), static_cast<float>(GetHeight()));
 }
 
-CJScrollBar* CJListBox::CreateScrollBar() { return new CJScrollBar(this, true); }
+std::unique_ptr<CJScrollBar> CJListBox::CreateScrollBar() { return std::make_unique<CJScrollBar>(this, true); }
 
 void CJListBox::Notify(CJWindow* child, int code) {
     if (code == kNotifyChanged && child != nullptr && child == scrollBar) {

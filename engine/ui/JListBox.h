@@ -74,7 +74,7 @@ public:
     virtual void DrawClosedFolderIcon(CFrameInterface* surface, int x, int y);
     virtual void DrawFileIcon(CFrameInterface* surface, int x, int y);
     virtual int GetIconWidth() const;
-    virtual CJScrollBar* CreateScrollBar();
+    virtual std::unique_ptr<CJScrollBar> CreateScrollBar();
 
     void SetNamedList(CNamedList* list);
     // Rebuilds every row; the selection survives by item.

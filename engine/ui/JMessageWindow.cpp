@@ -13,41 +13,38 @@ constexpr int kWrapWidth = 500;
 }  // namespace
 
 CJMessageWindow::CJMessageWindow(const char* title, const char* text, CJWindow* parent) : CJFrameWindow(parent, title) {
-    Build(parent, CString(text), parent, CString(), nullptr);
+    Build(CString(text), CString(), nullptr);
 }
 
-CJMessageWindow::CJMessageWindow(CJWindow* parent, const CString& title, const CString& text, CJWindow* owner,
-                                 const CString& buttonText, std::unique_ptr<CJCallback> callback)
+CJMessageWindow::CJMessageWindow(CJWindow* parent, const CString& title, const CString& text, const CString& buttonText,
+                                 std::unique_ptr<CJCallback> callback)
     : CJFrameWindow(parent, title) {
-    Build(parent, text, owner, buttonText, std::move(callback));
+    Build(text, buttonText, std::move(callback));
 }
 
-void CJMessageWindow::Build(CJWindow*, const CString& text, CJWindow* owner, const CString& buttonText,
-                            std::unique_ptr<CJCallback> callback) {
+void CJMessageWindow::Build(const CString& text, const CString& buttonText, std::unique_ptr<CJCallback> callback) {
     SetModal(true);
     CString shown = text;
     if (GetFont() != nullptr && GetFont()->GetMultiLineTextWidth(text.GetText()) > kWrapWidth) {
         shown = GetFont()->WrapText(text.GetText(), kWrapWidth);
     }
-    AddChild(new CJStaticText(this, shown), Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-    firstButton = new CJButton(this, buttonText.IsNotEmpty() ? buttonText : CString(g_okText.GetText()));
-    if (callback != nullptr) {
-        firstButton->SetCallback(std::move(callback));
-    }
-    AddChild(firstButton, Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-    firstButton->SetAcceleratorKey(TypedKey::Enter);
-    if (owner != nullptr) {
-        owner->AddChild(this, Place::Centered, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-        owner->ActivateChild(this);
-    }
-}
-
-CJButton* CJMessageWindow::AddButton(const char* text, std::unique_ptr<CJCallback> callback) {
-    auto* button = new CJButton(this, text);
+    AddChild(std::make_unique<CJStaticText>(this, shown), Place::TopLeft, nullptr, kDefaultGap, kDefaultGap,
+             PlaceFlags::None);
+    auto button = std::make_unique<CJButton>(this, buttonText.IsNotEmpty() ? buttonText : CString(g_okText.GetText()));
     if (callback != nullptr) {
         button->SetCallback(std::move(callback));
     }
-    AddChild(button, Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    firstButton =
+        AddChild(std::move(button), Place::CenteredBelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    firstButton->SetAcceleratorKey(TypedKey::Enter);
+}
+
+CJButton* CJMessageWindow::AddButton(const char* text, std::unique_ptr<CJCallback> callback) {
+    auto owned = std::make_unique<CJButton>(this, text);
+    if (callback != nullptr) {
+        owned->SetCallback(std::move(callback));
+    }
+    CJButton* button = AddChild(std::move(owned), Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
     ArrangeButtonRow(firstButton, button, 0);
     return button;
 }

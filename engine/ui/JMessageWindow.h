@@ -10,11 +10,10 @@
 
 class CJMessageWindow : public CJFrameWindow {
 public:
-    // Adds itself to the parent, centred, and activates itself there.
+    // The caller hands the box to its owner, usually through AddChildCentred or OpenModal.
     CJMessageWindow(const char* title, const char* text, CJWindow* parent);
-    // The caller adds the box unless an owner is given, which adds it centred and activates it.
-    CJMessageWindow(CJWindow* parent, const CString& title, const CString& text, CJWindow* owner,
-                    const CString& buttonText, std::unique_ptr<CJCallback> callback);
+    CJMessageWindow(CJWindow* parent, const CString& title, const CString& text, const CString& buttonText,
+                    std::unique_ptr<CJCallback> callback);
 
     bool OnKeyDown(TypedKey key) override;
     void Notify(CJWindow* child, int code) override;
@@ -24,8 +23,7 @@ public:
     CJButton* GetFirstButton() const { return firstButton; }
 
 private:
-    void Build(CJWindow* parent, const CString& text, CJWindow* owner, const CString& buttonText,
-               std::unique_ptr<CJCallback> callback);
+    void Build(const CString& text, const CString& buttonText, std::unique_ptr<CJCallback> callback);
 
     CJButton* firstButton = nullptr;
 };

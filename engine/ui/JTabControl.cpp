@@ -20,10 +20,10 @@ CJWindow* CJTabControl::GetPage(int index) const {
     return index >= 0 && index < GetPageCount() ? pages[static_cast<size_t>(index)] : nullptr;
 }
 
-int CJTabControl::AddPage(CJWindow* page) {
-    pages.push_back(page);
+int CJTabControl::AddPage(std::unique_ptr<CJWindow> page) {
+    pages.push_back(page.get());
     tabs.assign(pages.size(), CRect());
-    AddChild(page, Place::TopLeftSpaced, nullptr, 0, tabHeight, PlaceFlags::PixelOffsets);
+    AddChild(std::move(page), Place::TopLeftSpaced, nullptr, 0, tabHeight, PlaceFlags::PixelOffsets);
     const int index = GetPageCount() - 1;
     if (index > 0) {
         pages[static_cast<size_t>(index - 1)]->Show(false, false);

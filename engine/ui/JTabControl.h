@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/input/TypedCodes.h"
@@ -18,7 +19,8 @@ public:
     void SetRect(const CRect& newRect) override;
 
     // The page becomes a child below the tabs and the selected page; returns its index.
-    int AddPage(CJWindow* page);
+    // Takes the page over; the caller keeps its own view of it.
+    int AddPage(std::unique_ptr<CJWindow> page);
     // Shows and activates the page (with the switch sound unless silent), hiding the previous one.
     void SelectPage(int index, bool silent);
     CJWindow* FindPage(const char* pageText) const { return FindChild(pageText); }

@@ -115,11 +115,10 @@ CJWindow::~CJWindow() {
     if (settingsName != nullptr) {
         (void)SaveSettings(settingsName, settingsWithSize);
     }
-    while (frontChild != nullptr) {
-        delete frontChild;
-    }
+    DestroyChildren();
+    // A window destroyed by its parent is still linked there; its ownership was taken first.
     if (parent != nullptr) {
-        parent->RemoveChild(this);
+        parent->Unlink(this);
     }
     scroll.reset();
     // Whoever still follows this window learns that it is gone.
@@ -133,7 +132,33 @@ bool CJWindow::Close() {
     return true;
 }
 
-void CJWindow::DeleteSelf() { delete this; }
+void CJWindow::DeleteSelf() {
+    if (parent != nullptr) {
+        parent->DestroyChild(this);
+    }
+}
+
+std::unique_ptr<CJWindow> CJWindow::TakeOwned(CJWindow* child) {
+    const auto found = std::ranges::find(ownedChildren, child, &std::unique_ptr<CJWindow>::get);
+    if (found == ownedChildren.end()) {
+        return nullptr;
+    }
+    std::unique_ptr<CJWindow> owned = std::move(*found);
+    ownedChildren.erase(found);
+    return owned;
+}
+
+void CJWindow::DestroyChild(CJWindow* child) {
+    // Taken out of the owned list before it goes: its destructor may add or destroy windows here,
+    // and it leaves the links itself.
+    const std::unique_ptr<CJWindow> doomed = TakeOwned(child);
+}
+
+void CJWindow::DestroyChildren() {
+    while (frontChild != nullptr) {
+        DestroyChild(frontChild);
+    }
+}
 
 bool CJWindow::CloseAllChildren() {
     while (backChild != nullptr) {
@@ -147,7 +172,9 @@ bool CJWindow::CloseAllChildren() {
 // ---------------------------------------------------------------------------------------------
 // Tree
 
-void CJWindow::Link(CJWindow* child, bool atFront) {
+void CJWindow::Link(std::unique_ptr<CJWindow> owned, bool atFront) {
+    CJWindow* child = owned.get();
+    ownedChildren.push_back(std::move(owned));
     child->parent = this;
     if (atFront) {
         child->previous = nullptr;
@@ -183,13 +210,15 @@ void CJWindow::RestFocusOnTabStop(CJWindow* child) {
     SetKeyboardNavigation(saved);
 }
 
-void CJWindow::AddChild(CJWindow* child, ::Place placement, CJWindow* reference, int dx, int dy, PlaceFlags flags) {
+CJWindow* CJWindow::AddChild(std::unique_ptr<CJWindow> owned, ::Place placement, CJWindow* reference, int dx, int dy,
+                             PlaceFlags flags) {
+    CJWindow* child = owned.get();
     if (child == nullptr) {
-        return;
+        return nullptr;
     }
     RestFocusOnTabStop(child);
     const bool wasEmpty = frontChild == nullptr;
-    Link(child, false);
+    Link(std::move(owned), false);
     if (placement != Place::Keep) {
         child->Place(placement, reference, dx, dy, flags);
     } else {
@@ -201,16 +230,18 @@ void CJWindow::AddChild(CJWindow* child, ::Place placement, CJWindow* reference,
     if (wasEmpty && focus) {
         child->SetFocus(true);
     }
+    return child;
 }
 
-void CJWindow::AddChildFront(CJWindow* child, ::Place placement, CJWindow* reference, int dx, int dy,
-                             PlaceFlags flags) {
+CJWindow* CJWindow::AddChildFront(std::unique_ptr<CJWindow> owned, ::Place placement, CJWindow* reference, int dx,
+                                  int dy, PlaceFlags flags) {
+    CJWindow* child = owned.get();
     if (child == nullptr) {
-        return;
+        return nullptr;
     }
     RestFocusOnTabStop(child);
     CJWindow* formerFront = frontChild;
-    Link(child, true);
+    Link(std::move(owned), true);
     if (placement != Place::Keep) {
         child->Place(placement, reference, dx, dy, flags);
     } else {
@@ -222,9 +253,18 @@ void CJWindow::AddChildFront(CJWindow* child, ::Place placement, CJWindow* refer
         }
         child->SetFocus(true);
     }
+    return child;
 }
 
-void CJWindow::RemoveChild(CJWindow* child) {
+std::unique_ptr<CJWindow> CJWindow::RemoveChild(CJWindow* child) {
+    if (child == nullptr || child->parent != this) {
+        return nullptr;
+    }
+    Unlink(child);
+    return TakeOwned(child);
+}
+
+void CJWindow::Unlink(CJWindow* child) {
     if (child == nullptr || child->parent != this) {
         return;
     }
@@ -283,8 +323,7 @@ void CJWindow::SendChildToBack(CJWindow* child) {
     if (child == nullptr || child->parent != this || frontChild == backChild) {
         return;
     }
-    RemoveChild(child);
-    AddChild(child, Place::Keep, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::KeepParentSize);
+    AddChild(RemoveChild(child), Place::Keep, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::KeepParentSize);
 }
 
 void CJWindow::NotifyParent(int code) {
@@ -329,23 +368,26 @@ CScreenWindow* CJWindow::GetScreenWindow() {
     return root->IsScreenWindow() ? static_cast<CScreenWindow*>(root) : nullptr;
 }
 
-void CJWindow::OpenPopup(CJWindow* window, ::Place kind) {
+CJWindow* CJWindow::OpenPopup(std::unique_ptr<CJWindow> window, ::Place kind) {
     CJWindow* host = parent != nullptr ? parent : this;
-    host->AddChildFront(window, kind, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    return host->AddChildFront(std::move(window), kind, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
 }
 
-void CJWindow::OpenModal(CJWindow* window, ::Place kind) {
+CJWindow* CJWindow::OpenModal(std::unique_ptr<CJWindow> window, ::Place kind) {
     if (window != nullptr) {
         window->SetModal(true);
     }
-    OpenPopup(window, kind);
+    return OpenPopup(std::move(window), kind);
+}
+
+CJWindow* CJWindow::AddChildCentred(std::unique_ptr<CJWindow> child) {
+    CJWindow* added = AddChild(std::move(child), Place::Centered, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    ActivateChild(added);
+    return added;
 }
 
 void CJWindow::ShowMessage(CJWindow* messageParent, const CString& title, const CString& message) {
-    auto* box = new CJMessageWindow(messageParent, title, message, nullptr, CString(), nullptr);
-    box->SetModal(true);
-    CJWindow* host = parent != nullptr ? parent : this;
-    host->AddChildFront(box, Place::Centered, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    OpenModal(std::make_unique<CJMessageWindow>(messageParent, title, message, CString(), nullptr), Place::Centered);
 }
 
 void CJWindow::ShowMessageBox(const char* title, const char* message) {
@@ -502,10 +544,9 @@ void CJWindow::EnableScrollBars(bool on) {
     CJScrollState* state = GetScrollState();
     state->automaticBars = on;
     if (!on) {
-        delete state->vertical;
-        state->vertical = nullptr;
-        delete state->horizontal;
-        state->horizontal = nullptr;
+        // The bar pointers are cleared as each bar leaves this window.
+        DestroyChild(state->vertical);
+        DestroyChild(state->horizontal);
     }
     FreeScrollStateIfZero();
     if (on) {
@@ -525,14 +566,14 @@ void CJWindow::UpdateScrollBars() {
     const bool horizontalRoom = verticalNeeded ? (h > 30 && w > 60) : (h > 15 && w > 45);
     const auto ensure = [this](CJScrollBar*& bar, bool wanted, bool vertical, int32_t& offset) {
         if (!wanted) {
-            delete bar;
+            DestroyChild(bar);
             bar = nullptr;
             offset = 0;
             return;
         }
         if (bar == nullptr) {
-            bar = new CJScrollBar(this, vertical);
-            AddChild(bar, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize | PlaceFlags::GrowWithoutMargin);
+            bar = AddChild(std::make_unique<CJScrollBar>(this, vertical), Place::Keep, nullptr, 0, 0,
+                           PlaceFlags::KeepParentSize | PlaceFlags::GrowWithoutMargin);
             bar->Configure(this);
         }
     };

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/blit/pixel/Rect.h"
 #include "engine/core/String.h"
@@ -75,7 +76,7 @@ struct CJScrollState {
 class CJWindow {
 public:
     // The parent only lends its theme and transparent flag: the window joins no tree until
-    // AddChild, AddChildFront, OpenPopup or OpenModal links it.
+    // AddChild, AddChildFront, OpenPopup or OpenModal takes it over.
     CJWindow(CJWindow* parent, const char* text);
     CJWindow(CJWindow* parent, const CString& text);
     CJWindow(const CJWindow&) = delete;
@@ -94,6 +95,7 @@ public:
     virtual void Draw(CFrameInterface* surface);
     virtual void RequestClose() { closeRequested = true; }
     virtual bool Close();
+    // The parent destroys the window; a window outside a tree belongs to whoever holds it.
     virtual void DeleteSelf();
     virtual bool CloseAllChildren();
     virtual void DrawOutline(CFrameInterface* surface, const CColor& color);
@@ -119,10 +121,13 @@ public:
     virtual bool IsVisible() const;
     virtual void UpdateCommandState();
     virtual bool IsActive() const;
-    virtual void AddChild(CJWindow* child, ::Place placement, CJWindow* reference, int dx, int dy, PlaceFlags flags);
-    virtual void AddChildFront(CJWindow* child, ::Place placement, CJWindow* reference, int dx, int dy,
+    // Each takes the child over and returns it for the caller to keep as a view.
+    virtual CJWindow* AddChild(std::unique_ptr<CJWindow> child, ::Place placement, CJWindow* reference, int dx, int dy,
                                PlaceFlags flags);
-    virtual void RemoveChild(CJWindow* child);
+    virtual CJWindow* AddChildFront(std::unique_ptr<CJWindow> child, ::Place placement, CJWindow* reference, int dx,
+                                    int dy, PlaceFlags flags);
+    // Unlinks the child and hands it back; nothing when it is not a child of this window.
+    [[nodiscard]] virtual std::unique_ptr<CJWindow> RemoveChild(CJWindow* child);
     virtual void ActivateChild(CJWindow* child);
     virtual void SendChildToBack(CJWindow* child);
     virtual CJWindow* NextTabStop();
@@ -169,12 +174,47 @@ public:
     virtual void DrawText(CFrameInterface* surface, int x, int y, Justify justification);
     virtual void UpdateScrollBars();
 
+    // The typed forms of the hand-over calls: the caller keeps the window's own type.
+    template <typename Window>
+    Window* AddChild(std::unique_ptr<Window> child, ::Place placement, CJWindow* reference, int dx, int dy,
+                     PlaceFlags flags) {
+        return static_cast<Window*>(
+            AddChild(std::unique_ptr<CJWindow>(std::move(child)), placement, reference, dx, dy, flags));
+    }
+    template <typename Window>
+    Window* AddChildFront(std::unique_ptr<Window> child, ::Place placement, CJWindow* reference, int dx, int dy,
+                          PlaceFlags flags) {
+        return static_cast<Window*>(
+            AddChildFront(std::unique_ptr<CJWindow>(std::move(child)), placement, reference, dx, dy, flags));
+    }
+    template <typename Window>
+    [[nodiscard]] std::unique_ptr<Window> RemoveChild(Window* child) {
+        return std::unique_ptr<Window>(static_cast<Window*>(RemoveChild(static_cast<CJWindow*>(child)).release()));
+    }
+    template <typename Window>
+    Window* OpenPopup(std::unique_ptr<Window> window, ::Place kind) {
+        return static_cast<Window*>(OpenPopup(std::unique_ptr<CJWindow>(std::move(window)), kind));
+    }
+    template <typename Window>
+    Window* OpenModal(std::unique_ptr<Window> window, ::Place kind) {
+        return static_cast<Window*>(OpenModal(std::unique_ptr<CJWindow>(std::move(window)), kind));
+    }
+    // Centred in front and given the focus, as a box asking a question opens.
+    template <typename Window>
+    Window* AddChildCentred(std::unique_ptr<Window> child) {
+        return static_cast<Window*>(AddChildCentred(std::unique_ptr<CJWindow>(std::move(child))));
+    }
+
     // Tree.
     CJWindow* FindChild(const char* childText) const;
     CJWindow* GetRootWindow();
     class CScreenWindow* GetScreenWindow();
-    void OpenPopup(CJWindow* window, ::Place kind);
-    void OpenModal(CJWindow* window, ::Place kind);
+    // In front of this window's parent (of this window at the root).
+    CJWindow* OpenPopup(std::unique_ptr<CJWindow> window, ::Place kind);
+    CJWindow* OpenModal(std::unique_ptr<CJWindow> window, ::Place kind);
+    CJWindow* AddChildCentred(std::unique_ptr<CJWindow> child);
+    // Destroys a child of this window while it is still linked, so its destructor can reach the tree.
+    void DestroyChild(CJWindow* child);
     void ShowMessage(CJWindow* messageParent, const CString& title, const CString& message);
     void ShowMessageBox(const char* title, const char* message);
     CJWindow* GetParent() const { return parent; }
@@ -282,10 +322,15 @@ protected:
     void ResendPointer();
     // The scroll record is freed as soon as all its fields are zero.
     void FreeScrollStateIfZero();
+    // Destroys the children from the front; the tree goes before what a derived window draws on.
+    void DestroyChildren();
 
 private:
     friend class CJWindowWatch;
-    void Link(CJWindow* child, bool atFront);
+    void Link(std::unique_ptr<CJWindow> child, bool atFront);
+    void Unlink(CJWindow* child);
+    // The child's owner out of the owned list; null when this window does not own it.
+    std::unique_ptr<CJWindow> TakeOwned(CJWindow* child);
     void RestFocusOnTabStop(CJWindow* child);
     void PositionScrollBars();
     bool OfferPress(int button, const CWindowPoint& point, bool* keep, bool down);
@@ -328,6 +373,8 @@ private:
     CColor extraColor;
     CColor borderColor;
     CJWindow* parent = nullptr;
+    // The children, in no order: the links below give the order from the front.
+    std::vector<std::unique_ptr<CJWindow>> ownedChildren;
     CJWindow* frontChild = nullptr;
     CJWindow* backChild = nullptr;
     CJWindow* next = nullptr;

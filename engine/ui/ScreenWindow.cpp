@@ -44,9 +44,7 @@ CScreenWindow::~CScreenWindow() {
     CKeyboardState::Get().ClearAll(true);
     CKeyboardState::Get().ClearTypedChars(true);
     // The tree goes before the surface it draws on.
-    while (GetFrontChild() != nullptr) {
-        delete GetFrontChild();
-    }
+    DestroyChildren();
     target.reset();
 }
 

@@ -84,8 +84,8 @@ TEST(SpriteWindowTest, FitsItselfToTheSpriteAndPutsThePictureAtItsOrigin) {
     EXPECT_EQ(*target.PixelAddress(40, 20), 0);
 
     // The update runs the sprite's behaviours, not the window's children.
-    auto* child = new CChildProbe();
-    window.AddChild(child, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    auto* child =
+        window.AddChild(std::make_unique<CChildProbe>(), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     window.Update(1.0f / 60.0f);
     window.Update(1.0f / 60.0f);
     EXPECT_EQ(calls.updates, 2);

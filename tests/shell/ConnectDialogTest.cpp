@@ -38,9 +38,10 @@ protected:
         return ReadIniInt(SettingsLocation.fileName, SettingsLocation.section, "Always Connected", -1);
     }
     CConnectDialog* Open(int* calls) {
-        auto* dialog = new CConnectDialog(root.get(), "Connect to the Internet", "You need to be connected.",
-                                          calls != nullptr ? std::make_unique<CCountingCallback>(calls) : nullptr);
-        root->AddChild(dialog, ::Place::Centered, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+        auto* dialog = root->AddChild(
+            std::make_unique<CConnectDialog>(root.get(), "Connect to the Internet", "You need to be connected.",
+                                             calls != nullptr ? std::make_unique<CCountingCallback>(calls) : nullptr),
+            ::Place::Centered, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
         return dialog;
     }
     std::string settings;

@@ -106,8 +106,7 @@ protected:
     }
 
     CControlsDialog* Open(CPlayerControls* controls) {
-        auto* dialog = new CControlsDialog(nullptr, controls);
-        screen->OpenPopup(dialog, Place::Centered);
+        auto* dialog = screen->OpenPopup(std::make_unique<CControlsDialog>(nullptr, controls), Place::Centered);
         screen->ActivateChild(dialog);
         watch.Set(dialog);
         return dialog;
@@ -629,7 +628,7 @@ TEST_F(ControlsDialogTest, ADialogClosedDuringACaptureGivesInputBack) {
     Frame();
     ASSERT_TRUE(controls->IsCapturing());
     ASSERT_FALSE(screen->IsInputOn());
-    delete dialog;
+    dialog->DeleteSelf();
     Release(kKeyA);
     EXPECT_TRUE(screen->IsInputOn());
     EXPECT_FALSE(controls->IsCapturing());
@@ -638,8 +637,8 @@ TEST_F(ControlsDialogTest, ADialogClosedDuringACaptureGivesInputBack) {
 }
 
 TEST_F(ControlsDialogTest, WithoutControlsTheButtonsDoNothing) {
-    auto* button = new CBindingButton(nullptr);
-    screen->AddChild(button, Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    auto* button = screen->AddChild(std::make_unique<CBindingButton>(nullptr), Place::TopLeft, nullptr, kDefaultGap,
+                                    kDefaultGap, PlaceFlags::None);
     button->Bind(nullptr, 0);
     EXPECT_STREQ(button->GetText(), "");
     button->Click();

@@ -18,8 +18,8 @@ namespace {
 class CreditsDialogTest : public uitest::ControlTest {
 protected:
     CCreditsDialog* Open() {
-        auto* dialog = new CCreditsDialog(screen.get(), "Credits.txt");
-        screen->AddChild(dialog, Place::Centered, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+        auto* dialog = screen->AddChild(std::make_unique<CCreditsDialog>(screen.get(), "Credits.txt"), Place::Centered,
+                                        nullptr, 0, 0, PlaceFlags::KeepParentSize);
         screen->ActivateChild(dialog);
         return dialog;
     }

@@ -51,7 +51,7 @@ protected:
             ADD_FAILURE() << "no main menu";
             return nullptr;
         }
-        menu->OpenSubDialog(new CSelectPlayerDialog(nullptr), true);
+        menu->OpenSubDialog(std::make_unique<CSelectPlayerDialog>(nullptr), true);
         Frames(2);
         return Front<CSelectPlayerDialog>();
     }

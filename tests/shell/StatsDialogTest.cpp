@@ -148,7 +148,7 @@ protected:
     CStatsDialog* OpenFromMenu() {
         CMainMenuDialog* menu = GetOpenMainMenu();
         EXPECT_NE(menu, nullptr);
-        menu->OpenSubDialog(new CStatsDialog(nullptr, -1, nullptr, nullptr), true);
+        menu->OpenSubDialog(std::make_unique<CStatsDialog>(nullptr, -1, nullptr, nullptr), true);
         Steps(2);
         return OpenDialog();
     }

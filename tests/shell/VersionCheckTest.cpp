@@ -168,8 +168,8 @@ protected:
     }
     CVersionCheckDialog* StartOnline(testhttp::TestHttpServer& server) {
         UseServer(server);
-        auto* host = new CJDialog(root.get(), "Options");
-        root->AddChild(host, ::Place::Centered, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+        auto* host = root->AddChild(std::make_unique<CJDialog>(root.get(), "Options"), ::Place::Centered, nullptr,
+                                    kDefaultGap, kDefaultGap, PlaceFlags::None);
         CVersionCheckOpener opener(host);
         opener.Invoke();
         root->Update(0.02f);  // the host goes
@@ -264,10 +264,10 @@ TEST_F(VersionCheckTest, FailedChecksEndInTheFailureBox) {
 TEST_F(VersionCheckTest, ClosingWhileTheTransferRunsCancelsItFirst) {
     testhttp::TestHttpServer server;
     UseServer(server);
-    auto* dialog = new CVersionCheckDialog(root.get(), true);
-    root->AddChild(dialog, ::Place::Centered, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    auto* dialog = root->AddChild(std::make_unique<CVersionCheckDialog>(root.get(), true), ::Place::Centered, nullptr,
+                                  kDefaultGap, kDefaultGap, PlaceFlags::None);
     EXPECT_FALSE(GetWinInetClient().Poll()) << "running";
-    delete dialog;
+    dialog->DeleteSelf();
     EXPECT_TRUE(GetWinInetClient().Poll()) << "ended with the dialog, before its stream went";
     EXPECT_FALSE(GetWinInetClient().Succeeded());
 }

@@ -26,8 +26,8 @@ private:
 };
 
 CWebWaitDialog* MakeDialog(CJWindow* parent, int* calls) {
-    return new CWebWaitDialog("Waiting", "Please Wait...", parent, std::make_unique<CCountingCallback>(calls),
-                              "It did not work.");
+    return parent->AddChildCentred(std::make_unique<CWebWaitDialog>(
+        "Waiting", "Please Wait...", parent, std::make_unique<CCountingCallback>(calls), "It did not work."));
 }
 
 TEST_F(WebWaitDialogTest, EndsWithTheCompletionOrTheFailureBox) {

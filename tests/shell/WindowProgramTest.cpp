@@ -68,12 +68,15 @@ TEST_F(WindowProgramTest, SkinnedFrameWindowTakesInjectedInputAndShows) {
     CJFrameWindow* frame = frameOwner.get();
     EXPECT_EQ(frame->GetTheme(), skin);
     frame->SetSize(300, 160);
-    auto* playButton = new CJButton(frame, "&Play");
+    auto ownedPlayButton = std::make_unique<CJButton>(frame, "&Play");
+    auto* playButton = ownedPlayButton.get();
     playButton->SetCallback(std::make_unique<CJMethodCallback<CCounter>>(&play, &CCounter::Run));
-    frame->AddChild(playButton, Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-    auto* quitButton = new CJButton(frame, "&Quit");
+    frame->AddChild(std::move(ownedPlayButton), Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    auto ownedQuitButton = std::make_unique<CJButton>(frame, "&Quit");
+    auto* quitButton = ownedQuitButton.get();
     quitButton->SetCallback(std::make_unique<CJMethodCallback<CCounter>>(&quit, &CCounter::Run));
-    frame->AddChild(quitButton, Place::BelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    frame->AddChild(std::move(ownedQuitButton), Place::BelowPrevious, nullptr, kDefaultGap, kDefaultGap,
+                    PlaceFlags::None);
     EXPECT_EQ(game->OpenPopup(std::move(frameOwner), true), frame);
     EXPECT_TRUE(game->RootWindowHasChildren());
     Step(*game);

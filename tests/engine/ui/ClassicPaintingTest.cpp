@@ -34,8 +34,8 @@ protected:
 };
 
 TEST_F(ClassicPaintingTest, TitledFrameDrawsSeparatorRowsAndAnUntitledOneDoesNot) {
-    auto* titled = new CJFrameWindow(nullptr, "Title");
-    root->AddChild(titled, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    auto* titled = root->AddChild(std::make_unique<CJFrameWindow>(nullptr, "Title"), Place::Keep, nullptr, 0, 0,
+                                  PlaceFlags::KeepParentSize);
     titled->SetRect(CRect(0, 0, 100, 60));
     // Height 15: unit 3; the title is 15 + 12 + 2 high and the rows lie at 28 and 29.
     EXPECT_EQ(titled->GetClientTop(), 29);
@@ -44,8 +44,8 @@ TEST_F(ClassicPaintingTest, TitledFrameDrawsSeparatorRowsAndAnUntitledOneDoesNot
     EXPECT_GT(Red(50, 29), 128);
     EXPECT_EQ(Red(50, 40), 128);
 
-    auto* plain = new CJFrameWindow(nullptr, "");
-    root->AddChild(plain, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    auto* plain = root->AddChild(std::make_unique<CJFrameWindow>(nullptr, ""), Place::Keep, nullptr, 0, 0,
+                                 PlaceFlags::KeepParentSize);
     plain->SetRect(CRect(100, 0, 200, 60));
     EXPECT_EQ(plain->GetClientTop(), 0);
     root->Draw(&surface);
@@ -70,8 +70,8 @@ TEST_F(ClassicPaintingTest, DisabledPictureButtonShowsItsDisabledPictureUnderThe
     CFrame disabled;
     disabled.Create(10, 10, 16);
     disabled.Fill(CColor(0, 0, 248, 255));
-    auto* button = new CJButton(root.get(), "Pic");
-    root->AddChild(button, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    auto* button = root->AddChild(std::make_unique<CJButton>(root.get(), "Pic"), Place::Keep, nullptr, 0, 0,
+                                  PlaceFlags::KeepParentSize);
     button->SetImage(&picture, false, false);
     button->SetDisabledPicture(&disabled);
     button->MoveTo(20, 20);
@@ -90,8 +90,8 @@ TEST_F(ClassicPaintingTest, BorderlessPictureShowsOnlyWhileDown) {
     CFrame picture;
     picture.Create(10, 10, 16);
     picture.Fill(CColor(248, 0, 0, 255));
-    auto* button = new CJCheckButton(root.get(), "Pic");
-    root->AddChild(button, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    auto* button = root->AddChild(std::make_unique<CJCheckButton>(root.get(), "Pic"), Place::Keep, nullptr, 0, 0,
+                                  PlaceFlags::KeepParentSize);
     button->SetImage(&picture, true, false);
     button->MoveTo(20, 20);
     root->Draw(&surface);
@@ -113,8 +113,8 @@ TEST_F(ClassicPaintingTest, CornerBetweenTwoScrollBarsTakesTheBackground) {
     CFrame texture;
     texture.Create(8, 8, 16);
     texture.Fill(CColor(0, 248, 0, 255));
-    auto* view = new CTextured(&texture);
-    root->AddChild(view, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    auto* view =
+        root->AddChild(std::make_unique<CTextured>(&texture), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     view->SetRect(CRect(0, 0, 100, 100));
     view->EnableScrollBars(true);
     view->SetScrollExtent(300, 300);

@@ -102,8 +102,8 @@ protected:
     }
     // A host window on the root that logs notifications; controls go inside it.
     CNotifyLog* AddHost() {
-        auto* host = new CNotifyLog();
-        screen->AddChild(host, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+        auto* host =
+            screen->AddChild(std::make_unique<CNotifyLog>(), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
         host->SetRect(CRect(0, 0, 640, 480));
         screen->ActivateChild(host);
         return host;

@@ -29,8 +29,8 @@ protected:
     }
 
     template <typename T>
-    T* Add(T* button, const CRect& place) {
-        root->AddChild(button, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    T* Add(std::unique_ptr<T> owned, const CRect& place) {
+        T* button = root->AddChild(std::move(owned), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
         button->SetRect(place);
         return button;
     }
@@ -44,7 +44,7 @@ protected:
 };
 
 TEST_F(JButtonTest, ReleaseOutsideDoesNotClickAndBackInsideDoes) {
-    auto* button = Add(new CJButton(root.get(), "Go"), CRect(10, 10, 60, 40));
+    auto* button = Add(std::make_unique<CJButton>(root.get(), "Go"), CRect(10, 10, 60, 40));
     button->SetCallback(std::make_unique<CJMethodCallback<CCounter>>(&counter, &CCounter::Run));
     Press(20, 20);
     Move(200, 200);
@@ -62,7 +62,7 @@ TEST_F(JButtonTest, ReleaseOutsideDoesNotClickAndBackInsideDoes) {
 }
 
 TEST_F(JButtonTest, SpaceClicksAndAcceleratorsRespectEnabling) {
-    auto* button = Add(new CJButton(root.get(), "&Go"), CRect(10, 10, 60, 40));
+    auto* button = Add(std::make_unique<CJButton>(root.get(), "&Go"), CRect(10, 10, 60, 40));
     button->SetCallback(std::make_unique<CJMethodCallback<CCounter>>(&counter, &CCounter::Run, &CCounter::IsOn));
     EXPECT_TRUE(root->OnKeyDown(TypedChar(' ')));
     EXPECT_EQ(counter.runs, 1);
@@ -79,9 +79,9 @@ TEST_F(JButtonTest, SpaceClicksAndAcceleratorsRespectEnabling) {
 }
 
 TEST_F(JButtonTest, OptionGroupsSwitchWithClicksAndArrows) {
-    auto* a = Add(new CJCheckButton(root.get(), "A"), CRect(0, 0, 20, 20));
-    auto* b = Add(new CJCheckButton(root.get(), "B", a), CRect(30, 0, 50, 20));
-    auto* c = Add(new CJCheckButton(root.get(), "C", b), CRect(60, 0, 80, 20));
+    auto* a = Add(std::make_unique<CJCheckButton>(root.get(), "A"), CRect(0, 0, 20, 20));
+    auto* b = Add(std::make_unique<CJCheckButton>(root.get(), "B", a), CRect(30, 0, 50, 20));
+    auto* c = Add(std::make_unique<CJCheckButton>(root.get(), "C", b), CRect(60, 0, 80, 20));
     a->SetChecked(1);
     EXPECT_TRUE(a->IsTabStop());
     EXPECT_FALSE(b->IsTabStop());
@@ -102,7 +102,7 @@ TEST_F(JButtonTest, OptionGroupsSwitchWithClicksAndArrows) {
     EXPECT_EQ(c->IsChecked(), 1);
     EXPECT_EQ(root->GetFrontChild(), c);
     EXPECT_FALSE(c->Activate());
-    delete b;
+    b->DeleteSelf();
     c->Click();
     EXPECT_EQ(c->IsChecked(), 1);
     a->Click();
@@ -110,7 +110,7 @@ TEST_F(JButtonTest, OptionGroupsSwitchWithClicksAndArrows) {
 }
 
 TEST_F(JButtonTest, CheckButtonOutsideAGroupToggles) {
-    auto* check = Add(new CJCheckButton(root.get(), "Sound"), CRect(0, 0, 20, 20));
+    auto* check = Add(std::make_unique<CJCheckButton>(root.get(), "Sound"), CRect(0, 0, 20, 20));
     check->Click();
     EXPECT_EQ(check->IsChecked(), 1);
     check->Click();
@@ -131,7 +131,7 @@ TEST_F(JButtonTest, ChoiceButtonsMeasureTheirLabel) {
 TEST_F(JButtonTest, PictureButtonsTakeThePictureSize) {
     CFrame picture;
     picture.Create(24, 16, 16);
-    auto* button = Add(new CJButton(root.get(), "&Help"), CRect(0, 0, 10, 10));
+    auto* button = Add(std::make_unique<CJButton>(root.get(), "&Help"), CRect(0, 0, 10, 10));
     button->SetImage(&picture, true, false);
     EXPECT_FALSE(button->HasOutline());
     EXPECT_EQ(button->GetBevel(), 0);
@@ -144,7 +144,7 @@ TEST_F(JButtonTest, ClassicPaintingShowsThePressedBevel) {
     CFrame surface;
     surface.Create(100, 60, 16);
     surface.Fill(CColor(128, 128, 128, 255));
-    auto* button = Add(new CJButton(root.get(), "Go"), CRect(10, 10, 70, 40));
+    auto* button = Add(std::make_unique<CJButton>(root.get(), "Go"), CRect(10, 10, 70, 40));
     root->Draw(&surface);
     CColor raisedCorner;
     ASSERT_TRUE(surface.GetPixelColor(10, 10, &raisedCorner));

@@ -33,8 +33,8 @@ protected:
         host = AddHost();
     }
     CJDropList* AddDropList(CNamedList* list, int x, int y) {
-        auto* drop = new CJDropList(host, list, 999999);
-        host->AddChild(drop, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+        auto* drop = host->AddChild(std::make_unique<CJDropList>(host, list, 999999), Place::Keep, nullptr, 0, 0,
+                                    PlaceFlags::KeepParentSize);
         drop->SetRect(CRect(x, y, x + 150, y + kRow + 8));
         host->ActivateChild(drop);
         return drop;
@@ -138,8 +138,8 @@ TEST_F(JDropListTest, FocusLossClosesWithoutNotice) {
     CJDropList* drop = AddDropList(names.Get(), 10, 10);
     drop->OpenDropDown();
     CJWindowWatch popup(drop->GetPopup());
-    auto* other = new CJWindow(screen.get(), "other");
-    screen->AddChild(other, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    auto* other = screen->AddChild(std::make_unique<CJWindow>(screen.get(), "other"), Place::Keep, nullptr, 0, 0,
+                                   PlaceFlags::KeepParentSize);
     screen->ActivateChild(other);
     EXPECT_EQ(drop->GetPopup(), nullptr);
     Tick();
@@ -163,7 +163,7 @@ TEST_F(JDropListTest, DeletingTheDropListTakesItsPopup) {
     CJDropList* drop = AddDropList(names.Get(), 10, 10);
     drop->OpenDropDown();
     CJWindowWatch popup(drop->GetPopup());
-    delete drop;
+    drop->DeleteSelf();
     EXPECT_FALSE(popup);
     Draw();
 }

@@ -25,8 +25,8 @@ protected:
         ControlTest::TearDown();
     }
     CJEditField* AddField(const char* text) {
-        auto* field = new CJEditField(host, text);
-        host->AddChild(field, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+        auto* field = host->AddChild(std::make_unique<CJEditField>(host, text), Place::Keep, nullptr, 0, 0,
+                                     PlaceFlags::KeepParentSize);
         field->MoveTo(10, 10);
         host->ActivateChild(field);
         return field;

@@ -30,8 +30,8 @@ private:
 class JFrameWindowTest : public uitest::ControlTest {
 protected:
     template <typename T>
-    T* Open(T* window, const CRect& place) {
-        screen->AddChild(window, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    T* Open(std::unique_ptr<T> owned, const CRect& place) {
+        T* window = screen->AddChild(std::move(owned), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
         window->SetRect(place);
         screen->ActivateChild(window);
         return window;
@@ -47,13 +47,13 @@ protected:
 };
 
 TEST_F(JFrameWindowTest, MovableFrameFollowsThePointerAndADialogStays) {
-    auto* frame = Open(new CJFrameWindow(screen.get(), "Frame"), CRect(100, 100, 300, 250));
+    auto* frame = Open(std::make_unique<CJFrameWindow>(screen.get(), "Frame"), CRect(100, 100, 300, 250));
     Press(150, 200);
     MoveMouse(170, 210);
     MoveMouse(175, 205);
     ReleaseButton();
     EXPECT_EQ(frame->GetRect(), CRect(125, 105, 325, 255));
-    auto* dialog = Open(new CJDialog(screen.get(), "Dialog"), CRect(300, 300, 400, 400));
+    auto* dialog = Open(std::make_unique<CJDialog>(screen.get(), "Dialog"), CRect(300, 300, 400, 400));
     Press(350, 350);
     MoveMouse(360, 360);
     ReleaseButton();
@@ -61,7 +61,7 @@ TEST_F(JFrameWindowTest, MovableFrameFollowsThePointerAndADialogStays) {
 }
 
 TEST_F(JFrameWindowTest, CloseButtonStaysTopRightAndCloses) {
-    auto* frame = Open(new CJFrameWindow(screen.get(), "Frame"), CRect(100, 100, 300, 250));
+    auto* frame = Open(std::make_unique<CJFrameWindow>(screen.get(), "Frame"), CRect(100, 100, 300, 250));
     frame->AddCloseButton();
     frame->AddCloseButton();
     CJButton* close = frame->GetCloseButton();
@@ -81,17 +81,21 @@ TEST_F(JFrameWindowTest, CloseButtonStaysTopRightAndCloses) {
 }
 
 TEST_F(JFrameWindowTest, DialogKeysNavigateAndReachDefaultAndCancel) {
-    auto* dialog = Open(new CJDialog(screen.get(), "Dialog"), CRect(100, 100, 400, 300));
+    auto* dialog = Open(std::make_unique<CJDialog>(screen.get(), "Dialog"), CRect(100, 100, 400, 300));
     int ok = 0;
     int cancel = 0;
-    auto* okButton = new CJButton(dialog, "OK");
+    auto ownedOkButton = std::make_unique<CJButton>(dialog, "OK");
+    auto* okButton = ownedOkButton.get();
     okButton->SetCallback(std::make_unique<CRunCallback>([&] { ++ok; }));
-    auto* cancelButton = new CJButton(dialog, "Cancel");
+    auto ownedCancelButton = std::make_unique<CJButton>(dialog, "Cancel");
+    auto* cancelButton = ownedCancelButton.get();
     cancelButton->SetCallback(std::make_unique<CRunCallback>([&] { ++cancel; }));
-    auto* field = new CJEditField(dialog, "text");
-    dialog->AddChild(okButton, Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-    dialog->AddChild(cancelButton, Place::BelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-    dialog->AddChild(field, Place::BelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    auto ownedField = std::make_unique<CJEditField>(dialog, "text");
+    auto* field = ownedField.get();
+    dialog->AddChild(std::move(ownedOkButton), Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    dialog->AddChild(std::move(ownedCancelButton), Place::BelowPrevious, nullptr, kDefaultGap, kDefaultGap,
+                     PlaceFlags::None);
+    dialog->AddChild(std::move(ownedField), Place::BelowPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
     dialog->SetDefaultButton(okButton);
     dialog->SetCancelButton(cancelButton);
     dialog->ActivateChild(field);
@@ -114,18 +118,20 @@ TEST_F(JFrameWindowTest, DialogKeysNavigateAndReachDefaultAndCancel) {
 }
 
 TEST_F(JFrameWindowTest, ChainOpensSwitchesAndRestores) {
-    auto* main = Open(new CJDialog(screen.get(), "Main"), CRect(50, 60, 250, 200));
-    auto* a = new CJDialog(screen.get(), "A");
+    auto* main = Open(std::make_unique<CJDialog>(screen.get(), "Main"), CRect(50, 60, 250, 200));
+    auto ownedA = std::make_unique<CJDialog>(screen.get(), "A");
+    auto* a = ownedA.get();
     a->SetSize(100, 80);
-    main->OpenSubDialog(a, true);
+    main->OpenSubDialog(std::move(ownedA), true);
     EXPECT_EQ(main->GetParent(), nullptr);
     EXPECT_FALSE(main->IsShown());
     EXPECT_EQ(a->GetReplacedWindow(), main);
     EXPECT_EQ(screen->GetFrontChild(), a);
-    auto* b = new CJDialog(screen.get(), "B");
+    auto ownedB = std::make_unique<CJDialog>(screen.get(), "B");
+    auto* b = ownedB.get();
     b->SetSize(100, 80);
     CJWindowWatch aWatch(a);
-    a->SwitchTo(b, false);
+    a->SwitchTo(std::move(ownedB), false);
     EXPECT_FALSE(aWatch);
     EXPECT_EQ(b->GetReplacedWindow(), main);
     EXPECT_EQ(main->GetParent(), nullptr);
@@ -137,22 +143,21 @@ TEST_F(JFrameWindowTest, ChainOpensSwitchesAndRestores) {
 }
 
 TEST_F(JFrameWindowTest, CancelTakesTheWholeChain) {
-    auto* main = Open(new CJDialog(screen.get(), "Main"), CRect(50, 60, 250, 200));
+    auto* main = Open(std::make_unique<CJDialog>(screen.get(), "Main"), CRect(50, 60, 250, 200));
     CJWindowWatch mainWatch(main);
-    auto* a = new CJDialog(screen.get(), "A");
-    main->OpenSubDialog(a, false);
+    auto* a = main->OpenSubDialog(std::make_unique<CJDialog>(screen.get(), "A"), false);
     a->Cancel();
     EXPECT_FALSE(mainWatch);
     EXPECT_EQ(screen->GetFrontChild(), nullptr);
 }
 
 TEST_F(JFrameWindowTest, ReplaceWithHandsTheChainOnAndClosesAtTheNextUpdate) {
-    auto* main = Open(new CJDialog(screen.get(), "Main"), CRect(50, 60, 250, 200));
-    auto* a = new CJDialog(screen.get(), "A");
-    main->OpenSubDialog(a, false);
-    auto* b = new CJDialog(screen.get(), "B");
+    auto* main = Open(std::make_unique<CJDialog>(screen.get(), "Main"), CRect(50, 60, 250, 200));
+    auto* a = main->OpenSubDialog(std::make_unique<CJDialog>(screen.get(), "A"), false);
+    auto ownedB = std::make_unique<CJDialog>(screen.get(), "B");
+    auto* b = ownedB.get();
     CJWindowWatch aWatch(a);
-    a->ReplaceWith(b, true);
+    a->ReplaceWith(std::move(ownedB), true);
     EXPECT_TRUE(aWatch);
     EXPECT_EQ(a->GetReplacedWindow(), nullptr);
     EXPECT_EQ(b->GetReplacedWindow(), main);
@@ -164,37 +169,51 @@ TEST_F(JFrameWindowTest, ReplaceWithHandsTheChainOnAndClosesAtTheNextUpdate) {
 }
 
 TEST_F(JFrameWindowTest, SwitchFromAButtonCommandTouchesNothingFreed) {
-    auto* a = Open(new CJDialog(screen.get(), "A"), CRect(50, 60, 250, 200));
-    auto* next = new CJDialog(screen.get(), "B");
-    auto* go = new CJButton(a, "Go");
-    go->SetCallback(std::make_unique<CRunCallback>([a, next] { a->SwitchTo(next, true); }));
-    a->AddChild(go, Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    auto* a = Open(std::make_unique<CJDialog>(screen.get(), "A"), CRect(50, 60, 250, 200));
+    auto ownedNext = std::make_unique<CJDialog>(screen.get(), "B");
+    auto* next = ownedNext.get();
+    auto ownedGo = std::make_unique<CJButton>(a, "Go");
+    auto* go = ownedGo.get();
+    go->SetCallback(std::make_unique<CRunCallback>([a, &ownedNext] { a->SwitchTo(std::move(ownedNext), true); }));
+    a->AddChild(std::move(ownedGo), Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
     CJWindowWatch aWatch(a);
     ClickOn(go);
     EXPECT_FALSE(aWatch);
     EXPECT_EQ(screen->GetFrontChild(), next);
-    auto* closing = new CJButton(next, "Close");
+    auto ownedClosing = std::make_unique<CJButton>(next, "Close");
+    auto* closing = ownedClosing.get();
     closing->SetCallback(std::make_unique<CRunCallback>([next] { (void)next->Close(); }));
-    next->AddChild(closing, Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    next->AddChild(std::move(ownedClosing), Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
     ClickOn(closing);
     EXPECT_EQ(screen->GetFrontChild(), nullptr);
 }
 
 TEST_F(JFrameWindowTest, DialogWithoutParentDeletesWhatItReplaced) {
-    auto* main = Open(new CJDialog(screen.get(), "Main"), CRect(50, 60, 250, 200));
+    auto* main = Open(std::make_unique<CJDialog>(screen.get(), "Main"), CRect(50, 60, 250, 200));
     CJWindowWatch mainWatch(main);
-    auto* a = new CJDialog(screen.get(), "A");
-    main->OpenSubDialog(a, false);
-    screen->RemoveChild(a);
-    delete a;
+    auto* a = main->OpenSubDialog(std::make_unique<CJDialog>(screen.get(), "A"), false);
+    screen->RemoveChild(a).reset();
     EXPECT_FALSE(mainWatch);
+}
+
+TEST_F(JFrameWindowTest, ADialogOutsideATreeHasNowhereToHandADialogOver) {
+    CJDialog alone(nullptr, "Alone");
+    for (const bool sub : {true, false}) {
+        auto other = std::make_unique<CJDialog>(nullptr, "Other");
+        CJWindowWatch watch(other.get());
+        CJDialog* opened =
+            sub ? alone.OpenSubDialog(std::move(other), true) : alone.ReplaceWith(std::move(other), true);
+        EXPECT_EQ(opened, nullptr) << sub;
+        EXPECT_FALSE(watch) << "destroyed, as nothing could show it";
+        EXPECT_TRUE(alone.IsShown()) << sub;
+    }
 }
 
 TEST_F(JFrameWindowTest, MessageBoxRowOfButtonsAndItsKeys) {
     int first = 0;
     int second = 0;
-    auto* box = new CJMessageWindow(screen.get(), "Title", "Question?", screen.get(), "Yes",
-                                    std::make_unique<CRunCallback>([&] { ++first; }));
+    auto* box = screen->AddChildCentred(std::make_unique<CJMessageWindow>(
+        screen.get(), "Title", "Question?", "Yes", std::make_unique<CRunCallback>([&] { ++first; })));
     EXPECT_TRUE(box->IsModal());
     CJButton* b2 = box->AddButton("No", std::make_unique<CRunCallback>([&] { ++second; }));
     CJButton* b3 = box->AddButton("Later", nullptr);
@@ -208,15 +227,15 @@ TEST_F(JFrameWindowTest, MessageBoxRowOfButtonsAndItsKeys) {
     EXPECT_EQ(second, 1);
     EXPECT_FALSE(watch);
 
-    auto* escaped = new CJMessageWindow(screen.get(), "T", "Text", screen.get(), "",
-                                        std::make_unique<CRunCallback>([&] { ++first; }));
+    auto* escaped = screen->AddChildCentred(std::make_unique<CJMessageWindow>(
+        screen.get(), "T", "Text", "", std::make_unique<CRunCallback>([&] { ++first; })));
     watch.Set(escaped);
     EXPECT_STREQ(escaped->GetFirstButton()->GetText(), "OK");
     Type(27);
     EXPECT_FALSE(watch);
     EXPECT_EQ(first, 0);
 
-    auto* entered = new CJMessageWindow("T", "Text", screen.get());
+    auto* entered = screen->AddChildCentred(std::make_unique<CJMessageWindow>("T", "Text", screen.get()));
     watch.Set(entered);
     entered->GetFirstButton()->SetCallback(std::make_unique<CRunCallback>([&] { ++first; }));
     Type(13);
@@ -229,7 +248,8 @@ TEST_F(JFrameWindowTest, LongMessageWrapsAt500Pixels) {
     for (int i = 0; i < 30; ++i) {
         words += "word ";
     }
-    auto* box = new CJMessageWindow(screen.get(), "T", words.c_str(), screen.get(), "", nullptr);
+    auto* box =
+        screen->AddChildCentred(std::make_unique<CJMessageWindow>(screen.get(), "T", words.c_str(), "", nullptr));
     CJStaticText* label = nullptr;
     for (CJWindow* w = box->GetFrontChild(); w != nullptr; w = w->GetNext()) {
         if (auto* s = dynamic_cast<CJStaticText*>(w)) {
@@ -239,7 +259,8 @@ TEST_F(JFrameWindowTest, LongMessageWrapsAt500Pixels) {
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(label->IsMultiLine());
     EXPECT_LE(font->GetMultiLineTextWidth(label->GetText()), 500);
-    auto* narrow = new CJMessageWindow(screen.get(), "T", "short\ntext", screen.get(), "", nullptr);
+    auto* narrow =
+        screen->AddChildCentred(std::make_unique<CJMessageWindow>(screen.get(), "T", "short\ntext", "", nullptr));
     for (CJWindow* w = narrow->GetFrontChild(); w != nullptr; w = w->GetNext()) {
         if (auto* s = dynamic_cast<CJStaticText*>(w)) {
             EXPECT_STREQ(s->GetText(), "short\ntext");
@@ -248,9 +269,9 @@ TEST_F(JFrameWindowTest, LongMessageWrapsAt500Pixels) {
 }
 
 TEST_F(JFrameWindowTest, AnimatorSlidesAtItsSpeedAndLeavesOnArrival) {
-    auto* panel = Open(new CJFrameWindow(screen.get(), "Panel"), CRect(100, 50, 200, 150));
-    auto* animator = new CJAnimator();
-    panel->AddChild(animator, Place::Keep, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    auto* panel = Open(std::make_unique<CJFrameWindow>(screen.get(), "Panel"), CRect(100, 50, 200, 150));
+    auto* animator = panel->AddChild(std::make_unique<CJAnimator>(), Place::Keep, nullptr, kDefaultGap, kDefaultGap,
+                                     PlaceFlags::None);
     animator->StartSlide(540, 0);
     EXPECT_EQ(panel->GetRect().left, 640);
     CJWindowWatch watch(animator);
@@ -271,9 +292,9 @@ TEST_F(JFrameWindowTest, AnimatorSlidesAtItsSpeedAndLeavesOnArrival) {
 }
 
 TEST_F(JFrameWindowTest, DiagonalSlideMovesBothAxesAtFullSpeed) {
-    auto* panel = Open(new CJFrameWindow(screen.get(), "Panel"), CRect(100, 100, 200, 150));
-    auto* animator = new CJAnimator();
-    panel->AddChild(animator, Place::Keep, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    auto* panel = Open(std::make_unique<CJFrameWindow>(screen.get(), "Panel"), CRect(100, 100, 200, 150));
+    auto* animator = panel->AddChild(std::make_unique<CJAnimator>(), Place::Keep, nullptr, kDefaultGap, kDefaultGap,
+                                     PlaceFlags::None);
     animator->StartSlide(60, -60);
     Tick();
     EXPECT_EQ(panel->GetRect().left, 153);

@@ -25,8 +25,8 @@ protected:
         host = AddHost();
     }
     CJHeader* AddHeader() {
-        auto* header = new CJHeader(host);
-        host->AddChild(header, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+        auto* header =
+            host->AddChild(std::make_unique<CJHeader>(host), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
         header->SetRect(CRect(0, 100, 300, 100 + header->GetHeight()));
         header->AddColumn("Name", 100, nullptr, Justify::Left, 1, 0);
         header->AddColumn("Score", 80, nullptr, Justify::Right, 0, 1);
@@ -94,8 +94,8 @@ TEST_F(JHeaderTest, EdgesResizeWithinThreePixelsAndKeepAFixedTotal) {
 }
 
 TEST_F(JHeaderTest, DrawingWithoutColumnsDrawsOnlyTheBottomLine) {
-    auto* header = new CJHeader(host);
-    host->AddChild(header, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    auto* header =
+        host->AddChild(std::make_unique<CJHeader>(host), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     header->SetRect(CRect(0, 0, 100, 20));
     screenFrame.Fill(CColor(0, 0, 0, 255));
     Draw();
@@ -109,14 +109,15 @@ TEST_F(JHeaderTest, DrawingWithoutColumnsDrawsOnlyTheBottomLine) {
 class JTabControlTest : public JHeaderTest {
 protected:
     CJTabControl* AddTabs(int n, int width) {
-        auto* tabs = new CJTabControl(host);
-        host->AddChild(tabs, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+        auto* tabs = host->AddChild(std::make_unique<CJTabControl>(host), Place::Keep, nullptr, 0, 0,
+                                    PlaceFlags::KeepParentSize);
         tabs->SetRect(CRect(0, 0, width, 200));
         static const char* kNames[] = {"One", "Two", "Three", "Four", "Five", "Six"};
         for (int i = 0; i < n; ++i) {
-            auto* page = new CJPanel(tabs, kNames[i]);
+            auto ownedPage = std::make_unique<CJPanel>(tabs, kNames[i]);
+            auto* page = ownedPage.get();
             page->SetSize(50, 50);
-            tabs->AddPage(page);
+            tabs->AddPage(std::move(ownedPage));
         }
         host->ActivateChild(tabs);
         return tabs;

@@ -36,8 +36,8 @@ protected:
     }
     template <typename Source>
     CJListBox* AddList(Source* source, int rows, int sortFlag = 1) {
-        auto* list = new CJListBox(host, source, 999999, sortFlag);
-        host->AddChild(list, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+        auto* list = host->AddChild(std::make_unique<CJListBox>(host, source, 999999, sortFlag), Place::Keep, nullptr,
+                                    0, 0, PlaceFlags::KeepParentSize);
         list->SetRect(CRect(10, 10, 210, 10 + HeightForRows(rows)));
         host->ActivateChild(list);
         return list;
@@ -49,14 +49,14 @@ protected:
 
 TEST_F(JListBoxTest, RowsSortAndSizeFromTheSource) {
     CTextList names({"pear", "Apple", "fig"});
-    auto* list = new CJListBox(host, names.Get(), 999999, 1);
+    auto list = std::make_unique<CJListBox>(host, names.Get(), 999999, 1);
     EXPECT_EQ(list->GetRowCount(), 3);
-    EXPECT_EQ(Text(list, 0), "Apple");
-    EXPECT_EQ(Text(list, 2), "pear");
+    EXPECT_EQ(Text(list.get(), 0), "Apple");
+    EXPECT_EQ(Text(list.get(), 2), "pear");
     EXPECT_EQ(list->GetHeight(), kRow + 8);  // starts one row high
     EXPECT_EQ(list->GetWidth(), 30 + 6 + 3);
     EXPECT_STREQ(list->GetText(), "~CJListBox");
-    delete list;
+    list.reset();
     CJListBox unsorted(nullptr, names.Get(), 999999, 0);
     EXPECT_EQ(Text(&unsorted, 0), "pear");
 }
@@ -99,8 +99,8 @@ TEST_F(JListBoxTest, SelectRowChecksItsRow) {
 
 TEST_F(JListBoxTest, NumericColumnSortsByValueAndFewerFieldsSortEmpty) {
     CTextList names({"bob\t950", "ann\t1,200", "cid", "dan\t75"});
-    auto* header = new CJHeader(host);
-    host->AddChild(header, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    auto* header =
+        host->AddChild(std::make_unique<CJHeader>(host), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     header->AddColumn("Name", 100, nullptr, Justify::Left, 1, 0);
     header->AddColumn("Score", 100, nullptr, Justify::Right, 0, 1);
     header->SetSortColumn(1);
@@ -120,8 +120,8 @@ TEST_F(JListBoxTest, NumericColumnSortsByValueAndFewerFieldsSortEmpty) {
 
 TEST_F(JListBoxTest, HugeNumbersCompareWithoutOverflow) {
     CTextList names({"x\t99999999999", "y\t-5", "z\t3000000000"});
-    auto* header = new CJHeader(host);
-    host->AddChild(header, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    auto* header =
+        host->AddChild(std::make_unique<CJHeader>(host), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     header->AddColumn("Name", 100, nullptr, Justify::Left, 1, 0);
     header->AddColumn("Value", 100, nullptr, Justify::Right, 0, 0);
     header->SetSortColumn(1);
@@ -229,8 +229,8 @@ TEST_F(JListBoxTest, SelectionBarForOneRowAndOneRowHighLists) {
     ASSERT_TRUE(screenFrame.GetPixelColor(10 + 150, 10 + 3 + 2, &pixel));
     EXPECT_GT(pixel.GetRed(), 200);
     CTextList several({"a", "b", "c"});
-    auto* field = new CJListBox(host, several.Get(), 999999, 1);
-    host->AddChild(field, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    auto* field = host->AddChild(std::make_unique<CJListBox>(host, several.Get(), 999999, 1), Place::Keep, nullptr, 0,
+                                 0, PlaceFlags::KeepParentSize);
     field->MoveTo(300, 10);
     field->SetExtraColorRgb(255, 0, 0);
     field->SelectRow(1, true);
@@ -326,8 +326,8 @@ namespace {
 
 TEST_F(JListBoxTest, CutOffCellsShowTheirTextAsToolTip) {
     CTextList names({"abcdefghijkl\tx", "ab\ty"});
-    auto* header = new CJHeader(host);
-    host->AddChild(header, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    auto* header =
+        host->AddChild(std::make_unique<CJHeader>(host), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     header->AddColumn("Name", 40, nullptr, Justify::Left, 1, 0);
     header->AddColumn("Value", 100, nullptr, Justify::Left, 1, 0);
     CJListBox* list = AddList(names.Get(), 3, 0);

@@ -17,15 +17,15 @@ protected:
         host = AddHost();
     }
     CJSlider* AddSlider(uint32_t range, uint32_t step, int width) {
-        auto* slider = new CJSlider(host, range, step);
-        host->AddChild(slider, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+        auto* slider = host->AddChild(std::make_unique<CJSlider>(host, range, step), Place::Keep, nullptr, 0, 0,
+                                      PlaceFlags::KeepParentSize);
         slider->SetRect(CRect(20, 20, 20 + width, 20 + slider->GetHeight()));
         host->ActivateChild(slider);
         return slider;
     }
     CJScrollBar* AddBar(bool vertical, const CRect& place) {
-        auto* bar = new CJScrollBar(host, vertical);
-        host->AddChild(bar, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+        auto* bar = host->AddChild(std::make_unique<CJScrollBar>(host, vertical), Place::Keep, nullptr, 0, 0,
+                                   PlaceFlags::KeepParentSize);
         bar->SetRect(place);
         return bar;
     }
@@ -91,7 +91,7 @@ TEST_F(JSliderTest, DegenerateRangesAndTracksStayAtZero) {
         MoveMouse(slider->GetAbsoluteRect().left + 80, 25);
         EXPECT_EQ(slider->GetValue(), 0u);
         ReleaseButton();
-        delete slider;
+        slider->DeleteSelf();
     }
     // A track no wider than the thumb: no division by zero, the thumb does not move.
     CJSlider* narrow = AddSlider(10, 1, 16);
@@ -171,8 +171,8 @@ TEST_F(JSliderTest, ThumbDragAndWheel) {
 }
 
 TEST_F(JSliderTest, OwnerContentThatFitsKeepsTheBarAtZero) {
-    auto* view = new CJWindow(host, "view");
-    host->AddChild(view, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    auto* view = host->AddChild(std::make_unique<CJWindow>(host, "view"), Place::Keep, nullptr, 0, 0,
+                                PlaceFlags::KeepParentSize);
     view->SetRect(CRect(0, 0, 100, 200));
     view->SetScrollExtent(100, 150);
     CJScrollBar* bar = AddBar(true, CRect(300, 10, 315, 140));

@@ -54,11 +54,12 @@ TEST_F(JStaticTextTest, SetFontRemeasures) {
 TEST_F(JStaticTextTest, CutOffLineShowsItsToolTipByAlignment) {
     // The text is 60 pixels wide in a 40-pixel label at x = 100.
     for (const Justify alignment : {Justify::Left, Justify::Center, Justify::Right}) {
-        auto* text = new CJStaticText(screen.get(), "abcdefghij");
+        auto ownedText = std::make_unique<CJStaticText>(screen.get(), "abcdefghij");
+        auto* text = ownedText.get();
         const int bevel = text->GetBevel();
         const int expectedX =
             alignment == Justify::Left ? 100 + bevel : (alignment == Justify::Center ? 100 - 10 : 140 - bevel - 1 - 60);
-        screen->AddChild(text, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+        screen->AddChild(std::move(ownedText), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
         text->SetAlignment(alignment);
         text->SetRect(CRect(100, 50, 140, 70));
         MoveMouse(0, 0);
@@ -66,14 +67,14 @@ TEST_F(JStaticTextTest, CutOffLineShowsItsToolTipByAlignment) {
         EXPECT_STREQ(screen->GetToolTipText().GetText(), "abcdefghij") << static_cast<int>(alignment);
         EXPECT_EQ(screen->GetToolTipBox().left, expectedX) << static_cast<int>(alignment);
         EXPECT_EQ(screen->GetToolTipBox().top, 50 + text->GetBevel() + 1);
-        delete text;
+        text->DeleteSelf();
         screen->HideToolTip();
     }
 }
 
 TEST_F(JStaticTextTest, LineThatFitsShowsNoToolTip) {
-    auto* text = new CJStaticText(screen.get(), "abc");
-    screen->AddChild(text, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    auto* text = screen->AddChild(std::make_unique<CJStaticText>(screen.get(), "abc"), Place::Keep, nullptr, 0, 0,
+                                  PlaceFlags::KeepParentSize);
     text->MoveTo(100, 50);
     MoveMouse(105, 55);
     EXPECT_TRUE(screen->GetToolTipText().IsEmpty());
@@ -82,14 +83,14 @@ TEST_F(JStaticTextTest, LineThatFitsShowsNoToolTip) {
 TEST_F(JStaticTextTest, ContainerSeparatorAndFilling) {
     CJWindow parent(nullptr, "parent");
     parent.SetRect(CRect(0, 0, 200, 100));
-    auto* line = new CJContainer(&parent, 0, 1);
-    parent.AddChild(line, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    auto* line = parent.AddChild(std::make_unique<CJContainer>(&parent, 0, 1), Place::Keep, nullptr, 0, 0,
+                                 PlaceFlags::KeepParentSize);
     EXPECT_EQ(line->GetRect(), CRect(1, 0, 199, 1));
-    auto* panel = new CJContainer(&parent, 0, 0);
-    parent.AddChild(panel, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    auto* panel = parent.AddChild(std::make_unique<CJContainer>(&parent, 0, 0), Place::Keep, nullptr, 0, 0,
+                                  PlaceFlags::KeepParentSize);
     EXPECT_EQ(panel->GetRect(), CRect(1, 1, 199, 99));
-    auto* fixed = new CJContainer(&parent, 30, 20);
-    parent.AddChild(fixed, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    auto* fixed = parent.AddChild(std::make_unique<CJContainer>(&parent, 30, 20), Place::Keep, nullptr, 0, 0,
+                                  PlaceFlags::KeepParentSize);
     EXPECT_EQ(fixed->GetWidth(), 30);
     EXPECT_EQ(fixed->GetHeight(), 20);
     CFrame surface;

@@ -25,8 +25,8 @@ protected:
     }
 
     CProbe* Add(const char* name, const CRect& place) {
-        auto* probe = new CProbe(&log, name);
-        root->AddChild(probe, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+        auto* probe = root->AddChild(std::make_unique<CProbe>(&log, name), Place::Keep, nullptr, 0, 0,
+                                     PlaceFlags::KeepParentSize);
         probe->SetRect(place);
         return probe;
     }
@@ -45,8 +45,7 @@ TEST_F(JWindowInputTest, ModalFrontWindowTakesEverythingAndHidesTheRest) {
     CProbe* behind = Add("behind", CRect(0, 0, 200, 200));
     behind->SetAcceleratorKey(TypedChar('Q'));
     behind->takesKeys = true;
-    CProbe* dialog = new CProbe(&log, "dialog");
-    root->OpenModal(dialog, Place::Keep);
+    CProbe* dialog = root->OpenModal(std::make_unique<CProbe>(&log, "dialog"), Place::Keep);
     dialog->SetRect(CRect(300, 300, 400, 400));
     EXPECT_EQ(root->GetFrontChild(), dialog);
     EXPECT_TRUE(dialog->IsModal());
@@ -83,8 +82,8 @@ TEST_F(JWindowInputTest, EscapeCancelsADrag) {
     CFrame screenFrame;
     screenFrame.Create(640, 480, 16);
     CScreenWindow screen(&screenFrame, nullptr);
-    auto* dragged = new CProbe(&log, "dragged");
-    screen.AddChild(dragged, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    auto* dragged = screen.AddChild(std::make_unique<CProbe>(&log, "dragged"), Place::Keep, nullptr, 0, 0,
+                                    PlaceFlags::KeepParentSize);
     dragged->SetRect(CRect(100, 100, 200, 200));
     dragged->takesPress = true;
     dragged->drags = true;
@@ -205,13 +204,13 @@ TEST_F(JWindowInputTest, CommandThatDeletesItsWindowsStopsSafely) {
     // A button inside a dialog whose command deletes the dialog, as closing a dialog does.
     struct CCloser {
         CJWindow* dialog;
-        void Close() { delete dialog; }
+        void Close() { dialog->DeleteSelf(); }
     };
-    auto* dialog = new CJWindow(root.get(), "dialog");
-    root->AddChild(dialog, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    auto* dialog = root->AddChild(std::make_unique<CJWindow>(root.get(), "dialog"), Place::Keep, nullptr, 0, 0,
+                                  PlaceFlags::KeepParentSize);
     dialog->SetRect(CRect(0, 0, 300, 300));
-    auto* button = new CJButton(dialog, "Close");
-    dialog->AddChild(button, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    auto* button = dialog->AddChild(std::make_unique<CJButton>(dialog, "Close"), Place::Keep, nullptr, 0, 0,
+                                    PlaceFlags::KeepParentSize);
     button->SetRect(CRect(10, 10, 100, 40));
     CCloser closer{dialog};
     button->SetCallback(std::make_unique<CJMethodCallback<CCloser>>(&closer, &CCloser::Close));
@@ -219,10 +218,10 @@ TEST_F(JWindowInputTest, CommandThatDeletesItsWindowsStopsSafely) {
     EXPECT_TRUE(root->OnMouseUp(0, CWindowPoint{20, 20}));
     EXPECT_FALSE(root->HasChildren());
     // The same through an accelerator and through the keyboard's space.
-    dialog = new CJWindow(root.get(), "dialog");
-    root->AddChild(dialog, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
-    button = new CJButton(dialog, "&Close");
-    dialog->AddChild(button, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    dialog = root->AddChild(std::make_unique<CJWindow>(root.get(), "dialog"), Place::Keep, nullptr, 0, 0,
+                            PlaceFlags::KeepParentSize);
+    button = dialog->AddChild(std::make_unique<CJButton>(dialog, "&Close"), Place::Keep, nullptr, 0, 0,
+                              PlaceFlags::KeepParentSize);
     closer.dialog = dialog;
     button->SetCallback(std::make_unique<CJMethodCallback<CCloser>>(&closer, &CCloser::Close));
     EXPECT_TRUE(root->OnChar(TypedChar('c')));

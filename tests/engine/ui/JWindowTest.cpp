@@ -1,6 +1,7 @@
 // The base window's tree, rectangles, scrolling, update and drawing passes.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,8 @@ TEST_F(JWindowTest, ActivateChildRotatesTheList) {
     CJWindow parent(nullptr, "P");
     parent.SetRect(CRect(0, 0, 200, 200));
     for (const char* name : {"A", "B", "C", "D", "E"}) {
-        parent.AddChild(new CJWindow(&parent, name), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+        parent.AddChild(std::make_unique<CJWindow>(&parent, name), Place::Keep, nullptr, 0, 0,
+                        PlaceFlags::KeepParentSize);
     }
     EXPECT_EQ(Order(parent), "ABCDE");
     parent.ActivateChild(parent.FindChild("C"));
@@ -44,36 +46,37 @@ TEST_F(JWindowTest, ActivateChildRotatesTheList) {
 TEST_F(JWindowTest, FocusFollowsAddingAndRemoving) {
     CJWindow parent(nullptr, "P");
     parent.SetFocus(true);
-    auto* a = new CJWindow(&parent, "A");
-    auto* b = new CJWindow(&parent, "B");
-    parent.AddChild(a, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    auto ownedA = std::make_unique<CJWindow>(&parent, "A");
+    auto* a = ownedA.get();
+    auto ownedB = std::make_unique<CJWindow>(&parent, "B");
+    auto* b = ownedB.get();
+    parent.AddChild(std::move(ownedA), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     EXPECT_TRUE(a->HasFocus());
-    parent.AddChild(b, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    parent.AddChild(std::move(ownedB), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     EXPECT_FALSE(b->HasFocus());
-    auto* c = new CJWindow(&parent, "C");
-    parent.AddChildFront(c, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    auto* c = parent.AddChildFront(std::make_unique<CJWindow>(&parent, "C"), Place::Keep, nullptr, 0, 0,
+                                   PlaceFlags::KeepParentSize);
     EXPECT_TRUE(c->HasFocus());
     EXPECT_FALSE(a->HasFocus());
-    delete c;
+    c->DeleteSelf();
     EXPECT_EQ(parent.GetFrontChild(), a);
     EXPECT_TRUE(a->HasFocus());
-    parent.RemoveChild(a);
-    parent.RemoveChild(b);
+    const std::unique_ptr<CJWindow> removedA = parent.RemoveChild(a);
+    const std::unique_ptr<CJWindow> removedB = parent.RemoveChild(b);
     EXPECT_FALSE(parent.HasChildren());
-    delete a;
-    delete b;
 }
 
 TEST_F(JWindowTest, RequestedCloseHappensAfterTheChildrenAndTheWalkGoesOn) {
     std::vector<std::string> log;
     CJWindow root(nullptr, "root");
-    auto* first = new CProbe(&log, "first");
-    auto* closing = new CProbe(&log, "closing");
-    auto* last = new CProbe(&log, "last");
-    root.AddChild(first, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
-    root.AddChild(closing, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
-    root.AddChild(last, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
-    closing->AddChild(new CProbe(&log, "inner"), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    auto ownedFirst = std::make_unique<CProbe>(&log, "first");
+    auto ownedClosing = std::make_unique<CProbe>(&log, "closing");
+    auto* closing = ownedClosing.get();
+    auto ownedLast = std::make_unique<CProbe>(&log, "last");
+    root.AddChild(std::move(ownedFirst), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    root.AddChild(std::move(ownedClosing), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    root.AddChild(std::move(ownedLast), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    closing->AddChild(std::make_unique<CProbe>(&log, "inner"), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     closing->RequestClose();
     root.Update(1.0f / 60.0f);
     EXPECT_EQ(log, (std::vector<std::string>{"first:update", "closing:update", "inner:update", "last:update"}));
@@ -85,15 +88,15 @@ TEST_F(JWindowTest, UpdateThatDeletesTheNextSiblingEndsThePassSafely) {
     struct CSiblingCloser : CJWindow {
         CSiblingCloser() : CJWindow(nullptr, "closer") {}
         void Update(float seconds) override {
-            delete GetNext();
+            GetNext()->DeleteSelf();
             CJWindow::Update(seconds);
         }
     };
     std::vector<std::string> log;
     CJWindow root(nullptr, "root");
-    root.AddChild(new CSiblingCloser(), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
-    root.AddChild(new CProbe(&log, "victim"), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
-    root.AddChild(new CProbe(&log, "later"), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    root.AddChild(std::make_unique<CSiblingCloser>(), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    root.AddChild(std::make_unique<CProbe>(&log, "victim"), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    root.AddChild(std::make_unique<CProbe>(&log, "later"), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     root.Update(0.0f);
     EXPECT_EQ(root.FindChild("victim"), nullptr);
     root.Update(0.0f);
@@ -103,10 +106,12 @@ TEST_F(JWindowTest, UpdateThatDeletesTheNextSiblingEndsThePassSafely) {
 TEST_F(JWindowTest, ShowingActivatesAndHidingPassesTheActivationOn) {
     CJWindow root(nullptr, "root");
     root.SetFocus(true);
-    auto* a = new CJWindow(&root, "A");
-    auto* b = new CJWindow(&root, "B");
-    root.AddChild(a, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
-    root.AddChild(b, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    auto ownedA = std::make_unique<CJWindow>(&root, "A");
+    auto* a = ownedA.get();
+    auto ownedB = std::make_unique<CJWindow>(&root, "B");
+    auto* b = ownedB.get();
+    root.AddChild(std::move(ownedA), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    root.AddChild(std::move(ownedB), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     b->Show(false, false);
     b->Show(true, true);
     EXPECT_EQ(root.GetFrontChild(), b);
@@ -121,13 +126,15 @@ TEST_F(JWindowTest, ShowingActivatesAndHidingPassesTheActivationOn) {
 TEST_F(JWindowTest, AddedDialogRestsItsFocusOnATabStop) {
     CJWindow root(nullptr, "root");
     root.SetFocus(true);
-    auto* dialog = new CJWindow(&root, "dialog");
-    auto* label = new CJWindow(dialog, "label");
-    auto* field = new CJWindow(dialog, "field");
+    auto ownedDialog = std::make_unique<CJWindow>(&root, "dialog");
+    auto* dialog = ownedDialog.get();
+    auto ownedLabel = std::make_unique<CJWindow>(dialog, "label");
+    auto ownedField = std::make_unique<CJWindow>(dialog, "field");
+    auto* field = ownedField.get();
     field->SetTabStop(true);
-    dialog->AddChild(label, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
-    dialog->AddChild(field, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
-    root.AddChild(dialog, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    dialog->AddChild(std::move(ownedLabel), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    dialog->AddChild(std::move(ownedField), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    root.AddChild(std::move(ownedDialog), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     EXPECT_EQ(dialog->GetFrontChild(), field);
     EXPECT_TRUE(field->HasFocus());
     EXPECT_FALSE(IsKeyboardNavigation());
@@ -136,11 +143,11 @@ TEST_F(JWindowTest, AddedDialogRestsItsFocusOnATabStop) {
 TEST_F(JWindowTest, RectanglesFollowTheParentAndItsScroll) {
     CJWindow root(nullptr, "root");
     root.SetRect(CRect(0, 0, 100, 100));
-    auto* panel = new CJWindow(&root, "panel");
-    root.AddChild(panel, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    auto* panel = root.AddChild(std::make_unique<CJWindow>(&root, "panel"), Place::Keep, nullptr, 0, 0,
+                                PlaceFlags::KeepParentSize);
     panel->SetRect(CRect(10, 20, 60, 70));
-    auto* child = new CJWindow(panel, "child");
-    panel->AddChild(child, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    auto* child = panel->AddChild(std::make_unique<CJWindow>(panel, "child"), Place::Keep, nullptr, 0, 0,
+                                  PlaceFlags::KeepParentSize);
     child->SetRect(CRect(40, 40, 80, 80));
     EXPECT_EQ(child->GetAbsoluteRect(), CRect(50, 60, 90, 100));
     EXPECT_EQ(child->GetVisibleRect(), CRect(50, 60, 60, 70));
@@ -157,8 +164,8 @@ TEST_F(JWindowTest, ChildOutsideIsNotDrawnButGetsTheFirstDrawNotice) {
     std::vector<std::string> log;
     CJWindow root(nullptr, "root");
     root.SetRect(CRect(0, 0, 50, 50));
-    auto* outside = new CProbe(&log, "out", CRect(100, 100, 110, 110));
-    root.AddChild(outside, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    auto* outside = root.AddChild(std::make_unique<CProbe>(&log, "out", CRect(100, 100, 110, 110)), Place::Keep,
+                                  nullptr, 0, 0, PlaceFlags::KeepParentSize);
     outside->SetRect(CRect(100, 100, 110, 110));
     CFrame surface;
     surface.Create(50, 50, 16);
@@ -171,8 +178,8 @@ TEST_F(JWindowTest, ChildOutsideIsNotDrawnButGetsTheFirstDrawNotice) {
 TEST_F(JWindowTest, ScrollBarsAppearByTheRules) {
     CJWindow root(nullptr, "root");
     root.SetRect(CRect(0, 0, 400, 400));
-    auto* view = new CJWindow(&root, "view");
-    root.AddChild(view, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    auto* view = root.AddChild(std::make_unique<CJWindow>(&root, "view"), Place::Keep, nullptr, 0, 0,
+                               PlaceFlags::KeepParentSize);
     view->SetRect(CRect(0, 0, 100, 100));
     view->EnableScrollBars(true);
     view->SetScrollExtent(110, 50);
@@ -209,8 +216,8 @@ TEST_F(JWindowTest, ScrollPositionIsLimitedAndTheRecordFreed) {
 TEST_F(JWindowTest, WheelGoesToTheScrollBarAndScrolls) {
     CJWindow root(nullptr, "root");
     root.SetRect(CRect(0, 0, 400, 400));
-    auto* view = new CJWindow(&root, "view");
-    root.AddChild(view, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    auto* view = root.AddChild(std::make_unique<CJWindow>(&root, "view"), Place::Keep, nullptr, 0, 0,
+                               PlaceFlags::KeepParentSize);
     view->SetRect(CRect(0, 0, 100, 100));
     view->EnableScrollBars(true);
     view->SetScrollExtent(100, 500);
@@ -245,6 +252,39 @@ TEST_F(JWindowTest, BevelRingsAndTheCrossGlyph) {
     EXPECT_EQ(color.GetRed(), 248);
     EXPECT_TRUE(target.GetPixelColor(11, 8, &color));
     EXPECT_EQ(color.GetRed(), 248);
+}
+
+TEST_F(JWindowTest, OwnershipFollowsTheHandOver) {
+    // A window that notes, as it goes, whether it was still linked to its parent.
+    struct CLeaver : CJWindow {
+        explicit CLeaver(std::vector<std::string>* leaving) : CJWindow(nullptr, "leaver"), log(leaving) {}
+        ~CLeaver() override { log->push_back(GetParent() != nullptr ? "linked" : "alone"); }
+        std::vector<std::string>* log;
+    };
+    std::vector<std::string> log;
+    CJWindow root(nullptr, "root");
+    CLeaver* typed =
+        root.AddChild(std::make_unique<CLeaver>(&log), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    CJWindowWatch watch(typed);
+    // Removed, the window is the caller's: it lives until the caller lets it go.
+    std::unique_ptr<CLeaver> removed = root.RemoveChild(typed);
+    EXPECT_EQ(removed.get(), typed);
+    EXPECT_FALSE(root.HasChildren());
+    EXPECT_TRUE(watch);
+    EXPECT_EQ(root.RemoveChild(typed), nullptr) << "not a child any more";
+    // Outside a tree, closing leaves the window to its holder.
+    EXPECT_TRUE(removed->Close());
+    EXPECT_TRUE(watch);
+    removed.reset();
+    EXPECT_FALSE(watch);
+    // Closed inside the tree, the parent destroys it while it is still linked.
+    typed = root.AddChildFront(std::make_unique<CLeaver>(&log), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    watch.Set(typed);
+    EXPECT_TRUE(typed->Close());
+    EXPECT_FALSE(watch);
+    EXPECT_FALSE(root.HasChildren());
+    EXPECT_EQ(log, (std::vector<std::string>{"alone", "linked"}));
+    EXPECT_EQ(root.AddChild(std::unique_ptr<CJWindow>(), Place::Keep, nullptr, 0, 0, PlaceFlags::None), nullptr);
 }
 
 TEST_F(JWindowTest, DisabledTextHasNoUnderlineAndUsesTheDimmedAlpha) {

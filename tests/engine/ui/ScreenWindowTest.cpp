@@ -32,8 +32,8 @@ protected:
     }
 
     CProbe* Add(const char* name, const CRect& place) {
-        auto* probe = new CProbe(&log, name);
-        screen->AddChild(probe, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+        auto* probe = screen->AddChild(std::make_unique<CProbe>(&log, name), Place::Keep, nullptr, 0, 0,
+                                       PlaceFlags::KeepParentSize);
         probe->SetRect(place);
         return probe;
     }
@@ -102,8 +102,8 @@ TEST_F(ScreenWindowTest, HeldButtonRepeatsOnTheDrivenClockInsideTheWindow) {
             return true;
         }
     };
-    auto* repeater = new CRepeater(&log, "r");
-    screen->AddChild(repeater, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    auto* repeater = screen->AddChild(std::make_unique<CRepeater>(&log, "r"), Place::Keep, nullptr, 0, 0,
+                                      PlaceFlags::KeepParentSize);
     repeater->SetRect(CRect(0, 0, 100, 100));
     CMouse::Get().OnMove(10, 10);
     CMouse::Get().OnButtonDown(CMouse::kLeft);
@@ -127,7 +127,7 @@ TEST_F(ScreenWindowTest, HeldButtonRepeatsOnTheDrivenClockInsideTheWindow) {
     Tick(60);
     EXPECT_EQ(Events().back(), "r:repeat");
     // A window deleted while its button is held leaves no record behind.
-    delete repeater;
+    repeater->DeleteSelf();
     EXPECT_EQ(screen->GetRepeatWindow(0), nullptr);
     Tick(100);
     CMouse::Get().OnButtonUp(CMouse::kLeft);
@@ -142,8 +142,8 @@ TEST_F(ScreenWindowTest, RepeatTimesCompareAcrossTheTickWrap) {
 }
 
 TEST_F(ScreenWindowTest, ToolTipsKeepTheirPlaceWrapAndStayOnScreen) {
-    CJButton* button = new CJButton(screen.get(), "Go");
-    screen->AddChild(button, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    CJButton* button = screen->AddChild(std::make_unique<CJButton>(screen.get(), "Go"), Place::Keep, nullptr, 0, 0,
+                                        PlaceFlags::KeepParentSize);
     button->SetRect(CRect(600, 450, 640, 480));
     button->SetToolTip("Starts the game", 3);
     CMouse::Get().OnMove(620, 460);
@@ -178,8 +178,8 @@ TEST_F(ScreenWindowTest, ToolTipsKeepTheirPlaceWrapAndStayOnScreen) {
 // A tip asked for at the last column or row is moved in far enough that its two-pixel frame and
 // the end of its text are drawn on the screen.
 TEST_F(ScreenWindowTest, ToolTipAtTheScreenEdgeKeepsFrameAndTextOnScreen) {
-    CJButton* button = new CJButton(screen.get(), "X");
-    screen->AddChild(button, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    CJButton* button = screen->AddChild(std::make_unique<CJButton>(screen.get(), "X"), Place::Keep, nullptr, 0, 0,
+                                        PlaceFlags::KeepParentSize);
     button->SetRect(CRect(620, 0, 640, 20));
     const char* tip = "Closes the window";
     const int textWidth = font->GetTextWidth(tip);
@@ -253,8 +253,8 @@ TEST_F(ScreenWindowTest, ClipboardKeysMakeTheirRequests) {
             return true;
         }
     };
-    auto* probe = new CClipboardProbe(&log, "field");
-    screen->AddChild(probe, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    screen->AddChild(std::make_unique<CClipboardProbe>(&log, "field"), Place::Keep, nullptr, 0, 0,
+                     PlaceFlags::KeepParentSize);
     struct KeyCase {
         TypedKey key;
         uint32_t held;

@@ -60,8 +60,8 @@ TEST(SequenceWindowTest, ToolTipsAreAskedForOrPassedUp) {
     CSequence sequence;
     Fill(sequence, 2, 10.0f);
     CRecordingWindow root;
-    auto* window = new CSequenceWindow(&root, &sequence, "Logo");
-    root.AddChild(window, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    auto* window = root.AddChild(std::make_unique<CSequenceWindow>(&root, &sequence, "Logo"), Place::Keep, nullptr, 0,
+                                 0, PlaceFlags::KeepParentSize);
     EXPECT_TRUE(root.HasChildren());
     EXPECT_FALSE(window->UpdateToolTip({1, 1}));
     EXPECT_EQ(root.asked, 1);

@@ -180,12 +180,13 @@ TEST_F(SkinThemeTest, AlphaThemeSetsWindowsUpAndPaintsButtonStates) {
     CJWindow parent(nullptr, "parent");
     parent.SetTheme(&theme);
     parent.SetRect(CRect(0, 0, 64, 64));
-    auto* button = new CJButton(&parent, "Go");
+    auto ownedButton = std::make_unique<CJButton>(&parent, "Go");
+    auto* button = ownedButton.get();
     EXPECT_EQ(button->GetTheme(), &theme);
     EXPECT_EQ(button->GetExtraColor().GetBlue(), 3);
     EXPECT_EQ(button->GetTextColor().GetRed(), 9);
     EXPECT_FALSE(button->HasOutline());
-    parent.AddChild(button, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    parent.AddChild(std::move(ownedButton), Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
     button->SetRect(CRect(0, 0, 40, 20));
 
     normal->backgroundTexture = Frame("Tex");
@@ -216,8 +217,8 @@ TEST_F(SkinThemeTest, AlphaHeadingMayStandAboveTheFrame) {
     SetDefaultTheme(&theme);
     CJWindow root(nullptr, "root");
     root.SetRect(CRect(0, 0, 64, 64));
-    auto* frame = new CJFrameWindow(nullptr, "T");
-    root.AddChild(frame, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    auto* frame = root.AddChild(std::make_unique<CJFrameWindow>(nullptr, "T"), Place::Keep, nullptr, 0, 0,
+                                PlaceFlags::KeepParentSize);
     frame->SetRect(CRect(0, 20, 64, 64));
     COffsetClippedProxyFrame proxy(&surface);
     proxy.SetClipRect(CRect(0, 0, 64, 64));

@@ -37,8 +37,8 @@ void FuzzEditPaste(const uint8_t* data, size_t size) {
     CFrame screenFrame;
     screenFrame.Create(160, 40, 16);
     CScreenWindow screen(&screenFrame, &fuzz::BoxFont());
-    auto* field = new CJEditField(&screen, "start");
-    screen.AddChild(field, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+    auto* field = screen.AddChild(std::make_unique<CJEditField>(&screen, "start"), Place::Keep, nullptr, 0, 0,
+                                  PlaceFlags::KeepParentSize);
     field->MoveTo(4, 4);
     screen.ActivateChild(field);
     field->SetNumericOnly((rules & 1) != 0);

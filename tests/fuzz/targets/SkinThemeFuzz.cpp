@@ -86,14 +86,14 @@ void FuzzSkinTheme(const uint8_t* data, size_t size) {
         CJWindow root(nullptr, "root");
         root.SetTheme(theme);
         root.SetRect(CRect(0, 0, 96, 64));
-        auto* frame = new CJFrameWindow(nullptr, "TITLE");
-        root.AddChild(frame, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+        auto* frame = root.AddChild(std::make_unique<CJFrameWindow>(nullptr, "TITLE"), Place::Keep, nullptr, 0, 0,
+                                    PlaceFlags::KeepParentSize);
         frame->SetRect(CRect(0, 10, 96, 64));
-        auto* button = new CJButton(frame, "GO");
-        frame->AddChild(button, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+        auto* button = frame->AddChild(std::make_unique<CJButton>(frame, "GO"), Place::Keep, nullptr, 0, 0,
+                                       PlaceFlags::KeepParentSize);
         button->SetRect(CRect(4, 4, 44, 24));
-        auto* text = new CJStaticText(frame, "TEXT");
-        frame->AddChild(text, Place::Keep, nullptr, 0, 0, PlaceFlags::KeepParentSize);
+        auto* text = frame->AddChild(std::make_unique<CJStaticText>(frame, "TEXT"), Place::Keep, nullptr, 0, 0,
+                                     PlaceFlags::KeepParentSize);
         text->SetRect(CRect(4, 28, 60, 40));
         Paint(root, 16);
         (void)root.OnMouseDown(0, CWindowPoint{10, 20});
