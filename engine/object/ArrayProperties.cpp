@@ -14,6 +14,10 @@
 
 namespace {
 
+// The fewest bytes an array element takes in text: a name of one character and "=" (the last line
+// may lack its end).
+constexpr uint32_t kMinElementLineBytes = 2;
+
 bool IsCountName(const char* name) {
     return CompareNoCase(name, "Item Count") == 0 || CompareNoCase(name, "Array Count") == 0;
 }
@@ -287,7 +291,11 @@ bool CValueArrayProperty::FromText(void* object, const char* text, CFileStream* 
         }
         if (IsCountName(pair.Name())) {
             expected = NonNegative(ParseInt32(pair.Value()));
-            Resize(object, expected);
+            // Every element takes a line of two bytes at least: a count the rest of the stream cannot
+            // hold is refused like one beyond the limit, rather than made from a few bytes.
+            if (IsCountInStream(*stream, expected, kMinElementLineBytes)) {
+                Resize(object, expected);
+            }
             continue;
         }
         if (elementNames != nullptr) {
@@ -547,7 +555,7 @@ bool CObjectArrayProperty::FromText(void* object, const char* text, CFileStream*
             expected = n;
             next = 0;
             if (elementNames == nullptr && (n != GetArrayCount(object) || n != GetArrayCapacity(object))) {
-                if (!Recreate(object, n)) {
+                if (!IsCountInStream(*stream, n, kMinElementLineBytes) || !Recreate(object, n)) {
                     expected = GetArrayCount(object);
                 }
             }
