@@ -1,11 +1,11 @@
 // The ".pal" palette-table caches read at an 8-bit start: the inverse colour tables, the blend and
 // light tables and the fade table derived from the game palette, one part each in the order of the
-// cache files, then drawn through by every blit type. Building the tables from the palette costs
-// seconds, so the process builds them once from a fixed palette BMP and keeps their files; an input
-// replaces those files: a part of a table's size as it stands, an empty part leaves the built file
-// and a part of another size is laid over the built bytes (a table of the wrong size would be rebuilt
-// from scratch on every input; the unit tests of the tables cover that rebuild). The fade table,
-// cheap to rebuild, takes its part as it stands, an empty part being a missing file.
+// cache files, then drawn through by every blit type. Building a table from the palette costs from
+// milliseconds to seconds, so the process builds them once from a fixed palette BMP and keeps their
+// files; an input replaces those files: a part of a table's size as it stands, an empty part leaves
+// the built file and a part of another size is laid over the built bytes (a file of the wrong size
+// would be rebuilt from scratch on every input; the tables' unit tests cover that rebuild and the
+// palette change that discards every table).
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -75,8 +75,8 @@ const std::vector<std::string>& BuiltFiles() {
 }
 
 // What the cache file of the part holds for this input.
-std::string FileOfPart(size_t index, const std::string& part, const std::string& built) {
-    if (index == kFadeTablePart || part.size() == built.size()) {
+std::string FileOfPart(const std::string& part, const std::string& built) {
+    if (part.size() == built.size()) {
         return part;
     }
     if (part.empty()) {
@@ -94,12 +94,7 @@ void FuzzPaletteTables(const uint8_t* data, size_t size) {
     Put(CacheFolder() / kPaletteCopyFile, built[0]);
     for (size_t i = 0; i < std::size(kCacheFiles); ++i) {
         const std::filesystem::path path = CacheFolder() / kCacheFiles[i];
-        const std::string file = FileOfPart(i, i < parts.size() ? parts[i] : std::string(), built[i + 1]);
-        if (i == kFadeTablePart && file.empty()) {
-            std::filesystem::remove(path);
-        } else {
-            Put(path, file);
-        }
+        Put(path, FileOfPart(i < parts.size() ? parts[i] : std::string(), built[i + 1]));
     }
     BuildTables();
     CFrame picture;
