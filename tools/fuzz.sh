@@ -4,6 +4,7 @@
 # Builds with clang into $CAROMBLE_FUZZ_BUILD (default build-fuzz), writes each target's seeds, and
 # keeps the growing corpus in <build>/corpus/<target>, findings in <build>/findings/<target>/ and
 # the log in <build>/logs/<target>.log. Exits non-zero when any target found something.
+# CAROMBLE_FUZZ_BUILD_JOBS sets the build's parallel jobs (default 4).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${CAROMBLE_FUZZ_BUILD:-$root/build-fuzz}"
@@ -20,13 +21,13 @@ shift $((OPTIND - 1))
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCAROMBLE_FUZZ=ON -DCAROMBLE_TESTS=OFF -DCAROMBLE_BENCH=OFF >/dev/null
-cmake --build "$build" -j 4 --target fuzz-replay
+cmake --build "$build" -j "${CAROMBLE_FUZZ_BUILD_JOBS:-4}" --target fuzz-replay
 
 targets=("$@")
 if [ "${#targets[@]}" -eq 0 ]; then
   mapfile -t targets < <("$build/tests/fuzz/fuzz-replay" list)
 fi
-cmake --build "$build" -j 4 --target "${targets[@]/#/fuzz-}"
+cmake --build "$build" -j "${CAROMBLE_FUZZ_BUILD_JOBS:-4}" --target "${targets[@]/#/fuzz-}"
 "$build/tests/fuzz/fuzz-replay" seeds "$build/seeds" "${targets[@]}" >/dev/null
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy

@@ -14,6 +14,17 @@
 
 namespace {
 
+// A text count up to this many elements sizes the array whatever follows (the missing elements
+// taking defaults); a larger one only when the rest of the text could hold a line for each, of two
+// bytes at least (a name of one character and "=", the last line lacking its end). A few bytes
+// cannot make millions of elements, nor as many lines when the object is written back.
+constexpr uint32_t kFreeTextCount = 4096;
+constexpr uint32_t kMinElementLineBytes = 2;
+
+bool IsTextCountHeld(CFileStream& stream, uint32_t count) {
+    return count <= kFreeTextCount || IsCountInStream(stream, count, kMinElementLineBytes);
+}
+
 bool IsCountName(const char* name) {
     return CompareNoCase(name, "Item Count") == 0 || CompareNoCase(name, "Array Count") == 0;
 }
@@ -287,7 +298,10 @@ bool CValueArrayProperty::FromText(void* object, const char* text, CFileStream* 
         }
         if (IsCountName(pair.Name())) {
             expected = NonNegative(ParseInt32(pair.Value()));
-            Resize(object, expected);
+            // A count the text cannot hold is refused like one beyond the limit.
+            if (IsTextCountHeld(*stream, expected)) {
+                Resize(object, expected);
+            }
             continue;
         }
         if (elementNames != nullptr) {
@@ -547,7 +561,7 @@ bool CObjectArrayProperty::FromText(void* object, const char* text, CFileStream*
             expected = n;
             next = 0;
             if (elementNames == nullptr && (n != GetArrayCount(object) || n != GetArrayCapacity(object))) {
-                if (!Recreate(object, n)) {
+                if (!IsTextCountHeld(*stream, n) || !Recreate(object, n)) {
                     expected = GetArrayCount(object);
                 }
             }

@@ -293,6 +293,36 @@ TEST(ObjectTextTest, ValueArraysWithoutCountGrowPerLine) {
     EXPECT_EQ(object.speed, 2);
 }
 
+TEST(ObjectTextTest, ACountTheRestOfTheTextCannotHoldIsRefused) {
+    // A few bytes stating two million elements would make megabytes of defaults, and as many lines
+    // when the object is written back: a count above 4096 the rest of the text cannot hold is
+    // refused like a count beyond the limit.
+    CTestDerived object;
+    ASSERT_TRUE(ReadInto(object, "{\r\nValues=Array\r\n{\r\nItem Count=2000000\r\nValue=1\r\n}\r\nSpeed=2\r\n}\r\n"));
+    EXPECT_EQ(object.valueCount, 0u);
+    EXPECT_EQ(object.speed, 2);
+    ASSERT_TRUE(ReadInto(object,
+                         "{\r\nParts=Array\r\n{\r\nArray Count=2000000\r\nArray Item=CTestPart\r\n{\r\nSize=1\r\n}\r\n"
+                         "}\r\nSpeed=3\r\n}\r\n"));
+    EXPECT_EQ(object.partCount, 0u);
+    EXPECT_EQ(object.speed, 3);
+
+    // A count the rest could hold, or one of 4096 at most, still sizes the array, the missing
+    // elements taking defaults.
+    ASSERT_TRUE(ReadInto(object, "{\r\nValues=Array\r\n{\r\nItem Count=5\r\nValue=4\r\n}\r\n}\r\n"));
+    ASSERT_EQ(object.valueCount, 5u);
+    EXPECT_EQ(object.values[0], 4);
+    EXPECT_EQ(object.values[4], 7);
+    ASSERT_TRUE(ReadInto(object, "{\r\nValues=Array\r\n{\r\nItem Count=4096\r\nValue=4\r\n}\r\n}\r\n"));
+    ASSERT_EQ(object.valueCount, 4096u);
+    EXPECT_EQ(object.values[4095], 7);
+    ASSERT_TRUE(ReadInto(object,
+                         "{\r\nParts=Array\r\n{\r\nArray Count=3\r\nArray Item=CTestPart\r\n{\r\nSize=5\r\n}\r\n"
+                         "}\r\n}\r\n"));
+    ASSERT_EQ(object.partCount, 3u);
+    EXPECT_EQ(object.parts[0].size, 5);
+}
+
 TEST(ObjectTextTest, EndlessNestingFailsInsteadOfOverflowingTheStack) {
     std::string open;
     std::string close;
