@@ -44,8 +44,9 @@ void DrawRunLength16AtFullAlpha(CFrameInterface& source, const CRect& sourceRect
     const RunLengthTarget target = MakeRunLengthTarget(destination);
     if (const RunLengthSpans16* spans = source.GetOpaqueSpans16(); spans != nullptr && target.pixelSize == 2) {
         const bool wholeFrame = sourceRect == CRect(0, 0, source.GetWidth(), source.GetHeight());
-        if (wholeFrame && spans->DrawNarrow(target, destinationRect.left, destinationRect.top, accelerated,
-                                            source.GetLayer4Pixels(), source.GetLayer3Pixels())) {
+        if (wholeFrame && spans->HasNarrowRows() &&
+            spans->DrawNarrow(target, destinationRect.left, destinationRect.top, accelerated, source.GetLayer4Pixels(),
+                              source.GetLayer3Pixels())) {
             return;
         }
         // The opaque plane whole, then the translucent one: each destination row is drawn only from

@@ -69,27 +69,28 @@ bool RunLengthSpans16::Build(const RunLengthPlane& plane, int planeWidth, int he
     rows = nullptr;
     length = 0;
     width = 0;
-    if (plane.block == nullptr || plane.rows == nullptr || planeWidth < 0 || planeWidth > 0xFFFF || height < 0) {
+    if (plane.block == nullptr || plane.rows == nullptr || planeWidth < 0 || planeWidth > 0xFFFF || height < 0 ||
+        height > 0xFFFF) {
         return false;
     }
     rowStarts.reserve(static_cast<size_t>(height) + 1);
     for (int row = 0; row < height; ++row) {
         rowStarts.push_back(static_cast<uint32_t>(spans.size()));
-        const bool read =
-            ReadRow16(plane, nullptr, row, planeWidth,
-                      [&](int x, int count, bool literal, const uint8_t* values, const uint8_t*) {
-                          if (count == 0) {
-                              return;
-                          }
-                          const Span* last = spans.size() > rowStarts.back() ? &spans.back() : nullptr;
-                          if (last == nullptr || last->x + last->count != x) {
-                              spans.push_back({static_cast<uint16_t>(x), 0, static_cast<uint32_t>(pixels.size())});
-                          }
-                          for (int p = 0; p < count; ++p) {
-                              pixels.push_back(Value16(values + (literal ? 2 * p : 0)));
-                          }
-                          spans.back().count = static_cast<uint16_t>(spans.back().count + count);
-                      });
+        const bool read = ReadRow16(plane, nullptr, row, planeWidth,
+                                    [&](int x, int count, bool literal, const uint8_t* values, const uint8_t*) {
+                                        if (count == 0) {
+                                            return;
+                                        }
+                                        const Span* last = spans.size() > rowStarts.back() ? &spans.back() : nullptr;
+                                        if (last == nullptr || last->x + last->count != x) {
+                                            spans.push_back({static_cast<uint32_t>(pixels.size()),
+                                                             static_cast<uint16_t>(row), static_cast<uint16_t>(x), 0});
+                                        }
+                                        for (int p = 0; p < count; ++p) {
+                                            pixels.push_back(Value16(values + (literal ? 2 * p : 0)));
+                                        }
+                                        spans.back().count = static_cast<uint16_t>(spans.back().count + count);
+                                    });
         if (!read) {
             return false;
         }
@@ -182,45 +183,63 @@ bool RunLengthSpans16::DrawNarrow(const RunLengthTarget& target, int destination
     return true;
 }
 
-// Copies of 32 bytes a step in AVX2, the last one overlapping the one before.
-CAROMBLE_AVX2 CAROMBLE_LANES_INLINE void CopyPixels16Avx2(uint8_t* destination, const uint8_t* source, int count) {
-    const int bytes = 2 * count;
-    if (bytes < 32) {
-        CopyPixels16(destination, source, count);
+namespace {
+
+// The spans of rows top .. bottom - 1 in one pass (they lie in row order), each through Copy, cut
+// to source columns left .. right - 1 when `cut`. topRow is the destination row of source row top
+// and x0 the destination column of source column 0.
+template <typename Copy>
+CAROMBLE_LANES_INLINE void CopySpans(const RunLengthSpans16::Span* span, const RunLengthSpans16::Span* end,
+                                     const uint8_t* values, uint8_t* topRow, ptrdiff_t step, int top, int x0, bool cut,
+                                     int left, int right) {
+    if (!cut) {
+        for (; span != end; ++span) {
+            uint8_t* to = topRow + (span->row - top) * step + 2 * static_cast<ptrdiff_t>(x0 + span->x);
+            Copy::Pixels(to, values + 2 * static_cast<size_t>(span->offset), span->count);
+        }
         return;
     }
-    for (int i = 0; i + 32 < bytes; i += 32) {
-        Store256(destination + i, Load256(source + i));
+    for (; span != end; ++span) {
+        const int first = std::max(static_cast<int>(span->x), left);
+        const int last = std::min(span->x + span->count, right);
+        if (first >= last) {
+            continue;
+        }
+        uint8_t* to = topRow + (span->row - top) * step + 2 * static_cast<ptrdiff_t>(x0 + first);
+        Copy::Pixels(to, values + 2 * (static_cast<size_t>(span->offset) + static_cast<size_t>(first - span->x)),
+                     last - first);
     }
-    Store256(destination + bytes - 32, Load256(source + bytes - 32));
 }
+
+// A span over 32 bytes as its 32-byte steps, the last one overlapping the one before (a span of
+// 33 to 64 bytes is two moves); shorter spans through the inline copy.
+struct CopyAvx2 {
+    CAROMBLE_AVX2 static void Pixels(uint8_t* destination, const uint8_t* source, int count) {
+        const int bytes = 2 * count;
+        if (bytes > 32) {
+            int i = 0;
+            for (; i + 64 < bytes; i += 32) {
+                Store256(destination + i, Load256(source + i));
+            }
+            const __m256i first = Load256(source + i);
+            const __m256i last = Load256(source + bytes - 32);
+            Store256(destination + i, first);
+            Store256(destination + bytes - 32, last);
+        } else {
+            CopyPixels16(destination, source, count);
+        }
+    }
+};
+
+}  // namespace
 
 CAROMBLE_AVX2 void RunLengthSpans16::DrawRowsAvx2(const CRect& sr, const RunLengthTarget& target,
                                                   const CRect& dr) const {
-    const int x0 = dr.left - sr.left;  // destination column of source column 0
-    const bool fullRow = sr.left == 0 && sr.right == width;
-    uint8_t* destinationRow = target.pixels + static_cast<ptrdiff_t>(target.rows[dr.top]) * 2;
-    const ptrdiff_t step = static_cast<ptrdiff_t>(target.pitch) * 2;
-    const auto* values = reinterpret_cast<const uint8_t*>(pixels.data());
-    for (int row = sr.top; row < sr.bottom; ++row, destinationRow += step) {
-        const Span* span = spans.data() + rowStarts[static_cast<size_t>(row)];
-        const Span* end = spans.data() + rowStarts[static_cast<size_t>(row) + 1];
-        for (; span != end; ++span) {
-            int left = span->x;
-            int right = span->x + span->count;
-            if (!fullRow) {
-                left = std::max(left, static_cast<int>(sr.left));
-                right = std::min(right, static_cast<int>(sr.right));
-                if (left >= right) {
-                    continue;
-                }
-            }
-            const uint8_t* from =
-                values + 2 * (static_cast<size_t>(span->offset) + static_cast<size_t>(left - span->x));
-            uint8_t* to = destinationRow + 2 * static_cast<ptrdiff_t>(x0 + left);
-            CopyPixels16Avx2(to, from, right - left);
-        }
-    }
+    CopySpans<CopyAvx2>(
+        spans.data() + rowStarts[static_cast<size_t>(sr.top)], spans.data() + rowStarts[static_cast<size_t>(sr.bottom)],
+        reinterpret_cast<const uint8_t*>(pixels.data()),
+        target.pixels + static_cast<ptrdiff_t>(target.rows[dr.top]) * 2, static_cast<ptrdiff_t>(target.pitch) * 2,
+        sr.top, dr.left - sr.left, sr.left != 0 || sr.right != width, sr.left, sr.right);
 }
 
 void RunLengthSpans16::Draw(const CRect& sr, const RunLengthTarget& target, const CRect& dr) const {

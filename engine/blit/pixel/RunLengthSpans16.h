@@ -40,13 +40,15 @@ public:
     bool DrawNarrow(const RunLengthTarget& target, int destinationLeft, int destinationTop, bool rounded,
                     const uint8_t* translucentBlock, const uint8_t* alphaBlock) const;
 
-private:
+    // A run of neighbouring pixels of one row; the spans lie in row order.
     struct Span {
+        uint32_t offset;  // of the first pixel in `pixels`
+        uint16_t row;
         uint16_t x;
         uint16_t count;
-        uint32_t offset;  // of the first pixel in `pixels`
     };
 
+private:
     // The spans in AVX2: every instruction of this routine may be an AVX one.
     void DrawRowsAvx2(const CRect& sourceRect, const RunLengthTarget& target, const CRect& destinationRect) const;
 

@@ -67,7 +67,7 @@ TEST(RunLengthSpans16Test, DrawsThePixelsOfTheRunWalkUnderEveryCut) {
         platform::SetForceBaselineVectors(baseline);
         for (int round = 0; round < 40; ++round) {
             const int width = 1 + static_cast<int>(rng() % 150);
-            const int height = 1 + static_cast<int>(rng() % 6);
+            const int height = 1 + static_cast<int>(rng() % 40);
             std::vector<Bytes> rows;
             for (int y = 0; y < height; ++y) {
                 rows.push_back(RandomRow(rng, width));
