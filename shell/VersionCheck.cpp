@@ -61,17 +61,6 @@ CModuleInfo* FindInstalled(const char* name) {
     return nullptr;
 }
 
-// Whether the window is linked among the parent's children (a window made with a parent is not
-// linked until it is added).
-bool IsLinkedIn(const CJWindow* parent, const CJWindow* window) {
-    for (CJWindow* child = parent->GetFrontChild(); child != nullptr; child = child->GetNext()) {
-        if (child == window) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 const char* GetVersionCheckUrl() { return kVersionCheckUrl.GetText().GetText(); }
@@ -275,10 +264,7 @@ void CVersionCheckDialog::ShowModuleList() {
     CJWindow* active = firstButton != nullptr ? static_cast<CJWindow*>(firstButton) : closeButton;
     active->GetParent()->ActivateChild(active);
     SetDefaultButton(active);
-    if (CJWindow* parent = GetParent(); parent != nullptr && IsLinkedIn(parent, this)) {
-        parent->RemoveChild(this);
-        parent->AddChildFront(this, ::Place::Centered, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-    }
+    CentreInFrontOfParent(this);
 }
 
 void CVersionCheckOpener::Invoke() {
