@@ -87,8 +87,12 @@ CVersionCheckDialog::CVersionCheckDialog(CJWindow* parent, bool online)
     host->OpenModal(wait, ::Place::Centered);
 }
 
-// A transfer still writing to the download stream is ended before the stream goes.
+// A transfer still writing to the download stream is ended before the stream goes, and a wait
+// dialog standing over the parent goes with this dialog, whose list it would show.
 CVersionCheckDialog::~CVersionCheckDialog() {
+    if (waitDialog) {
+        (void)waitDialog.Get()->Close();
+    }
     if (online && !listShown) {
         CWinInetClient& client = GetWinInetClient();
         if (!client.Poll()) {
@@ -100,6 +104,13 @@ CVersionCheckDialog::~CVersionCheckDialog() {
 }
 
 void CVersionCheckDialog::Update(float seconds) {
+    // Made before it had a place (as the opener makes it), this dialog opened the wait dialog inside
+    // itself, where it is cut to this dialog's small frame: it goes over the parent once there is one.
+    if (waitDialog && waitDialog.Get()->GetParent() == this && GetParent() != nullptr) {
+        CJWindow* wait = waitDialog.Get();
+        RemoveChild(wait);
+        OpenModal(wait, ::Place::Centered);
+    }
     // The wait dialog has gone, and so has its failure box, which stands in front until closed.
     if (online && !listShown && !waitDialog && GetWinInetClient().Poll() && GetParent() != nullptr &&
         GetParent()->GetFrontChild() == this) {

@@ -175,6 +175,21 @@ protected:
         return options;
     }
 
+    // The game started, its menu settled, the options opened and the button of that text clicked;
+    // the options, or null (failed) when a step went wrong.
+    COptionsDialog* StartAndChooseInOptions(const char* button) {
+        Start();
+        SettleMenu();
+        COptionsDialog* options = OpenOptions();
+        CJButton* choice = options != nullptr ? options->GetButton(button) : nullptr;
+        EXPECT_NE(choice, nullptr) << button;
+        if (choice == nullptr) {
+            return nullptr;
+        }
+        Click(game, choice);
+        return options;
+    }
+
     // The failure box in front, with its one button.
     CJWindow* FailureBox() const { return FindText(Root(), kUnableToConnect); }
     void CloseFailureBox() {
@@ -259,13 +274,8 @@ TEST_F(UpdateCheckJourneyTest, TheRemindersCheckShowsEveryStateAndTheRowButtonOp
 
 TEST_F(UpdateCheckJourneyTest, FromTheOptionsAlwaysConnectedGoesStraightToTheCheck) {
     WriteSettings("Always Connected=1\r\n");
-    Start();
-    SettleMenu();
-    COptionsDialog* options = OpenOptions();
+    COptionsDialog* options = StartAndChooseInOptions("Check Web For Updates");
     ASSERT_NE(options, nullptr);
-    CJButton* updates = options->GetButton("Check Web For Updates");
-    ASSERT_NE(updates, nullptr);
-    Click(game, updates);
     ASSERT_TRUE(StepUntil([&] { return ListShown(); })) << "no confirmation asked";
     EXPECT_EQ(RowOf(VersionCheck(), "Moon Pack"), (std::vector<std::string>{"Moon Pack", "", "Add On Available"}));
     Click(game, VersionCheck()->GetCloseButtonOfList());
@@ -276,11 +286,8 @@ TEST_F(UpdateCheckJourneyTest, FromTheOptionsAlwaysConnectedGoesStraightToTheChe
 // A check that fails ends in the failure box, then back in the options, where the player may
 // confirm the connection again.
 void UpdateCheckJourneyTest::CheckFailsBackToTheOptions() {
-    Start();
-    SettleMenu();
-    COptionsDialog* options = OpenOptions();
+    COptionsDialog* options = StartAndChooseInOptions("Check Web For Updates");
     ASSERT_NE(options, nullptr);
-    Click(game, options->GetButton("Check Web For Updates"));
     auto* connect = dynamic_cast<CConnectDialog*>(Front(game));
     ASSERT_NE(connect, nullptr);
     Click(game, connect->GetWatcher()->GetConnectedButton());
@@ -318,14 +325,14 @@ TEST_F(UpdateCheckJourneyTest, ASilentServerTimesOutIntoTheFailureBox) {
 TEST_F(UpdateCheckJourneyTest, CancelEndsASlowCheckAtOnce) {
     WriteSettings("Always Connected=1\r\n");
     server->SetListSilent(true);
-    Start();
-    SettleMenu();
-    COptionsDialog* options = OpenOptions();
+    COptionsDialog* options = StartAndChooseInOptions("Check Web For Updates");
     ASSERT_NE(options, nullptr);
-    Click(game, options->GetButton("Check Web For Updates"));
     CWebWaitDialog* wait = nullptr;
     ASSERT_TRUE(StepUntil([&] { return (wait = WaitDialog()) != nullptr; }));
     EXPECT_STREQ(wait->GetText(), "Getting Version Info From Server");
+    Step(game);
+    EXPECT_EQ(wait->GetParent(), Root()) << "over the game, seen whole, not cut to the version check's frame";
+    EXPECT_EQ(Front(game), wait);
     ASSERT_TRUE(server->WaitForRequests(2, std::chrono::seconds(10))) << "the list asked for";
     Step(game, 10);
     EXPECT_EQ(WaitDialog(), wait) << "still waiting on the silent server";
@@ -340,13 +347,8 @@ TEST_F(UpdateCheckJourneyTest, CancelEndsASlowCheckAtOnce) {
 
 TEST_F(UpdateCheckJourneyTest, TheAboutListShowsTheInstalledModulesOffline) {
     server->Stop();
-    Start();
-    SettleMenu();
-    COptionsDialog* options = OpenOptions();
+    COptionsDialog* options = StartAndChooseInOptions("About Caromble");
     ASSERT_NE(options, nullptr);
-    CJButton* about = options->GetButton("About Caromble");
-    ASSERT_NE(about, nullptr);
-    Click(game, about);
     CVersionCheckDialog* dialog = VersionCheck();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(Front(game), dialog);

@@ -17,6 +17,7 @@
 #include "platform/Spawn.h"
 #include "shell/AffiliateInfo.h"
 #include "shell/ModuleInfo.h"
+#include "shell/WebWaitDialog.h"
 #include "tests/shell/OnlineDialogTestSupport.h"
 #include "tests/support/TestCertificates.h"
 
@@ -41,6 +42,21 @@ TEST(ModuleListTest, ReadsTheWritersForm) {
     EXPECT_STREQ(list.GetModule(1).downloadUrl, "https://updates.caromble.example/get/space.zip");
     EXPECT_STREQ(list.GetModule(1).moduleInfo.displayName.GetText(), "Space Pack");
     EXPECT_EQ(list.GetModule(1).moduleInfo.buildNumber, 4u);
+}
+
+TEST(ModuleListTest, ReadsAHandWrittenListWithoutIndentsOrCarriageReturns) {
+    std::string text = ListText(kServerList);
+    std::string plain;
+    for (const char c : text) {
+        if (c != '\t' && c != '\r') {
+            plain += c;
+        }
+    }
+    CDownloadableModuleList list;
+    ASSERT_TRUE(Read(plain, &list));
+    ASSERT_EQ(list.GetCount(), 3u);
+    EXPECT_STREQ(list.GetModule(2).moduleName, "Moon Pack");
+    EXPECT_EQ(list.GetModule(2).moduleInfo.buildNumber, 1u);
 }
 
 TEST(ModuleListTest, AStrayBraceIsAFailedReadThatKeepsWhatCameBefore) {
@@ -215,13 +231,24 @@ TEST_F(VersionCheckTest, FailedChecksEndInTheFailureBox) {
 
 TEST_F(VersionCheckTest, ClosingWhileTheTransferRunsCancelsItFirst) {
     testhttp::TestHttpServer server;
+    server.SetListSilent(true);
     UseServer(server);
-    auto* dialog = new CVersionCheckDialog(root.get(), true);
-    root->AddChild(dialog, ::Place::Centered, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
-    EXPECT_FALSE(GetWinInetClient().Poll()) << "running";
-    delete dialog;
-    EXPECT_TRUE(GetWinInetClient().Poll()) << "ended with the dialog, before its stream went";
-    EXPECT_FALSE(GetWinInetClient().Succeeded());
+    for (const bool placed : {false, true}) {
+        SCOPED_TRACE(placed ? "wait dialog over the parent" : "before the first frame");
+        auto* dialog = new CVersionCheckDialog(root.get(), true);
+        root->AddChild(dialog, ::Place::Centered, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+        if (placed) {
+            root->Update(0.02f);
+        }
+        CJWindowWatch wait(FindChildOf<CWebWaitDialog>(placed ? root.get() : static_cast<CJWindow*>(dialog)));
+        ASSERT_TRUE(wait) << "in the parent once the dialog stands there";
+        EXPECT_FALSE(GetWinInetClient().Poll()) << "running";
+        delete dialog;
+        EXPECT_TRUE(GetWinInetClient().Poll()) << "ended with the dialog, before its stream went";
+        EXPECT_FALSE(GetWinInetClient().Succeeded());
+        EXPECT_FALSE(wait) << "the wait dialog went with it, never to show its list";
+        root->Update(0.02f);
+    }
 }
 
 }  // namespace
