@@ -62,17 +62,6 @@ CModuleInfo* FindInstalled(const char* name) {
     return nullptr;
 }
 
-// Whether the window is linked among the parent's children (a window made with a parent is not
-// linked until it is added).
-bool IsLinkedIn(const CJWindow* parent, const CJWindow* window) {
-    for (CJWindow* child = parent->GetFrontChild(); child != nullptr; child = child->GetNext()) {
-        if (child == window) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 const char* GetVersionCheckUrl() { return kVersionCheckUrl.GetText().GetText(); }
@@ -97,8 +86,12 @@ CVersionCheckDialog::CVersionCheckDialog(CJWindow* parent, bool online)
     waitDialog.Set(host->OpenModal(std::move(wait), ::Place::Centered));
 }
 
-// A transfer still writing to the download stream is ended before the stream goes.
+// A transfer still writing to the download stream is ended before the stream goes, and a wait
+// dialog standing over the parent goes with this dialog, whose list it would show.
 CVersionCheckDialog::~CVersionCheckDialog() {
+    if (waitDialog) {
+        (void)waitDialog.Get()->Close();
+    }
     if (online && !listShown) {
         CWinInetClient& client = GetWinInetClient();
         if (!client.Poll()) {
@@ -110,6 +103,11 @@ CVersionCheckDialog::~CVersionCheckDialog() {
 }
 
 void CVersionCheckDialog::Update(float seconds) {
+    // Made before it had a place (as the opener makes it), this dialog opened the wait dialog inside
+    // itself, where it is cut to this dialog's small frame: it goes over the parent once there is one.
+    if (waitDialog && waitDialog.Get()->GetParent() == this && GetParent() != nullptr) {
+        OpenModal(RemoveChild(waitDialog.Get()), ::Place::Centered);
+    }
     // The wait dialog has gone, and so has its failure box, which stands in front until closed.
     if (online && !listShown && !waitDialog && GetWinInetClient().Poll() && GetParent() != nullptr &&
         GetParent()->GetFrontChild() == this) {
@@ -286,10 +284,7 @@ void CVersionCheckDialog::ShowModuleList() {
     CJWindow* active = firstButton != nullptr ? static_cast<CJWindow*>(firstButton) : closeButton;
     active->GetParent()->ActivateChild(active);
     SetDefaultButton(active);
-    if (CJWindow* parent = GetParent(); parent != nullptr && IsLinkedIn(parent, this)) {
-        parent->AddChildFront(parent->RemoveChild(this), ::Place::Centered, nullptr, kDefaultGap, kDefaultGap,
-                              PlaceFlags::None);
-    }
+    CentreInFrontOfParent(this);
 }
 
 void CVersionCheckOpener::Invoke() { host->ReplaceWith(std::make_unique<CVersionCheckDialog>(host, true), true); }

@@ -20,18 +20,22 @@ const CLocalizedString kUnableToConnect("Unable to Connect to Server", nullptr);
 // Messages wider than this are word-wrapped.
 constexpr int kWrapWidth = 500;
 
-// Whether the window is linked among the parent's children (a window made with a parent is not
-// linked until it is added).
-bool IsLinkedIn(const CJWindow* parent, const CJWindow* window) {
+}  // namespace
+
+void CentreInFrontOfParent(CJWindow* window) {
+    CJWindow* parent = window->GetParent();
+    if (parent == nullptr) {
+        return;
+    }
+    // A window made with a parent is not linked among its children until it is added.
     for (CJWindow* child = parent->GetFrontChild(); child != nullptr; child = child->GetNext()) {
         if (child == window) {
-            return true;
+            parent->AddChildFront(parent->RemoveChild(window), ::Place::Centered, nullptr, kDefaultGap, kDefaultGap,
+                                  PlaceFlags::None);
+            return;
         }
     }
-    return false;
 }
-
-}  // namespace
 
 CWebWaitDialog::CWebWaitDialog(const char* title, const char* message, CJWindow* parent,
                                std::unique_ptr<CJCallback> completion, const char* failureText)
@@ -81,10 +85,7 @@ void CWebWaitDialog::SetMessage(const char* message) {
                             PlaceFlags::None);
     DestroyChild(place);
 
-    if (CJWindow* parent = GetParent(); parent != nullptr && IsLinkedIn(parent, this)) {
-        parent->AddChildFront(parent->RemoveChild(this), ::Place::Centered, nullptr, kDefaultGap, kDefaultGap,
-                              PlaceFlags::None);
-    }
+    CentreInFrontOfParent(this);
 }
 
 void CWebWaitDialog::Update(float seconds) {

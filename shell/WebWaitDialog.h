@@ -40,3 +40,7 @@ private:
     CJButton* cancelButton = nullptr;
     const char* failureText = nullptr;
 };
+
+// Places a window laid out anew centred in front of its parent's other children; one not yet
+// added to its parent stays as it is.
+void CentreInFrontOfParent(CJWindow* window);

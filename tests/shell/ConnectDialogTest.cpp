@@ -11,6 +11,7 @@
 
 namespace {
 
+using onlinetest::FindText;
 class CCountingCallback : public CJCallback {
 public:
     explicit CCountingCallback(int* count) : count(count) {}

@@ -1,6 +1,6 @@
 // The version check: the server's list read safely (a stray "{", too many modules, long texts),
-// and the dialog over a served list, offline, and after a failed, slow, oversized or cancelled
-// download.
+// and the dialog over a served list, offline, and after a failed, timed-out, oversized or
+// cancelled download.
 #include "shell/VersionCheck.h"
 
 #include <gtest/gtest.h>
@@ -17,49 +17,21 @@
 #include "platform/Spawn.h"
 #include "shell/AffiliateInfo.h"
 #include "shell/ModuleInfo.h"
+#include "shell/WebWaitDialog.h"
 #include "tests/shell/OnlineDialogTestSupport.h"
 #include "tests/support/TestCertificates.h"
 
 namespace {
 
 using onlinetest::FindChildOf;
-
-struct ServerModule {
-    const char* name;
-    const char* displayName;
-    uint32_t build;
-    const char* version;
-    const char* url;
-};
-
-// The list's text in the object writer's form.
-std::string ListText(const std::vector<ServerModule>& modules) {
-    std::string text =
-        "CDownloadableModuleList\r\n{\r\n\tLast Updated Date=Dec 15, 2026\r\n\tVersion Info=Array\r\n\t{\r\n";
-    text += "\t\tItem Count=" + std::to_string(modules.size()) + "\r\n";
-    for (const ServerModule& m : modules) {
-        text += "\t\tCModuleVersionInfo=CModuleVersionInfo\r\n\t\t{\r\n";
-        text += std::string("\t\t\tModule Name=") + m.name + "\r\n";
-        text += std::string("\t\t\tDownload URL=") + m.url + "\r\n";
-        text += "\t\t\tModule Info=CModuleInfo\r\n\t\t\t{\r\n";
-        text += std::string("\t\t\t\tModule Display Name=") + m.displayName + "\r\n";
-        text += "\t\t\t\tBuild Number=" + std::to_string(m.build) + "\r\n";
-        text += std::string("\t\t\t\tDisplay Version Number=") + m.version + "\r\n";
-        text += "\t\t\t}\r\n\t\t}\r\n";
-    }
-    text += "\t}\r\n}\r\n";
-    return text;
-}
+using onlinetest::FindText;
+using onlinetest::kServerList;
+using onlinetest::ListText;
+using onlinetest::ServerModule;
 
 bool Read(const std::string& text, CDownloadableModuleList* list) {
     return ReadDownloadableModuleList(text.data(), text.size(), list);
 }
-
-const std::vector<ServerModule> kServerList = {
-    {"TheGame", "Caromble", 67, "1.4 Build 67", "https://updates.caromble.example/get/game.zip"},
-    {"space pack", "Space Pack", 4, "1.2", "https://updates.caromble.example/get/space.zip"},
-    {"Moon Pack", "Moon Pack", 1, "1.0", "https://updates.caromble.example/get/moon.zip"},
-};
 
 TEST(ModuleListTest, ReadsTheWritersForm) {
     CDownloadableModuleList list;
@@ -70,6 +42,21 @@ TEST(ModuleListTest, ReadsTheWritersForm) {
     EXPECT_STREQ(list.GetModule(1).downloadUrl, "https://updates.caromble.example/get/space.zip");
     EXPECT_STREQ(list.GetModule(1).moduleInfo.displayName.GetText(), "Space Pack");
     EXPECT_EQ(list.GetModule(1).moduleInfo.buildNumber, 4u);
+}
+
+TEST(ModuleListTest, ReadsAHandWrittenListWithoutIndentsOrCarriageReturns) {
+    std::string text = ListText(kServerList);
+    std::string plain;
+    for (const char c : text) {
+        if (c != '\t' && c != '\r') {
+            plain += c;
+        }
+    }
+    CDownloadableModuleList list;
+    ASSERT_TRUE(Read(plain, &list));
+    ASSERT_EQ(list.GetCount(), 3u);
+    EXPECT_STREQ(list.GetModule(2).moduleName, "Moon Pack");
+    EXPECT_EQ(list.GetModule(2).moduleInfo.buildNumber, 1u);
 }
 
 TEST(ModuleListTest, AStrayBraceIsAFailedReadThatKeepsWhatCameBefore) {
@@ -127,9 +114,9 @@ protected:
     void SetUp() override {
         onlinetest::OnlineDialogTest::SetUp();
         ResetChannelInfoForTests();
-        testenv::WriteFile("Data/Resources/TheGame.modinfo", Module("Caromble", 12, "0.9"));
-        testenv::WriteFile("Data/Resources/Add Ons/Space Pack.modinfo", Module("Space Pack", 3, "1.1"));
-        testenv::WriteFile("Data/Resources/Add Ons/Old Pack.modinfo", Module("Old Pack", 1, "0.1"));
+        testenv::WriteFile("Data/Resources/TheGame.modinfo", onlinetest::ModuleText("Caromble", 12, "0.9"));
+        testenv::WriteFile("Data/Resources/Add Ons/Space Pack.modinfo", onlinetest::ModuleText("Space Pack", 3, "1.1"));
+        testenv::WriteFile("Data/Resources/Add Ons/Old Pack.modinfo", onlinetest::ModuleText("Old Pack", 1, "0.1"));
         testenv::WriteFile("Data/Resources/Broken.modinfo", "CModuleInfo\nno block here\n");
         ASSERT_EQ(FillModuleInfoList(), 4);
         ApplyGameModuleVersion();
@@ -145,27 +132,6 @@ protected:
         ResetChannelInfoForTests();
         onlinetest::OnlineDialogTest::TearDown();
     }
-    static std::string Module(const char* name, int build, const char* version) {
-        return std::string("CModuleInfo\r\n{\r\n\tModule Display Name=") + name +
-               "\r\n\tBuild Number=" + std::to_string(build) + "\r\n\tDisplay Version Number=" + version + "\r\n}\r\n";
-    }
-    // The texts of one row of the list: name, version and state or button.
-    static std::vector<std::string> RowOf(CVersionCheckDialog* dialog, const char* name) {
-        CJWindow* cell = FindText(dialog->GetListWindow(), name);
-        std::vector<std::pair<int, std::string>> cells;
-        for (CJWindow* w = dialog->GetListWindow()->GetFrontChild(); cell != nullptr && w != nullptr;
-             w = w->GetNext()) {
-            if (w->GetRect().top == cell->GetRect().top) {
-                cells.emplace_back(w->GetRect().left, w->GetText());
-            }
-        }
-        std::sort(cells.begin(), cells.end());
-        std::vector<std::string> texts;
-        for (const auto& c : cells) {
-            texts.push_back(c.second);
-        }
-        return texts;
-    }
     CVersionCheckDialog* StartOnline(testhttp::TestHttpServer& server) {
         UseServer(server);
         auto* host = root->AddChild(std::make_unique<CJDialog>(root.get(), "Options"), ::Place::Centered, nullptr,
@@ -180,9 +146,9 @@ protected:
 
 TEST_F(VersionCheckTest, OfflineListsTheInstalledModulesAlone) {
     CVersionCheckDialog dialog(nullptr, false);
-    EXPECT_EQ(RowOf(&dialog, "Name"), (std::vector<std::string>{"Name", "Version", ""}));
-    EXPECT_EQ(RowOf(&dialog, "Caromble"), (std::vector<std::string>{"Caromble", "1.4 Build 67", ""}));
-    EXPECT_EQ(RowOf(&dialog, "Space Pack"), (std::vector<std::string>{"Space Pack", "1.1", ""}));
+    EXPECT_EQ(onlinetest::RowOf(&dialog, "Name"), (std::vector<std::string>{"Name", "Version", ""}));
+    EXPECT_EQ(onlinetest::RowOf(&dialog, "Caromble"), (std::vector<std::string>{"Caromble", "1.4 Build 67", ""}));
+    EXPECT_EQ(onlinetest::RowOf(&dialog, "Space Pack"), (std::vector<std::string>{"Space Pack", "1.1", ""}));
     EXPECT_EQ(dialog.GetRowButtons().size(), 3u) << "the module whose file does not load has no row";
     for (CJButton* button : dialog.GetRowButtons()) {
         EXPECT_EQ(button, nullptr);
@@ -203,11 +169,13 @@ TEST_F(VersionCheckTest, OnlineShowsEveryStateAndTheRowButtonsOpenTheRedirectAdd
     ASSERT_TRUE(StepUntil([&] { return !dialog || check->GetListWindow() != nullptr; }));
     ASSERT_TRUE(dialog);
 
-    EXPECT_EQ(RowOf(check, "Caromble"), (std::vector<std::string>{"Caromble", "1.4 Build 67", "Current"}));
-    EXPECT_EQ(RowOf(check, "Space Pack"), (std::vector<std::string>{"Space Pack", "1.1", "Update Available"}))
+    EXPECT_EQ(onlinetest::RowOf(check, "Caromble"), (std::vector<std::string>{"Caromble", "1.4 Build 67", "Current"}));
+    EXPECT_EQ(onlinetest::RowOf(check, "Space Pack"),
+              (std::vector<std::string>{"Space Pack", "1.1", "Update Available"}))
         << "matched by the entry's file-name part; the installed version shown";
-    EXPECT_EQ(RowOf(check, "Moon Pack"), (std::vector<std::string>{"Moon Pack", "", "Add On Available"}));
-    EXPECT_EQ(RowOf(check, "Old Pack"), (std::vector<std::string>{"Old Pack", "0.1", "Pre-Initial Release"}));
+    EXPECT_EQ(onlinetest::RowOf(check, "Moon Pack"), (std::vector<std::string>{"Moon Pack", "", "Add On Available"}));
+    EXPECT_EQ(onlinetest::RowOf(check, "Old Pack"),
+              (std::vector<std::string>{"Old Pack", "0.1", "Pre-Initial Release"}));
     EXPECT_NE(FindText(check, "Distributed by Corner Shop"), nullptr);
     const auto requests = server.Requests();
     ASSERT_GE(requests.size(), 2u);
@@ -232,20 +200,20 @@ TEST_F(VersionCheckTest, FailedChecksEndInTheFailureBox) {
         std::string list;  // served at the list's address
         bool stopped;
         bool cancel;
+        bool silent;  // the list's headers, then nothing: the silence time-out, shortened, ends it
     } cases[] = {
-        {"refused", "", true, false},
-        {"oversized", std::string(kModuleListReplyLimit + 1, 'x'), false, false},
-        {"cancelled", ListText(kServerList), false, true},
+        {"refused", "", true, false, false},
+        {"oversized", std::string(kModuleListReplyLimit + 1, 'x'), false, false, false},
+        {"cancelled", ListText(kServerList), false, true, false},
+        {"timed out", ListText(kServerList), false, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testhttp::TestHttpServer server(certificates.serverChain, certificates.serverKey);
         server.SetListReply(c.list);
+        server.SetListSilent(c.silent);
+        platform::SetHttpTimeoutsForTests(c.silent ? testhttp::kSilenceOnly : platform::kHttpTimeouts);
         if (c.stopped) {
-            // One request first: a server stopped before it listens would not stop.
-            UseServer(server);
-            onlinetest::CMemoryStreamHolder out;
-            (void)GetWinInetClient().Get("https://updates.caromble.example/list", &out.stream, true, nullptr);
             server.Stop();
         }
         CJWindowWatch dialog(StartOnline(server));
@@ -263,13 +231,24 @@ TEST_F(VersionCheckTest, FailedChecksEndInTheFailureBox) {
 
 TEST_F(VersionCheckTest, ClosingWhileTheTransferRunsCancelsItFirst) {
     testhttp::TestHttpServer server;
+    server.SetListSilent(true);
     UseServer(server);
-    auto* dialog = root->AddChild(std::make_unique<CVersionCheckDialog>(root.get(), true), ::Place::Centered, nullptr,
-                                  kDefaultGap, kDefaultGap, PlaceFlags::None);
-    EXPECT_FALSE(GetWinInetClient().Poll()) << "running";
-    dialog->DeleteSelf();
-    EXPECT_TRUE(GetWinInetClient().Poll()) << "ended with the dialog, before its stream went";
-    EXPECT_FALSE(GetWinInetClient().Succeeded());
+    for (const bool placed : {false, true}) {
+        SCOPED_TRACE(placed ? "wait dialog over the parent" : "before the first frame");
+        auto* dialog = root->AddChild(std::make_unique<CVersionCheckDialog>(root.get(), true), ::Place::Centered,
+                                      nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+        if (placed) {
+            root->Update(0.02f);
+        }
+        CJWindowWatch wait(FindChildOf<CWebWaitDialog>(placed ? root.get() : static_cast<CJWindow*>(dialog)));
+        ASSERT_TRUE(wait) << "in the parent once the dialog stands there";
+        EXPECT_FALSE(GetWinInetClient().Poll()) << "running";
+        dialog->DeleteSelf();
+        EXPECT_TRUE(GetWinInetClient().Poll()) << "ended with the dialog, before its stream went";
+        EXPECT_FALSE(GetWinInetClient().Succeeded());
+        EXPECT_FALSE(wait) << "the wait dialog went with it, never to show its list";
+        root->Update(0.02f);
+    }
 }
 
 }  // namespace

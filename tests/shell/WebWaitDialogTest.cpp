@@ -12,6 +12,7 @@ namespace {
 
 using onlinetest::CMemoryStreamHolder;
 using onlinetest::FindChildOf;
+using onlinetest::FindText;
 using onlinetest::kHost;
 
 class WebWaitDialogTest : public onlinetest::OnlineDialogTest {};

@@ -21,11 +21,14 @@ struct TestHttpServer::Impl {
     uint16_t port = 0;
     std::thread listener;
     std::thread watchdog;
+    std::chrono::seconds lifetime = kLifetime;
 
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
     bool stopping = false;
+    bool listenerDone = false;
     std::string listReply;
+    bool listSilent = false;
     std::vector<RecordedRequest> requests;
     int disconnects = 0;
     int flakyServed = 0;
@@ -63,6 +66,7 @@ struct TestHttpServer::Impl {
 
     void AddScripts();
     void Run();
+    void StopListener();
 };
 
 void TestHttpServer::Impl::AddScripts() {
@@ -83,6 +87,13 @@ void TestHttpServer::Impl::AddScripts() {
     });
     s.Get("/(list|modules/versions.txt)", [this](const httplib::Request&, httplib::Response& reply) {
         std::lock_guard lock(mutex);
+        if (listSilent) {
+            reply.set_chunked_content_provider("text/plain", [this](std::size_t, httplib::DataSink&) {
+                (void)WaitForStop(lifetime);
+                return false;
+            });
+            return;
+        }
         reply.set_content(listReply, "text/plain");
     });
     s.Get("/redirect", [this](const httplib::Request& request, httplib::Response& reply) {
@@ -118,7 +129,7 @@ void TestHttpServer::Impl::AddScripts() {
           [](const httplib::Request&, httplib::Response& reply) { reply.set_content("long end", "text/plain"); });
     s.Get("/silent", [this](const httplib::Request&, httplib::Response& reply) {
         reply.set_chunked_content_provider("text/plain", [this](std::size_t, httplib::DataSink&) {
-            (void)WaitForStop(kLifetime);
+            (void)WaitForStop(lifetime);
             return false;
         });
     });
@@ -215,21 +226,45 @@ void TestHttpServer::Impl::Run() {
         std::abort();
     }
     port = static_cast<uint16_t>(bound);
-    listener = std::thread([this] { server->listen_after_bind(); });
+    listener = std::thread([this] {
+        (void)server->listen_after_bind();
+        {
+            std::lock_guard lock(mutex);
+            listenerDone = true;
+        }
+        changed.notify_all();
+    });
     // Never outlives its test by long, whatever the test does.
     watchdog = std::thread([this] {
-        if (!WaitForStop(kLifetime)) {
+        if (!WaitForStop(lifetime)) {
             {
                 std::lock_guard lock(mutex);
                 stopping = true;
             }
             changed.notify_all();
-            server->stop();
         }
+        StopListener();
     });
 }
 
-TestHttpServer::TestHttpServer() : impl(std::make_unique<Impl>()) {
+// The library's stop does nothing before its loop runs (and the loop then runs on), and may be
+// called once only while it runs: waits for the loop to run, stops it once, waits for its end.
+void TestHttpServer::Impl::StopListener() {
+    bool stopped = false;
+    std::unique_lock lock(mutex);
+    while (!listenerDone) {
+        if (!stopped && server->is_running()) {
+            server->stop();
+            stopped = true;
+        }
+        (void)changed.wait_for(lock, std::chrono::milliseconds(5), [&] { return listenerDone; });
+    }
+}
+
+TestHttpServer::TestHttpServer() : TestHttpServer(kLifetime) {}
+
+TestHttpServer::TestHttpServer(std::chrono::seconds lifetime) : impl(std::make_unique<Impl>()) {
+    impl->lifetime = lifetime;
     impl->server = std::make_unique<httplib::Server>();
     impl->AddScripts();
     impl->Run();
@@ -254,9 +289,19 @@ void TestHttpServer::SetListReply(const std::string& body) {
     impl->listReply = body;
 }
 
+void TestHttpServer::SetListSilent(bool silent) {
+    std::lock_guard lock(impl->mutex);
+    impl->listSilent = silent;
+}
+
 std::vector<RecordedRequest> TestHttpServer::Requests() const {
     std::lock_guard lock(impl->mutex);
     return impl->requests;
+}
+
+bool TestHttpServer::WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(impl->mutex);
+    return impl->changed.wait_for(lock, timeout, [&] { return impl->requests.size() >= count; });
 }
 
 int TestHttpServer::Disconnects() const {
@@ -275,12 +320,12 @@ void TestHttpServer::Stop() {
         impl->stopping = true;
     }
     impl->changed.notify_all();
-    impl->server->stop();
-    if (impl->listener.joinable()) {
-        impl->listener.join();
-    }
+    // The watchdog wakes and stops the listener, then both end.
     if (impl->watchdog.joinable()) {
         impl->watchdog.join();
+    }
+    if (impl->listener.joinable()) {
+        impl->listener.join();
     }
 }
 

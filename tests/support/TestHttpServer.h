@@ -1,9 +1,11 @@
 // A small scripted HTTP(S) server for the client's tests: 127.0.0.1 on a port the system picks,
-// its own threads, every request recorded, stopped with its owner or after 30 seconds.
+// its own threads, every request recorded, stopped with its owner or after 30 seconds (or the
+// lifetime given).
 //
 // Paths it answers:
 //   /list                 200 with the text SetListReply gave ("" until then); the same at
-//                         /modules/versions.txt, where the version check asks for it
+//                         /modules/versions.txt, where the version check asks for it; after
+//                         SetListSilent, its headers and then nothing, as /silent
 //   /redirect?dest_url=…  302 to dest_url as decoded
 //   /chain/N              302 to "N-1" (a relative address); /chain/0 answers 200 "end of chain"
 //   /loop                 302 to itself
@@ -23,6 +25,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -53,6 +56,9 @@ class TestHttpServer {
 public:
     // Plain http.
     TestHttpServer();
+    // Plain http, stopped after the time given if its owner has not stopped it (a test that starts
+    // the whole game first needs longer on a busy machine).
+    explicit TestHttpServer(std::chrono::seconds lifetime);
     // https with the PEM certificate and key.
     TestHttpServer(const std::filesystem::path& certificate, const std::filesystem::path& key);
     ~TestHttpServer();
@@ -61,7 +67,10 @@ public:
 
     uint16_t Port() const;
     void SetListReply(const std::string& body);
+    void SetListSilent(bool silent);
     std::vector<RecordedRequest> Requests() const;
+    // Waits until count requests were seen; false when the time ran out.
+    bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
     // Replies that found their client gone (a cancelled transfer closes its connection).
     int Disconnects() const;
     // Waits until count disconnects were seen; false when the time ran out.
