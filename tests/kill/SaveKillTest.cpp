@@ -273,8 +273,7 @@ std::string Stamp(const fs::path& file) {
 }
 
 // The sample set every game test starts from, built once for all test processes of one build and
-// started once, so that its caches are made: a later start only makes what a test makes stale, and
-// the splash's cache.
+// started once, so that its caches are made: a later start only makes what a test makes stale.
 // Built again when the game or this test was built again.
 fs::path SharedGameSet() {
     static std::once_flag once;
@@ -293,8 +292,6 @@ fs::path SharedGameSet() {
             ASSERT_TRUE(content::BuildContent(building).errors.empty());
             const Outcome start = RunProgram(building, {CAROMBLE_GAME_BINARY, "/exit"}, "");
             ASSERT_EQ(start.status, 0) << Errors(building);
-            // The splash's cache is made again inside the folder zip a test puts over the cache folder.
-            fs::remove(building / "Data/Cache/Resources/-Splash.frm16");
             fs::remove(building / "VantorCurrentlyRunningMutex-0.lock");
             fs::remove(building / "stdout.txt");
             fs::remove(building / "stderr.txt");
@@ -318,6 +315,8 @@ protected:
     }
 
     void Watch(const fs::path& file, const Bytes& old) { oldFiles[file] = old; }
+    // A file of the base folder that no run folder gets.
+    void Drop(const fs::path& file) { dropped.push_back(file); }
 
     // A fresh run folder: the base folder's copy with the old files in it.
     fs::path NewRun() {
@@ -326,6 +325,9 @@ protected:
         CopyFolder(base, run);
         for (const auto& [file, bytes] : oldFiles) {
             Put(run / file, bytes);
+        }
+        for (const fs::path& file : dropped) {
+            fs::remove(run / file);
         }
         return run;
     }
@@ -480,6 +482,7 @@ protected:
     fs::path base;  // what every run folder starts as
     std::vector<std::string> arguments;
     std::map<fs::path, Bytes> oldFiles;  // by their place in a run folder
+    std::vector<fs::path> dropped;
     std::map<fs::path, Bytes> newFiles;
     std::map<fs::path, std::vector<Bytes>> wholeVersions;  // the old file, then every version the run saves
     double normalSeconds = 0.0;
@@ -490,9 +493,12 @@ protected:
 
 // A built set, and old versions of what a start and "/exit" save: statistics the start compresses, a
 // settings value it writes back, an install path it corrects, a brick type whose text it rewrites in
-// its writer's form, and a frame cache in a writable folder zip that it rebuilds.
+// its writer's form, and (where a test asks for it, as it makes each start longer) a frame cache in a
+// writable folder zip that it rebuilds.
 class GameSaveKillTest : public SaveKillTest {
 protected:
+    bool withTheCacheZip = false;
+
     void SetUp() override {
         SaveKillTest::SetUp();
         if (IsSkipped()) {
@@ -516,11 +522,14 @@ protected:
         std::string text = testenv::ReadFile(base / brick);
         text.insert(text.find('\n') + 1, "\n");  // a blank line the writer would not write
         Watch(brick, text);
-        // A stale copy of the splash's cache inside a writable folder zip over the cache folder: the
-        // start rebuilds it there.
-        ziptest::Entry entry("Resources/-Splash.frm16", "stale");
-        entry.date = 0x2021;  // 1996: older than any source
-        Watch("Data/Cache.zip", WithoutZipTimes(ziptest::Build({entry})));
+        if (withTheCacheZip) {
+            // A stale copy of the splash's cache inside a writable folder zip over the cache folder,
+            // and none in the folder: the start rebuilds it in the zip.
+            ziptest::Entry entry("Resources/-Splash.frm16", "stale");
+            entry.date = 0x2021;  // 1996: older than any source
+            Watch("Data/Cache.zip", WithoutZipTimes(ziptest::Build({entry})));
+            Drop("Data/Cache/Resources/-Splash.frm16");
+        }
         RecordNewFiles();
     }
 };
@@ -546,7 +555,12 @@ TEST_F(GameSaveKillTest, AnObjectFileResavedAtLoadSurvivesAKillAtEveryStep) {
     FailTheSave("Data/Resources/Bricks/Normal.Brick");
 }
 
-TEST_F(GameSaveKillTest, AWritableFolderZipSurvivesAKillAtEveryStep) {
+class GameCacheZipKillTest : public GameSaveKillTest {
+protected:
+    GameCacheZipKillTest() { withTheCacheZip = true; }
+};
+
+TEST_F(GameCacheZipKillTest, AWritableFolderZipSurvivesAKillAtEveryStep) {
     KillAtEveryStep("Data/Cache.zip");
     FailTheSave("Data/Cache.zip");
 }
@@ -566,7 +580,7 @@ TEST_F(GameSaveKillTest, AReadOnlyConfigurationFolderKeepsTheStoreWhole) {
 }
 
 // Twenty kills from outside in all, at seeded random moments of whole runs, in four parts.
-class GameRandomKillTest : public GameSaveKillTest, public ::testing::WithParamInterface<unsigned> {};
+class GameRandomKillTest : public GameCacheZipKillTest, public ::testing::WithParamInterface<unsigned> {};
 
 TEST_P(GameRandomKillTest, EveryFileIsOldOrWholeAfterAKillAtARandomMoment) {
     const unsigned seed = std::random_device{}() ^ GetParam();
