@@ -112,19 +112,38 @@ int PassStep(const std::string& target) {
     }
     const size_t slash = target.rfind('/');
     const std::string_view name = slash == std::string::npos ? target : std::string_view(target).substr(slash + 1);
-    if (!EqualsNoCase(name, fault->fileName) || ++steps != fault->step) {
+    if (!EqualsNoCase(name, fault->fileName) || ++steps < fault->step) {
         return 0;
     }
+    // A full disk or a read-only file system stays so for the later steps, and the later saves.
     switch (fault->kind) {
         case SaveFaultKind::Kill:
-            kill(getpid(), SIGKILL);
-            for (;;) {
-                pause();
+            if (steps == fault->step) {
+                kill(getpid(), SIGKILL);
+                for (;;) {
+                    pause();
+                }
             }
+            return 0;
         case SaveFaultKind::DiskFull: return ENOSPC;
         case SaveFaultKind::ReadOnly: return EROFS;
     }
     return 0;
+}
+
+// The test build's record of every version put in a file's place: a link to it, made before the rename.
+void KeepVersion(const std::string& temporary, const std::string& target) {
+    static std::atomic<unsigned> saves{0};
+    if (!AreTestSwitchesBuiltIn()) {
+        return;
+    }
+    const std::string folder = GetSavedVersionsFolderForTests();
+    if (folder.empty()) {
+        return;
+    }
+    const size_t slash = target.rfind('/');
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    (void)link(temporary.c_str(), (folder + "/" + std::to_string(++saves) + "-" + name).c_str());
 }
 
 bool SyncFolderOf(const std::string& path) {
@@ -243,6 +262,9 @@ bool FileReplacement::Commit() {
     struct stat existing {};
     bool ok = stat(target.c_str(), &existing) != 0 || fchmod(fd, existing.st_mode & 07777) == 0;
     ok = ok && !Fail(PassStep(target)) && fsync(fd) == 0;
+    if (ok) {
+        KeepVersion(temporary, target);
+    }
     ok = ok && !Fail(PassStep(target)) && rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok) {
         Abandon();

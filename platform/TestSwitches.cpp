@@ -64,6 +64,11 @@ std::optional<SaveFault> GetSaveFaultForTests() {
     return text != nullptr ? ParseSaveFault(text) : std::nullopt;
 }
 
+std::string GetSavedVersionsFolderForTests() {
+    const char* text = Variable("CAROMBLE_SAVE_VERSIONS");
+    return text != nullptr ? std::string(text) : std::string();
+}
+
 bool AreSplashWaitsShortForTests() {
     const char* text = Variable("CAROMBLE_SHORT_SPLASH");
     return text != nullptr && std::string_view(text) == "1";

@@ -15,7 +15,9 @@ enum class SaveFaultKind {
 
 // CAROMBLE_SAVE_FAULT="<file name>:<step>:<kill|enospc|erofs>": the step-th step (counted from 1 over
 // every save of files of that name in the process: opening the temporary, each write, the sync, the
-// rename, the folder's sync) meets the fault. The name compares case-insensitively.
+// rename, the folder's sync) meets the fault. A kill ends the process there; a full disk or a
+// read-only file system stays so, failing that step and every later one of files of that name. The
+// name compares case-insensitively.
 struct SaveFault {
     std::string fileName;
     unsigned step = 0;
@@ -25,6 +27,9 @@ struct SaveFault {
 // Whether this build honours the switches at all.
 bool AreTestSwitchesBuiltIn();
 std::optional<SaveFault> GetSaveFaultForTests();
+// CAROMBLE_SAVE_VERSIONS=<folder>: every version a save puts in a file's place is also kept there,
+// as "<n>-<file name>" (n counting the saves of the process from 1). Empty when unset.
+std::string GetSavedVersionsFolderForTests();
 // CAROMBLE_SHORT_SPLASH=1: the logo and splash pictures skip their minimum times and fades.
 bool AreSplashWaitsShortForTests();
 

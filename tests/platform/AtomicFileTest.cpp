@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -147,6 +148,41 @@ TEST(AtomicFileTest, TheFaultSwitchFailsTheChosenStep) {
     EXPECT_TRUE(platform::WriteFileAtomically(file.string(), "new"));
     unsetenv("CAROMBLE_SAVE_FAULT");
     EXPECT_EQ(testenv::ReadFile(file), "new");
+}
+
+// A full disk stays full: the failing step's later saves of the file fail too, and other files' go
+// through. The versions switch keeps each version a save puts in place.
+TEST(AtomicFileTest, TheFaultSwitchKeepsTheDiskFullAndTheVersionsSwitchKeepsEachVersion) {
+    if (!platform::AreTestSwitchesBuiltIn()) {
+        GTEST_SKIP() << "this build does not honour the test switches";
+    }
+    const fs::path file = testenv::WriteFile("Caromble.CFG", "old");
+    const fs::path other = testenv::WriteFile("Stats.dat", "old");
+    setenv("CAROMBLE_SAVE_FAULT", "Caromble.CFG:2:enospc", 1);
+    EXPECT_FALSE(platform::WriteFileAtomically(file.string(), "first"));
+    EXPECT_FALSE(platform::WriteFileAtomically(file.string(), "second"));
+    EXPECT_TRUE(platform::WriteFileAtomically(other.string(), "new"));
+    unsetenv("CAROMBLE_SAVE_FAULT");
+    EXPECT_EQ(testenv::ReadFile(file), "old");
+    EXPECT_EQ(FilesIn(testenv::TestFolder()), (std::vector<std::string>{"Caromble.CFG", "Stats.dat"}));
+
+    const fs::path versions = testenv::TestFolder() / "versions";
+    fs::create_directories(versions);
+    setenv("CAROMBLE_SAVE_VERSIONS", versions.c_str(), 1);
+    EXPECT_TRUE(platform::WriteFileAtomically(file.string(), "first"));
+    EXPECT_TRUE(platform::WriteFileAtomically(file.string(), "first"));  // unchanged: not saved
+    EXPECT_TRUE(platform::WriteFileAtomically(file.string(), "second"));
+    unsetenv("CAROMBLE_SAVE_VERSIONS");
+    std::vector<std::pair<int, std::string>> kept;
+    for (const std::string& name : FilesIn(versions)) {
+        ASSERT_EQ(name.substr(name.find('-')), "-Caromble.CFG");
+        kept.emplace_back(std::stoi(name), testenv::ReadFile(versions / name));
+    }
+    std::sort(kept.begin(), kept.end());
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].second, "first");
+    EXPECT_EQ(kept[1].second, "second");
+    EXPECT_EQ(testenv::ReadFile(file), "second");
 }
 
 TEST(AtomicFileTest, AnAbandonedReplacementRemovesItsTemporary) {
