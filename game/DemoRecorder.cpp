@@ -96,11 +96,11 @@ void CDemoRecorder::Finish() {
     retiredHandler.reset();
 }
 
-void CDemoRecorder::SetCompletionHandler(CJCallback* handler) {
+void CDemoRecorder::SetCompletionHandler(std::unique_ptr<CJCallback> handler) {
     if (invokingHandler) {
         retiredHandler = std::move(completionHandler);
     }
-    completionHandler.reset(handler);
+    completionHandler = std::move(handler);
 }
 
 namespace demo_commands {

@@ -35,7 +35,7 @@ public:
     // Ends the clip (or confirms the idle state): the completion handler runs even when idle.
     void Stop();
     // Owns the handler; the previous one is deleted.
-    void SetCompletionHandler(CJCallback* handler);
+    void SetCompletionHandler(std::unique_ptr<CJCallback> handler);
 
     bool IsPlaying() const { return state == kPlaying; }
     int32_t GetState() const { return state; }

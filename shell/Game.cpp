@@ -369,7 +369,7 @@ void CGame::StartCommercial(CCommercial* commercial) {
     commercial->Start(backBuffer.get());
     messageDisplay->Show(kDemoMode, 1, 999.0f, true);
     messageDisplay->AddText(kPressAnyKey, 0);
-    recorder.SetCompletionHandler(new CJMethodCallback<CGame>(this, &CGame::OnCommercialEnd));
+    recorder.SetCompletionHandler(std::make_unique<CJMethodCallback<CGame>>(this, &CGame::OnCommercialEnd));
     // A commercial without a clip that plays would never end: it ends at once.
     if (!recorder.IsPlaying()) {
         EndCommercial();

@@ -82,7 +82,7 @@ protected:
         ASSERT_TRUE(Solid(2, 2)->SaveSourceFile("Resources", "Dot", 65, true, false));
         ASSERT_EQ(FillSequenceList(), 2);
         target.Create(64, 64, 8);
-        recorder().SetCompletionHandler(new CCountingCallback(&endings));
+        recorder().SetCompletionHandler(std::make_unique<CCountingCallback>(&endings));
     }
     void TearDown() override {
         recorder().Stop();
@@ -222,7 +222,7 @@ TEST_F(DemoRecorderTest, AClipThatCannotBeReadWholeChangesNothing) {
 TEST_F(DemoRecorderTest, ANewHandlerReplacesAndDeletesTheOld) {
     const int before = CCountingCallback::deleted;
     int other = 0;
-    recorder().SetCompletionHandler(new CCountingCallback(&other));
+    recorder().SetCompletionHandler(std::make_unique<CCountingCallback>(&other));
     EXPECT_EQ(CCountingCallback::deleted, before + 1);
     recorder().Stop();
     EXPECT_EQ(other, 1);
@@ -236,7 +236,7 @@ class CReplacingCallback : public CJCallback {
 public:
     explicit CReplacingCallback(int* calls) : calls(calls) {}
     void Invoke() override {
-        GetDemoRecorder().SetCompletionHandler(new CCountingCallback(calls));
+        GetDemoRecorder().SetCompletionHandler(std::make_unique<CCountingCallback>(calls));
         ++*calls;
     }
     int* calls;
@@ -244,7 +244,7 @@ public:
 
 TEST_F(DemoRecorderTest, AHandlerMayReplaceItselfWhileItRuns) {
     int calls = 0;
-    recorder().SetCompletionHandler(new CReplacingCallback(&calls));
+    recorder().SetCompletionHandler(std::make_unique<CReplacingCallback>(&calls));
     recorder().Stop();
     EXPECT_EQ(calls, 1);
     recorder().Stop();
