@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # Measures, under a virtual X server, how much of a core the game takes while little or nothing moves,
-# beside a minimal SDL program presenting a still 640 x 480 picture at 60 Hz (still_picture). The two
-# are measured in alternation in the one run, so a loaded machine weighs on both alike.
+# beside a minimal SDL program presenting a 640 x 480 picture at 60 Hz (still_picture, still and
+# moving). The two are measured in alternation in the one run, so a loaded machine weighs on both alike.
+# Cases: the logo and splash, the main menu with its balls moving (against the moving picture), and
+# the statistics dialog open over the menu (nothing moving but what the dialog shows), plus the time
+# from the game's start to its first presented frame.
 #   bench/idle-cpu.sh [build folder, default build-rel] [rounds, default 2]
-# The build needs the bench programs (CAROMBLE_BENCH=ON); tests may be off.
+# IDLE_CPU_SCREEN=<width>x<height>x<depth> sets the virtual screen (default 1024x768x24).
+# IDLE_CPU_SHOTS=<folder> keeps a screenshot of each round's statistics dialog there.
+# The build needs the bench programs (CAROMBLE_BENCH=ON); tests may be off. The first present is
+# read from the line the game writes when CAROMBLE_NOTE_FIRST_PRESENT=1, which only a build with
+# CAROMBLE_TEST_SWITCHES=ON honours; without it that time is reported as not known.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build-rel}" && pwd)"
@@ -14,7 +21,7 @@ still="$build/bench/still_picture"
 
 work="$(mktemp -d)"
 display=":$((90 + RANDOM % 100))"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 "${IDLE_CPU_SCREEN:-1024x768x24}" -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 cleanup() {
   kill "$xvfb" 2>/dev/null || true
@@ -52,20 +59,46 @@ for round in $(seq 1 "$rounds"); do
   moving_cpu="$(sample "$pid" 6)"
   wait "$pid" || true
 
-  (cd "$work/content" && exec ./caromble >/dev/null 2>&1) &
+  # The same moving picture stretched over the whole screen, as the game's full screen window is.
+  "$still" 9 --moving --cover &
   pid=$!
+  sleep 1
+  cover_cpu="$(sample "$pid" 6)"
+  wait "$pid" || true
+
+  log="$work/game-$round.log"
   start="$(now_ms)"
+  (cd "$work/content" && CAROMBLE_NOTE_FIRST_PRESENT=1 exec ./caromble >/dev/null 2>"$log") &
+  pid=$!
   # The window shown: the nearest outside sign of the first picture.
   xdotool search --sync --onlyvisible --name "" >/dev/null 2>&1 || true
   shown_ms=$(($(now_ms) - start))
   startup_cpu="$(sample "$pid" 6)"
+  first_ms="not known"
+  first="$(sed -n 's/^first present //p' "$log" | head -n 1)"
+  if [ -n "$first" ]; then
+    first_ms="$((first - start)) ms"
+  fi
   # Past the logo's and the splash's minimum times and the load to the main menu. No key is typed:
   # one that lands after the menu's fade-in would press its default button and start a game.
   sleep 8
   menu_cpu="$(sample "$pid" 5)"
+  # The statistics dialog through its button's key (no focus change: the window has it, and one made
+  # by xdotool would make the game rest as a program in the background); its opening is over within
+  # two seconds.
+  xdotool key alt+s >/dev/null 2>&1 || true
+  sleep 2
+  if [ -n "${IDLE_CPU_SHOTS:-}" ]; then
+    import -window root "$IDLE_CPU_SHOTS/statistics-$round.png"
+  fi
+  stats_cpu="$(sample "$pid" 5)"
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 
+  ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
   echo "round $round: still picture ${still_cpu} %, moving picture ${moving_cpu} %," \
-    "game start-up (logo, splash) ${startup_cpu} %, main menu ${menu_cpu} %, window shown after ${shown_ms} ms"
+    "moving picture over the screen ${cover_cpu} %, game start-up (logo, splash) ${startup_cpu} %," \
+    "main menu (balls moving) ${menu_cpu} % ($(ratio "$menu_cpu" "$moving_cpu")x the moving picture," \
+    "$(ratio "$menu_cpu" "$cover_cpu")x over the screen)," \
+    "statistics dialog open ${stats_cpu} %, window shown after ${shown_ms} ms, first present after ${first_ms}"
 done

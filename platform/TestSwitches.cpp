@@ -74,4 +74,9 @@ bool AreSplashWaitsShortForTests() {
     return text != nullptr && std::string_view(text) == "1";
 }
 
+bool IsFirstPresentNotedForTests() {
+    const char* text = Variable("CAROMBLE_NOTE_FIRST_PRESENT");
+    return text != nullptr && std::string_view(text) == "1";
+}
+
 }  // namespace platform

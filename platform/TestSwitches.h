@@ -32,5 +32,8 @@ std::optional<SaveFault> GetSaveFaultForTests();
 std::string GetSavedVersionsFolderForTests();
 // CAROMBLE_SHORT_SPLASH=1: the logo and splash pictures skip their minimum times and fades.
 bool AreSplashWaitsShortForTests();
+// CAROMBLE_NOTE_FIRST_PRESENT=1: the window's first present writes "first present <ms>" (wall clock,
+// milliseconds since the epoch) on the error stream, for the idle script's start-up time.
+bool IsFirstPresentNotedForTests();
 
 }  // namespace platform

@@ -3,10 +3,13 @@
 #include "platform/WindowPresenter.h"
 
 #include "platform/SdlWindow.h"
+#include "platform/TestSwitches.h"
 #include "platform/WindowManager.h"
 
 #include <SDL.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -43,6 +46,22 @@ void CoverDesktop(SDL_Window* window) {
     SDL_SetWindowPosition(window, bounds.x, bounds.y);
     SDL_SetWindowSize(window, bounds.w, bounds.h);
     SDL_RaiseWindow(window);
+}
+
+// Once a process, when asked: the wall clock at the first picture handed to the window.
+void NoteFirstPresent() {
+    static bool noted = false;
+    if (noted) {
+        return;
+    }
+    noted = true;
+    if (!IsFirstPresentNotedForTests()) {
+        return;
+    }
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    std::fprintf(stderr, "first present %lld\n",
+                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count()));
+    std::fflush(stderr);
 }
 
 }  // namespace
@@ -157,6 +176,7 @@ void WindowPresenter::Present(const PixelSource& picture, bool changed) {
     }
     SDL_RenderCopy(target, texture, nullptr, nullptr);
     SDL_RenderPresent(target);
+    NoteFirstPresent();
     cost_.conversionTicks += converted - start;
     cost_.handOverTicks += SDL_GetPerformanceCounter() - converted;
     cost_.ticksPerSecond = SDL_GetPerformanceFrequency();

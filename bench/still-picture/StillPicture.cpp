@@ -1,6 +1,8 @@
 // The reference for the idle measurements: the least a program showing a still 640 x 480 picture
 // through SDL can do. It presents one streaming texture 60 times a second, writing the texture's
-// pixels only when asked to move (--moving), and ends after the given number of seconds.
+// pixels only when asked to move (--moving), and ends after the given number of seconds. With
+// --cover the window takes the desktop's place and size and the picture is stretched over it, as the
+// game's full screen window is without a window manager.
 #include <SDL.h>
 
 #include <cstdint>
@@ -11,9 +13,12 @@
 int main(int argc, char** argv) {
     double seconds = 10.0;
     bool moving = false;
+    bool cover = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--moving") == 0) {
             moving = true;
+        } else if (std::strcmp(argv[i], "--cover") == 0) {
+            cover = true;
         } else {
             seconds = std::atof(argv[i]);
         }
@@ -22,7 +27,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("still picture", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, 0);
+    SDL_DisplayMode desktop{};
+    if (!cover || SDL_GetDesktopDisplayMode(0, &desktop) != 0 || desktop.w <= 0 || desktop.h <= 0) {
+        cover = false;
+        desktop.w = 640;
+        desktop.h = 480;
+    }
+    SDL_Window* window =
+        cover ? SDL_CreateWindow("still picture", 0, 0, desktop.w, desktop.h, SDL_WINDOW_BORDERLESS)
+              : SDL_CreateWindow("still picture", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, 0);
     SDL_Renderer* renderer = window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
     SDL_Texture* texture = renderer != nullptr ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                                                    SDL_TEXTUREACCESS_STREAMING, 640, 480)

@@ -38,13 +38,14 @@ void DrawTwoPassRunLength(CFrameInterface& source, const CRect& sourceRect, CFra
 
 void DrawRunLength16AtFullAlpha(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
                                 const CRect& destinationRect, bool accelerated) {
-    if (source.GetBytesPerPixel() != 2) {
+    // Only 16-bit frames have the span form, so its presence answers the source's depth.
+    const RunLengthSpans16* spans = source.GetOpaqueSpans16();
+    if (spans == nullptr && source.GetBytesPerPixel() != 2) {
         return;
     }
     const RunLengthTarget target = MakeRunLengthTarget(destination);
-    if (const RunLengthSpans16* spans = source.GetOpaqueSpans16(); spans != nullptr && target.pixelSize == 2) {
-        const bool wholeFrame = sourceRect == CRect(0, 0, source.GetWidth(), source.GetHeight());
-        if (wholeFrame && spans->HasNarrowRows() &&
+    if (spans != nullptr && target.pixelSize == 2) {
+        if (spans->HasNarrowRows() && spans->IsWholePlane(sourceRect) &&
             spans->DrawNarrow(target, destinationRect.left, destinationRect.top, accelerated, source.GetLayer4Pixels(),
                               source.GetLayer3Pixels())) {
             return;
@@ -52,10 +53,11 @@ void DrawRunLength16AtFullAlpha(CFrameInterface& source, const CRect& sourceRect
         // The opaque plane whole, then the translucent one: each destination row is drawn only from
         // its own source row, so the pixels are those of the row-by-row walk.
         spans->Draw(sourceRect, target, destinationRect);
-        if (source.GetLayer4Pixels() == nullptr || source.GetLayer3Pixels() == nullptr) {
+        const uint8_t* translucent = source.GetLayer4Pixels();
+        if (translucent == nullptr || source.GetLayer3Pixels() == nullptr) {
             return;
         }
-        DrawRunLength16PlanesInPlace({nullptr, nullptr}, {source.GetLayer4Pixels(), source.GetLayer4RowOffsets()},
+        DrawRunLength16PlanesInPlace({nullptr, nullptr}, {translucent, source.GetLayer4RowOffsets()},
                                      {source.GetLayer3Pixels(), source.GetLayer3RowOffsets()}, source.GetWidth(),
                                      sourceRect, target, destinationRect, accelerated);
         return;

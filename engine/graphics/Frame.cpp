@@ -413,11 +413,14 @@ bool CFrame::Blit(CFrameInterface* source, const CRect& sourceRect, const CRect&
     GetBounds(&bounds);
     CRect from = sourceRect.Moved(-source->GetOffsetX(), -source->GetOffsetY());
     CRect to = destRect;
-    if (!ClipBlitDestination(type, bounds, from, to)) {
-        return false;
-    }
-    // Routines trust the source rectangle, so it is kept on the source as well.
-    if (!ClipBlitSource(type, CRect(0, 0, source->GetWidth(), source->GetHeight()), from, to)) {
+    // Routines trust the source rectangle, so it is kept on the source as well. One-to-one blits (most
+    // of them, many a frame) cut both rectangles here without asking the type twice.
+    const CRect sourcePixels(0, 0, source->GetWidth(), source->GetHeight());
+    if (type == nullptr || type->GetClipping() == BlitClipping::kOneToOne) {
+        if (!ClipBlitRects(bounds, from, to) || !ClipBlitRects(sourcePixels, to, from)) {
+            return false;
+        }
+    } else if (!ClipBlitDestination(type, bounds, from, to) || !ClipBlitSource(type, sourcePixels, from, to)) {
         return false;
     }
     to.Offset(-offsetX, -offsetY);

@@ -4,9 +4,11 @@
 // drawn; the stored codes keep their bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "engine/blit/pixel/Rect.h"
 #include "engine/blit/pixel/RunLengthRows.h"
 
 class RunLengthSpans16 {
@@ -24,6 +26,12 @@ public:
     void Draw(const CRect& sourceRect, const RunLengthTarget& target, const CRect& destinationRect) const;
 
     int GetSpanCount() const { return static_cast<int>(spans.size()); }
+
+    // Whether the rectangle is the whole plane the form was made from.
+    bool IsWholePlane(const CRect& r) const {
+        return r.left == 0 && r.top == 0 && r.right == width && !rowStarts.empty() &&
+               static_cast<size_t>(r.bottom) == rowStarts.size() - 1;
+    }
 
     // Frames at most eight pixels wide (glyphs) also keep each row as one register of lanes: the
     // opaque values, the translucent values and their alpha bytes, and which lanes take the
