@@ -28,7 +28,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-export DISPLAY="$display" SDL_AUDIODRIVER=dummy
+# A lock folder of its own: a game started by someone else on the machine would otherwise hold the
+# one-copy lock, and the game measured here would end at once and show as 0 %.
+export DISPLAY="$display" SDL_AUDIODRIVER=dummy CAROMBLE_LOCK_DIR="$work"
 sleep 1
 "$content_builder" "$work/content" >/dev/null
 cp "$game" "$work/content/caromble"

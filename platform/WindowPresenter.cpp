@@ -8,10 +8,12 @@
 
 #include <SDL.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace platform {
 namespace {
@@ -64,7 +66,45 @@ void NoteFirstPresent() {
     std::fflush(stderr);
 }
 
+// Whether the renderer just made draws on the CPU. An OpenGL renderer's context is current right
+// after its creation, so its own name for the rasterizer can be asked.
+bool DrawsOnCpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0) {
+        return false;
+    }
+    if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+        return true;
+    }
+    if (info.name == nullptr || std::strncmp(info.name, "opengl", 6) != 0 || SDL_GL_GetCurrentContext() == nullptr) {
+        return false;
+    }
+    using GetString = const unsigned char*(SDLCALL*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    auto* getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (getString == nullptr) {
+        return false;
+    }
+    return NamesCpuRasterizer(reinterpret_cast<const char*>(getString(kGlRenderer)));
+}
+
 }  // namespace
+
+bool NamesCpuRasterizer(const char* glRenderer) {
+    if (glRenderer == nullptr) {
+        return false;
+    }
+    std::string lower(glRenderer);
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    for (const char* name : {"llvmpipe", "softpipe", "software rasterizer", "swrast"}) {
+        if (lower.find(name) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
 
 WindowPresenter::~WindowPresenter() { Drop(); }
 
@@ -79,6 +119,7 @@ void WindowPresenter::Drop() {
     renderer_.reset();
     textureWidth_ = textureHeight_ = 0;
     rendererWindowId_ = 0;
+    cpuRasterizer_ = false;
 }
 
 SDL_Renderer* WindowPresenter::EnsureRenderer() {
@@ -104,6 +145,7 @@ SDL_Renderer* WindowPresenter::EnsureRenderer() {
         return nullptr;
     }
     rendererWindowId_ = id;
+    cpuRasterizer_ = DrawsOnCpu(renderer_.get());
     // A renderer may have to make the window anew (for OpenGL), and the new one starts at the old
     // place: it takes the desktop's again.
     if (g_coversDesktop) {
@@ -124,10 +166,10 @@ SDL_Texture* WindowPresenter::EnsureTexture(SDL_Renderer* target, int width, int
         return nullptr;
     }
     // A renderer without a graphics processor stretches on the CPU, every frame: there the nearest
-    // pixel costs a fraction of filtering.
+    // pixel costs a fraction of filtering (a third of the whole present under a software OpenGL).
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(target, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    SDL_SetTextureScaleMode(texture_.get(), software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_SetTextureScaleMode(texture_.get(), software_ || cpuRasterizer_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     // Every pixel is opaque: copied, not blended.
     SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
     clearedWidth_ = clearedHeight_ = 0;

@@ -20,6 +20,10 @@ struct PresentCost {
     uint64_t ticksPerSecond = 1;
 };
 
+// Whether an OpenGL renderer string (GL_RENDERER) names a rasterizer that runs on the CPU, as
+// Mesa's llvmpipe and softpipe do.
+bool NamesCpuRasterizer(const char* glRenderer);
+
 class WindowPresenter {
 public:
     WindowPresenter() = default;
@@ -54,6 +58,9 @@ private:
     int textureWidth_ = 0;
     int textureHeight_ = 0;
     bool software_ = false;
+    // The renderer draws on the CPU: SDL's software renderer or an OpenGL rasterizer without a
+    // graphics processor.
+    bool cpuRasterizer_ = false;
     // The output size at the last clear of a software renderer.
     int clearedWidth_ = 0;
     int clearedHeight_ = 0;
