@@ -203,6 +203,8 @@ CApplication::~CApplication() {
     screen.reset();
     SetMainScreen(nullptr);
     CResourceListRegistry::Get().UnloadAll();
+    // The frames' load options were made for this run's screen depth.
+    GetFrameList().ResetLoadOptions();
     GetSoundManager().Shutdown();
     TheApplication = nullptr;
 }
