@@ -149,6 +149,8 @@ CGame::~CGame() {
     DestroyRootWindow();
     // The theme belongs to the skin list, which outlives the game and may be filled again.
     SetDefaultTheme(nullptr);
+    // The textures' load options were made for this run's screen depth.
+    GetUserInterfaceTextureList().ResetLoadOptions();
     banner.reset();
     advertisementPanel.reset();
     if (stats != nullptr) {

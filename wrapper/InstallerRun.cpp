@@ -33,17 +33,28 @@ constexpr uint32_t kWaitPollMilliseconds = 100;
 // end of its scope, or from the exit handler when the process exits on the way.
 class InstallerCopy {
 public:
-    explicit InstallerCopy(std::string folderPath) : folder(std::move(folderPath)) {
-        static const bool registered = std::atexit(RemoveCurrentAtExit) == 0;
+    InstallerCopy() {
+        static const bool registered = std::atexit(RemoveLiveCopyAtExit) == 0;
         (void)registered;
-        current = this;
+        liveCopy = this;
     }
     ~InstallerCopy() {
         Remove();
-        current = nullptr;
+        liveCopy = nullptr;
     }
     InstallerCopy(const InstallerCopy&) = delete;
     InstallerCopy& operator=(const InstallerCopy&) = delete;
+
+    // Makes the copy's private folder inside the base folder; false when none could be made.
+    [[nodiscard]] bool MakeFolderIn(const std::string& base) {
+        folder = platform::CreatePrivateFolder(base);
+        return !folder.empty();
+    }
+    // Where a file of this name goes inside the folder.
+    std::string PathInFolder(const CString& name) const { return folder + name.GetText(); }
+    // From now on the file at the path is the copy, removed with the folder.
+    void AdoptFile(const std::string& path) { file = path; }
+    const std::string& GetFile() const { return file; }
 
     void Remove() {
         if (!file.empty()) {
@@ -56,16 +67,17 @@ public:
         }
     }
 
-    std::string folder;
-    std::string file;
-
 private:
-    static void RemoveCurrentAtExit() {
-        if (current != nullptr) {
-            current->Remove();
+    // The exit handler takes no argument: it finds the copy of the run in progress here.
+    static void RemoveLiveCopyAtExit() {
+        if (liveCopy != nullptr) {
+            liveCopy->Remove();
         }
     }
-    static inline InstallerCopy* current = nullptr;
+    static inline InstallerCopy* liveCopy = nullptr;
+
+    std::string folder;
+    std::string file;
 };
 
 // A Windows program ("MZ") cannot run here; no handler the desktop may have is given the chance.
@@ -114,20 +126,19 @@ bool CopyInto(const std::string& base, CZipLiteArchive& archive, const char* ent
         *why = "programs cannot be started from " + base + " (it is mounted noexec)";
         return false;
     }
-    copy.folder = platform::CreatePrivateFolder(base);
-    if (copy.folder.empty()) {
+    if (!copy.MakeFolderIn(base)) {
         *why = "no folder could be made in " + base;
         return false;
     }
     CRuntimeRandom random(GetTickCount32());
     const CString name = MakeInstallerCopyName(entryName, random.Next() % kCopyNumberModulus);
-    const std::string path = copy.folder + name.GetText();
+    const std::string path = copy.PathInFolder(name);
     if (!archive.CopyEntryToFile(entryName, path.c_str(), PumpSplashProgress)) {
         *why = "the installer could not be written whole to " + base + " (the disk may be full)";
         copy.Remove();
         return false;
     }
-    copy.file = path;
+    copy.AdoptFile(path);
     if (!platform::MakeOwnerExecutable(path)) {
         *why = "the copy in " + base + " could not be made runnable";
         copy.Remove();
@@ -168,7 +179,7 @@ InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CW
     if (!IsPlainEntryName(entryName)) {
         return InstallerResult::CopyFailed;
     }
-    InstallerCopy copy{std::string()};
+    InstallerCopy copy;
     std::string why;
     const std::vector<std::string> folders = CopyFolders();
     bool copied = false;
@@ -200,7 +211,7 @@ InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CW
     if (IsWindowsProgram(archive, entryName)) {
         return InstallerResult::LaunchFailed;
     }
-    return StartAndWait(copy.file, settings.commandLine);
+    return StartAndWait(copy.GetFile(), settings.commandLine);
 }
 
 void RemoveAbandonedInstallerCopies() {

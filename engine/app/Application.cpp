@@ -203,6 +203,10 @@ CApplication::~CApplication() {
     screen.reset();
     SetMainScreen(nullptr);
     CResourceListRegistry::Get().UnloadAll();
+    // The pointer's picture was one of the sequences just unloaded.
+    (void)CMouse::Get().SetPointerSequence(nullptr);
+    // The frames' load options were made for this run's screen depth.
+    GetFrameList().ResetLoadOptions();
     GetSoundManager().Shutdown();
     TheApplication = nullptr;
 }

@@ -33,6 +33,11 @@ void CFrameResourceList::SetLoadOptions(const CFrameLoadStep& chain) {
     optionsSet = true;
 }
 
+void CFrameResourceList::ResetLoadOptions() {
+    loadOptions.Clear();
+    optionsSet = false;
+}
+
 CObject* CFrameResourceList::LoadItem(const char* folder, const char* name) {
     if (!optionsSet) {
         SetLoadOptions(GetDefaultLoadSteps());

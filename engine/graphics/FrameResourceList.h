@@ -20,6 +20,9 @@ public:
     // Loads the frame folder/name with the list's load options; the default chain's steps become
     // the options on the first load when none were set.
     CObject* LoadItem(const char* folder, const char* name);
+    // Back to no options, as at start-up: a game run later in the same process fixes them again
+    // for its own screen depth.
+    void ResetLoadOptions();
 
     CFrame* GetFrame(int i);
     CFrame* GetFrameByName(const char* name);

@@ -4,6 +4,7 @@
 
 #include "engine/blit/BlitType.h"
 #include "engine/blit/TileBlit.h"
+#include "engine/blit/TransparentMaskBlit.h"
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/ProxyFrame.h"
 #include "engine/ui/SkinBorder.h"
@@ -27,6 +28,14 @@ void Tile(CFrameInterface* surface, CFrame* texture, const CRect& area) {
     surface->Blit(texture, area, area, GetBlitTypes().textureWrap);
 }
 
+// The blit that lets a corner or highlight frame's alpha shape what it covers. Run-length frames
+// carry their alpha in their layers, which the default type draws; raw 32-bit frames (on 24- and
+// 32-bit screens) carry it in their pixels, which the default type copies whole on a 32-bit surface.
+CBlitType* AlphaShapedBlit(const CFrame* frame) {
+    const bool raw32 = frame->GetBitsPerPixel() == 32 && (frame->GetFlags() & kFrameStorageBits) == kFrameStorageRaw;
+    return raw32 ? static_cast<CBlitType*>(GetBlitTypes().transparentMask) : &GetDefaultBlit();
+}
+
 int Wrap(int value, int size) {
     const int m = value % size;
     return m < 0 ? m + size : m;
@@ -47,7 +56,7 @@ void TileIntoMask(CFrame* mask, CFrame* texture, int x, int y) {
         return;
     }
     for (int row = 0; row < mask->GetHeight(); ++row) {
-        uint8_t* pixel = mask->GetPixels() + static_cast<ptrdiff_t>(row) * mask->GetPitch();
+        uint8_t* pixel = mask->PixelAddress(0, row);
         for (int column = 0; column < mask->GetWidth(); ++column, pixel += 4) {
             const int sx = x + bounds.left + column;
             const int sy = y + bounds.top + row;
@@ -92,7 +101,7 @@ void DrawAlphaBackground(CFrameInterface* surface, const CRect& r, const CAlphaS
         if (texture != nullptr) {
             TileIntoMask(corner.mask, texture, corner.x, corner.y);
         }
-        surface->BlitAt(corner.mask, corner.x, corner.y, &GetDefaultBlit());
+        surface->BlitAt(corner.mask, corner.x, corner.y, AlphaShapedBlit(corner.mask));
     }
     const CRect tl = BoundsOf(topLeft);
     const CRect tr = BoundsOf(topRight);
@@ -138,22 +147,21 @@ void DrawAlphaEdges(CFrameInterface* surface, const CRect& r, const CAlphaSkinBo
     if (proxy != nullptr) {
         proxy->SetClipRect(CRect(-9999, -9999, 9999, 9999));
     }
-    CBlitType* plain = &GetDefaultBlit();
     const CRect tl = BoundsOf(topLeft);
     const CRect tr = BoundsOf(topRight);
     const CRect bl = BoundsOf(bottomLeft);
     const CRect br = BoundsOf(bottomRight);
-    surface->BlitAt(topLeft, r.left, r.top, plain);
+    surface->BlitAt(topLeft, r.left, r.top, AlphaShapedBlit(topLeft));
     if (topRight != nullptr) {
-        surface->BlitAt(topRight, r.right, r.top, plain);
+        surface->BlitAt(topRight, r.right, r.top, AlphaShapedBlit(topRight));
     }
     const CRect tc = BoundsOf(topCenter);
     Tile(surface, topCenter, CRect(r.left + tl.right - 1, r.top + tc.top, r.right + tr.left, r.top + tc.bottom));
     if (bottomLeft != nullptr) {
-        surface->BlitAt(bottomLeft, r.left, r.bottom, plain);
+        surface->BlitAt(bottomLeft, r.left, r.bottom, AlphaShapedBlit(bottomLeft));
     }
     if (bottomRight != nullptr) {
-        surface->BlitAt(bottomRight, r.right, r.bottom, plain);
+        surface->BlitAt(bottomRight, r.right, r.bottom, AlphaShapedBlit(bottomRight));
     }
     const CRect bc = BoundsOf(bottomCenter);
     Tile(surface, bottomCenter,

@@ -22,6 +22,7 @@
 #include "game/CompositeSprite.h"
 #include "game/GameInterface.h"
 #include "game/ParticleGeneratorInfo.h"
+#include "game/PlayerAction.h"
 #include "game/Playfield.h"
 #include "game/Stats.h"
 #include "platform/SoundClock.h"
@@ -34,8 +35,8 @@ namespace playtest {
 class CFakeGame : public CGameInterface {
 public:
     CFakeGame() {
-        controls = std::make_unique<CPlayerControls>(true, 0, -1, 2);
-        controls->DefineAction(0, "General", "Shoot", CPlayerControls::kHeld, 250, 0, 0);
+        controls = std::make_unique<CPlayerControls>(true, 0, -1, kPlayerActionCount);
+        controls->DefineAction(ActionIndex(PlayerAction::Shoot), "General", "Shoot", CPlayerControls::kHeld, 250, 0, 0);
     }
     bool IsPlaying() override { return playing; }
     void SetPlayInputFlags(uint32_t bits) override { flags |= bits; }

@@ -28,6 +28,7 @@
 #include "game/FloatingBrick.h"
 #include "game/GameInterface.h"
 #include "game/ParticleGeneratorInfo.h"
+#include "game/PlayerAction.h"
 #include "game/PlayerShipAI.h"
 #include "game/Playfield.h"
 #include "game/RoundSet.h"
@@ -45,8 +46,8 @@ namespace fs = std::filesystem;
 class CRecordingGame : public CGameInterface {
 public:
     CRecordingGame() {
-        controls = std::make_unique<CPlayerControls>(true, 0, -1, 2);
-        controls->DefineAction(0, "General", "Shoot", CPlayerControls::kHeld, 250, 0, 0);
+        controls = std::make_unique<CPlayerControls>(true, 0, -1, kPlayerActionCount);
+        controls->DefineAction(ActionIndex(PlayerAction::Shoot), "General", "Shoot", CPlayerControls::kHeld, 250, 0, 0);
     }
     bool IsPlaying() override { return true; }
     void SetPlayInputFlags(uint32_t) override {}

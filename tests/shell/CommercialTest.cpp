@@ -56,6 +56,8 @@ void Fill(CCommercial& commercial, const std::vector<int32_t>& clips, const std:
 }
 
 TEST(CommercialTest, StoredFormNamesClipsByFileAndReadsBackThroughTheList) {
+    // The lists look in the test's own folder, whatever an earlier game left as the data folder.
+    const content::CDataFolderScope data(testenv::TestFolder());
     testenv::WriteFile("Resources/Second.Demo", "x");
     testenv::WriteFile("Resources/First.Demo", "x");
     testenv::WriteFile("Resources/Ignored.txt", "x");

@@ -2,7 +2,7 @@
 // a stored size, 24 bits on a display without them), brightness values that are no number or out
 // of range, and the game's dialog by injected input: brightness seen in the presented picture and
 // stored once the slider is let go, "Fix Colors" at 16 and 32 bits, the background choice, and the
-// same state after the game starts again in the same folder.
+// same state after the game starts again in the same folder, its pictures at its own depth.
 #include "shell/VideoOptions.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,8 @@
 #include <limits>
 #include <string>
 
+#include "engine/graphics/Frame.h"
+#include "engine/graphics/FrameResourceList.h"
 #include "engine/graphics/ScreenFrame.h"
 #include "engine/ui/JButton.h"
 #include "engine/ui/JDropList.h"
@@ -20,6 +22,7 @@
 #include "engine/ui/JStaticText.h"
 #include "engine/ui/JTabControl.h"
 #include "platform/Display.h"
+#include "shell/Game.h"
 #include "shell/GameMenuBalls.h"
 #include "tests/shell/OptionsDialogTest.h"
 
@@ -116,6 +119,21 @@ TEST_F(VideoOptionsTest, TwentyFourBitsOnADisplayWithoutThemRunAtThirtyTwo) {
     Steps(40);
     EXPECT_GT(PresentedLight(), 640u * 480u * 20u);
     EXPECT_EQ(Setting("Screen Bit Depth"), "(missing)");
+}
+
+// The lists outlive a game; a game started after it at another depth loads its pictures at its own.
+TEST_F(VideoOptionsTest, AGameStartedAgainLoadsItsPicturesAtItsOwnDepth) {
+    WriteSettings("");
+    for (const int bits : {16, 32, 16}) {
+        SCOPED_TRACE(bits);
+        StartGame(("/ScreenBitDepth " + std::to_string(bits)).c_str());
+        CFrameResourceList& frames = GetFrameList();
+        EXPECT_EQ(frames.GetFrame(frames.FindOrFail("Main Menu Vollux", -1))->GetBitsPerPixel(), bits);
+        CFrameResourceList& textures = GetUserInterfaceTextureList();
+        ASSERT_GT(textures.GetCount(), 0);
+        EXPECT_EQ(textures.GetFrame(0)->GetBitsPerPixel(), bits);
+        StopGame();
+    }
 }
 
 TEST_F(VideoOptionsTest, StoredBrightnessIsHeldToItsRange) {

@@ -1,4 +1,4 @@
-// Skin borders drawn and read back at 16 bits, skins that leave parts out, the alpha theme's
+// Skin borders drawn and read back at 16 and 32 bits, skins that leave parts out, the alpha theme's
 // window settings and button painter, and skin files naming what the lists lack.
 #include <gtest/gtest.h>
 
@@ -82,6 +82,9 @@ protected:
             "Hi Edge", 2, 2, 0, 0, [](int, int) { return kGreen; }, true);
         WriteFrame(
             "Hi Far", 40, 40, -20, -20, [](int, int) { return kWhite; }, false);
+        // A corner highlight lit at its inner pixel alone.
+        WriteFrame(
+            "Hi Dot", 3, 3, 0, 0, [](int x, int y) { return CColor(255, 255, 255, x + y == 4 ? 255 : 0); }, false);
         app = std::make_unique<PlainApplication>();
         ASSERT_GT(GetFrameList().GetCount(), 5);
         surface.Create(64, 64, 16);
@@ -162,6 +165,32 @@ TEST_F(SkinThemeTest, WidenedClippingStaysOnTheTarget) {
     Draw(&border, CRect(0, 0, 64, 64), false);
     // Drawn past the window's own clip but never past the surface.
     EXPECT_GT(At(63, 63).GetRed(), 200);
+}
+
+// On a 32-bit screen the frames stay raw 32-bit pixels: their alpha still cuts the corner and
+// leaves a highlight's clear pixels out.
+TEST_F(SkinThemeTest, AtThirtyTwoBitsTheAlphaStillShapesCornersAndHighlights) {
+    app.reset();
+    SetCommandLine("/ScreenBitDepth 32");
+    app = std::make_unique<PlainApplication>();
+    surface.Create(64, 64, 32);
+    surface.Fill(CColor(0, 0, 0, 255));
+    CAlphaSkinBorder border;
+    border.ResetProperties();
+    border.backgroundTexture = Frame("Tex");
+    border.frames[CAlphaSkinBorder::kTopLeftAlpha] = Frame("Mask TL");
+    border.frames[CAlphaSkinBorder::kTopLeftHighlight] = Frame("Hi Dot");
+    ASSERT_EQ(GetFrameList().GetFrame(Frame("Hi Dot"))->GetBitsPerPixel(), 32);
+    Draw(&border, CRect(10, 10, 40, 40));
+    EXPECT_EQ(At(10, 10).GetRed(), 0);  // the mask's cut pixel keeps the background
+    // The mask took the texture's colour, each of its rows above the middle band.
+    for (const CRect& pixel :
+         {CRect(11, 11, 12, 12), CRect(13, 10, 14, 11), CRect(12, 11, 13, 12), CRect(11, 12, 12, 13)}) {
+        EXPECT_GT(At(pixel.left, pixel.top).GetRed(), 150) << pixel.left << ", " << pixel.top;
+        EXPECT_EQ(At(pixel.left, pixel.top).GetGreen(), 0) << pixel.left << ", " << pixel.top;
+    }
+    EXPECT_EQ(At(11, 10).GetGreen(), 0);  // the highlight's clear pixels leave it
+    EXPECT_EQ(At(12, 12).GetGreen(), 255);
 }
 
 TEST_F(SkinThemeTest, AlphaThemeSetsWindowsUpAndPaintsButtonStates) {
