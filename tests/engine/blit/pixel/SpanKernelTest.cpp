@@ -231,14 +231,14 @@ void Expand565(uint8_t* pixel, uint32_t p) {
 using LevelOf = std::function<unsigned(const PixelInput&)>;
 
 // Plain blend at one level for every pixel.
-PixelRule ShiftedRule(LevelOf level) {
+PixelRule ShiftedRule(const LevelOf& level) {
     return [level](uint8_t* pixel, const PixelInput& in) {
         Put16(pixel, Shifted565(Get16(pixel), Get16(in.source), level(in)));
     };
 }
 
 // Blocks of four rounded to nearest at the block level, the count mod 4 last pixels plain.
-PixelRule BlockRule(LevelOf blockLevel, LevelOf singleLevel) {
+PixelRule BlockRule(const LevelOf& blockLevel, const LevelOf& singleLevel) {
     return [blockLevel, singleLevel](uint8_t* pixel, const PixelInput& in) {
         const bool inBlock = in.position < in.count / 4 * 4;
         const uint32_t d = Get16(pixel);
@@ -352,7 +352,7 @@ TEST_F(SpanKernelTest, SixteenBitTablesFollowTheirFormulas) {
 TEST_F(SpanKernelTest, TwentyFourBitTablesFollowTheirFormulas) {
     const SpanKernelTables& t = GetSpanKernelTable();
     const PixelRule copy = [](uint8_t* pixel, const PixelInput& in) { std::memcpy(pixel, in.source, 3); };
-    const auto blend = [](LevelOf level) {
+    const auto blend = [](const LevelOf& level) {
         return [level](uint8_t* pixel, const PixelInput& in) { Blend24(pixel, in.source, level(in)); };
     };
     const LevelOf own = [](const PixelInput& in) { return in.alpha; };
