@@ -237,6 +237,10 @@ void CFrame::FreeStorage() {
     }
     borrowedMask = 0;
     flags &= ~static_cast<uint32_t>(kFrameFormatAndStorageMask);
+    DiscardRunLengthForms();
+}
+
+void CFrame::DiscardRunLengthForms() {
     opaqueSpans.reset();
     opaqueSpansRefused = nullptr;
     translucentBlend[0].reset();

@@ -101,6 +101,8 @@ public:
     // plain set or (rounded) the accelerated set; made on first use, in memory only; null where
     // there is none.
     virtual const RunLengthBlend16* GetTranslucentBlend16(bool) { return nullptr; }
+    // Drops the in-memory forms above: the planes' values have been rewritten in place.
+    virtual void DiscardRunLengthForms() {}
 
     // Helpers over the virtual operations.
     // Draws the whole source with its hotspot at (x, y) of this frame's hotspot coordinates.
@@ -140,6 +142,7 @@ public:
     uint32_t GetFlags() const override { return flags; }
     const RunLengthSpans16* GetOpaqueSpans16() override;
     const RunLengthBlend16* GetTranslucentBlend16(bool rounded) override;
+    void DiscardRunLengthForms() override;
     int GetHeight() const override { return height; }
     int GetPitch() const override { return rowTables[0] != nullptr ? rowTables[0][1] : 0; }
     int GetWidthLog2() const override { return log2Width; }
