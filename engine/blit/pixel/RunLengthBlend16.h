@@ -37,7 +37,6 @@ public:
     void DrawSse2(const CRect& sourceRect, const RunLengthTarget& target, const CRect& destinationRect) const;
 
     int GetGroupCount() const { return static_cast<int>(groups.size()); }
-    bool IsRounded() const { return rounded; }
 
     static constexpr int kLanes = 8;
 
