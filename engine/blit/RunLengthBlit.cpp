@@ -57,6 +57,10 @@ void DrawRunLength16AtFullAlpha(CFrameInterface& source, const CRect& sourceRect
         if (translucent == nullptr || source.GetLayer3Pixels() == nullptr) {
             return;
         }
+        if (const RunLengthBlend16* blend = source.GetTranslucentBlend16(accelerated); blend != nullptr) {
+            blend->Draw(sourceRect, target, destinationRect);
+            return;
+        }
         DrawRunLength16PlanesInPlace({nullptr, nullptr}, {translucent, source.GetLayer4RowOffsets()},
                                      {source.GetLayer3Pixels(), source.GetLayer3RowOffsets()}, source.GetWidth(),
                                      sourceRect, target, destinationRect, accelerated);

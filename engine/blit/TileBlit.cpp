@@ -152,6 +152,7 @@ void TextureFillShape16(CFrameInterface& source, const CRect& sr, CFrameInterfac
     const int height = destination.GetHeight();
     RecolourPlane(destination.GetPixels(), destination.GetRowOffsets(), width, height, source, sr);
     RecolourPlane(destination.GetLayer4Pixels(), destination.GetLayer4RowOffsets(), width, height, source, sr);
+    destination.DiscardRunLengthForms();
 }
 
 CTileBlit::CTileBlit() {

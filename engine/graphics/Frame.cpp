@@ -237,8 +237,15 @@ void CFrame::FreeStorage() {
     }
     borrowedMask = 0;
     flags &= ~static_cast<uint32_t>(kFrameFormatAndStorageMask);
+    DiscardRunLengthForms();
+}
+
+void CFrame::DiscardRunLengthForms() {
     opaqueSpans.reset();
     opaqueSpansRefused = nullptr;
+    translucentBlend[0].reset();
+    translucentBlend[1].reset();
+    translucentBlendRefused = nullptr;
 }
 
 void CFrame::DetachStorage() {
@@ -295,6 +302,29 @@ const RunLengthSpans16* CFrame::GetOpaqueSpans16() {
         (void)opaqueSpans->BuildNarrowRows({blocks[4], rowTables[4]}, {blocks[3], rowTables[3]});
     }
     return opaqueSpans.get();
+}
+
+const RunLengthBlend16* CFrame::GetTranslucentBlend16(bool rounded) {
+    const RunLengthPlane translucent{blocks[4], rowTables[4]};
+    const RunLengthPlane alphaPlane{blocks[3], rowTables[3]};
+    if ((flags & kFrameStorageBits) != kFrameStorageLayered || GetBitsPerPixel() != 16 ||
+        translucent.block == nullptr || translucent.rows == nullptr || alphaPlane.block == nullptr ||
+        alphaPlane.rows == nullptr || translucent.block == translucentBlendRefused) {
+        return nullptr;
+    }
+    std::unique_ptr<RunLengthBlend16>& form = translucentBlend[rounded ? 1 : 0];
+    if (form != nullptr && form->IsFormOf(translucent, alphaPlane)) {
+        return form.get();
+    }
+    if (form == nullptr) {
+        form = std::make_unique<RunLengthBlend16>();
+    }
+    if (!form->Build(translucent, alphaPlane, width, height, rounded)) {
+        translucentBlendRefused = translucent.block;
+        form.reset();
+        return nullptr;
+    }
+    return form.get();
 }
 
 void CFrame::GetBounds(CRect* bounds) const {

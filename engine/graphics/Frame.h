@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/blit/pixel/Rect.h"
+#include "engine/blit/pixel/RunLengthBlend16.h"
 #include "engine/blit/pixel/RunLengthSpans16.h"
 #include "engine/graphics/Color.h"
 #include "engine/graphics/Palette.h"
@@ -96,6 +97,12 @@ public:
     // The opaque plane of a 16-bit layered run-length frame as spans of written-out pixels, made on
     // first use and kept in memory only; null where there is none.
     virtual const RunLengthSpans16* GetOpaqueSpans16() { return nullptr; }
+    // Its translucent plane with the alpha plane as groups blended with per-lane words, for the
+    // plain set or (rounded) the accelerated set; made on first use, in memory only; null where
+    // there is none.
+    virtual const RunLengthBlend16* GetTranslucentBlend16(bool) { return nullptr; }
+    // Drops the in-memory forms above: the planes' values have been rewritten in place.
+    virtual void DiscardRunLengthForms() {}
 
     // Helpers over the virtual operations.
     // Draws the whole source with its hotspot at (x, y) of this frame's hotspot coordinates.
@@ -134,6 +141,8 @@ public:
     void GetBounds(CRect* bounds) const override;
     uint32_t GetFlags() const override { return flags; }
     const RunLengthSpans16* GetOpaqueSpans16() override;
+    const RunLengthBlend16* GetTranslucentBlend16(bool rounded) override;
+    void DiscardRunLengthForms() override;
     int GetHeight() const override { return height; }
     int GetPitch() const override { return rowTables[0] != nullptr ? rowTables[0][1] : 0; }
     int GetWidthLog2() const override { return log2Width; }
@@ -278,6 +287,9 @@ private:
     // Made from block 0 when first drawn; remade when block 0 is another.
     std::unique_ptr<RunLengthSpans16> opaqueSpans;
     const uint8_t* opaqueSpansRefused = nullptr;  // a block 0 whose rows could not be read
+    // Made from blocks 4 and 3 when first drawn, one for each set; remade when they are others.
+    std::unique_ptr<RunLengthBlend16> translucentBlend[2];
+    const uint8_t* translucentBlendRefused = nullptr;  // a block 4 whose groups could not be made
 };
 
 // A CObject holding one palette: the value type of a frame's "Palette" extension property.

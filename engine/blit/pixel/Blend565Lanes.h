@@ -149,3 +149,52 @@ CAROMBLE_LANES_INLINE V BlendSplitLanes(V destination, V source, V alpha, int ro
     }
     return BlendMixedLanes<Bits>(destination, source, alpha, O::FirstLanes(roundedLanes));
 }
+
+// Both blends from per-lane words made ahead of time from each lane's source pixel and alpha byte
+// (levels b = a >> 3 and g = a >> 2):
+// - red and blue: preset S x b (+ 16 where rounded), weight rest5 = 31 - b where rounded, else
+//   32 - b; the channel (z + (z >> 5 where rounded)) >> 5 with z = D x rest5 + preset;
+// - green: preset 16 x S x g (+ 512 where rounded), weight rest6 = 16 x (63 - g) where rounded, else
+//   16 x (64 - g); the channel (t + (t >> 6 where rounded)) >> 10 with t = D x rest6 + preset.
+// These are the sums of BlendMixedLanes with the source's share added in advance. A lane with both
+// levels 0 and shifted (presets 0, weights 32 and 1024) gives back the destination. Without
+// Rounded every lane is shifted and the rounding words are not read.
+struct BlendPresetWords {
+    uint16_t red;
+    uint16_t blue;
+    uint16_t rest5;
+    uint16_t green;
+    uint16_t rest6;
+    uint16_t roundedLane;
+};
+
+// A lane's words for source pixel `source` at alpha byte `alpha`; (0, 0, false) gives back the
+// destination.
+constexpr BlendPresetWords MakeBlendPresetWords(uint32_t source, int alpha, bool rounded) {
+    const int b = alpha >> 3;
+    const int g = alpha >> 2;
+    const int round = rounded ? 1 : 0;
+    return {static_cast<uint16_t>(static_cast<int>(source >> 11) * b + 16 * round),
+            static_cast<uint16_t>(static_cast<int>(source & 31) * b + 16 * round),
+            static_cast<uint16_t>(32 - round - b),
+            static_cast<uint16_t>(16 * static_cast<int>((source >> 5) & 63) * g + 512 * round),
+            static_cast<uint16_t>(16 * (64 - round - g)),
+            static_cast<uint16_t>(rounded ? 0xFFFF : 0)};
+}
+
+template <int Bits, bool Rounded, typename V = typename VectorOps<Bits>::V>
+CAROMBLE_LANES_INLINE V BlendPresetLanes(V destination, V red, V blue, V rest5, V green, V rest6, V roundedLanes) {
+    using O = VectorOps<Bits>;
+    V zr = O::Add16(O::MulLow16(O::template ShiftRight<11>(destination), rest5), red);
+    V zb = O::Add16(O::MulLow16(O::And(destination, O::Set(31)), rest5), blue);
+    V t = O::Add16(O::MulLow16(O::And(O::template ShiftRight<5>(destination), O::Set(63)), rest6), green);
+    if constexpr (Rounded) {
+        zr = O::Add16(zr, O::And(O::template ShiftRight<5>(zr), roundedLanes));
+        zb = O::Add16(zb, O::And(O::template ShiftRight<5>(zb), roundedLanes));
+        t = O::Add16(t, O::And(O::template ShiftRight<6>(t), roundedLanes));
+    }
+    // (zr >> 5) << 11 and (t >> 10) << 5 with the bits below the fields cleared.
+    const V r = O::And(O::template ShiftLeft<6>(zr), O::Set(static_cast<short>(0xF800)));
+    const V g = O::And(O::template ShiftRight<5>(t), O::Set(0x07E0));
+    return O::Or(O::Or(r, g), O::template ShiftRight<5>(zb));
+}

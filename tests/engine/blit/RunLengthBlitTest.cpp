@@ -15,6 +15,7 @@
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/blit/pixel/Rect.h"
 #include "engine/blit/pixel/SpanTables.h"
+#include "platform/CpuFeatures.h"
 #include "tests/engine/blit/BlitTestFrames.h"
 #include "tests/engine/blit/pixel/RecordingSpans.h"
 
@@ -286,6 +287,35 @@ void CheckAgainstModel(const std::string& name, CFrame& source, BlitterRoutine r
     }
 }
 
+// A 16-bit layered frame drawn on 16 bits at alpha byte a (global: below 1.0) with the plain or
+// the accelerated set.
+std::function<void(const CRect&, const CRect&, CFrame&)> Model16(const Model& opaque, const Model& translucent, int a,
+                                                                 bool global, bool accelerated) {
+    return [&opaque, &translucent, a, global, accelerated](const CRect& sr, const CRect& dr, CFrame& expected) {
+        const int pitch = expected.GetWidth();
+        ApplyModel(opaque, sr, dr, expected.GetPixels(), pitch, 2,
+                   [&](uint8_t* d, const ModelPixel& p, int position, int piece) {
+                       if (!global) {
+                           Store16(d, p.value);
+                       } else if (accelerated && position < piece / 4 * 4) {
+                           Store16(d, RoundedBlend(Load16(d), p.value, a));
+                       } else {
+                           Store16(d, PlainBlend(Load16(d), p.value, a));
+                       }
+                   });
+        ApplyModel(translucent, sr, dr, expected.GetPixels(), pitch, 2,
+                   [&](uint8_t* d, const ModelPixel& p, int position, int piece) {
+                       const bool block = accelerated && position < piece / 4 * 4;
+                       int level = global ? p.alpha * a / 255 : p.alpha;
+                       if (block && global && !p.fill) {
+                           level = (p.alpha * a) >> 8;  // the blocks scale without the row
+                       }
+                       Store16(d,
+                               block ? RoundedBlend(Load16(d), p.value, level) : PlainBlend(Load16(d), p.value, level));
+                   });
+    };
+}
+
 class RunLengthBlitTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -313,32 +343,36 @@ TEST_F(RunLengthBlitTest, SixteenBitFramesOnSixteenBitsMatchTheModel) {
         const int a = type.GetAlphaByte();
         const bool global = alpha != 1.0f;
         for (bool accelerated : {false, true}) {
-            const auto model = [&](const CRect& sr, const CRect& dr, CFrame& expected) {
-                const int pitch = expected.GetWidth();
-                ApplyModel(opaque, sr, dr, expected.GetPixels(), pitch, 2,
-                           [&](uint8_t* d, const ModelPixel& p, int position, int piece) {
-                               if (!global) {
-                                   Store16(d, p.value);
-                               } else if (accelerated && position < piece / 4 * 4) {
-                                   Store16(d, RoundedBlend(Load16(d), p.value, a));
-                               } else {
-                                   Store16(d, PlainBlend(Load16(d), p.value, a));
-                               }
-                           });
-                ApplyModel(translucent, sr, dr, expected.GetPixels(), pitch, 2,
-                           [&](uint8_t* d, const ModelPixel& p, int position, int piece) {
-                               const bool block = accelerated && position < piece / 4 * 4;
-                               int level = global ? p.alpha * a / 255 : p.alpha;
-                               if (block && global && !p.fill) {
-                                   level = (p.alpha * a) >> 8;  // the blocks scale without the row
-                               }
-                               Store16(d, block ? RoundedBlend(Load16(d), p.value, level)
-                                                : PlainBlend(Load16(d), p.value, level));
-                           });
-            };
+            const auto model = Model16(opaque, translucent, a, global, accelerated);
             CheckAgainstModel(std::string(accelerated ? "accelerated" : "plain") + " at " + std::to_string(alpha),
                               *frame, accelerated ? &BlitRle16To16MMX : &BlitRle16To16, type, 16, model, rng);
         }
+    }
+}
+
+// At blend factor 1.0 the translucent plane is drawn from its groups of eight lanes: frames from
+// one group wide (groups at a row's end overlap the one before) to many, in SSE2 and AVX2
+// registers, at every clip of CheckAgainstModel.
+TEST_F(RunLengthBlitTest, SixteenBitTranslucentGroupsMatchTheModelInBothRegisterWidths) {
+    for (int w : {8, 9, 12, 15, 16, 23, 64, 150}) {
+        const int h = 9;
+        const Model opaque = RandomPlane(w, h, 2, rng);
+        const Model translucent = RandomPlane(w, h, 2, rng);
+        auto frame = MakeRunLengthFrame(w, h, 16, kStorageLayered,
+                                        {{0, Codes(opaque)}, {4, Codes(translucent)}, {3, Alphas(translucent)}});
+        TestBlit type;
+        type.SetAlpha(1.0f);
+        for (bool sse2 : {false, true}) {
+            platform::SetForceBaselineVectors(sse2);
+            for (bool accelerated : {false, true}) {
+                ASSERT_NE(frame->GetTranslucentBlend16(accelerated), nullptr) << "width " << w;
+                CheckAgainstModel(std::string(accelerated ? "accelerated" : "plain") + " width " + std::to_string(w) +
+                                      (sse2 ? " sse2" : " avx2"),
+                                  *frame, accelerated ? &BlitRle16To16MMX : &BlitRle16To16, type, 16,
+                                  Model16(opaque, translucent, type.GetAlphaByte(), false, accelerated), rng);
+            }
+        }
+        platform::SetForceBaselineVectors(false);
     }
 }
 

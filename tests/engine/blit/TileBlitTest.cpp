@@ -7,6 +7,7 @@
 
 #include "engine/blit/DefaultBlit.h"
 #include "engine/blit/PaletteBlendTables.h"
+#include "engine/blit/TransparentMaskBlit.h"
 #include "engine/blit/pixel/SpanTables.h"
 #include "engine/graphics/ProxyFrame.h"
 #include "tests/engine/blit/BlitTestFrames.h"
@@ -200,6 +201,36 @@ TEST_F(TileTest, ShapesTakeTheTexturesColours) {
     EXPECT_EQ(Load16(layer + shape->GetLayer4RowOffsets()[0] + 2), Numbered(0, 1));
     EXPECT_EQ(Load16(layer + shape->GetLayer4RowOffsets()[1] + 1), Numbered(1, 0));
     EXPECT_EQ(Bytes(shape->GetLayer3Pixels(), shape->GetLayer3Pixels() + 6), alphaBefore);
+}
+
+// A shape drawn before it is recoloured draws its new colours after, as a shape recoloured before
+// its first drawing does: the in-memory forms made at the first drawing are made again.
+TEST_F(TileTest, ShapesDrawnBeforeTheirRecolouringDrawTheirNewColours) {
+    Bytes opaqueRow = Concat({{Skip(2), Fill(12)}, Le16(0x1111), {Literal(2)}, Le16(1), Le16(2)});
+    Bytes translucentRow = Concat({{Literal(3)}, Le16(3), Le16(4), Le16(5), {Skip(3), Fill(10)}, Le16(9)});
+    const auto makeShape = [&] {
+        return MakeRunLengthFrame(16, 2, 16, kStorageLayered,
+                                  {{0, {opaqueRow, Concat({{Skip(16)}})}},
+                                   {4, {Concat({{Skip(16)}}), translucentRow}},
+                                   {3, {{}, {40, 90, 200, 150}}}});
+    };
+    auto drawnFirst = makeShape();
+    auto recolouredFirst = makeShape();
+    auto texture = Numbered16(4, 2);
+    for (CBlitType* type : {&GetDefaultBlit(), static_cast<CBlitType*>(GetBlitTypes().transparentMask)}) {
+        auto screen = MakeRawFrame(16, 2, 16);
+        ASSERT_TRUE(screen->Blit(drawnFirst.get(), CRect(0, 0, 16, 2), CRect(0, 0, 16, 2), type));
+    }
+    for (CFrame* shape : {drawnFirst.get(), recolouredFirst.get()}) {
+        ASSERT_TRUE(shape->Blit(texture.get(), CRect(1, 1, 17, 3), CRect(0, 0, 16, 2), GetBlitTypes().textureWrap));
+    }
+    for (CBlitType* type : {&GetDefaultBlit(), static_cast<CBlitType*>(GetBlitTypes().transparentMask)}) {
+        auto expected = MakeRawFrame(16, 2, 16);
+        auto actual = MakeRawFrame(16, 2, 16);
+        ASSERT_TRUE(expected->Blit(recolouredFirst.get(), CRect(0, 0, 16, 2), CRect(0, 0, 16, 2), type));
+        ASSERT_TRUE(actual->Blit(drawnFirst.get(), CRect(0, 0, 16, 2), CRect(0, 0, 16, 2), type));
+        EXPECT_EQ(PixelBytes(*actual), PixelBytes(*expected));
+    }
 }
 
 TEST_F(TileTest, ThirtyTwoBitScreensDrawTilesAndTextures) {

@@ -231,14 +231,14 @@ void Expand565(uint8_t* pixel, uint32_t p) {
 using LevelOf = std::function<unsigned(const PixelInput&)>;
 
 // Plain blend at one level for every pixel.
-PixelRule ShiftedRule(LevelOf level) {
+PixelRule ShiftedRule(const LevelOf& level) {
     return [level](uint8_t* pixel, const PixelInput& in) {
         Put16(pixel, Shifted565(Get16(pixel), Get16(in.source), level(in)));
     };
 }
 
 // Blocks of four rounded to nearest at the block level, the count mod 4 last pixels plain.
-PixelRule BlockRule(LevelOf blockLevel, LevelOf singleLevel) {
+PixelRule BlockRule(const LevelOf& blockLevel, const LevelOf& singleLevel) {
     return [blockLevel, singleLevel](uint8_t* pixel, const PixelInput& in) {
         const bool inBlock = in.position < in.count / 4 * 4;
         const uint32_t d = Get16(pixel);
@@ -352,7 +352,7 @@ TEST_F(SpanKernelTest, SixteenBitTablesFollowTheirFormulas) {
 TEST_F(SpanKernelTest, TwentyFourBitTablesFollowTheirFormulas) {
     const SpanKernelTables& t = GetSpanKernelTable();
     const PixelRule copy = [](uint8_t* pixel, const PixelInput& in) { std::memcpy(pixel, in.source, 3); };
-    const auto blend = [](LevelOf level) {
+    const auto blend = [](const LevelOf& level) {
         return [level](uint8_t* pixel, const PixelInput& in) { Blend24(pixel, in.source, level(in)); };
     };
     const LevelOf own = [](const PixelInput& in) { return in.alpha; };
@@ -528,6 +528,63 @@ TEST_F(SpanKernelTest, MixedRegisterBlendPicksEachLanesFormula) {
                     ASSERT_EQ(drawn[lane], rounded[lane] != 0 ? Nearest565(d, s, alpha) : Shifted565(d, s, alpha))
                         << std::hex << "d 0x" << d << " s 0x" << s << std::dec << " alpha " << alpha << " mask " << name
                         << " lane " << lane;
+                }
+            }
+        }
+    }
+}
+
+// The blend from words made ahead: each lane rounded, shifted or (no pixel) left as it is, for every
+// pair of channel values at every alpha byte, in both forms of the routine (with and without the
+// rounding words).
+TEST_F(SpanKernelTest, PresetRegisterBlendFollowsTheFormulasForEveryChannelPairAndLevel) {
+    constexpr int kPairs = 64 * 64;
+    const auto [source, before] = ChannelPairs();
+    using O = VectorOps<128>;
+    enum class Kind { Shifted, Rounded, Empty };
+    // Lane l of a register takes kinds[l]; the second pattern puts every kind beside every other.
+    const std::array<std::array<Kind, 8>, 2> patterns = {{
+        {Kind::Rounded, Kind::Rounded, Kind::Rounded, Kind::Rounded, Kind::Shifted, Kind::Shifted, Kind::Empty,
+         Kind::Empty},
+        {Kind::Shifted, Kind::Rounded, Kind::Empty, Kind::Rounded, Kind::Shifted, Kind::Empty, Kind::Shifted,
+         Kind::Rounded},
+    }};
+    for (bool roundedForm : {false, true}) {
+        for (const auto& kinds : patterns) {
+            for (unsigned alpha = 0; alpha < 256; ++alpha) {
+                for (int i = 0; i < kPairs; i += 8) {
+                    uint16_t words[6][8];
+                    for (int lane = 0; lane < 8; ++lane) {
+                        const Kind kind = !roundedForm && kinds[lane] == Kind::Rounded ? Kind::Shifted : kinds[lane];
+                        const BlendPresetWords w =
+                            kind == Kind::Empty ? MakeBlendPresetWords(0, 0, false)
+                                                : MakeBlendPresetWords(Get16(source.data() + 2 * (i + lane)),
+                                                                       static_cast<int>(alpha), kind == Kind::Rounded);
+                        const uint16_t all[6] = {w.red, w.blue, w.rest5, w.green, w.rest6, w.roundedLane};
+                        for (int f = 0; f < 6; ++f) {
+                            words[f][lane] = all[f];
+                        }
+                    }
+                    const auto field = [&words](int f) { return O::Load(reinterpret_cast<const uint8_t*>(words[f])); };
+                    const __m128i d = O::Load(before.data() + 2 * i);
+                    const __m128i lanes =
+                        roundedForm
+                            ? BlendPresetLanes<128, true>(d, field(0), field(1), field(2), field(3), field(4), field(5))
+                            : BlendPresetLanes<128, false>(d, field(0), field(1), field(2), field(3), field(4),
+                                                           _mm_setzero_si128());
+                    uint16_t drawn[8];
+                    std::memcpy(drawn, &lanes, sizeof drawn);
+                    for (int lane = 0; lane < 8; ++lane) {
+                        const uint32_t dp = Get16(before.data() + 2 * (i + lane));
+                        const uint32_t sp = Get16(source.data() + 2 * (i + lane));
+                        const Kind kind = !roundedForm && kinds[lane] == Kind::Rounded ? Kind::Shifted : kinds[lane];
+                        const uint32_t expected = kind == Kind::Empty     ? dp
+                                                  : kind == Kind::Rounded ? Nearest565(dp, sp, alpha)
+                                                                          : Shifted565(dp, sp, alpha);
+                        ASSERT_EQ(drawn[lane], expected)
+                            << std::hex << "d 0x" << dp << " s 0x" << sp << std::dec << " alpha " << alpha << " lane "
+                            << lane << " rounded form " << roundedForm;
+                    }
                 }
             }
         }
