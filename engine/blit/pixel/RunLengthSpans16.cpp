@@ -147,10 +147,6 @@ bool RunLengthSpans16::BuildNarrowRows(const RunLengthPlane& translucent, const 
     return true;
 }
 
-bool RunLengthSpans16::IsFormOf(const RunLengthPlane& plane) const {
-    return block != nullptr && plane.block == block && plane.rows == rows && BlockLength(plane.block) == length;
-}
-
 bool RunLengthSpans16::DrawNarrow(const RunLengthTarget& target, int destinationLeft, int destinationTop, bool rounded,
                                   const uint8_t* translucentBlock, const uint8_t* alphaBlock) const {
     if (narrowRows.empty() || translucentBlock != narrowValuesBlock || alphaBlock != narrowAlphaBlock ||

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/blit/pixel/Rect.h"
@@ -18,7 +19,14 @@ public:
     [[nodiscard]] bool Build(const RunLengthPlane& plane, int planeWidth, int height);
 
     // Whether this form was made from that plane (the same block, row table and block length).
-    [[nodiscard]] bool IsFormOf(const RunLengthPlane& plane) const;
+    [[nodiscard]] bool IsFormOf(const RunLengthPlane& plane) const {
+        if (block == nullptr || plane.block != block || plane.rows != rows) {
+            return false;
+        }
+        uint32_t planeLength;
+        std::memcpy(&planeLength, plane.block, sizeof planeLength);
+        return planeLength == length;
+    }
 
     // Draws rows sourceRect.top .. bottom - 1 into the destination rectangle of a 16-bit target:
     // the pixels the plane's copy and fill runs give (from the spans where the processor has AVX2,
