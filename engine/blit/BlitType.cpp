@@ -60,8 +60,7 @@ CBlitType::CBlitType() : paletteTable(std::make_unique<CPalette>()) {}
 CBlitType::~CBlitType() { entries.Clear(); }
 
 BlitterRoutine CBlitType::FindBlitter(CFrameInterface& source, CFrameInterface& destination) {
-    const uint32_t formatBits = kFrameDepthMask | kFrameStorageMask;
-    const uint32_t key = (destination.GetFlags() & formatBits) | ((source.GetFlags() & formatBits) << 16);
+    const uint32_t key = CacheKey(source.GetFlags(), destination.GetFlags());
     if (key == cacheKey) {
         return cacheResult;
     }
@@ -121,7 +120,7 @@ void CBlitType::SetAlpha(float value) {
     alphaStep = AlphaStepTable[alphaByte];
 }
 
-BlitClipping CBlitType::GetClipping() const {
+BlitClipping CBlitType::FindClipping() const {
     if (!IsUnscaled()) {
         return BlitClipping::kScaled;
     }

@@ -87,6 +87,16 @@ public:
     // False only for the scaling types.
     virtual bool IsUnscaled() const { return true; }
 
+    // FindBlitter's cached answer, without asking the frames: true (and *routine set, maybe null)
+    // when the pair of flags words has the format bits of the last pair looked up.
+    bool FindCachedBlitter(uint32_t sourceFlags, uint32_t destinationFlags, BlitterRoutine* routine) const {
+        if (CacheKey(sourceFlags, destinationFlags) != cacheKey) {
+            return false;
+        }
+        *routine = cacheResult;
+        return true;
+    }
+
     // Registers routine for the pair; a pair registered before keeps its place and gets the new
     // routine.
     void RegisterBlitter(int sourceBits, int sourceStorage, int destinationBits, int destinationStorage,
@@ -101,14 +111,28 @@ public:
 
     const CBlitterEntryArray& GetEntries() const { return entries; }
 
-    BlitClipping GetClipping() const;
+    BlitClipping GetClipping() const {
+        if (clipping < 0) {
+            clipping = static_cast<int8_t>(FindClipping());
+        }
+        return static_cast<BlitClipping>(clipping);
+    }
 
 protected:
     CBlitType();
     // For the tiling and texture types, whose routines bound their own reads.
-    void SetPatternClipping() { pattern = true; }
+    void SetPatternClipping() {
+        pattern = true;
+        clipping = -1;
+    }
 
 private:
+    static uint32_t CacheKey(uint32_t sourceFlags, uint32_t destinationFlags) {
+        const uint32_t formatBits = kFrameDepthMask | kFrameStorageMask;
+        return (destinationFlags & formatBits) | ((sourceFlags & formatBits) << 16);
+    }
+    BlitClipping FindClipping() const;
+
     std::unique_ptr<CPalette> paletteTable;
     CBlitterEntryArray entries;
     float alpha = 1.0f;
@@ -117,6 +141,7 @@ private:
     uint32_t cacheKey = 0;
     BlitterRoutine cacheResult = nullptr;
     bool pattern = false;
+    mutable int8_t clipping = -1;  // GetClipping's answer once asked (the type's class decides it)
 };
 
 // Cuts the destination rectangle to bounds and the source rectangle with it, as the type (null:

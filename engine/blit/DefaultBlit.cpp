@@ -338,10 +338,10 @@ void BlitRle16To16(CFrameInterface& source, const CRect& sr, CFrameInterface& de
 
 void BlitRle16To16MMX(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,
                       CBlitType& type) {
-    const SpanKernelTables& t = GetSpanKernelTable();
     if (!SelectAlphaRow(type)) {
         DrawRunLength16AtFullAlpha(source, sr, destination, dr, true);
     } else {
+        const SpanKernelTables& t = GetSpanKernelTable();
         DrawTwoPassRunLength(source, sr, destination, dr, MakeSpanPair(t.SpanGlobal16MMX, t.SpanGlobalFill16MMX),
                              MakeSpanPair(t.SpanAlphaGlobal16MMX, t.SpanAlphaGlobalFill16MMX));
     }

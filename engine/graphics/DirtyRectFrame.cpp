@@ -173,17 +173,6 @@ void CDirtyRectFrame::NextBuffer() {
     }
 }
 
-void CDirtyRectFrame::GetBounds(CRect* bounds) const {
-    if (bounds == nullptr) {
-        return;
-    }
-    if (boundsOverride != nullptr) {
-        *bounds = *boundsOverride;
-        return;
-    }
-    CFrame::GetBounds(bounds);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Drawing calls mark what they touch
 

@@ -83,8 +83,6 @@ public:
     void Clear() override;
     void Fill(const CColor& color) override;
     void FillRect(const CRect& rect, const CColor& color) override;
-    // The override rectangle while one is set.
-    void GetBounds(CRect* bounds) const override;
     void DrawLine(int x1, int y1, int x2, int y2, const CColor& color) override;
     void DrawAntiAliasedLine(float x1, float y1, float x2, float y2, const CColor& color) override;
     void SetPixelColor(int x, int y, const CColor& color) override;
@@ -103,8 +101,8 @@ public:
     void SetBackground(CFrameInterface* frame);
     CFrameInterface* GetBackground() const { return background; }
     void SetClearColor(int red, int green, int blue, int alpha) { clearColor.Set(red, green, blue, alpha); }
-    // The rectangle is not owned.
-    void SetBoundsOverride(const CRect* rect) { boundsOverride = rect; }
+    // The rectangle is not owned; GetBounds answers it while it is set.
+    using CFrame::SetBoundsOverride;
     void SetTrackingMode(uint32_t mode) { trackingMode = mode; }
     uint32_t GetTrackingMode() const { return trackingMode; }
     void MarkDirty(const CRect& rect) { MarkRectDirty(rect); }
@@ -132,7 +130,6 @@ private:
     std::vector<CDirtyTileGrid> previous;
     CDirtyTileGrid accumulated;
     CDirtyTileGrid work;
-    const CRect* boundsOverride = nullptr;
     uint32_t trackingMode = kDrawAndMark;
 };
 

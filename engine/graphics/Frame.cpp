@@ -56,22 +56,6 @@ uint32_t FormatFlagsForBits(int bitsPerPixel) {
     }
 }
 
-int BitsForFormatFlags(uint32_t flags) {
-    if ((flags & kFrame8Bit) != 0) {
-        return 8;
-    }
-    if ((flags & kFrame16Bit) != 0) {
-        return 16;
-    }
-    if ((flags & kFrame24Bit) != 0) {
-        return 24;
-    }
-    if ((flags & kFrame32Bit) != 0) {
-        return 32;
-    }
-    return 0;
-}
-
 // ---------------------------------------------------------------------------------------------
 // CFrameInterface helpers
 
@@ -280,7 +264,7 @@ uint32_t CFrame::GetMemorySize() {
     return size + 4u * height;
 }
 
-const RunLengthSpans16* CFrame::GetOpaqueSpans16() {
+const RunLengthSpans16* CFrame::MakeOpaqueSpans16() {
     const RunLengthPlane plane{blocks[0], rowTables[0]};
     if ((flags & kFrameStorageBits) != kFrameStorageLayered || GetBitsPerPixel() != 16 || plane.block == nullptr ||
         plane.rows == nullptr || plane.block == opaqueSpansRefused) {
@@ -325,13 +309,6 @@ const RunLengthBlend16* CFrame::GetTranslucentBlend16(bool rounded) {
         return nullptr;
     }
     return form.get();
-}
-
-void CFrame::GetBounds(CRect* bounds) const {
-    if (bounds == nullptr) {
-        return;
-    }
-    *bounds = CRect(offsetX, offsetY, offsetX + width, offsetY + height);
 }
 
 void CFrame::SetOffset(int x, int y) {
@@ -435,22 +412,39 @@ void CFrame::DropPalette() {
 // ---------------------------------------------------------------------------------------------
 // Blits
 
+namespace {
+
+// The source's facts the blit reads, through a CFrame's plain members where it is one.
+template <typename Source>
+bool ClipBlit(const Source& source, const CRect& bounds, const CRect& sourceRect, const CRect& destRect,
+              const CBlitType* type, CRect& from, CRect& to) {
+    if (source.GetPixels() == nullptr) {
+        return false;
+    }
+    from = sourceRect.Moved(-source.GetOffsetX(), -source.GetOffsetY());
+    to = destRect;
+    // Routines trust the source rectangle, so it is kept on the source as well. One-to-one blits (most
+    // of them, many a frame) cut both rectangles here without asking the type twice.
+    const CRect sourcePixels(0, 0, source.GetWidth(), source.GetHeight());
+    if (type == nullptr || type->GetClipping() == BlitClipping::kOneToOne) {
+        return ClipBlitRects(bounds, from, to) && ClipBlitRects(sourcePixels, to, from);
+    }
+    return ClipBlitDestination(type, bounds, from, to) && ClipBlitSource(type, sourcePixels, from, to);
+}
+
+}  // namespace
+
 bool CFrame::Blit(CFrameInterface* source, const CRect& sourceRect, const CRect& destRect, CBlitType* type) {
-    if (blocks[0] == nullptr || source == nullptr || source->GetPixels() == nullptr) {
+    if (blocks[0] == nullptr || source == nullptr) {
         return false;
     }
     CRect bounds;
     GetBounds(&bounds);
-    CRect from = sourceRect.Moved(-source->GetOffsetX(), -source->GetOffsetY());
-    CRect to = destRect;
-    // Routines trust the source rectangle, so it is kept on the source as well. One-to-one blits (most
-    // of them, many a frame) cut both rectangles here without asking the type twice.
-    const CRect sourcePixels(0, 0, source->GetWidth(), source->GetHeight());
-    if (type == nullptr || type->GetClipping() == BlitClipping::kOneToOne) {
-        if (!ClipBlitRects(bounds, from, to) || !ClipBlitRects(sourcePixels, to, from)) {
-            return false;
-        }
-    } else if (!ClipBlitDestination(type, bounds, from, to) || !ClipBlitSource(type, sourcePixels, from, to)) {
+    CRect from;
+    CRect to;
+    const CFrame* frame = source->AsFrame();
+    if (frame != nullptr ? !ClipBlit(*frame, bounds, sourceRect, destRect, type, from, to)
+                         : !ClipBlit(*source, bounds, sourceRect, destRect, type, from, to)) {
         return false;
     }
     to.Offset(-offsetX, -offsetY);
@@ -463,7 +457,12 @@ void CFrame::DoBlit(CFrameInterface* source, const CRect& sourceRect, const CRec
         return;
     }
     CBlitType& blitType = type != nullptr ? *type : GetDefaultBlit();
-    BlitterRoutine routine = blitType.FindBlitter(*source, *this);
+    // A frame's pair of formats asked before is answered from the type's cache without a call.
+    BlitterRoutine routine = nullptr;
+    const CFrame* frame = source->AsFrame();
+    if (frame == nullptr || !blitType.FindCachedBlitter(frame->GetFlags(), flags, &routine)) {
+        routine = blitType.FindBlitter(*source, *this);
+    }
     if (routine != nullptr) {
         routine(*source, sourceRect, *this, destRect, blitType);
     }

@@ -37,7 +37,23 @@ enum FrameFlags : uint32_t {
 
 // The format bits for a depth (0 for anything but 8, 16, 24 and 32), and back.
 uint32_t FormatFlagsForBits(int bitsPerPixel);
-int BitsForFormatFlags(uint32_t flags);
+inline int BitsForFormatFlags(uint32_t flags) {
+    if ((flags & kFrame8Bit) != 0) {
+        return 8;
+    }
+    if ((flags & kFrame16Bit) != 0) {
+        return 16;
+    }
+    if ((flags & kFrame24Bit) != 0) {
+        return 24;
+    }
+    if ((flags & kFrame32Bit) != 0) {
+        return 32;
+    }
+    return 0;
+}
+
+class CFrame;
 
 // Every drawing surface: images, the back buffer, the dirty-region frame, the proxies. Drawing
 // coordinates are relative to the surface's hotspot. The virtual operations are in table order.
@@ -103,6 +119,10 @@ public:
     virtual const RunLengthBlend16* GetTranslucentBlend16(bool) { return nullptr; }
     // Drops the in-memory forms above: the planes' values have been rewritten in place.
     virtual void DiscardRunLengthForms() {}
+    // This surface as a CFrame when it is one: its pixels, geometry and format are then plain
+    // members the blit path reads through CFrame's final getters, one call instead of one a fact.
+    // Null for the surfaces that answer through the virtual operations (the proxies).
+    virtual CFrame* AsFrame() { return nullptr; }
 
     // Helpers over the virtual operations.
     // Draws the whole source with its hotspot at (x, y) of this frame's hotspot coordinates.
@@ -131,30 +151,44 @@ public:
     void Fill(const CColor& color) override;
     void FillWithByte(uint8_t value) override;
     void FillRect(const CRect& rect, const CColor& color) override;
-    int GetBitsPerPixel() const override { return BitsForFormatFlags(flags); }
-    int GetBytesPerPixel() const override { return GetBitsPerPixel() / 8; }
-    uint8_t* GetPixels() const override { return blocks[0]; }
-    uint8_t* GetLayer1Pixels() const override { return blocks[1]; }
-    uint8_t* GetLayer2Pixels() const override { return blocks[2]; }
-    uint8_t* GetLayer3Pixels() const override { return blocks[3]; }
-    uint8_t* GetLayer4Pixels() const override { return blocks[4]; }
-    void GetBounds(CRect* bounds) const override;
-    uint32_t GetFlags() const override { return flags; }
-    const RunLengthSpans16* GetOpaqueSpans16() override;
+    // The getters are final: through a CFrame (AsFrame) they are plain reads of its members.
+    int GetBitsPerPixel() const final { return BitsForFormatFlags(flags); }
+    int GetBytesPerPixel() const final { return GetBitsPerPixel() / 8; }
+    uint8_t* GetPixels() const final { return blocks[0]; }
+    uint8_t* GetLayer1Pixels() const final { return blocks[1]; }
+    uint8_t* GetLayer2Pixels() const final { return blocks[2]; }
+    uint8_t* GetLayer3Pixels() const final { return blocks[3]; }
+    uint8_t* GetLayer4Pixels() const final { return blocks[4]; }
+    // The bounds override while one is set (SetBoundsOverride).
+    void GetBounds(CRect* bounds) const final {
+        if (bounds != nullptr) {
+            *bounds = boundsOverride != nullptr ? *boundsOverride
+                                                : CRect(offsetX, offsetY, offsetX + width, offsetY + height);
+        }
+    }
+    uint32_t GetFlags() const final { return flags; }
+    const RunLengthSpans16* GetOpaqueSpans16() final {
+        if (opaqueSpans != nullptr && (flags & kFrameStorageBits) == kFrameStorageLayered && GetBitsPerPixel() == 16 &&
+            opaqueSpans->IsFormOf({blocks[0], rowTables[0]})) {
+            return opaqueSpans.get();
+        }
+        return MakeOpaqueSpans16();
+    }
     const RunLengthBlend16* GetTranslucentBlend16(bool rounded) override;
     void DiscardRunLengthForms() override;
-    int GetHeight() const override { return height; }
-    int GetPitch() const override { return rowTables[0] != nullptr ? rowTables[0][1] : 0; }
-    int GetWidthLog2() const override { return log2Width; }
-    int GetHeightLog2() const override { return log2Height; }
-    int GetOffsetX() const override { return offsetX; }
-    int GetOffsetY() const override { return offsetY; }
-    int GetWidth() const override { return width; }
-    int32_t* GetRowOffsets() const override { return rowTables[0]; }
-    int32_t* GetLayer1RowOffsets() const override { return rowTables[1]; }
-    int32_t* GetLayer2RowOffsets() const override { return rowTables[2]; }
-    int32_t* GetLayer3RowOffsets() const override { return rowTables[3]; }
-    int32_t* GetLayer4RowOffsets() const override { return rowTables[4]; }
+    CFrame* AsFrame() final { return this; }
+    int GetHeight() const final { return height; }
+    int GetPitch() const final { return rowTables[0] != nullptr ? rowTables[0][1] : 0; }
+    int GetWidthLog2() const final { return log2Width; }
+    int GetHeightLog2() const final { return log2Height; }
+    int GetOffsetX() const final { return offsetX; }
+    int GetOffsetY() const final { return offsetY; }
+    int GetWidth() const final { return width; }
+    int32_t* GetRowOffsets() const final { return rowTables[0]; }
+    int32_t* GetLayer1RowOffsets() const final { return rowTables[1]; }
+    int32_t* GetLayer2RowOffsets() const final { return rowTables[2]; }
+    int32_t* GetLayer3RowOffsets() const final { return rowTables[3]; }
+    int32_t* GetLayer4RowOffsets() const final { return rowTables[4]; }
     void DrawLine(int x1, int y1, int x2, int y2, const CColor& color) override;
     void DrawAntiAliasedLine(float x1, float y1, float x2, float y2, const CColor& color) override;
     bool GetPixelColor(int x, int y, CColor* color) override;
@@ -269,9 +303,15 @@ public:
     // The "Palette" extension property shared by CFrame and its subclasses.
     static COwnedObjectProperty* GetPaletteProperty();
 
+protected:
+    // While set (not owned), GetBounds answers this rectangle instead of the frame's own.
+    void SetBoundsOverride(const CRect* rect) { boundsOverride = rect; }
+
 private:
     void ReleaseBlock(int layer);
     void ReleaseRowTable(int layer);
+    // GetOpaqueSpans16 where the kept form does not answer: makes it, or finds there is none.
+    const RunLengthSpans16* MakeOpaqueSpans16();
 
     int16_t offsetX = 0;
     int16_t offsetY = 0;
@@ -290,6 +330,7 @@ private:
     // Made from blocks 4 and 3 when first drawn, one for each set; remade when they are others.
     std::unique_ptr<RunLengthBlend16> translucentBlend[2];
     const uint8_t* translucentBlendRefused = nullptr;  // a block 4 whose groups could not be made
+    const CRect* boundsOverride = nullptr;
 };
 
 // A CObject holding one palette: the value type of a frame's "Palette" extension property.

@@ -99,7 +99,10 @@ void AppendHeader(const CFrame& frame, std::vector<uint8_t>& out) {
     le::Put16(header + 12, static_cast<uint16_t>(frame.GetWidth()));
     le::Put16(header + 14, static_cast<uint16_t>(frame.GetHeight()));
     header[16] = static_cast<uint8_t>(frame.GetBitsPerPixel());
-    out.insert(out.end(), header, header + kTGAHeaderSize);
+    // Grown, then copied: GCC's overflow check misreads an insert at the end of a vector just cleared.
+    const size_t at = out.size();
+    out.resize(at + kTGAHeaderSize);
+    std::memcpy(out.data() + at, header, kTGAHeaderSize);
 }
 
 void AppendColorMap(CFrame& frame, std::vector<uint8_t>& out) {

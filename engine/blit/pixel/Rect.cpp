@@ -42,35 +42,6 @@ void RectUnion(CRect& r, const CRect& o) {
     r.bottom = std::max(r.bottom, o.bottom);
 }
 
-bool ClipBlitRects(const CRect& bounds, CRect& s, CRect& d) {
-    if (d.top < bounds.top) {
-        s.top += bounds.top - d.top;
-        d.top = bounds.top;
-    }
-    if (d.top >= d.bottom) {
-        return false;
-    }
-    if (d.bottom > bounds.bottom) {
-        s.bottom += bounds.bottom - d.bottom;
-        d.bottom = bounds.bottom;
-    }
-    if (d.top >= d.bottom) {
-        return false;
-    }
-    if (d.left < bounds.left) {
-        s.left += bounds.left - d.left;
-        d.left = bounds.left;
-    }
-    if (d.left >= d.right) {
-        return false;
-    }
-    if (d.right > bounds.right) {
-        s.right += bounds.right - d.right;
-        d.right = bounds.right;
-    }
-    return d.left < d.right;
-}
-
 namespace {
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }

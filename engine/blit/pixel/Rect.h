@@ -41,8 +41,36 @@ struct CPointF {
 bool RectIntersect(const CRect& a, CRect& b);
 // r grows to cover o; an all-zero r takes o whole.
 void RectUnion(CRect& r, const CRect& o);
-// Clips the destination against the bounds and cuts the source by the same amounts.
-bool ClipBlitRects(const CRect& bounds, CRect& source, CRect& destination);
+// Clips the destination against the bounds and cuts the source by the same amounts (inline: every
+// blit clips twice).
+inline bool ClipBlitRects(const CRect& bounds, CRect& s, CRect& d) {
+    if (d.top < bounds.top) {
+        s.top += bounds.top - d.top;
+        d.top = bounds.top;
+    }
+    if (d.top >= d.bottom) {
+        return false;
+    }
+    if (d.bottom > bounds.bottom) {
+        s.bottom += bounds.bottom - d.bottom;
+        d.bottom = bounds.bottom;
+    }
+    if (d.top >= d.bottom) {
+        return false;
+    }
+    if (d.left < bounds.left) {
+        s.left += bounds.left - d.left;
+        d.left = bounds.left;
+    }
+    if (d.left >= d.right) {
+        return false;
+    }
+    if (d.right > bounds.right) {
+        s.right += bounds.right - d.right;
+        d.right = bounds.right;
+    }
+    return d.left < d.right;
+}
 // For scaled draws: cuts the destination to the bounds and the source by the same share of its
 // size (start down, end up, so every destination pixel keeps the source pixel it samples).
 bool ClipScaledDestination(const CRect& bounds, CRect& source, CRect& destination);

@@ -8,7 +8,6 @@
 #include "engine/blit/pixel/Blend565Lanes.h"
 #include "engine/blit/pixel/PixelLanes.h"
 #include "engine/blit/pixel/Rect.h"
-#include "platform/CpuFeatures.h"
 
 namespace {
 
@@ -147,10 +146,6 @@ bool RunLengthSpans16::BuildNarrowRows(const RunLengthPlane& translucent, const 
     return true;
 }
 
-bool RunLengthSpans16::IsFormOf(const RunLengthPlane& plane) const {
-    return block != nullptr && plane.block == block && plane.rows == rows && BlockLength(plane.block) == length;
-}
-
 bool RunLengthSpans16::DrawNarrow(const RunLengthTarget& target, int destinationLeft, int destinationTop, bool rounded,
                                   const uint8_t* translucentBlock, const uint8_t* alphaBlock) const {
     if (narrowRows.empty() || translucentBlock != narrowValuesBlock || alphaBlock != narrowAlphaBlock ||
@@ -240,17 +235,4 @@ CAROMBLE_AVX2 void RunLengthSpans16::DrawRowsAvx2(const CRect& sr, const RunLeng
         reinterpret_cast<const uint8_t*>(pixels.data()),
         target.pixels + static_cast<ptrdiff_t>(target.rows[dr.top]) * 2, static_cast<ptrdiff_t>(target.pitch) * 2,
         sr.top, dr.left - sr.left, sr.left != 0 || sr.right != width, sr.left, sr.right);
-}
-
-void RunLengthSpans16::Draw(const CRect& sr, const RunLengthTarget& target, const CRect& dr) const {
-    if (block == nullptr || target.pixels == nullptr || target.pixelSize != 2 || sr.IsEmpty() || sr.top < 0 ||
-        static_cast<size_t>(sr.bottom) >= rowStarts.size()) {
-        return;
-    }
-    if (platform::CpuHasAvx2()) {
-        DrawRowsAvx2(sr, target, dr);
-    } else {
-        DrawRunLength16PlanesInPlace({block, rows}, {nullptr, nullptr}, {nullptr, nullptr}, width, sr, target, dr,
-                                     false);
-    }
 }

@@ -6,10 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/blit/pixel/Rect.h"
 #include "engine/blit/pixel/RunLengthRows.h"
+#include "platform/CpuFeatures.h"
 
 class RunLengthSpans16 {
 public:
@@ -18,12 +20,31 @@ public:
     [[nodiscard]] bool Build(const RunLengthPlane& plane, int planeWidth, int height);
 
     // Whether this form was made from that plane (the same block, row table and block length).
-    [[nodiscard]] bool IsFormOf(const RunLengthPlane& plane) const;
+    [[nodiscard]] bool IsFormOf(const RunLengthPlane& plane) const {
+        if (block == nullptr || plane.block != block || plane.rows != rows) {
+            return false;
+        }
+        uint32_t planeLength;
+        std::memcpy(&planeLength, plane.block, sizeof planeLength);
+        return planeLength == length;
+    }
 
     // Draws rows sourceRect.top .. bottom - 1 into the destination rectangle of a 16-bit target:
     // the pixels the plane's copy and fill runs give (from the spans where the processor has AVX2,
     // else by the walk over the stored codes).
-    void Draw(const CRect& sourceRect, const RunLengthTarget& target, const CRect& destinationRect) const;
+    // Inline: it runs once a blit.
+    void Draw(const CRect& sourceRect, const RunLengthTarget& target, const CRect& destinationRect) const {
+        if (block == nullptr || target.pixels == nullptr || target.pixelSize != 2 || sourceRect.IsEmpty() ||
+            sourceRect.top < 0 || static_cast<size_t>(sourceRect.bottom) >= rowStarts.size()) {
+            return;
+        }
+        if (platform::CpuHasAvx2()) {
+            DrawRowsAvx2(sourceRect, target, destinationRect);
+        } else {
+            DrawRunLength16PlanesInPlace({block, rows}, {nullptr, nullptr}, {nullptr, nullptr}, width, sourceRect,
+                                         target, destinationRect, false);
+        }
+    }
 
     int GetSpanCount() const { return static_cast<int>(spans.size()); }
 
