@@ -207,12 +207,8 @@ void CVersionCheckDialog::ShowModuleList() {
         nameWidth = std::max(nameWidth, row.name->GetWidth());
         versionWidth = std::max(versionWidth, row.version->GetWidth());
         CJWindow* last = row.button != nullptr ? static_cast<CJWindow*>(row.button.get()) : row.status.get();
-        // An empty text is as wide as a placeholder; it shows nothing, so it widens nothing.
-        statusWidth = std::max(statusWidth, last != nullptr && last->GetText()[0] != 0 ? last->GetWidth() : 0);
+        statusWidth = std::max(statusWidth, last != nullptr ? last->GetWidth() : 0);
     }
-    // Offline the third column holds empty texts alone: it takes no room, so the list (and the dialog)
-    // ends where the versions do.
-    const int statusGap = statusWidth > 0 ? kDefaultGap : 0;
     CJButton* firstButton = nullptr;
     CJWindow* previousName = nullptr;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -226,7 +222,7 @@ void CVersionCheckDialog::ShowModuleList() {
         } else {
             last = std::move(row.status);
         }
-        if (last != nullptr && (last->GetWidth() < statusWidth || statusWidth == 0)) {
+        if (last != nullptr && last->GetWidth() < statusWidth) {
             last->SetWidth(statusWidth);
         }
         if (i == 0) {
@@ -239,7 +235,7 @@ void CVersionCheckDialog::ShowModuleList() {
         container->AddChild(std::move(row.version), ::Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap,
                             PlaceFlags::None);
         if (last != nullptr) {
-            container->AddChild(std::move(last), ::Place::RightOfPrevious, nullptr, statusGap, kDefaultGap,
+            container->AddChild(std::move(last), ::Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap,
                                 PlaceFlags::None);
         }
         if (i > 0) {

@@ -153,15 +153,6 @@ TEST_F(VersionCheckTest, OfflineListsTheInstalledModulesAlone) {
     for (CJButton* button : dialog.GetRowButtons()) {
         EXPECT_EQ(button, nullptr);
     }
-    // The empty third column takes no room: the list ends as far after the versions as it starts
-    // before the names, and the dialog follows the list.
-    CJWindow* list = dialog.GetListWindow();
-    const CJWindow* name = onlinetest::FindText(list, "Name");
-    const CJWindow* version = onlinetest::FindText(list, "Version");
-    ASSERT_NE(name, nullptr);
-    ASSERT_NE(version, nullptr);
-    EXPECT_EQ(list->GetWidth() - version->GetRect().right, name->GetRect().left);
-    EXPECT_EQ(dialog.GetWidth(), list->GetWidth() + 2 * dialog.GetMargin());
 }
 
 TEST_F(VersionCheckTest, OnlineShowsEveryStateAndTheRowButtonsOpenTheRedirectAddress) {
