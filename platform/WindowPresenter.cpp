@@ -4,11 +4,11 @@
 
 #include "platform/SdlWindow.h"
 #include "platform/TestSwitches.h"
+#include "platform/Text.h"
 #include "platform/WindowManager.h"
 
 #include <SDL.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -94,10 +94,7 @@ bool NamesCpuRasterizer(const char* glRenderer) {
     if (glRenderer == nullptr) {
         return false;
     }
-    std::string lower(glRenderer);
-    for (char& c : lower) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
+    const std::string lower = FoldedCopy(glRenderer);
     for (const char* name : {"llvmpipe", "softpipe", "software rasterizer", "swrast"}) {
         if (lower.find(name) != std::string::npos) {
             return true;
