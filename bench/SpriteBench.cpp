@@ -253,26 +253,37 @@ std::vector<RowCopy> FloorCopies(CFrame& target, const std::vector<uint16_t>& pi
 }
 
 // The case, the copy floor and SDL's blit in turns: ratio and reference_us against the floor,
-// sdl_ratio and sdl_us against SDL.
+// sdl_ratio and sdl_us against SDL. The floor writes the case's own frame and SDL its own surface, so
+// whichever runs right after the case finds the frame's lines in the cache and the one after SDL's
+// blit finds them pushed out: the order turns each iteration, so each of the three runs first, second
+// and third equally often.
 template <typename Case, typename Floor, typename Sdl>
 void RunAgainstFloorAndSdl(benchmark::State& state, Case&& work, Floor&& floor, Sdl&& sdl) {
     using Clock = std::chrono::steady_clock;
     double seconds[3] = {};
+    const auto timed = [&](int which) {
+        const auto start = Clock::now();
+        switch (which) {
+            case 0: work(); break;
+            case 1: floor(); break;
+            default: sdl(); break;
+        }
+        benchmark::ClobberMemory();
+        const double spent = std::chrono::duration<double>(Clock::now() - start).count();
+        seconds[which] += spent;
+        return spent;
+    };
+    int turn = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        work();
-        benchmark::ClobberMemory();
-        const auto t1 = Clock::now();
-        floor();
-        benchmark::ClobberMemory();
-        const auto t2 = Clock::now();
-        sdl();
-        benchmark::ClobberMemory();
-        const auto t3 = Clock::now();
-        const double caseSeconds = std::chrono::duration<double>(t1 - t0).count();
-        seconds[0] += caseSeconds;
-        seconds[1] += std::chrono::duration<double>(t2 - t1).count();
-        seconds[2] += std::chrono::duration<double>(t3 - t2).count();
+        double caseSeconds = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            const int which = (turn + i) % 3;
+            const double spent = timed(which);
+            if (which == 0) {
+                caseSeconds = spent;
+            }
+        }
+        turn = (turn + 1) % 3;
         state.SetIterationTime(caseSeconds);
     }
     if (seconds[0] > 0.0 && state.iterations() > 0) {
