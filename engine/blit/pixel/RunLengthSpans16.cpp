@@ -184,13 +184,16 @@ namespace {
 // to source columns left .. right - 1 when `cut`. topRow is the destination row of source row top
 // and x0 the destination column of source column 0.
 template <typename Copy>
-CAROMBLE_LANES_INLINE void CopySpans(const RunLengthSpans16::Span* span, const RunLengthSpans16::Span* end,
-                                     const uint8_t* values, uint8_t* topRow, ptrdiff_t step, int top, int x0, bool cut,
-                                     int left, int right) {
+CAROMBLE_AVX2 CAROMBLE_LANES_INLINE void CopySpans(const RunLengthSpans16::Span* span,
+                                                   const RunLengthSpans16::Span* end, const uint8_t* values,
+                                                   uint8_t* topRow, ptrdiff_t step, int top, int x0, bool cut, int left,
+                                                   int right) {
+    // A span's destination is topRow + its row times step + twice its column, plus this.
+    const ptrdiff_t bias = 2 * static_cast<ptrdiff_t>(x0) - top * step;
     if (!cut) {
         for (; span != end; ++span) {
-            uint8_t* to = topRow + (span->row - top) * step + 2 * static_cast<ptrdiff_t>(x0 + span->x);
-            Copy::Pixels(to, values + 2 * static_cast<size_t>(span->offset), span->count);
+            const ptrdiff_t at = span->row * step + 2 * static_cast<ptrdiff_t>(span->x) + bias;
+            Copy::Pixels(topRow + at, values + 2 * static_cast<size_t>(span->offset), 2 * size_t{span->count});
         }
         return;
     }
@@ -200,29 +203,47 @@ CAROMBLE_LANES_INLINE void CopySpans(const RunLengthSpans16::Span* span, const R
         if (first >= last) {
             continue;
         }
-        uint8_t* to = topRow + (span->row - top) * step + 2 * static_cast<ptrdiff_t>(x0 + first);
-        Copy::Pixels(to, values + 2 * (static_cast<size_t>(span->offset) + static_cast<size_t>(first - span->x)),
-                     last - first);
+        const ptrdiff_t at = span->row * step + 2 * static_cast<ptrdiff_t>(first) + bias;
+        Copy::Pixels(topRow + at,
+                     values + 2 * (static_cast<size_t>(span->offset) + static_cast<size_t>(first - span->x)),
+                     2 * static_cast<size_t>(last - first));
     }
 }
 
-// A span over 32 bytes as its 32-byte steps, the last one overlapping the one before (a span of
-// 33 to 64 bytes is two moves); shorter spans through the inline copy.
+// A span of 32 bytes or more as 32-byte moves, the last ones overlapping those before: two up to
+// 64 bytes, four up to 128 (a sprite row of 64 pixels), and steps of 128 before those four for
+// longer ones. Shorter spans through the inline copy.
 struct CopyAvx2 {
-    CAROMBLE_AVX2 static void Pixels(uint8_t* destination, const uint8_t* source, int count) {
-        const int bytes = 2 * count;
-        if (bytes > 32) {
-            int i = 0;
-            for (; i + 64 < bytes; i += 32) {
-                Store256(destination + i, Load256(source + i));
-            }
-            const __m256i first = Load256(source + i);
-            const __m256i last = Load256(source + bytes - 32);
-            Store256(destination + i, first);
-            Store256(destination + bytes - 32, last);
-        } else {
-            CopyPixels16(destination, source, count);
+    CAROMBLE_AVX2 CAROMBLE_LANES_INLINE static void Pixels(uint8_t* destination, const uint8_t* source, size_t bytes) {
+        if (bytes < 32) {
+            CopyPixels16(destination, source, static_cast<int>(bytes / 2));
+            return;
         }
+        if (bytes > 128) {
+            for (size_t i = 0; i + 128 < bytes; i += 128) {
+                const __m256i a = Load256(source + i);
+                const __m256i b = Load256(source + i + 32);
+                const __m256i c = Load256(source + i + 64);
+                const __m256i d = Load256(source + i + 96);
+                Store256(destination + i, a);
+                Store256(destination + i + 32, b);
+                Store256(destination + i + 64, c);
+                Store256(destination + i + 96, d);
+            }
+            source += bytes - 128;
+            destination += bytes - 128;
+            bytes = 128;
+        }
+        const __m256i first = Load256(source);
+        const __m256i last = Load256(source + bytes - 32);
+        if (bytes > 64) {
+            const __m256i second = Load256(source + 32);
+            const __m256i third = Load256(source + bytes - 64);
+            Store256(destination + 32, second);
+            Store256(destination + bytes - 64, third);
+        }
+        Store256(destination, first);
+        Store256(destination + bytes - 32, last);
     }
 };
 

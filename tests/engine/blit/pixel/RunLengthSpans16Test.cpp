@@ -59,9 +59,26 @@ struct OwnedPlane {
     RunLengthPlane Get() const { return {plane.block, plane.rows}; }
 };
 
+// Draws sr of the plane at dr into a frame of frameWidth x frameHeight noise pixels through the
+// spans and through the run walk with the copy and fill kernels; true when the pixels agree.
+testing::AssertionResult SpansDrawAsTheWalk(const RunLengthSpans16& spans, const OwnedPlane& plane, int width,
+                                            const CRect& sr, const CRect& dr, int frameWidth, int frameHeight,
+                                            int seed) {
+    const SpanKernelTables& t = GetSpanKernelTable();
+    const Bytes background = NoiseBytes(static_cast<size_t>(2 * frameWidth * frameHeight), seed);
+    auto expected = MakeRawFrame(frameWidth, frameHeight, 16, background);
+    auto got = MakeRawFrame(frameWidth, frameHeight, 16, background);
+    DrawRunLengthPlane(plane.Get(), 2, width, sr, MakeRunLengthTarget(*expected), dr,
+                       MakeSpanPair(t.SpanCopy16, t.SpanFill16));
+    spans.Draw(sr, MakeRunLengthTarget(*got), dr);
+    if (PixelBytes(*got) != PixelBytes(*expected)) {
+        return testing::AssertionFailure() << "the spans drew other pixels than the walk";
+    }
+    return testing::AssertionSuccess();
+}
+
 TEST(RunLengthSpans16Test, DrawsThePixelsOfTheRunWalkUnderEveryCut) {
     FillSpanTables();
-    const SpanKernelTables& t = GetSpanKernelTable();
     std::mt19937 rng(35);
     for (const bool baseline : {false, true}) {
         platform::SetForceBaselineVectors(baseline);
@@ -83,16 +100,53 @@ TEST(RunLengthSpans16Test, DrawsThePixelsOfTheRunWalkUnderEveryCut) {
                 const int bottom = cut == 0 ? height : top + 1 + static_cast<int>(rng() % (height - top));
                 const CRect sr(left, top, right, bottom);
                 const CRect dr = sr.Moved(3 - left, 1 - top);
-                const Bytes background = NoiseBytes(static_cast<size_t>(2 * (width + 6) * (height + 2)), round);
-                auto expected = MakeRawFrame(width + 6, height + 2, 16, background);
-                auto got = MakeRawFrame(width + 6, height + 2, 16, background);
-                DrawRunLengthPlane(plane.Get(), 2, width, sr, MakeRunLengthTarget(*expected), dr,
-                                   MakeSpanPair(t.SpanCopy16, t.SpanFill16));
-                spans.Draw(sr, MakeRunLengthTarget(*got), dr);
-                ASSERT_EQ(PixelBytes(*got), PixelBytes(*expected))
+                ASSERT_TRUE(SpansDrawAsTheWalk(spans, plane, width, sr, dr, width + 6, height + 2, round))
                     << "width " << width << " cut " << left << ".." << right << " rows " << top << ".." << bottom
                     << " baseline " << baseline;
             }
+        }
+    }
+    platform::SetForceBaselineVectors(false);
+}
+
+// One span a row of every length from 1 to 200 pixels, behind a skip of 0 to 2: each copy writes
+// its own pixels and not one beside them (the copy changes form at 16, 32, 64 and 128 bytes).
+TEST(RunLengthSpans16Test, EverySpanLengthWritesExactlyItsPixels) {
+    FillSpanTables();
+    constexpr int kLongest = 200;
+    constexpr int kWidth = kLongest + 2;
+    std::mt19937 rng(7);
+    std::vector<Bytes> rows;
+    for (int length = 1; length <= kLongest; ++length) {
+        Bytes row;
+        const int skip = length % 3;
+        if (skip > 0) {
+            row.push_back(Skip(skip));
+        }
+        for (int left = length; left > 0;) {
+            const int n = std::min(left, 63);
+            row.push_back(Literal(n));
+            for (int p = 0; p < 2 * n; ++p) {
+                row.push_back(static_cast<uint8_t>(rng()));
+            }
+            left -= n;
+        }
+        for (int rest = kWidth - skip - length; rest > 0; rest -= 127) {
+            row.push_back(Skip(std::min(rest, 127)));
+        }
+        rows.push_back(row);
+    }
+    const OwnedPlane plane(rows);
+    RunLengthSpans16 spans;
+    ASSERT_TRUE(spans.Build(plane.Get(), kWidth, kLongest));
+    EXPECT_EQ(spans.GetSpanCount(), kLongest);
+    for (const bool baseline : {false, true}) {
+        platform::SetForceBaselineVectors(baseline);
+        for (const int left : {0, 1, 5}) {
+            const CRect sr(left, 0, kWidth, kLongest);
+            const CRect dr = sr.Moved(1, 1);
+            ASSERT_TRUE(SpansDrawAsTheWalk(spans, plane, kWidth, sr, dr, kWidth + 2, kLongest + 2, left))
+                << "left " << left << " baseline " << baseline;
         }
     }
     platform::SetForceBaselineVectors(false);
