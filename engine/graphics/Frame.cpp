@@ -421,15 +421,24 @@ bool ClipBlit(const Source& source, const CRect& bounds, const CRect& sourceRect
     if (source.GetPixels() == nullptr) {
         return false;
     }
-    from = sourceRect.Moved(-source.GetOffsetX(), -source.GetOffsetY());
-    to = destRect;
     // Routines trust the source rectangle, so it is kept on the source as well. One-to-one blits (most
-    // of them, many a frame) cut both rectangles here without asking the type twice.
-    const CRect sourcePixels(0, 0, source.GetWidth(), source.GetHeight());
+    // of them, many a frame) cut both rectangles here without asking the type twice, on copies written
+    // out whole at the end.
+    CRect s = sourceRect.Moved(-source.GetOffsetX(), -source.GetOffsetY());
+    CRect d = destRect;
+    const int width = source.GetWidth();
+    const int height = source.GetHeight();
     if (type == nullptr || type->GetClipping() == BlitClipping::kOneToOne) {
-        return ClipBlitRects(bounds, from, to) && ClipBlitRects(sourcePixels, to, from);
+        if (!ClipBlitRects(bounds, s, d) || !ClipBlitRects(CRect(0, 0, width, height), d, s)) {
+            return false;
+        }
+        from = s;
+        to = d;
+        return true;
     }
-    return ClipBlitDestination(type, bounds, from, to) && ClipBlitSource(type, sourcePixels, from, to);
+    from = s;
+    to = d;
+    return ClipBlitDestination(type, bounds, from, to) && ClipBlitSource(type, CRect(0, 0, width, height), from, to);
 }
 
 }  // namespace

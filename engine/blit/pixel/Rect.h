@@ -1,6 +1,8 @@
 // CRect and the shared rectangle and line clipping routines (right and bottom exclusive).
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstdint>
 
 struct CRect {
@@ -42,34 +44,27 @@ bool RectIntersect(const CRect& a, CRect& b);
 // r grows to cover o; an all-zero r takes o whole.
 void RectUnion(CRect& r, const CRect& o);
 // Clips the destination against the bounds and cuts the source by the same amounts (inline: every
-// blit clips twice).
+// blit clips twice). The four edges are cut at once in one register, without branches, which a row
+// of sprites cut by the screen's edges in turn would mispredict; false when nothing is left.
 inline bool ClipBlitRects(const CRect& bounds, CRect& s, CRect& d) {
-    if (d.top < bounds.top) {
-        s.top += bounds.top - d.top;
-        d.top = bounds.top;
-    }
-    if (d.top >= d.bottom) {
-        return false;
-    }
-    if (d.bottom > bounds.bottom) {
-        s.bottom += bounds.bottom - d.bottom;
-        d.bottom = bounds.bottom;
-    }
-    if (d.top >= d.bottom) {
-        return false;
-    }
-    if (d.left < bounds.left) {
-        s.left += bounds.left - d.left;
-        d.left = bounds.left;
-    }
-    if (d.left >= d.right) {
-        return false;
-    }
-    if (d.right > bounds.right) {
-        s.right += bounds.right - d.right;
-        d.right = bounds.right;
-    }
-    return d.left < d.right;
+    static_assert(sizeof(CRect) == 16);
+    // Lanes left, top, right, bottom; the right and bottom lanes count inwards through the sign.
+    const __m128i inwards = _mm_set_epi32(-1, -1, 0, 0);
+    // Built from the fields, not loaded whole: a rectangle just written field by field would stall
+    // a whole load until the writes have landed.
+    const __m128i b = _mm_set_epi32(bounds.bottom, bounds.right, bounds.top, bounds.left);
+    __m128i dv = _mm_set_epi32(d.bottom, d.right, d.top, d.left);
+    __m128i sv = _mm_set_epi32(s.bottom, s.right, s.top, s.left);
+    // bounds - d on the left and top, d - bounds on the right and bottom, then no less than 0.
+    __m128i cut = _mm_sub_epi32(_mm_xor_si128(_mm_sub_epi32(b, dv), inwards), inwards);
+    cut = _mm_and_si128(cut, _mm_cmpgt_epi32(cut, _mm_setzero_si128()));
+    // The cut moves left and top up and right and bottom down.
+    const __m128i step = _mm_sub_epi32(_mm_xor_si128(cut, inwards), inwards);
+    dv = _mm_add_epi32(dv, step);
+    sv = _mm_add_epi32(sv, step);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&d), dv);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&s), sv);
+    return d.top < d.bottom && d.left < d.right;
 }
 // For scaled draws: cuts the destination to the bounds and the source by the same share of its
 // size (start down, end up, so every destination pixel keeps the source pixel it samples).

@@ -45,9 +45,13 @@ TEST(RectTest, ClipBlitRectsCutsTheSourceByTheSameAmounts) {
         EXPECT_EQ(d, c.expectedDestination);
         EXPECT_EQ(s, c.expectedSource);
     }
-    CRect s(0, 0, 32, 32);
-    CRect outside(100, 0, 132, 32);
-    EXPECT_FALSE(ClipBlitRects(CRect(0, 0, 100, 100), s, outside));
+    // Nothing left: past or touching each edge, and an empty destination inside.
+    for (const CRect& outside : {CRect(100, 0, 132, 32), CRect(-32, 0, 0, 32), CRect(0, -40, 32, -8),
+                                 CRect(0, 100, 32, 132), CRect(10, 10, 10, 42), CRect(10, 42, 42, 10)}) {
+        CRect s(0, 0, 32, 32);
+        CRect d = outside;
+        EXPECT_FALSE(ClipBlitRects(CRect(0, 0, 100, 100), s, d)) << d.left << "," << d.top;
+    }
 }
 
 TEST(RectTest, ScaledClipsCutTheOtherRectangleInProportion) {
