@@ -64,7 +64,9 @@ inline bool ClipBlitRects(const CRect& bounds, CRect& s, CRect& d) {
     sv = _mm_add_epi32(sv, step);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&d), dv);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&s), sv);
-    return d.top < d.bottom && d.left < d.right;
+    // Right above left and bottom above top, in the two low lanes.
+    const __m128i across = _mm_shuffle_epi32(dv, _MM_SHUFFLE(1, 0, 3, 2));
+    return (_mm_movemask_epi8(_mm_cmpgt_epi32(across, dv)) & 0xFF) == 0xFF;
 }
 // For scaled draws: cuts the destination to the bounds and the source by the same share of its
 // size (start down, end up, so every destination pixel keeps the source pixel it samples).
