@@ -51,6 +51,7 @@ void Blit24To32(CFrameInterface& source, const CRect& sourceRect, CFrameInterfac
 // Blends by each source pixel's alpha byte (times the blend factor when it is not 1.0).
 void Blit32To24(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
                 const CRect& destinationRect, CBlitType& type);
+// Copies whole pixels, the alpha byte with them; the blend factor is not applied.
 void Blit32To32(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
                 const CRect& destinationRect, CBlitType& type);
 
