@@ -253,10 +253,11 @@ std::vector<RowCopy> FloorCopies(CFrame& target, const std::vector<uint16_t>& pi
 }
 
 // The case, the copy floor and SDL's blit in turns: ratio and reference_us against the floor,
-// sdl_ratio and sdl_us against SDL. The floor writes the case's own frame and SDL its own surface, so
-// whichever runs right after the case finds the frame's lines in the cache and the one after SDL's
-// blit finds them pushed out: the order turns each iteration, so each of the three runs first, second
-// and third equally often.
+// sdl_ratio and sdl_us against SDL. The floor writes the case's own frame and SDL its own surface
+// (the two pass the second-level cache together), so what one finds in the cache depends on which
+// ran just before it: the one after the case or the floor finds the frame's lines, the one after
+// SDL's blit finds them pushed out. The order alternates between case, floor, SDL and case, SDL,
+// floor, so that each of the three follows each of the other two equally often.
 template <typename Case, typename Floor, typename Sdl>
 void RunAgainstFloorAndSdl(benchmark::State& state, Case&& work, Floor&& floor, Sdl&& sdl) {
     using Clock = std::chrono::steady_clock;
@@ -273,17 +274,17 @@ void RunAgainstFloorAndSdl(benchmark::State& state, Case&& work, Floor&& floor, 
         seconds[which] += spent;
         return spent;
     };
+    constexpr int kOrders[2][3] = {{0, 1, 2}, {0, 2, 1}};
     int turn = 0;
     for (auto _ : state) {
         double caseSeconds = 0.0;
-        for (int i = 0; i < 3; ++i) {
-            const int which = (turn + i) % 3;
+        for (const int which : kOrders[turn]) {
             const double spent = timed(which);
             if (which == 0) {
                 caseSeconds = spent;
             }
         }
-        turn = (turn + 1) % 3;
+        turn ^= 1;
         state.SetIterationTime(caseSeconds);
     }
     if (seconds[0] > 0.0 && state.iterations() > 0) {
