@@ -210,9 +210,10 @@ CAROMBLE_AVX2 CAROMBLE_LANES_INLINE void CopySpans(const RunLengthSpans16::Span*
     }
 }
 
-// A span of 32 bytes or more as 32-byte moves, the last ones overlapping those before: two up to
-// 64 bytes, four up to 128 (a sprite row of 64 pixels), and steps of 128 before those four for
-// longer ones. Shorter spans through the inline copy.
+// A span of 32 bytes or more as 32-byte moves, the last one overlapping those before: two up to
+// 64 bytes, three up to 96, four up to 128 (a sprite row of 64 pixels), and steps of 128 before
+// those for longer ones; stores are what these copies wait on, so no more are made than the
+// length needs. Shorter spans through the inline copy.
 struct CopyAvx2 {
     CAROMBLE_AVX2 CAROMBLE_LANES_INLINE static void Pixels(uint8_t* destination, const uint8_t* source, size_t bytes) {
         if (bytes < 32) {
@@ -238,9 +239,11 @@ struct CopyAvx2 {
         const __m256i last = Load256(source + bytes - 32);
         if (bytes > 64) {
             const __m256i second = Load256(source + 32);
-            const __m256i third = Load256(source + bytes - 64);
             Store256(destination + 32, second);
-            Store256(destination + bytes - 64, third);
+            if (bytes > 96) {
+                const __m256i third = Load256(source + 64);
+                Store256(destination + 64, third);
+            }
         }
         Store256(destination, first);
         Store256(destination + bytes - 32, last);
