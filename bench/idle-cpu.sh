@@ -68,6 +68,9 @@ for round in $(seq 1 "$rounds"); do
   cover_cpu="$(sample "$pid" 6)"
   wait "$pid" || true
 
+  # Every round starts as a first launch: the saved statistics count launches down to the update
+  # reminder, which would otherwise open over the menu at the third and hold the statistics key.
+  rm -f "$work/content/Stats.dat"
   log="$work/game-$round.log"
   start="$(now_ms)"
   (cd "$work/content" && CAROMBLE_NOTE_FIRST_PRESENT=1 exec ./caromble >/dev/null 2>"$log") &
