@@ -110,7 +110,7 @@ TEST(RunLengthSpans16Test, DrawsThePixelsOfTheRunWalkUnderEveryCut) {
 }
 
 // One span a row of every length from 1 to 200 pixels, behind a skip of 0 to 2: each copy writes
-// its own pixels and not one beside them (the copy changes form at 16, 32, 64 and 128 bytes).
+// its own pixels and not one beside them (the copy changes form at 16, 32, 64, 96 and 128 bytes).
 TEST(RunLengthSpans16Test, EverySpanLengthWritesExactlyItsPixels) {
     FillSpanTables();
     constexpr int kLongest = 200;
