@@ -351,6 +351,32 @@ bool RenameFile(const std::string& from, const std::string& to) {
     return !ec;
 }
 
+bool ProbeNewFile(const std::string& path) {
+    const std::string resolved = ResolvePath(path);
+    if (resolved.empty() || !IsFolderWritable(FolderOf(resolved))) {
+        return false;
+    }
+    // Two tries: the first may find the name taken, the second runs after that entry went.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd =
+            open(resolved.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+        if (fd >= 0) {
+            close(fd);
+            return unlink(resolved.c_str()) == 0;
+        }
+        struct stat info {};
+        if (errno != EEXIST || lstat(resolved.c_str(), &info) != 0) {
+            return false;
+        }
+        if (S_ISDIR(info.st_mode)
+                ? rmdir(resolved.c_str()) != 0
+                : (S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0) || unlink(resolved.c_str()) != 0) {
+            return false;
+        }
+    }
+    return false;
+}
+
 bool CreateFolders(const std::string& path) {
     std::string resolved = ResolvePath(path);
     while (resolved.size() > 1 && resolved.back() == '/') {

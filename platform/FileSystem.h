@@ -75,6 +75,11 @@ bool IsFileWritable(const std::string& path);
 // Removes a file (not a folder); refused for a read-only file or in a folder that is not writable.
 bool RemoveFile(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
+// Creates the file new and empty and removes it again: whether its folder takes new files. The probe
+// never writes through what already holds the name: that entry goes first, never its target (a file
+// a killed probe left, a link, a hard link's other name, a FIFO, an empty folder); a read-only file, a
+// folder with entries or a folder that refuses changes make the probe fail.
+bool ProbeNewFile(const std::string& path);
 // Creates the folder with every missing parent; false when it already exists or a parent is not writable.
 bool CreateFolders(const std::string& path);
 

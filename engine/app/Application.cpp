@@ -40,6 +40,7 @@
 #include "engine/sound/SoundManager.h"
 #include "engine/ui/ScreenWindow.h"
 #include "engine/ui/WindowToolkit.h"
+#include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 
 CApplication* TheApplication = nullptr;
@@ -61,16 +62,6 @@ FrameRateMeters& Meters() {
 
 uint32_t g_frameCounter = 0;
 bool g_flashToggle = false;
-
-bool TestFolderWritable() {
-    CFileStream stream;
-    if (!stream.Open("TestSave.dat", kOpenCreate | kOpenWrite | kOpenLiteral)) {
-        return false;
-    }
-    stream.Close();
-    DeleteDataFile("TestSave.dat", kOpenLiteral);
-    return true;
-}
 
 }  // namespace
 
@@ -99,7 +90,7 @@ CApplication::CApplication(float minimumStep, float updateStep, float maximumOwe
     const CLogSection startup("Game Startup");
     CMouse::Get().HidePointer();
 
-    bool writable = TestFolderWritable();
+    const bool writable = platform::ProbeNewFile("TestSave.dat");
     SetSettingsFileName(ChooseSettingsFile(kProductName, writable));
 
     screen.reset(CreateScreenFrame());

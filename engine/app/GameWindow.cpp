@@ -7,9 +7,7 @@
 #include "engine/app/Application.h"
 #include "engine/app/ScreenSize.h"
 #include "engine/app/ShellHooks.h"
-#include "engine/core/ArchiveManager.h"
 #include "engine/core/CommandLine.h"
-#include "engine/core/FileStream.h"
 #include "engine/core/LogSection.h"
 #include "engine/core/MessagePump.h"
 #include "engine/core/ProgramFolders.h"
@@ -19,6 +17,7 @@
 #include "engine/input/TypedCodes.h"
 #include "engine/sound/SoundManager.h"
 #include "platform/Clock.h"
+#include "platform/FileSystem.h"
 #include "platform/Keys.h"
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
@@ -220,14 +219,10 @@ int WinMain(const char* commandLine) {
 
     SetCurrentFolderToProgram();
 
-    {
-        CFileStream test;
-        if (!test.Open("TestDestinationReadibility.txt", kOpenCreate | kOpenWrite | kOpenLiteral)) {
-            platform::ShowMessageBox("Error", kNotWritableText);
-            return 0;
-        }
-        test.Close();
-        DeleteDataFile("TestDestinationReadibility.txt", kOpenLiteral);
+    // The probe never writes through a link or another entry that holds its name.
+    if (!platform::ProbeNewFile("TestDestinationReadibility.txt")) {
+        platform::ShowMessageBox("Error", kNotWritableText);
+        return 0;
     }
 
     // The process ends by exit, never by returning: the owner lives until the window closes.

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "platform/Process.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -135,4 +137,57 @@ TEST(FileSystemTest, FolderAndFileOperations) {
     EXPECT_TRUE(platform::RemoveFile("P/Q/MOVED.TXT"));
     EXPECT_FALSE(platform::RemoveFile("p/q/moved.txt"));
     EXPECT_FALSE(platform::RemoveFile("p/q"));  // folders are not files
+}
+
+// The write probe never writes through what holds its name: the entry goes (never its target) and
+// the probe is made new; what cannot go without losing something makes the probe fail.
+TEST(FileSystemTest, WriteProbeRemovesTheEntryInItsPlaceNeverItsTarget) {
+    const fs::path root = testenv::TestFolder();
+    const fs::path precious = root / "precious.txt";
+    const fs::path probe = root / "Probe.dat";
+    struct Case {
+        const char* what;
+        void (*place)(const fs::path& probe, const fs::path& precious);
+        bool probed;
+    };
+    const Case cases[] = {
+        {"nothing", [](const fs::path&, const fs::path&) {}, true},
+        {"a file a killed probe left", [](const fs::path& p, const fs::path&) { testenv::WriteFile(p, "left"); }, true},
+        {"a link to a file", [](const fs::path& p, const fs::path& target) { fs::create_symlink(target, p); }, true},
+        {"a link to nothing",
+         [](const fs::path& p, const fs::path& target) { fs::create_symlink(target.string() + ".new", p); }, true},
+        {"a link to a folder",
+         [](const fs::path& p, const fs::path& target) { fs::create_directory_symlink(target.parent_path(), p); },
+         true},
+        {"a second name of the file",
+         [](const fs::path& p, const fs::path& target) { fs::create_hard_link(target, p); }, true},
+        {"a FIFO", [](const fs::path& p, const fs::path&) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, true},
+        {"an empty folder", [](const fs::path& p, const fs::path&) { fs::create_directory(p); }, true},
+        {"a folder with a file", [](const fs::path& p, const fs::path&) { testenv::WriteFile(p / "kept.txt", "k"); },
+         false},
+        {"a read-only file",
+         [](const fs::path& p, const fs::path&) {
+             testenv::WriteFile(p, "ro");
+             fs::permissions(p, fs::perms::owner_write, fs::perm_options::remove);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testenv::WriteFile(precious, "precious bytes");
+        c.place(probe, precious);
+        // The name is matched as every game file name is: case ignored.
+        EXPECT_EQ(platform::ProbeNewFile((root / "PROBE.DAT").string()), c.probed);
+        EXPECT_EQ(Contents(precious.string()), "precious bytes");
+        EXPECT_FALSE(fs::exists(root / "precious.txt.new"));
+        EXPECT_EQ(fs::exists(fs::symlink_status(probe)), !c.probed);
+        if (!c.probed) {
+            fs::permissions(probe, fs::perms::owner_write, fs::perm_options::add);
+            fs::remove_all(probe);
+        }
+    }
+    platform::SetFolderNotWritableForTests(root.string(), true);
+    EXPECT_FALSE(platform::ProbeNewFile((root / "Probe.dat").string()));
+    platform::SetFolderNotWritableForTests(root.string(), false);
+    EXPECT_FALSE(fs::exists(probe));
 }

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "platform/Clock.h"
 #include "platform/Window.h"
 #include "tests/engine/ui/WindowTestSupport.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -158,6 +161,25 @@ TEST_F(ApplicationTest, ReadsFrameRateSettingsAndChoosesTheWritableSettingsFile)
     EXPECT_TRUE(app.showOverlaysInEditor);
     EXPECT_STREQ(SettingsLocation.fileName, ChooseSettingsFile("Caromble", true).GetText());
     EXPECT_EQ(TheApplication, &app);
+}
+
+// The settings file's write probe never writes through what holds its name: a link's target keeps
+// its bytes, a link or an empty folder goes, and the folder counts as writable.
+TEST_F(ApplicationTest, TheSettingsProbeNeverWritesThroughALink) {
+    namespace fs = std::filesystem;
+    const fs::path precious = testenv::WriteFile("precious.txt", "the player's own bytes");
+    const fs::path probe = testenv::TestFolder() / "TestSave.dat";
+    const std::function<void()> places[] = {[&] { fs::create_symlink(precious, probe); },
+                                            [&] { fs::create_directory(probe); }};
+    for (const auto& place : places) {
+        place();
+        {
+            CountingApplication app;
+            EXPECT_STREQ(SettingsLocation.fileName, ChooseSettingsFile("Caromble", true).GetText());
+        }
+        EXPECT_EQ(testenv::ReadFile(precious), "the player's own bytes");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(probe)));
+    }
 }
 
 TEST_F(ApplicationTest, DestructorClearsTheApplication) {

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+
+#include <sys/stat.h>
 
 #include "engine/app/Application.h"
 #include "engine/app/GameWindow.h"
@@ -206,6 +209,29 @@ TEST(EntryTest, ExitSwitchEndsWithZeroAfterLoading) {
     // The start-up shows the company logo, so the program needs its content.
     ASSERT_TRUE(content::BuildContent(testenv::TestFolder()).errors.empty());
     EXPECT_EXIT(std::exit(WinMain("/EXIT")), ::testing::ExitedWithCode(0), "");
+}
+
+// The program folder's write probe meets a link, the settings file's a FIFO: the link's target keeps
+// its bytes, both entries go, and the start goes on with a writable folder.
+TEST(EntryTest, WriteProbesNeverWriteThroughWhatHoldsTheirNames) {
+    namespace fs = std::filesystem;
+    const fs::path folder = testenv::TestFolder();
+    // A death test's child runs the test again in its parent's folder: it finds the set built there.
+    if (!fs::exists(folder / "Data")) {
+        ASSERT_TRUE(content::BuildContent(folder).errors.empty());
+    }
+    const fs::path precious = testenv::WriteFile("precious.txt", "the player's own bytes");
+    const fs::path readability = folder / "TestDestinationReadibility.txt";
+    const fs::path save = folder / "TestSave.dat";
+    fs::remove_all(readability);
+    fs::remove_all(save);
+    fs::create_symlink(precious, readability);
+    ASSERT_EQ(mkfifo(save.c_str(), 0600), 0);
+    EXPECT_EXIT(std::exit(WinMain("/EXIT")), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(testenv::ReadFile(precious), "the player's own bytes");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(readability)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(save)));
+    EXPECT_TRUE(fs::exists(folder / "Caromble.CFG")) << "the folder counts as writable";
 }
 
 class PlainApplication : public CApplication {
