@@ -16,6 +16,7 @@
 #include "engine/object/ConvertedProperties.h"
 #include "engine/object/ObjectFile.h"
 #include "engine/object/ObjectProperties.h"
+#include "engine/object/ReadDamageScope.h"
 #include "engine/object/ScalarProperties.h"
 #include "engine/object/StringProperties.h"
 
@@ -250,8 +251,18 @@ void CStats::KeepDamagedFile() {
 }
 
 void CStats::LoadStats() {
-    if (!LoadFromTextFile(kStatsFile, kLoadFlags)) {
+    bool read = false;
+    bool damaged = false;
+    {
+        // The player's own record: a class the file cannot use or a count its text cannot hold makes
+        // it unreadable, kept aside, where a definition file would end the program or drop the rest.
+        const CReadDamageScope damage;
+        read = LoadFromTextFile(kStatsFile, kLoadFlags);
+        damaged = damage.IsDamaged();
+    }
+    if (!read || damaged) {
         KeepDamagedFile();
+        ResetProperties();
     }
     RemoveMissingPlayers();
     // A damaged or hand-edited file must not pick another sequence as the hull.

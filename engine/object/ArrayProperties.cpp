@@ -9,6 +9,7 @@
 #include "engine/core/NamedList.h"
 #include "engine/core/SmallBlockPool.h"
 #include "engine/object/Object.h"
+#include "engine/object/ReadDamageScope.h"
 #include "engine/object/ScalarProperties.h"
 #include "engine/object/TextLines.h"
 
@@ -22,7 +23,11 @@ constexpr uint32_t kFreeTextCount = 4096;
 constexpr uint32_t kMinElementLineBytes = 2;
 
 bool IsTextCountHeld(CFileStream& stream, uint32_t count) {
-    return count <= kFreeTextCount || IsCountInStream(stream, count, kMinElementLineBytes);
+    if (count <= kFreeTextCount || IsCountInStream(stream, count, kMinElementLineBytes)) {
+        return true;
+    }
+    (void)CReadDamageScope::Mark();
+    return false;
 }
 
 bool IsCountName(const char* name) {

@@ -5,6 +5,7 @@
 #include "engine/core/NamedList.h"
 #include "engine/object/ClassRegistry.h"
 #include "engine/object/Object.h"
+#include "engine/object/ReadDamageScope.h"
 #include "engine/object/TextLines.h"
 #include "platform/MessageBox.h"
 
@@ -96,8 +97,16 @@ void COwnedObjectProperty::WriteText(const void* object, CFileStream& stream) co
 
 namespace {
 
-[[noreturn]] void FailInvalidClass(const char* format, const char* className, const CString& propertyName,
-                                   const CClassDescriptor* required) {
+// A class that cannot be used for the property ends the process with its report; inside a read
+// that notes damage instead, the object's block is passed over and the value stays empty.
+bool RefuseClass(const char* format, const char* className, const CString& propertyName,
+                 const CClassDescriptor* required, CFileStream* stream) {
+    if (CReadDamageScope::Mark()) {
+        if (stream != nullptr) {
+            (void)SkipValueBlock(*stream);
+        }
+        return false;
+    }
     CString text;
     text.Format(format, className, propertyName.GetText(), required != nullptr ? required->GetName() : "CObject",
                 LastFileOpened().GetText());
@@ -120,16 +129,16 @@ bool COwnedObjectProperty::FromText(void* object, const char* text, CFileStream*
         StorePointer<CObject*>(object, nullptr);
         CClassDescriptor* descriptor = CClassRegistry::Get().FindClass(className);
         if (descriptor == nullptr) {
-            FailInvalidClass("Tried to use an unknown class \"%s\" for a \"%s\" (%s). Last file opened = \"%s\"",
-                             className, GetName(), requiredClass);
+            return RefuseClass("Tried to use an unknown class \"%s\" for a \"%s\" (%s). Last file opened = \"%s\"",
+                               className, GetName(), requiredClass, stream);
         }
         if (descriptor->IsAbstract()) {
-            FailInvalidClass("Tried to use the abstract class \"%s\" for a \"%s\" (%s). Last file opened = \"%s\"",
-                             descriptor->GetName(), GetName(), requiredClass);
+            return RefuseClass("Tried to use the abstract class \"%s\" for a \"%s\" (%s). Last file opened = \"%s\"",
+                               descriptor->GetName(), GetName(), requiredClass, stream);
         }
         if (!descriptor->IsDerivedFrom(requiredClass)) {
-            FailInvalidClass("Tried to use a %s for a %s when a %s is expected. Last file opened = \"%s\"",
-                             descriptor->GetName(), GetName(), requiredClass);
+            return RefuseClass("Tried to use a %s for a %s when a %s is expected. Last file opened = \"%s\"",
+                               descriptor->GetName(), GetName(), requiredClass, stream);
         }
         held = descriptor->CreateInstance(0, -1);
         if (held == nullptr) {

@@ -6,6 +6,7 @@
 #include "engine/object/Object.h"
 #include "engine/object/ObjectFile.h"
 #include "engine/object/PropertyDescriptor.h"
+#include "engine/object/ReadDamageScope.h"
 #include "engine/object/TextLines.h"
 #include "platform/MessageBox.h"
 
@@ -32,6 +33,7 @@ bool CObject::ReadText(CFileStream& stream) {
     const CObjectNestingGuard nesting;
     if (nesting.IsTooDeep()) {
         // The block is passed over without recursion, so the reader of the outer block goes on after it.
+        (void)CReadDamageScope::Mark();
         (void)SkipValueBlock(stream);
         return false;
     }
@@ -61,6 +63,9 @@ bool CObject::ReadText(CFileStream& stream) {
             return std::strcmp(read, "}") == 0;
         }
         if (read[0] == '{') {
+            if (CReadDamageScope::Mark()) {
+                return false;
+            }
             CString text;
             text.Format(
                 "Found unexpected '{' while parsing class \"%s\".  ReadCustomProperties was likely "

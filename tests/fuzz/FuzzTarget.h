@@ -35,8 +35,8 @@ const std::string& WorkFolder();
 std::string WriteFile(const std::string& name, const uint8_t* data, size_t size);
 std::string WriteFile(const std::string& name, const std::string& bytes);
 
-// For readers of downloaded bytes, which must never end the program: while one lives, a fatal
-// report aborts the run as a finding instead of counting as handled.
+// For readers of downloaded bytes and of the player's own statistics, which must never end the
+// program: while one lives, a fatal report aborts the run as a finding instead of counting as handled.
 class FatalIsFinding {
 public:
     FatalIsFinding();

@@ -141,6 +141,12 @@ TEST(StatsTest, AStoredShipStyleIsBroughtIntoTheSixStyles) {
     }
 }
 
+// A statistics text with one player, the "Players" array stating the count and naming the class.
+std::string Players(const char* count, const char* playerClass) {
+    return std::string("CStats\n{\nPlayers=Array\n{\nItem Count=") + count + "\nPlayer=" + playerClass +
+           "\n{\nName=Ada\n}\n}\n}\n";
+}
+
 // An unreadable file is never lost to the defaults saved at exit: each one is kept beside it under
 // a name of its own, the first as "Stats.dat.bad", later ones numbered.
 TEST(StatsTest, AnUnreadableFileIsKeptBesideUnderANameOfItsOwn) {
@@ -160,11 +166,25 @@ TEST(StatsTest, AnUnreadableFileIsKeptBesideUnderANameOfItsOwn) {
         {"a cut file", good.substr(0, good.size() - 7), "Stats.dat.bad"},
         {"one flipped bit", flipped, "Stats.dat.bad1"},
         {"a wrong class line", "CPlayerStats\n{\nName=Mallory\n}\n", "Stats.dat.bad2"},
+        // A count beyond what the text holds would load as no players at all.
+        {"a player count the text cannot hold", Players("5000", "CPlayerStats"), "Stats.dat.bad3"},
+        // Where a definition file ends the program with "Invalid class type".
+        {"an unknown class", Players("1", "CMallory"), "Stats.dat.bad4"},
+        {"an abstract class", Players("1", "CClassThatCanNotBeConstructedOrDerivedFrom"), "Stats.dat.bad5"},
+        {"a class of another kind", Players("1", "CGameStats"), "Stats.dat.bad6"},
+        {"an unknown class deep inside",
+         "CStats\n{\nPlayers=Array\n{\nItem Count=1\nPlayer=CPlayerStats\n{\nName=Ada\nSuspended Game=CMallory\n{\n}\n"
+         "}\n}\n}\n",
+         "Stats.dat.bad7"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         testenv::WriteFile("Stats.dat", c.bytes);
+        testing::internal::CaptureStderr();
         LoadedStats loaded;
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(std::string("Stats.dat could not be read: kept as ") +
+                                                              c.keptAs),
+                  std::string::npos);
         EXPECT_EQ(PlayerNames(loaded.stats), "Anonymous Guest");
         EXPECT_FALSE(fs::exists(testenv::TestFolder() / "Stats.dat"));
         EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / c.keptAs), c.bytes);

@@ -1,5 +1,5 @@
 // "Stats.dat": loaded as the game's load step does (a compressed block or plain text), a game filed,
-// suspended and resumed, the file saved and loaded again.
+// suspended and resumed, the file saved and loaded again. A fatal report is a finding here.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,6 +30,8 @@ void PlayAndFile(CStats& stats, uint32_t score) {
 }
 
 void FuzzStatsFile(const uint8_t* data, size_t size) {
+    // The player's own record never ends the program: whatever it holds, it loads or is kept aside.
+    fuzz::FatalIsFinding fatalIsFinding;
     (void)fuzz::WriteFile("Stats.dat", data, size);
     {
         CStats stats;
