@@ -1,10 +1,10 @@
 #include "platform/HttpTransfer.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
 #include "platform/HttpWorker.h"
+#include "platform/TestSwitches.h"
 
 namespace platform {
 
@@ -20,16 +20,6 @@ struct TestSwitches {
 TestSwitches& GetSwitches() {
     static TestSwitches switches;
     return switches;
-}
-
-uint16_t PortFromEnvironment() {
-    const char* text = std::getenv("CAROMBLE_HTTP_TEST_PORT");
-    if (text == nullptr || *text == '\0') {
-        return 0;
-    }
-    char* end = nullptr;
-    const unsigned long port = std::strtoul(text, &end, 10);
-    return (*end == '\0' && port > 0 && port < 65536) ? static_cast<uint16_t>(port) : 0;
 }
 
 }  // namespace
@@ -89,12 +79,11 @@ std::unique_ptr<HttpTransfer> HttpTransfer::Start(const HttpRequest& request, Ht
         auto& switches = GetSwitches();
         std::lock_guard lock(switches.mutex);
         state->timeouts = switches.timeouts;
-        state->testPort = switches.port != 0 ? switches.port : PortFromEnvironment();
+        state->testPort = switches.port != 0 ? switches.port : GetHttpTestPortForTests();
         state->caFile = switches.caFile;
     }
     if (state->caFile.empty()) {
-        const char* caFile = std::getenv("CAROMBLE_HTTP_TEST_CA_FILE");
-        state->caFile = caFile != nullptr ? caFile : "";
+        state->caFile = GetHttpCaFileForTests();
     }
     std::unique_ptr<HttpTransfer> transfer(new HttpTransfer(state));
     HttpWorker::Get()->Submit(state);

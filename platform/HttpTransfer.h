@@ -110,8 +110,8 @@ private:
 };
 
 // Test switches. With a port set, every connection goes to that port of 127.0.0.1 whatever the
-// address names, through no proxy (also from $CAROMBLE_HTTP_TEST_PORT). The CA file is trusted in
-// place of the system's certificates (also from $CAROMBLE_HTTP_TEST_CA_FILE). Empty/0 switch off.
+// address names, through no proxy. The CA file is trusted in place of the system's certificates.
+// Empty/0 switch off. A test build also takes them from its environment (platform/TestSwitches.h).
 void SetHttpTestPort(uint16_t port);
 void SetHttpTrustedCaFileForTests(const std::string& path);
 void SetHttpTimeoutsForTests(const HttpTimeouts& timeouts);

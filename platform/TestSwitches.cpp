@@ -74,6 +74,21 @@ bool AreSplashWaitsShortForTests() {
     return text != nullptr && std::string_view(text) == "1";
 }
 
+uint16_t GetHttpTestPortForTests() {
+    const char* text = Variable("CAROMBLE_HTTP_TEST_PORT");
+    if (text == nullptr || *text == '\0') {
+        return 0;
+    }
+    char* end = nullptr;
+    const unsigned long port = std::strtoul(text, &end, 10);
+    return (*end == '\0' && port > 0 && port < 65536) ? static_cast<uint16_t>(port) : 0;
+}
+
+std::string GetHttpCaFileForTests() {
+    const char* text = Variable("CAROMBLE_HTTP_TEST_CA_FILE");
+    return text != nullptr ? std::string(text) : std::string();
+}
+
 bool IsFirstPresentNotedForTests() {
     const char* text = Variable("CAROMBLE_NOTE_FIRST_PRESENT");
     return text != nullptr && std::string_view(text) == "1";

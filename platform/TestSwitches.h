@@ -1,7 +1,9 @@
 // Switches that only a test build reads from its environment: a fault at a chosen step of a file's
-// save, and short splash waits. Other builds never look at them, and no player's file sets them.
+// save, short splash waits, the update check's local server and its certificate. Other builds never
+// look at them, and no player's file sets them.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -32,6 +34,11 @@ std::optional<SaveFault> GetSaveFaultForTests();
 std::string GetSavedVersionsFolderForTests();
 // CAROMBLE_SHORT_SPLASH=1: the logo and splash pictures skip their minimum times and fades.
 bool AreSplashWaitsShortForTests();
+// CAROMBLE_HTTP_TEST_PORT=<port>: every HTTP connection goes to that port of 127.0.0.1 whatever the
+// address names. 0 when unset or not a port from 1 to 65535.
+uint16_t GetHttpTestPortForTests();
+// CAROMBLE_HTTP_TEST_CA_FILE=<file>: the certificates trusted in place of the system's. Empty when unset.
+std::string GetHttpCaFileForTests();
 // CAROMBLE_NOTE_FIRST_PRESENT=1: the window's first present writes "first present <ms>" (wall clock,
 // milliseconds since the epoch) on the error stream, for the idle script's start-up time.
 bool IsFirstPresentNotedForTests();

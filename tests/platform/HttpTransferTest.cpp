@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "platform/HttpRedirect.h"
+#include "platform/TestSwitches.h"
 #include "tests/support/RawHttpServer.h"
 #include "tests/support/TestCertificates.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/support/TestHttpServer.h"
 
 namespace {
@@ -172,6 +174,34 @@ TEST_F(HttpTransferTest, MalformedRepliesByTable) {
         const TransferRun run = RunTransfer(request);
         EXPECT_EQ(run.failure, c.failure) << platform::GetHttpFailureName(run.failure);
     }
+}
+
+// The environment's switches move connections to a local server and replace the system's trust
+// store: only a test build takes them. Run in both build forms, the test checks each one.
+TEST_F(HttpTransferTest, EnvironmentSwitchesCountInTestBuildsOnly) {
+    const bool honoured = platform::AreTestSwitchesBuiltIn();
+    testhttp::RawHttpServer local;
+    local.SetReply("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nlocal");
+    setenv("CAROMBLE_HTTP_TEST_PORT", std::to_string(local.Port()).c_str(), 1);
+    platform::HttpRequest request;
+    request.url = "http://127.0.0.1:1/list";  // nothing listens there
+    TransferRun run = RunTransfer(request);
+    unsetenv("CAROMBLE_HTTP_TEST_PORT");
+    EXPECT_EQ(run.failure, honoured ? HttpFailure::None : HttpFailure::Connect)
+        << platform::GetHttpFailureName(run.failure);
+    EXPECT_EQ(local.Requests().size(), honoured ? 1u : 0u);
+
+    const auto certificates = testhttp::MakeTestCertificates(testenv::TestFolder() / "certificates");
+    testhttp::TestHttpServer secure(certificates.serverChain, certificates.serverKey);
+    secure.SetListReply("secure list");
+    platform::SetHttpTestPort(secure.Port());
+    setenv("CAROMBLE_HTTP_TEST_CA_FILE", certificates.authority.c_str(), 1);
+    request.url = std::string("https://") + testhttp::kTestHostName + "/list";
+    run = RunTransfer(request);
+    unsetenv("CAROMBLE_HTTP_TEST_CA_FILE");
+    EXPECT_EQ(run.failure, honoured ? HttpFailure::None : HttpFailure::Security)
+        << platform::GetHttpFailureName(run.failure);
+    EXPECT_EQ(run.body, honoured ? "secure list" : "");
 }
 
 TEST_F(HttpTransferTest, NoticesInOrder) {

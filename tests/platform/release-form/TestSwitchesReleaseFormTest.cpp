@@ -1,0 +1,27 @@
+// The test switches' reader as a player's build compiles it (without CAROMBLE_TEST_SWITCHES): every
+// switch reads as off, whatever the environment says.
+#include "platform/TestSwitches.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+TEST(TestSwitchesReleaseFormTest, EverySwitchIsOffWhateverTheEnvironmentSays) {
+    ASSERT_FALSE(platform::AreTestSwitchesBuiltIn());
+    setenv("CAROMBLE_SAVE_FAULT", "Stats.dat:1:kill", 1);
+    setenv("CAROMBLE_SAVE_VERSIONS", "/tmp", 1);
+    setenv("CAROMBLE_SHORT_SPLASH", "1", 1);
+    setenv("CAROMBLE_NOTE_FIRST_PRESENT", "1", 1);
+    setenv("CAROMBLE_HTTP_TEST_PORT", "8080", 1);
+    setenv("CAROMBLE_HTTP_TEST_CA_FILE", "/tmp/authority.pem", 1);
+    EXPECT_FALSE(platform::GetSaveFaultForTests().has_value());
+    EXPECT_EQ(platform::GetSavedVersionsFolderForTests(), "");
+    EXPECT_FALSE(platform::AreSplashWaitsShortForTests());
+    EXPECT_FALSE(platform::IsFirstPresentNotedForTests());
+    EXPECT_EQ(platform::GetHttpTestPortForTests(), 0);
+    EXPECT_EQ(platform::GetHttpCaFileForTests(), "");
+}
+
+}  // namespace
