@@ -106,15 +106,34 @@ HttpCertificate CertificateOf(CURL* easy) {
     return certificate;
 }
 
+// The address the reply's first "Location" names, made whole against the address asked for; a
+// value that does not parse as an address stays as it is, for the redirect rule to refuse. Empty
+// without one.
+std::string RedirectTargetOf(CURL* easy, const std::string& from) {
+    curl_header* location = nullptr;
+    if (curl_easy_header(easy, "Location", 0, CURLH_HEADER, -1, &location) != CURLHE_OK || location == nullptr ||
+        location->value == nullptr) {
+        return {};
+    }
+    std::string target = location->value;
+    CurlUrlHandle url(curl_url());
+    char* whole = nullptr;
+    if (!target.empty() && url && curl_url_set(url.get(), CURLUPART_URL, from.c_str(), 0) == CURLUE_OK &&
+        curl_url_set(url.get(), CURLUPART_URL, target.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE) ==
+            CURLUE_OK &&
+        curl_url_get(url.get(), CURLUPART_URL, &whole, 0) == CURLUE_OK) {
+        target = whole;
+        curl_free(whole);
+    }
+    return target;
+}
+
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto& state = *static_cast<HttpTransferState*>(user);
     const size_t bytes = size * count;
     state.lastByte = Clock::now();
     if (state.cancelRequested) {
         return 0;
-    }
-    if (state.redirecting) {
-        return bytes;  // the body of a redirect is not the reply
     }
     if (bytes > state.request.replyLimit - state.bodyBytes) {
         state.abortReason = HttpFailure::TooLarge;
@@ -157,8 +176,11 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
         return bytes;  // an interim reply; the real one follows
     }
     if (IsRedirectCode(code)) {
+        // The headers name the next address; the body is not the reply and is never read, so a
+        // server cannot hold the transfer with an endless one.
         state.redirecting = true;
-        return bytes;
+        state.redirectTarget = RedirectTargetOf(state.easy.get(), state.hopUrl);
+        return 0;
     }
     if (code < 200 || code >= 300) {
         state.abortReason = HttpFailure::Status;
@@ -313,6 +335,7 @@ void HttpWorker::StartHop(HttpTransferState& state) {
     }
     CURL* easy = state.easy.get();
     state.redirecting = false;
+    state.redirectTarget.clear();
     state.headerSeen = false;
     state.abortReason = HttpFailure::None;
     state.bodyBytes = 0;
@@ -377,17 +400,12 @@ void HttpWorker::HopDone(HttpTransferState& state, CURLcode result) {
         Finish(state, state.abortReason);
         return;
     }
-    if (result != CURLE_OK) {
-        Finish(state, FailureOf(result));
-        return;
-    }
     CURL* easy = state.easy.get();
     long code = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
     if (state.redirecting) {
-        char* target = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target);
-        if (target == nullptr) {
+        // The hop was ended at the end of the headers on purpose: the write error is ours.
+        if (state.redirectTarget.empty()) {
             Finish(state, HttpFailure::Status);
             return;
         }
@@ -395,7 +413,7 @@ void HttpWorker::HopDone(HttpTransferState& state, CURLcode result) {
             Finish(state, HttpFailure::TooManyRedirects);
             return;
         }
-        std::string next(target);
+        std::string next = std::move(state.redirectTarget);
         if (CheckHttpRedirect(state.hopUrl, next) != HttpAddressCheck::Allowed) {
             Finish(state, HttpFailure::Redirect);
             return;
@@ -408,6 +426,10 @@ void HttpWorker::HopDone(HttpTransferState& state, CURLcode result) {
         state.easy.reset();
         state.hopUrl = std::move(next);
         StartHop(state);
+        return;
+    }
+    if (result != CURLE_OK) {
+        Finish(state, FailureOf(result));
         return;
     }
     curl_off_t announced = -1;

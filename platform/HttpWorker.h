@@ -48,7 +48,10 @@ struct HttpTransferState {
     std::string hopUrl;
     bool hopPost = false;
     int redirects = 0;
+    // A redirect's headers are complete: the hop ends there, its body never read, and the
+    // transfer goes on at the target its "Location" gave (empty when it gave none).
     bool redirecting = false;
+    std::string redirectTarget;
     bool headerSeen = false;
     HttpFailure abortReason = HttpFailure::None;
     uint64_t bodyBytes = 0;

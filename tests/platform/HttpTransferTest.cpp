@@ -176,6 +176,46 @@ TEST_F(HttpTransferTest, MalformedRepliesByTable) {
     }
 }
 
+// A redirect's body is never read: however long the server would send it, the transfer goes on to
+// the next address once the headers named it, and the server can send no more than the sockets hold.
+TEST_F(HttpTransferTest, ARedirectsBodyIsNeverRead) {
+    testhttp::RawHttpServer target;
+    target.SetReply("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nlist");
+    testhttp::RawHttpServer redirecting;
+    redirecting.SetEndlessBody(true);
+    // The time-outs only guard against a hang: the transfer must end by the redirect's headers.
+    platform::SetHttpTimeoutsForTests({120s, 120s, 120s});
+    const struct {
+        std::string reply;
+        HttpFailure failure;
+    } cases[] = {
+        {"HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(target.Port()) + "/list\r\n\r\n",
+         HttpFailure::None},
+        {"HTTP/1.1 301 Moved\r\nLocation: http://127.0.0.1:" + std::to_string(target.Port()) +
+             "/list\r\nContent-Length: 1000000000000\r\n\r\n",
+         HttpFailure::None},
+        {"HTTP/1.1 307 Again\r\nLocation: /again\r\nTransfer-Encoding: chunked\r\n\r\n", HttpFailure::TooManyRedirects},
+        {"HTTP/1.1 302 Found\r\nContent-Length: 1000000000000\r\n\r\n", HttpFailure::Status},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        redirecting.SetReply(c.reply);
+        redirecting.ClearRequests();
+        NoticeLog log;
+        platform::HttpRequest request;
+        request.url = "http://127.0.0.1:" + std::to_string(redirecting.Port()) + "/list";
+        const TransferRun run = RunTransfer(request, &log);
+        EXPECT_EQ(run.failure, c.failure) << platform::GetHttpFailureName(run.failure);
+        EXPECT_EQ(run.body, c.failure == HttpFailure::None ? "list" : "");
+        const auto hops =
+            static_cast<std::size_t>(c.failure == HttpFailure::TooManyRedirects ? platform::kHttpMaxRedirects + 1 : 1);
+        EXPECT_EQ(redirecting.Requests().size(), hops);
+    }
+    redirecting.Stop();
+    // What the sockets hold, not what a full-speed read until the time-out would take (gigabytes).
+    EXPECT_LT(redirecting.FillerBytesSent(), 64u << 20);
+}
+
 // The environment's switches move connections to a local server and replace the system's trust
 // store: only a test build takes them. Run in both build forms, the test checks each one.
 TEST_F(HttpTransferTest, EnvironmentSwitchesCountInTestBuildsOnly) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -39,6 +40,30 @@ std::string ReadHead(int socket) {
     return head;
 }
 
+// Sends filler until the peer closes, a send fails or the server stops; returns the bytes sent.
+uint64_t SendFiller(int socket, const std::atomic<bool>& stopping, Clock::time_point end) {
+    const std::string filler(16384, 'z');
+    uint64_t sent = 0;
+    while (!stopping && Clock::now() < end) {
+        pollfd waiting{socket, POLLOUT, 0};
+        if (poll(&waiting, 1, 20) <= 0) {
+            continue;
+        }
+        if ((waiting.revents & (POLLERR | POLLHUP)) != 0) {
+            break;
+        }
+        const ssize_t n = send(socket, filler.data(), filler.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n <= 0) {
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+                continue;
+            }
+            break;
+        }
+        sent += static_cast<uint64_t>(n);
+    }
+    return sent;
+}
+
 void SendAll(int socket, const std::string& bytes) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
@@ -59,6 +84,8 @@ struct RawHttpServer::Impl {
     std::thread thread;
     mutable std::mutex mutex;
     std::string reply;
+    bool endless = false;
+    std::atomic<uint64_t> fillerSent{0};
     std::vector<std::string> requests;
 
     void Run(std::chrono::seconds lifetime) {
@@ -74,12 +101,17 @@ struct RawHttpServer::Impl {
             }
             std::string head = ReadHead(connection);
             std::string bytes;
+            bool withFiller = false;
             {
                 std::lock_guard lock(mutex);
                 requests.push_back(std::move(head));
                 bytes = reply;
+                withFiller = endless;
             }
             SendAll(connection, bytes);
+            if (withFiller) {
+                fillerSent += SendFiller(connection, stopping, end);
+            }
             shutdown(connection, SHUT_RDWR);
             close(connection);
         }
@@ -113,6 +145,13 @@ void RawHttpServer::SetReply(const std::string& bytes) {
     std::lock_guard lock(impl->mutex);
     impl->reply = bytes;
 }
+
+void RawHttpServer::SetEndlessBody(bool endless) {
+    std::lock_guard lock(impl->mutex);
+    impl->endless = endless;
+}
+
+uint64_t RawHttpServer::FillerBytesSent() const { return impl->fillerSent; }
 
 std::vector<std::string> RawHttpServer::Requests() const {
     std::lock_guard lock(impl->mutex);

@@ -23,6 +23,11 @@ public:
     uint16_t Port() const;
     // The bytes every following connection receives.
     void SetReply(const std::string& bytes);
+    // With an endless body, the reply is followed by filler bytes sent as fast as the client takes
+    // them, until it closes the connection (or the server stops).
+    void SetEndlessBody(bool endless);
+    // The bytes sent after the replies (the filler of endless bodies), over every connection.
+    uint64_t FillerBytesSent() const;
     // The request heads received so far (request line and headers).
     std::vector<std::string> Requests() const;
     void ClearRequests();
