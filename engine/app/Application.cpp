@@ -1,6 +1,7 @@
 // Application object: start-up, shutdown and the fixed-step frame driver.
 #include "engine/app/Application.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -298,7 +299,11 @@ void CApplication::DrawFrameRateLine(float processing, float draw, float all) {
     uint8_t red = 0;
     uint8_t green = 0;
     FrameRateBackground(processing, red, green);
-    const int halfWidth = static_cast<int>(std::strlen(text)) * appFont->GetCharWidth('X') / 2;
+    // The box keeps the widest line's width, so a shorter number leaves nothing of a longer one
+    // beside it: nothing else paints over the line on the screen.
+    frameRateHalfWidth =
+        std::max(frameRateHalfWidth, static_cast<int>(std::strlen(text)) * appFont->GetCharWidth('X') / 2);
+    const int halfWidth = frameRateHalfWidth;
     const int centre = screen->GetWidth() / 2;
     CScreenLock lock(*screen);
     if (!lock.HasPixels()) {
@@ -317,6 +322,8 @@ bool CApplication::Draw() {
         const float all = Meters().all.Tick();
         if (showFrameRate && all != 0.0f) {
             DrawFrameRateLine(processing, draw, all);
+        } else if (!showFrameRate) {
+            frameRateHalfWidth = 0;
         }
     }
     frameRateLine = 0;

@@ -124,6 +124,8 @@ private:
     uint32_t drawTimingStart = 0;
     // The update rate measured by the last update, shown on the frame-rate line.
     float updateRate = 0.0f;
+    // Half the width of the widest frame-rate line since it was switched on.
+    int frameRateHalfWidth = 0;
 
 private:
     std::unique_ptr<CScreenWindow> rootWindow;

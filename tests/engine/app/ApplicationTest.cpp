@@ -260,6 +260,41 @@ TEST_F(ApplicationTest, FrameRateLineIsDrawnCentredOnceTheMetersRun) {
     app.appFont = nullptr;
 }
 
+// Nothing else paints over the line on the screen: when the numbers get shorter, the box still
+// covers what the longer line left, and only the new text shows.
+TEST_F(ApplicationTest, AShorterFrameRateLineLeavesNothingOfTheLongerOne) {
+    CountingApplication app;
+    CScreenFrame* screen = app.GetScreen();
+    ASSERT_NE(screen, nullptr);
+    const std::unique_ptr<CFont> font = uitest::MakeFont(15, 6);
+    app.appFont = font.get();
+    app.showFrameRate = true;
+    app.ResetFrameRateMeters();
+    screen->Fill(CColor(0, 0, 0, 255));
+    platform::SetCounter(kFrequency * 10);
+    const auto drawAt = [&](uint64_t interval, int draws) {
+        for (int i = 0; i < draws; ++i) {
+            platform::AdvanceCounter(interval);
+            (void)app.Draw();
+        }
+    };
+    // 600 draws a second: "D:600.0 P:600.0 A:600.0"; then 6 a second: "D:6.0 P:6.0 A:6.0".
+    drawAt(kFrequency / 600, 31);
+    const auto [wideFirst, wideEnd] = LitColumns(*screen, 7);
+    ASSERT_GE(wideFirst, 0);
+    drawAt(kFrequency / 6, 30);
+    const auto [first, end] = LitColumns(*screen, 7);
+    EXPECT_EQ((wideEnd - wideFirst) - (end - first), 6 * 6) << "six characters fewer, nothing left beside them";
+    for (int row = 0; row < 15; ++row) {
+        const auto [rowFirst, rowEnd] = LitColumns(*screen, row);
+        if (rowFirst >= 0) {
+            EXPECT_GE(rowFirst, first) << row;
+            EXPECT_LE(rowEnd, end) << row;
+        }
+    }
+    app.appFont = nullptr;
+}
+
 TEST(FrameRateMeterTest, ThirtyTicksBeforeARateAndOneSecondCap) {
     platform::DriveClock(1000, 1);
     CFrameRateMeter meter;
