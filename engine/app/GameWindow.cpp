@@ -36,8 +36,9 @@ bool g_inPump = false;
 std::unique_ptr<CApplication>* g_gameOwner = nullptr;
 
 constexpr const char* kMutexName = "VantorCurrentlyRunningMutex";
+// A Linux desktop has no one task bar to point at: the player switches to the game's window.
 constexpr const char* kAlreadyRunningText =
-    "This program is already running.  Click on the button on the Windows task bar to activate it.";
+    "This program is already running.  Switch to its window to continue playing.";
 constexpr const char* kNotWritableText =
     "Executable path is not writable.  If you launched the application directly from the CD, please run the "
     "installer to install the application.";

@@ -147,8 +147,8 @@ TEST(GameProgramTest, SecondCopyIsRefusedWhileTheFirstRuns) {
     GameRun second = Start({"/exit"}, "second.txt");
     EXPECT_EQ(Wait(second), 255);
     EXPECT_NE(testenv::ReadFile(second.errorPath)
-                  .find("Program Already Running: This program is already running.  Click on the button on the "
-                        "Windows task bar to activate it."),
+                  .find("Program Already Running: This program is already running.  Switch to its window to "
+                        "continue playing."),
               std::string::npos);
 
     // The first copy is unaffected and ends with 0 when its window is closed.
