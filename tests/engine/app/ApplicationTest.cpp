@@ -216,17 +216,30 @@ std::pair<int, int> LitColumns(CScreenFrame& screen, int row) {
     return {first, end};
 }
 
+// An application with its frame-rate line on, in a test font whose glyphs are white boxes 6 wide.
+struct FrameRateLineRig {
+    FrameRateLineRig() {
+        app.appFont = font.get();
+        app.showFrameRate = true;
+        app.ResetFrameRateMeters();
+    }
+    ~FrameRateLineRig() { app.appFont = nullptr; }
+    FrameRateLineRig(const FrameRateLineRig&) = delete;
+    FrameRateLineRig& operator=(const FrameRateLineRig&) = delete;
+
+    CountingApplication app;
+    const std::unique_ptr<CFont> font = uitest::MakeFont(15, 6);
+    CScreenFrame* screen = app.GetScreen();
+};
+
 // With the frame-rate line on, each draw once the meters have 30 intervals writes the line centred at
 // the top, one glyph box lower for each line already drawn in the frame; the count starts again
 // after every draw.
 TEST_F(ApplicationTest, FrameRateLineIsDrawnCentredOnceTheMetersRun) {
-    CountingApplication app;
-    CScreenFrame* screen = app.GetScreen();
+    FrameRateLineRig rig;
+    CountingApplication& app = rig.app;
+    CScreenFrame* screen = rig.screen;
     ASSERT_NE(screen, nullptr);
-    const std::unique_ptr<CFont> font = uitest::MakeFont(15, 6);
-    app.appFont = font.get();
-    app.showFrameRate = true;
-    app.ResetFrameRateMeters();
     const auto drawOnce = [&](int linesBefore) {
         screen->Fill(CColor(0, 0, 0, 255));
         app.frameRateLine = linesBefore;
@@ -257,19 +270,15 @@ TEST_F(ApplicationTest, FrameRateLineIsDrawnCentredOnceTheMetersRun) {
     app.showFrameRate = false;
     drawOnce(0);
     EXPECT_EQ(LitColumns(*screen, 0).first, -1);
-    app.appFont = nullptr;
 }
 
 // Nothing else paints over the line on the screen: when the numbers get shorter, the box still
 // covers what the longer line left, and only the new text shows.
 TEST_F(ApplicationTest, AShorterFrameRateLineLeavesNothingOfTheLongerOne) {
-    CountingApplication app;
-    CScreenFrame* screen = app.GetScreen();
+    FrameRateLineRig rig;
+    CountingApplication& app = rig.app;
+    CScreenFrame* screen = rig.screen;
     ASSERT_NE(screen, nullptr);
-    const std::unique_ptr<CFont> font = uitest::MakeFont(15, 6);
-    app.appFont = font.get();
-    app.showFrameRate = true;
-    app.ResetFrameRateMeters();
     screen->Fill(CColor(0, 0, 0, 255));
     platform::SetCounter(kFrequency * 10);
     const auto drawAt = [&](uint64_t interval, int draws) {
@@ -292,7 +301,6 @@ TEST_F(ApplicationTest, AShorterFrameRateLineLeavesNothingOfTheLongerOne) {
             EXPECT_LE(rowEnd, end) << row;
         }
     }
-    app.appFont = nullptr;
 }
 
 TEST(FrameRateMeterTest, ThirtyTicksBeforeARateAndOneSecondCap) {
