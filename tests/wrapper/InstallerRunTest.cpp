@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "platform/FileSystem.h"
 #include "platform/PrivateFolder.h"
 #include "platform/TempFolder.h"
@@ -75,7 +77,8 @@ TEST_F(InstallerCopyTest, ATemporaryFolderThatCannotRunProgramsGivesWayToTheRunt
     CString reason;
     EXPECT_EQ(Run(&reason), InstallerResult::Finished);
     const std::string ran = testenv::ReadFile(folder / "run-record.txt");
-    EXPECT_EQ(ran.rfind((folder / "runtime").string() + "/run-", 0), 0u) << ran;
+    const std::string own = (folder / "runtime").string() + "/caromble-" + std::to_string(geteuid());
+    EXPECT_EQ(ran.rfind(own + "/run-", 0), 0u) << ran;
     ExpectNothingLeft();
 
     // With no runtime folder either, the reason names the folder and what is wrong with it.
@@ -126,6 +129,28 @@ TEST_F(InstallerCopyTest, ExitingOnTheWayLeavesNoCopy) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(3), "");
+    ExpectNothingLeft();
+}
+
+// The same during the copy: the part copied goes with its folder.
+TEST_F(InstallerCopyTest, ExitingDuringTheCopyLeavesNoPart) {
+    Wrap("#!/bin/sh\n" + std::string(3u << 20, '#'));
+    const fs::path chunks = folder / "copied-chunks.txt";
+    setenv("CAROMBLE_COPY_PAUSE", chunks.c_str(), 1);
+    EXPECT_EXIT(
+        {
+            std::thread([chunks] {
+                while (testenv::ReadFile(chunks).empty()) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                std::exit(3);
+            }).detach();
+            (void)Run(nullptr);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(3), "");
+    unsetenv("CAROMBLE_COPY_PAUSE");
+    EXPECT_EQ(testenv::ReadFile(chunks), "1\n");
     ExpectNothingLeft();
 }
 
