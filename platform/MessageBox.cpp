@@ -3,6 +3,7 @@
 
 #include "platform/Desktop.h"
 #include "platform/SdlWindow.h"
+#include "platform/TerminationSignals.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
 
@@ -55,7 +56,9 @@ int DismissAnswer(int buttons) {
 }
 
 void WriteToStandardError(const std::string& caption, const std::string& text) {
-    const std::string line = caption + ": " + text + "\n";
+    // A text that begins with its caption (a usage text under "Usage:") is not given it twice.
+    const bool captioned = !caption.empty() && text.compare(0, caption.size(), caption) == 0;
+    const std::string line = (captioned ? text : caption + ": " + text) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
 }
@@ -96,6 +99,7 @@ int ShowBox(const char* caption, const char* text, int buttons, Uint32 flags) {
     caption = caption != nullptr ? caption : "";
     text = text != nullptr ? text : "";
     if (MessageBoxHook hook = CurrentHook()) {
+        const BlockingWait wait;
         return hook(caption, text, buttons);
     }
     const std::string utf8Caption = Cp1252ToUtf8(caption);
@@ -103,6 +107,8 @@ int ShowBox(const char* caption, const char* text, int buttons, Uint32 flags) {
     if (!IsHeadless()) {
         // A long line would make the box wider than the screen and push its start off the left edge.
         const std::string wrapped = WrapMessageText(utf8Text, GetMessageBoxColumns(GetDesktopSize().width));
+        // The box runs its own loop until a button is chosen: a termination request cannot reach it.
+        const BlockingWait wait;
         if (const int chosen = ShowSdlBox(utf8Caption, wrapped, buttons, flags); chosen != 0) {
             return chosen;
         }

@@ -32,6 +32,10 @@ std::optional<SaveFault> GetSaveFaultForTests();
 std::string GetSavedVersionsFolderForTests();
 // CAROMBLE_SHORT_SPLASH=1: the logo and splash pictures skip their minimum times and fades.
 bool AreSplashWaitsShortForTests();
+// CAROMBLE_COPY_PAUSE=<file>: the installer's copy out of the wrapper appends the number of each chunk
+// it has copied to the file, one a line, and holds after the first until a termination request.
+// Empty when unset.
+std::string GetCopyPauseFileForTests();
 // CAROMBLE_NOTE_FIRST_PRESENT=1: the window's first present writes "first present <ms>" (wall clock,
 // milliseconds since the epoch) on the error stream, for the idle script's start-up time.
 bool IsFirstPresentNotedForTests();

@@ -132,11 +132,10 @@ void ShowWrappedFileInfo() {
 CString FormatWrapperError(const char* message, const char* reason) {
     CString text;
     if (reason != nullptr && *reason != 0) {
-        // The file is whole; downloading it again would not help.
+        // The file is whole; downloading it again would not help. The reason says what to do instead.
         text.Format(
-            "%s\n\n%s\n\nPlease make room or set TMPDIR to a folder that can run programs, then start this file "
-            "again. If the problem persists then please contact Quillon Entertainment for assistance (see %s for "
-            "contact details).",
+            "%s\n\n%s If the problem persists then please contact Quillon Entertainment for assistance (see %s "
+            "for contact details).",
             message, reason, kStoreWebAddress);
         return text;
     }
@@ -158,8 +157,11 @@ void ExitWrapper(int code) { platform::ExitProcess(code); }
 
 int WrapperWinMain(const char* commandLine) {
     CWrapperSettings& settings = WrapperSettings();
-    // Before the video system starts, so a Ctrl+C cancels the run instead of closing the splash.
+    // Before the video system starts, so a Ctrl+C cancels the run instead of closing the splash. A
+    // box waits for its button in a loop of its own: a signal then ends the run at once, as every
+    // box comes when nothing is left to clean up.
     platform::CatchTerminationSignals();
+    platform::EndBlockingWaitsOnRequest(0);
     if (!ParseWrapperCommandLine(commandLine)) {
         return 0;
     }
