@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace platform {
@@ -20,6 +22,7 @@ std::atomic<int> g_signal{0};
 std::atomic<bool> g_endBlockingWaits{false};
 std::atomic<int> g_blockingExitCode{0};
 std::atomic<int> g_blockingWaits{0};
+std::atomic<pid_t> g_processId{0};
 
 void OnTerminationSignal(int signal) {
     int none = 0;
@@ -27,6 +30,17 @@ void OnTerminationSignal(int signal) {
     g_requested.store(1);
     if (g_endBlockingWaits.load() && g_blockingWaits.load() > 0) {
         _exit(g_blockingExitCode.load());
+    }
+}
+
+// A box may be shown by a child the video system forks: it must not outlive the process that
+// waits for it, which a signal ends. The child keeps our handler, so SIGTERM ends it too.
+void OnForkInChild() {
+    if (g_endBlockingWaits.load() && g_blockingWaits.load() > 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != g_processId.load()) {
+            _exit(g_blockingExitCode.load());  // the parent ended before the line above
+        }
     }
 }
 
@@ -53,6 +67,9 @@ void SetTerminationRequestedForTests(bool requested) {
 }
 
 void EndBlockingWaitsOnRequest(int exitCode) {
+    static const bool registered = pthread_atfork(nullptr, nullptr, OnForkInChild) == 0;
+    (void)registered;
+    g_processId.store(getpid());
     g_blockingExitCode.store(exitCode);
     g_endBlockingWaits.store(true);
 }

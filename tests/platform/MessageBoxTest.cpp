@@ -193,6 +193,29 @@ TEST(MessageBoxWrapTest, BreaksLongLinesAtBlanks) {
     }
 }
 
+// A box never grows taller than the screen: lines past what it holds give way to a count of them.
+TEST(MessageBoxWrapTest, TextsTallerThanTheScreenAreCut) {
+    struct Case {
+        const char* text;
+        int lines;
+        const char* cut;
+    };
+    const Case cases[] = {
+        {"a\nb\nc", 3, "a\nb\nc"},
+        {"a\nb\nc\nd", 3, "a\nb\n(2 more lines not shown)"},
+        {"a\nb\nc\n", 3, "a\nb\nc\n"},
+        {"a\nb\nc\nd\n", 2, "a\n(3 more lines not shown)"},
+        {"a\nb\nc\nd\n", 3, "a\nb\n(2 more lines not shown)"},
+        {"a\nb\nc", 0, "a\n(2 more lines not shown)"},
+        {"", 2, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::CutMessageText(c.text, c.lines), c.cut) << c.text;
+    }
+    EXPECT_EQ(platform::GetMessageBoxLines(768), 44);
+    EXPECT_EQ(platform::GetMessageBoxLines(100), 10);
+}
+
 TEST(MessageBoxWrapTest, TheLongestLineFitsTheScreen) {
     EXPECT_EQ(platform::GetMessageBoxColumns(1920), 72);
     EXPECT_EQ(platform::GetMessageBoxColumns(640), 68);

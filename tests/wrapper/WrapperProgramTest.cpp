@@ -329,6 +329,21 @@ TEST_F(WrapperProgramTest, FailuresShowTheirBoxAndEndWithZero) {
     }
 }
 
+// Arguments each short enough to start the wrapper join into a command line too long to pass on:
+// the box says so, and does not blame the file.
+TEST_F(WrapperProgramTest, ACommandLineTooLongToPassOnIsReportedAsSuch) {
+    const std::string part(100000, 'x');
+    const ProgramRun run = RunProgram({Pack(), "/verysilent", part, part});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.errors.find("Error: Couldn't launch installer.\n\nThe command line this file was started with "
+                              "(200013 characters) is longer than this system lets a program be given."),
+              std::string::npos)
+        << run.errors;
+    EXPECT_EQ(run.errors.find("corrupted"), std::string::npos) << run.errors;
+    EXPECT_FALSE(fs::exists(folder / "installer-record.txt"));
+    ExpectNoCopyLeft();
+}
+
 TEST_F(WrapperProgramTest, UsageAndInformationSwitches) {
     AddFile("settings.txt", wrappertest::Settings(kSettings));
     const std::string program = Pack();
