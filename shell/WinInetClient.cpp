@@ -11,7 +11,7 @@
 #include "engine/core/MutexLock.h"
 #include "engine/core/SystemHelpers.h"
 #include "engine/core/TextHelpers.h"
-#include "platform/HttpTransfer.h"
+#include "platform/http/HttpTransfer.h"
 #include "platform/NetworkState.h"
 #include "shell/AffiliateInfo.h"
 

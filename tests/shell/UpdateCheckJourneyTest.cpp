@@ -17,7 +17,7 @@
 #include "engine/ui/JButton.h"
 #include "engine/ui/JMessageWindow.h"
 #include "game/Stats.h"
-#include "platform/HttpTransfer.h"
+#include "platform/http/HttpTransfer.h"
 #include "platform/Spawn.h"
 #include "shell/AffiliateInfo.h"
 #include "shell/ConnectDialog.h"

@@ -10,7 +10,7 @@
 
 #include "engine/core/FileBuf.h"
 #include "engine/core/FileStream.h"
-#include "platform/HttpTransfer.h"
+#include "platform/http/HttpTransfer.h"
 #include "platform/Registry.h"
 #include "shell/AffiliateInfo.h"
 #include "shell/InternetClient.h"
