@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/PrivateFolder.h"
 #include "platform/TempFolder.h"
@@ -129,6 +132,35 @@ TEST_F(InstallerCopyTest, ExitingOnTheWayLeavesNoCopy) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(3), "");
+    ExpectNothingLeft();
+}
+
+// An installer asked to end that does not is waited for 10 seconds (on the tests' clock); then the
+// run ends and its copy goes, the installer still running.
+TEST_F(InstallerCopyTest, AnInstallerThatDoesNotEndIsWaitedForTenSeconds) {
+    Wrap("#!/bin/sh\ntrap '' TERM INT\necho $$ > installer-pid\n: > installer-started\nexec sleep 60\n");
+    platform::DriveClock(1000);
+    std::atomic<bool> returned{false};
+    std::thread clock([&] {
+        while (!fs::exists(folder / "installer-started")) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        platform::SetTerminationRequestedForTests(true);
+        while (!returned) {
+            platform::AdvanceCounter(500);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const InstallerResult result = Run(nullptr);
+    const uint64_t waited = platform::ReadCounter();
+    returned = true;
+    clock.join();
+    platform::ReleaseClock();
+    EXPECT_EQ(result, InstallerResult::Cancelled);
+    EXPECT_GE(waited, 10000u);
+    const pid_t installer = std::stoi(testenv::ReadFile(folder / "installer-pid"));
+    EXPECT_EQ(kill(installer, 0), 0);  // still running: it ignored the signal
+    kill(installer, SIGKILL);
     ExpectNothingLeft();
 }
 
