@@ -3,6 +3,7 @@
 
 #include "platform/Desktop.h"
 #include "platform/SdlWindow.h"
+#include "platform/TerminationSignals.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
 
@@ -34,6 +35,11 @@ constexpr int kBoxCharacterWidth = 8;
 constexpr int kBoxMargins = 96;
 constexpr int kBoxMaxColumns = 72;
 constexpr int kBoxMinColumns = 20;
+// Lines are about 15 pixels apart; the button row, the box's padding and a window manager's title
+// take about 100 more.
+constexpr int kBoxLineHeight = 15;
+constexpr int kBoxVerticalChrome = 100;
+constexpr int kBoxMinLines = 10;
 
 size_t CountCharacters(std::string_view text) {
     size_t count = 0;
@@ -55,7 +61,9 @@ int DismissAnswer(int buttons) {
 }
 
 void WriteToStandardError(const std::string& caption, const std::string& text) {
-    const std::string line = caption + ": " + text + "\n";
+    // A text that begins with its caption (a usage text under "Usage:") is not given it twice.
+    const bool captioned = !caption.empty() && text.compare(0, caption.size(), caption) == 0;
+    const std::string line = (captioned ? text : caption + ": " + text) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
 }
@@ -96,13 +104,19 @@ int ShowBox(const char* caption, const char* text, int buttons, Uint32 flags) {
     caption = caption != nullptr ? caption : "";
     text = text != nullptr ? text : "";
     if (MessageBoxHook hook = CurrentHook()) {
+        const BlockingWait wait;
         return hook(caption, text, buttons);
     }
     const std::string utf8Caption = Cp1252ToUtf8(caption);
     const std::string utf8Text = Cp1252ToUtf8(text);
     if (!IsHeadless()) {
         // A long line would make the box wider than the screen and push its start off the left edge.
-        const std::string wrapped = WrapMessageText(utf8Text, GetMessageBoxColumns(GetDesktopSize().width));
+        // A box taller than the screen would put its button out of reach.
+        const DesktopSize desktop = GetMessageBoxScreenSize();
+        const std::string wrapped = CutMessageText(WrapMessageText(utf8Text, GetMessageBoxColumns(desktop.width)),
+                                                   GetMessageBoxLines(desktop.height));
+        // The box runs its own loop until a button is chosen: a termination request cannot reach it.
+        const BlockingWait wait;
         if (const int chosen = ShowSdlBox(utf8Caption, wrapped, buttons, flags); chosen != 0) {
             return chosen;
         }
@@ -148,6 +162,41 @@ std::string WrapMessageText(std::string_view text, int columns) {
 
 int GetMessageBoxColumns(int screenWidth) {
     return std::clamp((screenWidth - kBoxMargins) / kBoxCharacterWidth, kBoxMinColumns, kBoxMaxColumns);
+}
+
+DesktopSize GetMessageBoxScreenSize() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0 || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return GetDesktopSize();
+    }
+    const DesktopSize size = GetDesktopSize();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return size;
+}
+
+int GetMessageBoxLines(int screenHeight) {
+    return std::max((screenHeight - kBoxVerticalChrome) / kBoxLineHeight, kBoxMinLines);
+}
+
+std::string CutMessageText(std::string_view text, int lines) {
+    const size_t keep = static_cast<size_t>(std::max(lines, 2)) - 1;
+    size_t end = 0;
+    for (size_t kept = 0; kept < keep; ++kept) {
+        end = text.find('\n', end);
+        if (end == std::string_view::npos) {
+            return std::string(text);
+        }
+        ++end;
+    }
+    std::string_view rest = text.substr(end);
+    if (!rest.empty() && rest.back() == '\n') {
+        rest.remove_suffix(1);
+    }
+    if (rest.find('\n') == std::string_view::npos) {
+        return std::string(text);  // the last line fits in the place of the note
+    }
+    const size_t more = static_cast<size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1;
+    // At least two: a single one would have taken the note's place.
+    return std::string(text.substr(0, end)) + "(" + std::to_string(more) + " more lines not shown)";
 }
 
 int ShowMessageBox(const char* caption, const char* text, int buttons) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Desktop.h"
+
 namespace platform {
 
 enum MessageBoxButtons { BoxOk = 0, BoxOkCancel = 1, BoxYesNo = 4 };
@@ -19,6 +21,13 @@ int ShowMessageBox(const char* caption, const char* text, int buttons = BoxOk);
 std::string WrapMessageText(std::string_view text, int columns);
 // The longest line a box shows on a screen of that width, in characters.
 int GetMessageBoxColumns(int screenWidth);
+// The most lines of text a box shows on a screen of that height, its button and title included.
+int GetMessageBoxLines(int screenHeight);
+// The size of the screen a box comes up on, asked of the display even before the video system runs.
+DesktopSize GetMessageBoxScreenSize();
+// The text cut to at most lines lines (at least 2): the last one shown then says how many more
+// there were.
+std::string CutMessageText(std::string_view text, int lines);
 
 // Shows the box, then ends the process with exit code -1.
 [[noreturn]] void FatalExit(const char* caption, const char* text);

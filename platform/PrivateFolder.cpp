@@ -74,13 +74,23 @@ bool MakeOwnerExecutable(const std::string& path) {
 
 bool RemoveEmptyFolder(const std::string& path) { return !path.empty() && rmdir(path.c_str()) == 0; }
 
+bool RemovePrivateFolder(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::remove_all(WithoutSlash(path), ec) > 0 && !ec;
+}
+
 int RemoveAbandonedPrivateFolders(const std::string& parent) {
     namespace fs = std::filesystem;
     std::error_code ec;
     int removed = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(parent, ec)) {
         const pid_t pid = RunFolderProcess(entry.path().filename().string());
-        if (pid <= 0 || pid == getpid() || entry.is_symlink(ec) || !entry.is_directory(ec)) {
+        if (pid <= 0 || pid == getpid()) {
+            continue;
+        }
+        // Only a real folder of this user: another user's run folder is none of our business.
+        struct stat info {};
+        if (lstat(entry.path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) {
             continue;
         }
         // Only a process that is gone: a run still going (or one we may not signal) keeps its folder.

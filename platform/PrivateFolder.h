@@ -11,8 +11,8 @@ namespace platform {
 std::string CreatePrivateFolder(const std::string& parent);
 
 // Removes, with what they hold, the folders CreatePrivateFolder made in the parent for processes
-// that no longer run: what a run that was killed or lost its display could not clean up. Returns
-// how many went.
+// that no longer run: what a run that was killed or lost its display could not clean up. Only
+// folders this user owns go; the parent is only read. Returns how many went.
 int RemoveAbandonedPrivateFolders(const std::string& parent);
 
 // Whether programs can be started from files in the folder (false on a file system mounted noexec);
@@ -26,5 +26,9 @@ void SetFolderNoExecForTests(const std::string& folder, bool noExec);
 
 // Removes a folder that holds nothing; false when it is not empty, not a folder or cannot go.
 bool RemoveEmptyFolder(const std::string& path);
+
+// Removes a folder that CreatePrivateFolder made, with whatever it holds (links are removed, never
+// followed); false when something stays.
+bool RemovePrivateFolder(const std::string& path);
 
 }  // namespace platform

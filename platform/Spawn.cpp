@@ -145,6 +145,7 @@ bool SpawnProcess(const std::vector<std::string>& arguments, const char* folder,
     argv.reserve(arguments.size() + 1);
     for (const std::string& argument : arguments) {
         if (argument.find('\0') != std::string::npos) {
+            errno = EINVAL;
             return false;
         }
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -176,6 +177,7 @@ bool SpawnProcess(const std::vector<std::string>& arguments, const char* folder,
                      ? posix_spawnp(&pid, argv[0], &actions.actions, &attributes.attributes, argv.data(), environ)
                      : posix_spawn(&pid, argv[0], &actions.actions, &attributes.attributes, argv.data(), environ);
     if (result != 0) {
+        errno = result;
         return false;
     }
     if (handle == nullptr) {
@@ -202,11 +204,11 @@ bool IsProcessRunning(ProcessHandle handle) {
     return !entry.finished;
 }
 
-bool StopProcess(ProcessHandle handle) {
+bool StopProcess(ProcessHandle handle, int signalNumber) {
     std::lock_guard<std::mutex> lock(g_mutex);
     auto found = g_processes.find(handle);
     // A process not yet reaped keeps its id, so the signal cannot reach another program.
-    return found != g_processes.end() && !found->second.finished && kill(found->second.pid, SIGTERM) == 0;
+    return found != g_processes.end() && !found->second.finished && kill(found->second.pid, signalNumber) == 0;
 }
 
 bool WaitForProcess(ProcessHandle handle, int* exitCode) {

@@ -2,6 +2,7 @@
 // run, and opening documents or web addresses with the desktop's handler.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,7 +17,8 @@ using ProcessHandle = uint64_t;
 
 // Starts arguments[0] (looked up on PATH when it holds no "/") with the whole vector as its
 // argv, in folder (null: the current one). Only standard input, output and error are inherited.
-// When handle is null the child is reaped in the background.
+// When handle is null the child is reaped in the background. On failure errno says why (E2BIG:
+// the arguments are longer than the system lets a program be given).
 [[nodiscard]] bool SpawnProcess(const std::vector<std::string>& arguments, const char* folder, ProcessHandle* handle);
 
 // True while the process has not ended; false for unknown handles.
@@ -26,8 +28,9 @@ bool IsProcessRunning(ProcessHandle handle);
 // status, or 128 plus the signal number when a signal ended it.
 bool WaitForProcess(ProcessHandle handle, int* exitCode);
 
-// Asks a running process to end (SIGTERM); false for unknown or finished handles.
-bool StopProcess(ProcessHandle handle);
+// Asks a running process to end with the signal (SIGTERM when none is named, or the one the
+// caller was sent, passed on); false for unknown or finished handles.
+bool StopProcess(ProcessHandle handle, int signalNumber = SIGTERM);
 
 // Forgets the handle; a process still running is reaped in the background.
 void CloseProcessHandle(ProcessHandle handle);

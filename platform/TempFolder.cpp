@@ -1,5 +1,7 @@
-// Private temporary folder. A shared /tmp lets anyone create our folder's name first, as a
-// link or as their own folder, so the folder is checked through a descriptor before use.
+// Private temporary folders. A shared /tmp (or a shared runtime folder) lets anyone create our
+// folder's name first, as a link or as their own folder, so the folder is checked through a
+// descriptor before use. The folder we are given as the base is never changed: only the folder of
+// our own inside it.
 #include "platform/TempFolder.h"
 
 #include <cerrno>
@@ -14,15 +16,15 @@ namespace platform {
 namespace {
 
 std::mutex g_mutex;
-std::string g_fallback;  // made with mkdtemp when the usual name was not ours
+// Made with mkdtemp when the usual name was not ours, one for each base.
+std::string g_tempFallback;
+std::string g_runtimeFallback;
 
-std::string BaseFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string base = (tmp != nullptr && tmp[0] == '/') ? tmp : "/tmp";
-    while (base.size() > 1 && base.back() == '/') {
-        base.pop_back();
+std::string WithoutSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
     }
-    return base;
+    return path;
 }
 
 // True when the folder is a real folder of ours that only we can enter; loose modes of our
@@ -41,26 +43,34 @@ bool IsPrivateFolder(const std::string& path) {
     return ok;
 }
 
-}  // namespace
-
-std::string GetPrivateTempFolder() {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    const std::string base = BaseFolder();
+// "caromble-<uid>" inside the base, made 0700 when missing; when that name is not a private folder
+// of ours, a fresh one made beside it (kept in fallback for the next call). Ends with "/"; empty
+// when neither can be had.
+std::string OwnFolderIn(const std::string& base, std::string& fallback) {
     const std::string path = base + "/caromble-" + std::to_string(geteuid());
     if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) {
         if (IsPrivateFolder(path)) {
             return path + "/";
         }
     }
-    if (!g_fallback.empty() && IsPrivateFolder(g_fallback)) {
-        return g_fallback + "/";
+    if (!fallback.empty() && fallback.compare(0, path.size(), path) == 0 && IsPrivateFolder(fallback)) {
+        return fallback + "/";
     }
     std::string pattern = path + "-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr || !IsPrivateFolder(pattern)) {
         return std::string();
     }
-    g_fallback = pattern;
-    return g_fallback + "/";
+    fallback = pattern;
+    return fallback + "/";
+}
+
+}  // namespace
+
+std::string GetPrivateTempFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string base = WithoutSlash((tmp != nullptr && tmp[0] == '/') ? tmp : "/tmp");
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return OwnFolderIn(base, g_tempFallback);
 }
 
 std::string GetPrivateRuntimeFolder() {
@@ -68,11 +78,13 @@ std::string GetPrivateRuntimeFolder() {
     if (runtime == nullptr || runtime[0] != '/') {
         return std::string();
     }
-    std::string path = runtime;
-    while (path.size() > 1 && path.back() == '/') {
-        path.pop_back();
+    struct stat info {};
+    const std::string base = WithoutSlash(runtime);
+    if (stat(base.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return std::string();
     }
-    return IsPrivateFolder(path) ? path + "/" : std::string();
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return OwnFolderIn(base, g_runtimeFallback);
 }
 
 }  // namespace platform

@@ -11,9 +11,10 @@ namespace platform {
 // private folder can be had.
 std::string GetPrivateTempFolder();
 
-// The per-user runtime folder ($XDG_RUNTIME_DIR), the second place for files that are run, when it
-// is an absolute path to a real folder of this user closed to everyone else. Ends with "/"; empty
-// otherwise.
+// The second place for files that are run: a folder of our own inside the per-user runtime folder
+// ($XDG_RUNTIME_DIR, an absolute path to a folder), "caromble-<uid>" made and checked as the
+// temporary one is. The runtime folder itself is left as it is, whoever owns it and whatever its
+// mode. Ends with "/"; empty when the variable names no folder or no private folder can be had.
 std::string GetPrivateRuntimeFolder();
 
 }  // namespace platform

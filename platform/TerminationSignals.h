@@ -9,7 +9,24 @@ namespace platform {
 // starts, so it never turns them into a window's quit request.
 void CatchTerminationSignals();
 bool IsTerminationRequested();
+// The signal that raised the request first (SIGINT, SIGTERM or SIGHUP); 0 without one.
+int GetTerminationSignal();
 // Tests raise and clear the request without a signal.
 void SetTerminationRequestedForTests(bool requested);
+
+// Where the main thread waits on something that does not return to it until a person answers (a
+// modal message box), it cannot look at the request. A program that asks for it here is ended at
+// once, with the exit code, by a request that comes during such a wait or came before it; nothing
+// of its own may then be left to clean up.
+void EndBlockingWaitsOnRequest(int exitCode);
+
+// Marks such a wait for as long as it lives.
+class BlockingWait {
+public:
+    BlockingWait();
+    ~BlockingWait();
+    BlockingWait(const BlockingWait&) = delete;
+    BlockingWait& operator=(const BlockingWait&) = delete;
+};
 
 }  // namespace platform

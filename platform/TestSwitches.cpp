@@ -89,6 +89,11 @@ std::string GetHttpCaFileForTests() {
     return text != nullptr ? std::string(text) : std::string();
 }
 
+std::string GetCopyPauseFileForTests() {
+    const char* text = Variable("CAROMBLE_COPY_PAUSE");
+    return text != nullptr ? std::string(text) : std::string();
+}
+
 bool IsFirstPresentNotedForTests() {
     const char* text = Variable("CAROMBLE_NOTE_FIRST_PRESENT");
     return text != nullptr && std::string_view(text) == "1";

@@ -39,6 +39,10 @@ bool AreSplashWaitsShortForTests();
 uint16_t GetHttpTestPortForTests();
 // CAROMBLE_HTTP_TEST_CA_FILE=<file>: the certificates trusted in place of the system's. Empty when unset.
 std::string GetHttpCaFileForTests();
+// CAROMBLE_COPY_PAUSE=<file>: the installer's copy out of the wrapper appends the number of each chunk
+// it has copied to the file, one a line, and holds after the first until a termination request.
+// Empty when unset.
+std::string GetCopyPauseFileForTests();
 // CAROMBLE_NOTE_FIRST_PRESENT=1: the window's first present writes "first present <ms>" (wall clock,
 // milliseconds since the epoch) on the error stream, for the idle script's start-up time.
 bool IsFirstPresentNotedForTests();

@@ -11,8 +11,8 @@
 #include "engine/core/MutexLock.h"
 #include "engine/core/SystemHelpers.h"
 #include "engine/core/TextHelpers.h"
-#include "platform/HttpTransfer.h"
 #include "platform/NetworkState.h"
+#include "platform/http/HttpTransfer.h"
 #include "shell/AffiliateInfo.h"
 
 namespace {

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "platform/Spawn.h"
 #include "platform/TempFolder.h"
 #include "platform/TerminationSignals.h"
+#include "platform/TestSwitches.h"
 #include "wrapper/SplashWindow.h"
 #include "wrapper/WrapperSettings.h"
 #include "wrapper/ZipLiteArchive.h"
@@ -28,9 +32,15 @@ constexpr const char* kInstallerSuffix = ".exe";
 constexpr uint32_t kSuffixLength = 4;
 constexpr int kCopyNumberModulus = 100000;
 constexpr uint32_t kWaitPollMilliseconds = 100;
+// How long an installer asked to end may take to end (to roll back what it did) before its file goes.
+constexpr uint32_t kStopWaitMilliseconds = 10000;
+
+constexpr const char* kCopyAdvice =
+    "Please make room or set TMPDIR to a folder that can run programs, then start this file again.";
 
 // The private folder and the copy inside it, removed when the run is over whatever happened: at the
-// end of its scope, or from the exit handler when the process exits on the way.
+// end of its scope, or from the exit handler when the process exits on the way (a lost display
+// during the copy among them: the folder then goes with the part copied so far).
 class InstallerCopy {
 public:
     InstallerCopy() {
@@ -62,7 +72,7 @@ public:
             file.clear();
         }
         if (!folder.empty()) {
-            platform::RemoveEmptyFolder(folder);
+            platform::RemovePrivateFolder(folder);
             folder.clear();
         }
     }
@@ -86,11 +96,26 @@ bool IsWindowsProgram(CZipLiteArchive& archive, const char* entryName) {
     return archive.ReadEntryStart(entryName, start, 2) == 2 && start[0] == 'M' && start[1] == 'Z';
 }
 
+// After a termination request: passes the signal on and gives the installer its time to end.
+void StopAndWait(platform::ProcessHandle process) {
+    const int signal = platform::GetTerminationSignal();
+    (void)platform::StopProcess(process, signal != 0 ? signal : SIGTERM);
+    const uint32_t start = GetTickCount32();
+    while (platform::IsProcessRunning(process) && GetTickCount32() - start < kStopWaitMilliseconds) {
+        platform::SleepMilliseconds(kWaitPollMilliseconds);
+    }
+}
+
 // Starts the copy and waits for it, checking for a termination request between looks; a request
-// passes on to the installer and ends the wait.
-InstallerResult StartAndWait(const std::string& program, const CString& commandLine) {
+// passes on to the installer, which is then waited for a while longer.
+InstallerResult StartAndWait(const std::string& program, const CString& commandLine, std::string* why) {
     platform::ProcessHandle process = 0;
     if (!platform::SpawnProcess({program, commandLine.GetText()}, nullptr, &process)) {
+        if (errno == E2BIG) {
+            *why = "The command line this file was started with (" + std::to_string(commandLine.GetLength()) +
+                   " characters) is longer than this system lets a program be given.\n\nPlease start this file "
+                   "again with a shorter command line.";
+        }
         return InstallerResult::LaunchFailed;
     }
     // The process is watched itself: an exit code that happens to mean "still running" elsewhere
@@ -98,7 +123,7 @@ InstallerResult StartAndWait(const std::string& program, const CString& commandL
     InstallerResult result = InstallerResult::Finished;
     while (platform::IsProcessRunning(process)) {
         if (platform::IsTerminationRequested()) {
-            (void)platform::StopProcess(process);
+            StopAndWait(process);
             result = InstallerResult::Cancelled;
             break;
         }
@@ -106,6 +131,27 @@ InstallerResult StartAndWait(const std::string& program, const CString& commandL
     }
     platform::CloseProcessHandle(process);
     return result;
+}
+
+// Test builds: writes the number of each chunk copied to the switch's file, and holds the copy after
+// the first chunk until a termination request comes.
+void PauseCopyForTests() {
+    static const std::string record = platform::GetCopyPauseFileForTests();
+    static int chunks = 0;
+    if (record.empty()) {
+        return;
+    }
+    ++chunks;
+    std::ofstream(record, std::ios::app) << chunks << '\n' << std::flush;
+    while (chunks == 1 && !platform::IsTerminationRequested()) {
+        platform::SleepMilliseconds(kWaitPollMilliseconds / 10);
+    }
+}
+
+// The installer copy's progress: the splash, and a stop when the run is cancelled.
+int ReportCopyProgress(float remaining) {
+    PauseCopyForTests();
+    return PumpSplashProgress(remaining);
 }
 
 // The folders a copy may go to, in order, each once.
@@ -133,7 +179,7 @@ bool CopyInto(const std::string& base, CZipLiteArchive& archive, const char* ent
     CRuntimeRandom random(GetTickCount32());
     const CString name = MakeInstallerCopyName(entryName, random.Next() % kCopyNumberModulus);
     const std::string path = copy.PathInFolder(name);
-    if (!archive.CopyEntryToFile(entryName, path.c_str(), PumpSplashProgress)) {
+    if (!archive.CopyEntryToFile(entryName, path.c_str(), ReportCopyProgress)) {
         *why = "the installer could not be written whole to " + base + " (the disk may be full)";
         copy.Remove();
         return false;
@@ -200,7 +246,7 @@ InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CW
         }
         if (reason != nullptr) {
             why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
-            *reason = (why + ".").c_str();
+            *reason = (why + ".\n\n" + kCopyAdvice).c_str();
         }
         return InstallerResult::CopyFailed;
     }
@@ -211,7 +257,12 @@ InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CW
     if (IsWindowsProgram(archive, entryName)) {
         return InstallerResult::LaunchFailed;
     }
-    return StartAndWait(copy.GetFile(), settings.commandLine);
+    std::string launchFailure;
+    const InstallerResult result = StartAndWait(copy.GetFile(), settings.commandLine, &launchFailure);
+    if (result == InstallerResult::LaunchFailed && reason != nullptr) {
+        *reason = launchFailure.c_str();
+    }
+    return result;
 }
 
 void RemoveAbandonedInstallerCopies() {

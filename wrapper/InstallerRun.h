@@ -26,12 +26,16 @@ enum class InstallerResult {
 };
 
 // Copies the entry out (reporting progress to the splash), waits out the splash, starts the copy
-// and waits for it to end. The copy goes to the private temporary folder, else to the per-user
-// runtime folder when the first cannot take it or cannot run programs; *reason then says what
-// failed where (empty for a damaged entry). The copy and its folder are gone when this returns, on
-// every path, and also when the process exits on the way (a lost display ends it with exit).
+// and waits for it to end. The copy goes to the private temporary folder, else to the wrapper's
+// folder in the per-user runtime folder when the first cannot take it or cannot run programs;
+// *reason then says what failed where and what to do (empty for a damaged entry), as it does for a
+// command line too long to pass on. A termination request stops the copy, or is passed on to the
+// installer, which then has up to 10 seconds to end. The copy and its folder are gone when this
+// returns, on every path, and also when the process exits on the way (a lost display ends it with
+// exit).
 InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CWrapperSettings& settings,
                              CString* reason);
 
-// Removes the private run folders that earlier runs could not clean up (their process is gone).
+// Removes the private run folders that earlier runs of this user could not clean up (their process
+// is gone), in the wrapper's own folders only.
 void RemoveAbandonedInstallerCopies();

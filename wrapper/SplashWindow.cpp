@@ -66,6 +66,11 @@ void CSplashWindow::Paint(const CWrapperSettings& settings) {
     }
     DrawSplash(settings, reinterpret_cast<uint32_t*>(locked.pixels), locked.pitch / 4, locked.width, locked.height);
     (void)display->Unlock(platform::SurfaceId::Primary);
+    paintedFill = GetSplashBarFill(settings);
+}
+
+bool CSplashWindow::IsCurrent(const CWrapperSettings& settings) const {
+    return paintedFill == GetSplashBarFill(settings);
 }
 
 int GetSplashBorderWidth(int32_t borderStyle) {
@@ -84,6 +89,16 @@ platform::WindowPlacement ComputeSplashPlacement(const CWrapperSettings& setting
     placement.x = (desktop.width - placement.width) / 2;
     placement.y = (desktop.height - placement.height) / 2;
     return placement;
+}
+
+int GetSplashBarFill(const CWrapperSettings& settings) {
+    if (BarHeight(settings) == 0) {
+        return -1;
+    }
+    const float fraction =
+        settings.progressBarType == kProgressTotal ? settings.shownFraction : settings.extractedFraction;
+    const int width = settings.splashWidth;
+    return std::clamp(static_cast<int>(static_cast<float>(width) * std::clamp(fraction, 0.0f, 1.0f)), 0, width);
 }
 
 void DrawSplash(const CWrapperSettings& settings, uint32_t* pixels, int pitch, int width, int height) {
@@ -106,13 +121,10 @@ void DrawSplash(const CWrapperSettings& settings, uint32_t* pixels, int pitch, i
         }
     }
     const int barHeight = BarHeight(settings);
-    if (barHeight == 0) {
+    const int filled = GetSplashBarFill(settings);
+    if (barHeight == 0 || filled < 0) {
         return;
     }
-    const float fraction =
-        settings.progressBarType == kProgressTotal ? settings.shownFraction : settings.extractedFraction;
-    const int filled = std::clamp(static_cast<int>(static_cast<float>(pictureWidth) * std::clamp(fraction, 0.0f, 1.0f)),
-                                  0, pictureWidth);
     const int top = border + pictureHeight;
     FillRect(pixels, pitch, border, top, border + filled, top + barHeight, ColorToPixel(settings.foregroundColor));
     FillRect(pixels, pitch, border + filled, top, border + pictureWidth, top + barHeight,
@@ -149,29 +161,36 @@ void CloseSplashWindow(CWrapperSettings& settings) {
 int PumpSplashProgress(float remaining) {
     CWrapperSettings& settings = WrapperSettings();
     if (settings.verySilent) {
-        return 0;
+        return platform::IsTerminationRequested() ? 1 : 0;
     }
     settings.extractedFraction = 1.0f - remaining;
     const uint32_t elapsed = GetTickCount32() - settings.startTick;
     settings.timeFraction =
         settings.splashTime == 0 ? 1.0f : static_cast<float>(elapsed) / static_cast<float>(settings.splashTime);
     settings.shownFraction = std::min(settings.timeFraction, settings.extractedFraction);
-    // Showing a picture waits for the display's next frame: during the copy it is shown at most once
-    // a frame, so the disk sets the pace. The last chunk and the wait after it are always shown.
-    const uint32_t now = GetTickCount32();
-    if (settings.splashWindow != nullptr && (remaining <= 0.0f || now - settings.lastPaintTick >= kFrameMilliseconds)) {
-        settings.splashWindow->Paint(settings);
-        settings.lastPaintTick = now;
-    }
+    bool uncovered = false;
     platform::Message message;
     while (platform::PeekMessage(message)) {
         if (message.type == platform::MessageType::Close || message.type == platform::MessageType::Quit) {
             CloseSplashWindow(settings);
+        } else if (message.type == platform::MessageType::Paint) {
+            uncovered = true;
         }
     }
-    // A termination signal ends the splash too; the wrapper then starts nothing.
+    // A still splash is not drawn again: only a moved bar or an uncovered window is. Showing a
+    // picture waits for the display's next frame: during the copy the bar is shown at most once a
+    // frame, so the disk sets the pace. The last chunk and the wait after it are shown at once.
+    const uint32_t now = GetTickCount32();
+    if (settings.splashWindow != nullptr &&
+        (uncovered || (!settings.splashWindow->IsCurrent(settings) &&
+                       (remaining <= 0.0f || now - settings.lastPaintTick >= kFrameMilliseconds)))) {
+        settings.splashWindow->Paint(settings);
+        settings.lastPaintTick = now;
+    }
+    // A termination signal ends the splash too, and the copy under way; the wrapper starts nothing.
     if (platform::IsTerminationRequested()) {
         CloseSplashWindow(settings);
+        return 1;
     }
     return 0;
 }

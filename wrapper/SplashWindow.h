@@ -29,16 +29,21 @@ public:
 
     // Draws the splash into the window and shows it.
     void Paint(const CWrapperSettings& settings);
+    // Whether the window shows the splash as the settings have it now (the bar's filled part).
+    bool IsCurrent(const CWrapperSettings& settings) const;
 
 private:
     CSplashWindow() = default;
     std::unique_ptr<platform::Display> display;
+    int paintedFill = -2;  // the bar's filled pixels when last painted; -1 without a bar
 };
 
 // Pixels of border around the picture: 0 none, 1 thin, 3 thick.
 int GetSplashBorderWidth(int32_t borderStyle);
 // The window's size (picture, border, bar) centred on the desktop, halves truncated toward zero.
 platform::WindowPlacement ComputeSplashPlacement(const CWrapperSettings& settings, platform::DesktopSize desktop);
+// The pixels of the bar's filled part; -1 without a bar.
+int GetSplashBarFill(const CWrapperSettings& settings);
 // Draws the splash into rows of 0x00RRGGBB pixels of the window's size.
 void DrawSplash(const CWrapperSettings& settings, uint32_t* pixels, int pitchPixels, int width, int height);
 
@@ -49,8 +54,10 @@ void ShowSplashWindow(CWrapperSettings& settings);
 // Destroys the window; the splash wait then ends.
 void CloseSplashWindow(CWrapperSettings& settings);
 
-// The progress callback and message pump: remaining is the share of the copy still to come. Returns 0.
+// The progress callback and message pump: remaining is the share of the copy still to come. Returns 0,
+// or 1 once a termination request has come (the copy then stops).
 int PumpSplashProgress(float remaining);
-// Keeps the splash up until its time has passed (and the copy is done), pumping every 10 ms; ends
-// at once when very silent, and early when the window is closed.
+// Keeps the splash up until its time has passed (and the copy is done), pumping every 10 ms and
+// painting only when the bar has moved or the window was uncovered; ends at once when very silent,
+// and early when the window is closed.
 void WaitOutSplash(CWrapperSettings& settings);

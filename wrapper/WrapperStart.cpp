@@ -2,7 +2,11 @@
 // copy "Channel.dat" and the installer out, run it and clean up. Every path ends with exit code 0.
 #include "wrapper/WrapperStart.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/CommandLine.h"
 #include "engine/core/FileBuf.h"
@@ -11,6 +15,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
 #include "platform/TerminationSignals.h"
+#include "platform/Window.h"
 #include "wrapper/InstallerRun.h"
 #include "wrapper/PartnerValues.h"
 #include "wrapper/SplashWindow.h"
@@ -36,11 +41,51 @@ bool ReadSettingsEntry(CZipLiteArchive& archive, CWrapperSettings& settings) {
     return true;
 }
 
-CString FormatEntries(const CZipLiteEntryList& entries) {
-    CString text;
-    text.AppendFormat("Entries (%d):\n", entries.GetCount());
+// The entries running on in lines of at most columns characters, with or without their sizes.
+std::vector<std::string> RunOnEntries(const CZipLiteEntryList& entries, int columns, bool sizes) {
+    std::vector<std::string> lines(1);
     for (int i = 0; i < entries.GetCount(); ++i) {
-        text.AppendFormat("  %s  (%u bytes)\n", entries.GetName(i).GetText(), entries.GetSize(i));
+        std::string item = entries.GetName(i).GetText();
+        if (sizes) {
+            item += " (" + std::to_string(entries.GetSize(i)) + ")";
+        }
+        item += i + 1 < entries.GetCount() ? "," : "";
+        std::string& line = lines.back();
+        if (!line.empty() && line.size() + 1 + item.size() > static_cast<size_t>(columns)) {
+            lines.push_back(item);
+        } else {
+            line += (line.empty() ? "" : " ") + item;
+        }
+    }
+    return lines;
+}
+
+// One entry a line with its size. When that would take more than lines lines, the entries run on
+// in lines of at most columns characters (without their sizes when even that is too long), so that
+// a box of many entries still fits the screen.
+CString FormatEntries(const CZipLiteEntryList& entries, int lines, int columns) {
+    CString text;
+    if (entries.GetCount() < lines) {
+        text.AppendFormat("Entries (%d):\n", entries.GetCount());
+        for (int i = 0; i < entries.GetCount(); ++i) {
+            text.AppendFormat("  %s  (%u bytes)\n", entries.GetName(i).GetText(), entries.GetSize(i));
+        }
+        return text;
+    }
+    std::vector<std::string> runOn = RunOnEntries(entries, columns, true);
+    if (static_cast<int>(runOn.size()) < lines) {
+        text.AppendFormat("Entries (%d, sizes in bytes):\n", entries.GetCount());
+    } else {
+        uint64_t total = 0;
+        for (int i = 0; i < entries.GetCount(); ++i) {
+            total += entries.GetSize(i);
+        }
+        runOn = RunOnEntries(entries, columns, false);
+        text.AppendFormat("Entries (%d, %llu bytes in all):\n", entries.GetCount(),
+                          static_cast<unsigned long long>(total));
+    }
+    for (const std::string& line : runOn) {
+        text.AppendFormat("%s\n", line.c_str());
     }
     return text;
 }
@@ -123,20 +168,31 @@ void ShowWrappedFileInfo() {
             "Couldn't find \"settings.txt\" file. Either an error has occured or wrapper has not been applied.\n");
         return;
     }
-    CString text = FormatEntries(entries);
+    const CString settingsText = FormatWrapperSettings(settings);
+    // The lines the entries may take in the box: what the screen holds less the settings and the
+    // headings. Without a screen the text goes to standard error, one entry a line.
+    int entryLines = std::numeric_limits<int>::max();
+    int columns = std::numeric_limits<int>::max();
+    if (!platform::IsHeadless()) {
+        const platform::DesktopSize desktop = platform::GetMessageBoxScreenSize();
+        const int settingsLines = static_cast<int>(
+            std::count(settingsText.GetText(), settingsText.GetText() + settingsText.GetLength(), '\n'));
+        entryLines = platform::GetMessageBoxLines(desktop.height) - settingsLines - 3;
+        columns = platform::GetMessageBoxColumns(desktop.width);
+    }
+    CString text = FormatEntries(entries, entryLines, columns);
     text += "\nSettings:\n";
-    text += FormatWrapperSettings(settings);
+    text += settingsText;
     platform::ShowMessageBox("Wrapped file information", text.GetText());
 }
 
 CString FormatWrapperError(const char* message, const char* reason) {
     CString text;
     if (reason != nullptr && *reason != 0) {
-        // The file is whole; downloading it again would not help.
+        // The file is whole; downloading it again would not help. The reason says what to do instead.
         text.Format(
-            "%s\n\n%s\n\nPlease make room or set TMPDIR to a folder that can run programs, then start this file "
-            "again. If the problem persists then please contact Quillon Entertainment for assistance (see %s for "
-            "contact details).",
+            "%s\n\n%s If the problem persists then please contact Quillon Entertainment for assistance (see %s "
+            "for contact details).",
             message, reason, kStoreWebAddress);
         return text;
     }
@@ -158,8 +214,11 @@ void ExitWrapper(int code) { platform::ExitProcess(code); }
 
 int WrapperWinMain(const char* commandLine) {
     CWrapperSettings& settings = WrapperSettings();
-    // Before the video system starts, so a Ctrl+C cancels the run instead of closing the splash.
+    // Before the video system starts, so a Ctrl+C cancels the run instead of closing the splash. A
+    // box waits for its button in a loop of its own: a signal then ends the run at once, as every
+    // box comes when nothing is left to clean up.
     platform::CatchTerminationSignals();
+    platform::EndBlockingWaitsOnRequest(0);
     if (!ParseWrapperCommandLine(commandLine)) {
         return 0;
     }

@@ -19,7 +19,7 @@ void ShowWrapperUsage();
 // The entries and the settings of the wrapped archive, in a box.
 void ShowWrappedFileInfo();
 // Hides the splash window, then shows the message with the advice to download again, or, with a
-// reason (what failed on this machine), the reason and what to do about it.
+// reason (what failed on this machine and what to do about it), that reason.
 void ShowWrapperError(const char* message, const char* reason = nullptr);
 // The text of ShowWrapperError for the message and reason.
 CString FormatWrapperError(const char* message, const char* reason = nullptr);

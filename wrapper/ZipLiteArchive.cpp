@@ -220,8 +220,8 @@ bool CZipLiteArchive::CopyData(const ZipLiteDirectoryRecord& record, platform::F
             return false;
         }
         remaining -= n;
-        if (progress != nullptr) {
-            progress(static_cast<float>(remaining) / static_cast<float>(size));
+        if (progress != nullptr && progress(static_cast<float>(remaining) / static_cast<float>(size)) != 0) {
+            return false;
         }
     }
     return true;

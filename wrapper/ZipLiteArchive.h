@@ -34,7 +34,8 @@ struct ZipLiteDirectoryRecord {
     const char* GetName() const;     // up to its NUL, which a read record always holds
 };
 
-// Called with the share of the entry still to be copied; the result is ignored.
+// Called with the share of the entry still to be copied; a result other than 0 stops the copy,
+// which then fails.
 using ZipLiteProgress = int (*)(float remaining);
 
 class CZipLiteArchive {

@@ -1,6 +1,6 @@
 // HTTP transfers on the transfer thread: the address and redirect rule, why a transfer failed,
 // the notices in their order, and a clean exit with a transfer running.
-#include "platform/HttpTransfer.h"
+#include "platform/http/HttpTransfer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/HttpRedirect.h"
 #include "platform/TestSwitches.h"
+#include "platform/http/HttpRedirect.h"
 #include "tests/support/RawHttpServer.h"
 #include "tests/support/TestCertificates.h"
 #include "tests/support/TestEnvironment.h"

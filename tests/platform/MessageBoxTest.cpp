@@ -1,11 +1,13 @@
 #include "platform/MessageBox.h"
 
+#include "platform/TerminationSignals.h"
 #include "platform/Window.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -59,6 +61,50 @@ TEST_F(MessageBoxTest, HeadlessBoxesGoToStandardError) {
         EXPECT_EQ(platform::ShowMessageBox("Caf\xE9", "Costs 5\x80", c.buttons), c.answer);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Caf\u00E9: Costs 5\u20AC\n");
     }
+    // A text that begins with its caption is written once.
+    ::testing::internal::CaptureStderr();
+    platform::ShowMessageBox("Usage:", "Usage: [options]");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Usage: [options]\n");
+}
+
+// A program that asked for it is ended by a termination signal while a box waits for its button,
+// or before the box comes; without asking, the box goes on as before.
+TEST_F(MessageBoxTest, ATerminationSignalEndsABoxWaitWhenAskedTo) {
+    const std::string shown = (testenv::TestFolder() / "shown").string();
+    platform::SetMessageBoxHook([shown](const char*, const char*, int) {
+        std::FILE* file = std::fopen(shown.c_str(), "a");
+        std::fputs("box\n", file);
+        std::fclose(file);
+        std::raise(SIGTERM);  // as if sent while the box is up
+        return platform::ResultOk;
+    });
+    EXPECT_EXIT(
+        {
+            platform::CatchTerminationSignals();
+            platform::EndBlockingWaitsOnRequest(0);
+            platform::ShowMessageBox("Error", "text");
+            std::_Exit(5);  // never reached: the box's wait ended the process
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(testenv::ReadFile(shown), "box\n");
+    EXPECT_EXIT(
+        {
+            platform::CatchTerminationSignals();
+            platform::EndBlockingWaitsOnRequest(0);
+            std::raise(SIGINT);
+            platform::ShowMessageBox("Error", "text");  // the request came first: no box at all
+            std::_Exit(5);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(testenv::ReadFile(shown), "box\n");
+    EXPECT_EXIT(
+        {
+            platform::CatchTerminationSignals();
+            platform::ShowMessageBox("Error", "text");
+            std::_Exit(platform::IsTerminationRequested() && platform::GetTerminationSignal() == SIGTERM ? 5 : 6);
+        },
+        ::testing::ExitedWithCode(5), "");
+    EXPECT_EQ(testenv::ReadFile(shown), "box\nbox\n");
 }
 
 TEST_F(MessageBoxTest, FatalExitShowsTheBoxAndEndsWithMinusOne) {
@@ -145,6 +191,29 @@ TEST(MessageBoxWrapTest, BreaksLongLinesAtBlanks) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(platform::WrapMessageText(c.text, c.columns), c.wrapped);
     }
+}
+
+// A box never grows taller than the screen: lines past what it holds give way to a count of them.
+TEST(MessageBoxWrapTest, TextsTallerThanTheScreenAreCut) {
+    struct Case {
+        const char* text;
+        int lines;
+        const char* cut;
+    };
+    const Case cases[] = {
+        {"a\nb\nc", 3, "a\nb\nc"},
+        {"a\nb\nc\nd", 3, "a\nb\n(2 more lines not shown)"},
+        {"a\nb\nc\n", 3, "a\nb\nc\n"},
+        {"a\nb\nc\nd\n", 2, "a\n(3 more lines not shown)"},
+        {"a\nb\nc\nd\n", 3, "a\nb\n(2 more lines not shown)"},
+        {"a\nb\nc", 0, "a\n(2 more lines not shown)"},
+        {"", 2, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::CutMessageText(c.text, c.lines), c.cut) << c.text;
+    }
+    EXPECT_EQ(platform::GetMessageBoxLines(768), 44);
+    EXPECT_EQ(platform::GetMessageBoxLines(100), 10);
 }
 
 TEST(MessageBoxWrapTest, TheLongestLineFitsTheScreen) {

@@ -108,6 +108,32 @@ TEST(PrivateFolderTest, RemovesTheFoldersOfEndedRunsOnly) {
     EXPECT_EQ(platform::RemoveAbandonedPrivateFolders((parent / "missing").string()), 0);
 }
 
+// Another user's run folder is left alone, even when its process is gone.
+TEST(PrivateFolderTest, OnlyThisUsersFoldersGo) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to create a folder owned by another user";
+    }
+    const fs::path parent = testenv::TestFolder() / "private";
+    testenv::WriteFile(parent / "run-999999999-mine" / "Setup1.exe", "ours");
+    testenv::WriteFile(parent / "run-999999998-theirs" / "Setup2.exe", "theirs");
+    ASSERT_EQ(chown((parent / "run-999999998-theirs").c_str(), 4242, 4242), 0);
+    EXPECT_EQ(platform::RemoveAbandonedPrivateFolders(parent.string()), 1);
+    EXPECT_FALSE(fs::exists(parent / "run-999999999-mine"));
+    EXPECT_TRUE(fs::exists(parent / "run-999999998-theirs" / "Setup2.exe"));
+}
+
+// A private folder goes with whatever it holds; a link in it is removed, not followed.
+TEST(PrivateFolderTest, RemovingAPrivateFolderTakesItsContent) {
+    const std::string folder = platform::CreatePrivateFolder(testenv::TestFolder().string());
+    ASSERT_FALSE(folder.empty());
+    testenv::WriteFile(fs::path(folder) / "Setup1.exe.tmp", "part of a copy");
+    testenv::WriteFile("outside", "stays");
+    fs::create_symlink(testenv::TestFolder() / "outside", fs::path(folder) / "link");
+    EXPECT_TRUE(platform::RemovePrivateFolder(folder));
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / "outside"), "stays");
+}
+
 TEST(PrivateFolderTest, NoExecFoldersCanBeMarked) {
     const std::string folder = testenv::TestFolder().string();
     EXPECT_TRUE(platform::CanRunProgramsFrom(folder));

@@ -91,3 +91,30 @@ TEST_F(TempFolderTest, AFileInTheWayIsNotUsed) {
     ASSERT_FALSE(folder.empty());
     EXPECT_NE(folder, ExpectedFolder() + "/");
 }
+
+// The runtime folder may be shared (mode 1777, as root may be given): it is only read, and the
+// files to run go into a private folder of our own inside it.
+TEST_F(TempFolderTest, TheRuntimeFolderGetsAFolderOfOurOwnAndKeepsItsMode) {
+    const std::filesystem::path runtime = testenv::TestFolder() / "runtime";
+    std::filesystem::create_directories(runtime);
+    ASSERT_EQ(chmod(runtime.c_str(), 01777), 0);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const std::string own = (runtime / ("caromble-" + std::to_string(geteuid()))).string();
+    EXPECT_EQ(platform::GetPrivateRuntimeFolder(), own + "/");
+    ExpectPrivate(own);
+    struct stat info {};
+    ASSERT_EQ(stat(runtime.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 01777u);
+
+    // A link planted under our name is not followed; a file as the runtime folder gives none.
+    std::filesystem::remove(own);
+    std::filesystem::create_directories("elsewhere");
+    ASSERT_EQ(symlink((testenv::TestFolder() / "elsewhere").c_str(), own.c_str()), 0);
+    const std::string substitute = platform::GetPrivateRuntimeFolder();
+    EXPECT_EQ(substitute.rfind(own + "-", 0), 0u) << substitute;
+    testenv::WriteFile("not-a-folder", "x");
+    setenv("XDG_RUNTIME_DIR", (testenv::TestFolder() / "not-a-folder").c_str(), 1);
+    EXPECT_EQ(platform::GetPrivateRuntimeFolder(), "");
+    unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(platform::GetPrivateRuntimeFolder(), "");
+}

@@ -19,7 +19,7 @@
 #include "engine/core/FileBuf.h"
 #include "engine/core/FileStream.h"
 #include "engine/graphics/Sequence.h"
-#include "platform/HttpTransfer.h"
+#include "platform/http/HttpTransfer.h"
 #include "shell/InternetClient.h"
 #include "shell/VersionCheck.h"
 #include "shell/WinInetClient.h"

@@ -10,8 +10,8 @@
 
 #include "engine/core/FileBuf.h"
 #include "engine/core/FileStream.h"
-#include "platform/HttpTransfer.h"
 #include "platform/Registry.h"
+#include "platform/http/HttpTransfer.h"
 #include "shell/AffiliateInfo.h"
 #include "shell/InternetClient.h"
 #include "shell/WinInetClient.h"

@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/HttpTransfer.h"
+#include "platform/http/HttpTransfer.h"
 
 namespace testhttp {
 

@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
+#include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/PrivateFolder.h"
 #include "platform/TempFolder.h"
@@ -75,7 +80,8 @@ TEST_F(InstallerCopyTest, ATemporaryFolderThatCannotRunProgramsGivesWayToTheRunt
     CString reason;
     EXPECT_EQ(Run(&reason), InstallerResult::Finished);
     const std::string ran = testenv::ReadFile(folder / "run-record.txt");
-    EXPECT_EQ(ran.rfind((folder / "runtime").string() + "/run-", 0), 0u) << ran;
+    const std::string own = (folder / "runtime").string() + "/caromble-" + std::to_string(geteuid());
+    EXPECT_EQ(ran.rfind(own + "/run-", 0), 0u) << ran;
     ExpectNothingLeft();
 
     // With no runtime folder either, the reason names the folder and what is wrong with it.
@@ -126,6 +132,57 @@ TEST_F(InstallerCopyTest, ExitingOnTheWayLeavesNoCopy) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(3), "");
+    ExpectNothingLeft();
+}
+
+// An installer asked to end that does not is waited for 10 seconds (on the tests' clock); then the
+// run ends and its copy goes, the installer still running.
+TEST_F(InstallerCopyTest, AnInstallerThatDoesNotEndIsWaitedForTenSeconds) {
+    Wrap("#!/bin/sh\ntrap '' TERM INT\necho $$ > installer-pid\n: > installer-started\nexec sleep 60\n");
+    platform::DriveClock(1000);
+    std::atomic<bool> returned{false};
+    std::thread clock([&] {
+        while (!fs::exists(folder / "installer-started")) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        platform::SetTerminationRequestedForTests(true);
+        while (!returned) {
+            platform::AdvanceCounter(500);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const InstallerResult result = Run(nullptr);
+    const uint64_t waited = platform::ReadCounter();
+    returned = true;
+    clock.join();
+    platform::ReleaseClock();
+    EXPECT_EQ(result, InstallerResult::Cancelled);
+    EXPECT_GE(waited, 10000u);
+    const pid_t installer = std::stoi(testenv::ReadFile(folder / "installer-pid"));
+    EXPECT_EQ(kill(installer, 0), 0);  // still running: it ignored the signal
+    kill(installer, SIGKILL);
+    ExpectNothingLeft();
+}
+
+// The same during the copy: the part copied goes with its folder.
+TEST_F(InstallerCopyTest, ExitingDuringTheCopyLeavesNoPart) {
+    Wrap("#!/bin/sh\n" + std::string(3u << 20, '#'));
+    const fs::path chunks = folder / "copied-chunks.txt";
+    setenv("CAROMBLE_COPY_PAUSE", chunks.c_str(), 1);
+    EXPECT_EXIT(
+        {
+            std::thread([chunks] {
+                while (testenv::ReadFile(chunks).empty()) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                std::exit(3);
+            }).detach();
+            (void)Run(nullptr);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(3), "");
+    unsetenv("CAROMBLE_COPY_PAUSE");
+    EXPECT_EQ(testenv::ReadFile(chunks), "1\n");
     ExpectNothingLeft();
 }
 

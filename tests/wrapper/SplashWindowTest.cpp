@@ -7,7 +7,9 @@
 
 #include "engine/core/SystemHelpers.h"
 #include "platform/Display.h"
+#include "platform/TerminationSignals.h"
 #include "platform/Window.h"
+#include "platform/WindowPresenter.h"
 #include "wrapper/SplashImages.h"
 #include "wrapper/WrapperSettings.h"
 
@@ -180,6 +182,45 @@ TEST_F(SplashWindowTest, APictureTooLargeForTheDisplayShowsNoWindow) {
     EXPECT_EQ(settings.splashWindow, nullptr);
     EXPECT_FALSE(platform::HasGameWindow());
     EXPECT_EQ(platform::Display::Current(), nullptr);
+}
+
+// While the splash waits, a still picture is not shown again: only a moved bar or an uncovered
+// window is. A termination request stops the copy through the callback's result.
+TEST_F(SplashWindowTest, TheWaitShowsThePictureOnlyWhenItChanges) {
+    CWrapperSettings& settings = WrapperSettings();
+    UsePicture(settings);
+    settings.progressBarType = kProgressExtract;
+    settings.splashTime = 1000000;
+    settings.startTick = GetTickCount32();
+    ShowSplashWindow(settings);
+    ASSERT_NE(settings.splashWindow, nullptr);
+    const platform::Display* display = platform::Display::Current();
+    // Every picture handed to the window: shown, or left out as the one it shows already.
+    auto handed = [display] { return display->GetPresentCost().presents + display->GetPresentCost().unchanged; };
+    EXPECT_EQ(PumpSplashProgress(0.0f), 0);  // the copy's end fills the bar: shown
+    const uint64_t still = handed();
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(PumpSplashProgress(0.0f), 0);
+    }
+    EXPECT_EQ(handed(), still);
+    // Uncovered, the window is given the picture again.
+    platform::WindowPresenter::RequestRepaint();
+    platform::Message uncovered;
+    uncovered.type = platform::MessageType::Paint;
+    platform::PostMessage(uncovered);
+    PumpSplashProgress(0.0f);
+    EXPECT_EQ(handed(), still + 1);
+    settings.progressBarType = kProgressTotal;  // the bar now follows the time: it moves
+    PumpSplashProgress(0.0f);
+    EXPECT_EQ(handed(), still + 2);
+    EXPECT_EQ(Shown(402, 307), 0x00FF00u);
+
+    platform::SetTerminationRequestedForTests(true);
+    EXPECT_EQ(PumpSplashProgress(0.5f), 1);
+    EXPECT_FALSE(settings.running);
+    settings.verySilent = true;
+    EXPECT_EQ(PumpSplashProgress(0.5f), 1);
+    platform::SetTerminationRequestedForTests(false);
 }
 
 // During the copy the picture is shown at most once a display frame, so a fast disk is not held

@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -328,13 +329,28 @@ TEST_F(WrapperProgramTest, FailuresShowTheirBoxAndEndWithZero) {
     }
 }
 
+// Arguments each short enough to start the wrapper join into a command line too long to pass on:
+// the box says so, and does not blame the file.
+TEST_F(WrapperProgramTest, ACommandLineTooLongToPassOnIsReportedAsSuch) {
+    const std::string part(100000, 'x');
+    const ProgramRun run = RunProgram({Pack(), "/verysilent", part, part});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.errors.find("Error: Couldn't launch installer.\n\nThe command line this file was started with "
+                              "(200013 characters) is longer than this system lets a program be given."),
+              std::string::npos)
+        << run.errors;
+    EXPECT_EQ(run.errors.find("corrupted"), std::string::npos) << run.errors;
+    EXPECT_FALSE(fs::exists(folder / "installer-record.txt"));
+    ExpectNoCopyLeft();
+}
+
 TEST_F(WrapperProgramTest, UsageAndInformationSwitches) {
     AddFile("settings.txt", wrappertest::Settings(kSettings));
     const std::string program = Pack();
     ProgramRun run = RunProgram({program, "/?"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_NE(run.errors.find("Usage:: Usage: [options]\n\nOptions:\n /?    Display Usage\n"), std::string::npos)
-        << run.errors;
+    // The usage text begins with its caption: it is not given twice.
+    EXPECT_EQ(run.errors.rfind("Usage: [options]\n\nOptions:\n /?    Display Usage\n", 0), 0u) << run.errors;
     run = RunProgram({program, "/I"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.errors.find("Setup.exe"), std::string::npos) << run.errors;
@@ -403,18 +419,90 @@ TEST_F(WrapperProgramTest, ATerminationSignalDuringTheSplashStartsNothing) {
     }
 }
 
-// A signal while the installer runs passes on to it and the copy goes with the wrapper.
-TEST_F(WrapperProgramTest, ATerminationSignalDuringTheInstallerRemovesTheCopy) {
+// A signal during the copy stops it: the part copied goes, nothing starts, and the chunks after
+// the signal are never copied.
+TEST_F(WrapperProgramTest, ATerminationSignalDuringTheCopyStopsIt) {
     fs::remove(folder / "package" / "Setup.exe");
-    AddFile("setup.exe", "#!/bin/sh\n: > installer-started\nexec sleep 60\n");
+    AddFile("setup.exe", "#!/bin/sh\n: > installer-record.txt\n" + std::string(3u << 20, '#'));
+    AddFile("settings.txt", wrappertest::Settings({"SPLASH_TIME=0", "SHOW_PROGRESS_BAR=TRUE"}));
+    const std::string program = Pack();
+    const fs::path chunks = folder / "copied-chunks.txt";
+    setenv("CAROMBLE_COPY_PAUSE", chunks.c_str(), 1);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        fs::remove(chunks);
+        const pid_t pid = StartProgram({program});
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(WaitForFile(pid, [&] { return !ReadWhole(chunks).empty(); }));
+        ASSERT_EQ(kill(pid, signal), 0);
+        const ProgramRun run = WaitForProgram(pid);
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_EQ(run.errors.find("Error"), std::string::npos) << run.errors;
+        EXPECT_EQ(ReadWhole(chunks), "1\n");
+        EXPECT_FALSE(fs::exists(folder / "installer-record.txt"));
+        ExpectNoCopyLeft();
+    }
+    unsetenv("CAROMBLE_COPY_PAUSE");
+}
+
+// A signal while the installer runs passes on to it; its file stays while it rolls back, and goes
+// with the wrapper once the installer has ended.
+TEST_F(WrapperProgramTest, ATerminationSignalDuringTheInstallerWaitsForItToEnd) {
+    fs::remove(folder / "package" / "Setup.exe");
+    AddFile("setup.exe",
+            "#!/bin/sh\n"
+            "rollback() { kill $child; sleep 0.3; if [ -e \"$0\" ]; then f=present; else f=gone; fi; "
+            "echo \"$1 $f\" > rollback.txt; exit 3; }\n"
+            "trap 'rollback INT' INT\ntrap 'rollback TERM' TERM\n"
+            "sleep 60 & child=$!\n: > installer-started\nwait $child\n");
     AddFile("settings.txt", wrappertest::Settings({"SPLASH_TIME=0"}));
-    const pid_t pid = StartProgram({Pack(), "/verysilent"});
-    ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitForFile(pid, [&] { return fs::exists(folder / "installer-started"); }));
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    const ProgramRun run = WaitForProgram(pid);
+    const std::string program = Pack();
+    for (const auto& [signal, name] : {std::pair{SIGINT, "INT"}, std::pair{SIGTERM, "TERM"}}) {
+        SCOPED_TRACE(name);
+        fs::remove(folder / "installer-started");
+        const pid_t pid = StartProgram({program, "/verysilent"});
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(WaitForFile(pid, [&] { return fs::exists(folder / "installer-started"); }));
+        ASSERT_EQ(kill(pid, signal), 0);
+        const ProgramRun run = WaitForProgram(pid);
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_EQ(ReadWhole(folder / "rollback.txt"), std::string(name) + " present\n");
+        ExpectNoCopyLeft();
+    }
+}
+
+// A shared runtime folder (mode 1777, as root may be given) is only read: the wrapper works in a
+// folder of its own inside it and cleans up only there, and only what is its user's.
+TEST_F(WrapperProgramTest, ASharedRuntimeFolderKeepsItsModeAndOthersFolders) {
+    const fs::path runtime = folder / "runtime";
+    fs::create_directories(runtime);
+    ASSERT_EQ(chmod(runtime.c_str(), 01777), 0);
+    testenv::WriteFile(runtime / "run-999999999-x" / "theirs", "another program's");
+    const fs::path own = runtime / ("caromble-" + std::to_string(geteuid()));
+    testenv::WriteFile(own / "run-999999999-abcdef" / "Setup1.exe", "left by a killed run");
+    const bool root = geteuid() == 0;
+    if (root) {
+        testenv::WriteFile(own / "run-999999998-abcdef" / "Setup2.exe", "another user's");
+        ASSERT_EQ(chown((own / "run-999999998-abcdef").c_str(), 4242, 4242), 0);
+    }
+    // No temporary folder can be had: the copy goes to the runtime folder.
+    testenv::WriteFile("not-a-folder", "x");
+    setenv("TMPDIR", (folder / "not-a-folder").c_str(), 1);
+    const ProgramRun run = RunProgram({Pack(), "/verysilent"});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    ExpectNoCopyLeft();
+    const std::vector<std::string> record = Record();
+    ASSERT_EQ(record.size(), 4u) << run.errors;
+    EXPECT_EQ(fs::path(record[1]).parent_path().parent_path(), own);
+
+    struct stat info {};
+    ASSERT_EQ(lstat(runtime.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 01777u);
+    EXPECT_TRUE(fs::exists(runtime / "run-999999999-x" / "theirs"));
+    ASSERT_EQ(lstat(own.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    EXPECT_FALSE(fs::exists(own / "run-999999999-abcdef"));
+    EXPECT_EQ(fs::exists(own / "run-999999998-abcdef"), root);
+    EXPECT_FALSE(fs::exists(fs::path(record[1]).parent_path()));
 }
 
 // What a run that was killed outright left behind goes at the next start; a running one's stays.

@@ -9,7 +9,7 @@
 
 #include "engine/core/FileBuf.h"
 #include "engine/core/FileStream.h"
-#include "platform/HttpTransfer.h"
+#include "platform/http/HttpTransfer.h"
 #include "shell/WinInetClient.h"
 #include "tests/fuzz/FuzzTarget.h"
 #include "tests/support/RawHttpServer.h"

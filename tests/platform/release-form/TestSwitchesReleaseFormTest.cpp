@@ -16,12 +16,14 @@ TEST(TestSwitchesReleaseFormTest, EverySwitchIsOffWhateverTheEnvironmentSays) {
     setenv("CAROMBLE_NOTE_FIRST_PRESENT", "1", 1);
     setenv("CAROMBLE_HTTP_TEST_PORT", "8080", 1);
     setenv("CAROMBLE_HTTP_TEST_CA_FILE", "/tmp/authority.pem", 1);
+    setenv("CAROMBLE_COPY_PAUSE", "/tmp/copied", 1);
     EXPECT_FALSE(platform::GetSaveFaultForTests().has_value());
     EXPECT_EQ(platform::GetSavedVersionsFolderForTests(), "");
     EXPECT_FALSE(platform::AreSplashWaitsShortForTests());
     EXPECT_FALSE(platform::IsFirstPresentNotedForTests());
     EXPECT_EQ(platform::GetHttpTestPortForTests(), 0);
     EXPECT_EQ(platform::GetHttpCaFileForTests(), "");
+    EXPECT_EQ(platform::GetCopyPauseFileForTests(), "");
 }
 
 }  // namespace

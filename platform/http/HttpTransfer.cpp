@@ -1,10 +1,10 @@
-#include "platform/HttpTransfer.h"
+#include "platform/http/HttpTransfer.h"
 
 #include <cstring>
 #include <mutex>
 
-#include "platform/HttpWorker.h"
 #include "platform/TestSwitches.h"
+#include "platform/http/HttpWorker.h"
 
 namespace platform {
 

@@ -1,9 +1,9 @@
-#include "platform/HttpRedirect.h"
+#include "platform/http/HttpRedirect.h"
 
 #include <string>
 
-#include "platform/CurlHandles.h"
-#include "platform/HttpTransfer.h"
+#include "platform/http/CurlHandles.h"
+#include "platform/http/HttpTransfer.h"
 
 namespace platform {
 

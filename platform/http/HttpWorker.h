@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/CurlHandles.h"
-#include "platform/HttpTransfer.h"
+#include "platform/http/CurlHandles.h"
+#include "platform/http/HttpTransfer.h"
 
 namespace platform {
 

@@ -1,10 +1,10 @@
-#include "platform/HttpWorker.h"
+#include "platform/http/HttpWorker.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/HttpRedirect.h"
+#include "platform/http/HttpRedirect.h"
 
 namespace platform {
 
