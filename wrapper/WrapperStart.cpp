@@ -16,11 +16,14 @@
 #include "wrapper/SplashWindow.h"
 #include "wrapper/WrapperSettings.h"
 #include "wrapper/ZipLiteArchive.h"
+#include "wrapper/ZipLiteChecks.h"
 #include "wrapper/ZipLiteEntryList.h"
 
 namespace {
 
 constexpr const char* kSettingsEntry = "settings.txt";
+// An entry that does not match the archive's checks: the download is damaged and nothing of it is used.
+constexpr const char* kDamagedMessage = "Found a damaged file in wrapper.";
 
 // Reads "settings.txt" into the record; false when the archive has no such entry.
 bool ReadSettingsEntry(CZipLiteArchive& archive, CWrapperSettings& settings) {
@@ -36,11 +39,23 @@ bool ReadSettingsEntry(CZipLiteArchive& archive, CWrapperSettings& settings) {
     return true;
 }
 
-CString FormatEntries(const CZipLiteEntryList& entries) {
+// The entries, the checks entry named as what it is, and what reading every entry through found.
+CString FormatEntries(const CZipLiteEntryList& entries, CZipLiteArchive& archive) {
     CString text;
     text.AppendFormat("Entries (%d):\n", entries.GetCount());
     for (int i = 0; i < entries.GetCount(); ++i) {
-        text.AppendFormat("  %s  (%u bytes)\n", entries.GetName(i).GetText(), entries.GetSize(i));
+        const CString name = entries.GetName(i);
+        if (CompareNoCase(name.GetText(), kZipLiteChecksEntry) == 0) {
+            text.AppendFormat("  %s  (sizes and checksums of the other %d entries)\n", name.GetText(),
+                              entries.GetCount() - 1);
+        } else {
+            text.AppendFormat("  %s  (%u bytes)\n", name.GetText(), entries.GetSize(i));
+        }
+    }
+    if (archive.GetChecks() == CZipLiteArchive::Checks::Absent) {
+        text += "Checks: none (made without checksums)\n";
+    } else {
+        text += archive.VerifyEntries() ? "Checks: every entry is whole\n" : "Checks: DAMAGED, download it again\n";
     }
     return text;
 }
@@ -52,22 +67,33 @@ const char* RunFromArchive(CZipLiteArchive& archive, CZipLiteEntryList& entries,
     if (archive.ListEntries(entries) <= 0) {
         return "Didn't find any files in wrapper.";
     }
+    // Each entry is checked as it is read; a damaged one has no effect and ends the run.
     if (ReadSettingsEntry(archive, settings)) {
         WriteChannelRegistryValues(settings);
     }
+    if (archive.IsDamaged()) {
+        return kDamagedMessage;
+    }
     if (!settings.verySilent) {
         LoadSplashPicture(settings, archive);
+        if (archive.IsDamaged()) {
+            return kDamagedMessage;
+        }
         ShowSplashWindow(settings);
     }
     settings.startTick = GetTickCount32();
     PumpSplashProgress(1.0f);
     CopyChannelFile(archive, settings);
+    if (archive.IsDamaged()) {
+        return kDamagedMessage;
+    }
     CString installer;
     if (!FindInstallerEntry(entries, &installer)) {
         return "Didn't find an installer exe file.";
     }
     switch (RunInstaller(archive, installer.GetText(), settings, reason)) {
-        case InstallerResult::CopyFailed: return "Couldn't copy out the exe file.";
+        case InstallerResult::CopyFailed:
+            return archive.IsDamaged() ? kDamagedMessage : "Couldn't copy out the exe file.";
         case InstallerResult::LaunchFailed: return "Couldn't launch installer.";
         case InstallerResult::Finished:
         case InstallerResult::Cancelled: break;
@@ -117,15 +143,18 @@ void ShowWrappedFileInfo() {
     }
     CWrapperSettings settings;
     const bool found = ReadSettingsEntry(archive, settings);
+    CString text = FormatEntries(entries, archive);
+    const bool damaged = archive.IsDamaged();
     archive.Close();
-    if (!found) {
+    if (!found && !damaged) {
         ShowWrapperError(
             "Couldn't find \"settings.txt\" file. Either an error has occured or wrapper has not been applied.\n");
         return;
     }
-    CString text = FormatEntries(entries);
-    text += "\nSettings:\n";
-    text += FormatWrapperSettings(settings);
+    if (found) {
+        text += "\nSettings:\n";
+        text += FormatWrapperSettings(settings);
+    }
     platform::ShowMessageBox("Wrapped file information", text.GetText());
 }
 

@@ -376,12 +376,93 @@ TEST_F(WrapperProgramTest, TheToolSortsNamesAndCountsOffsetsFromTheFileStart) {
     const uint64_t programSize = fs::file_size(PARCELO_BINARY);
     EXPECT_EQ(bytes.substr(0, 4), ReadWhole(PARCELO_BINARY).substr(0, 4));
     ASSERT_EQ(wrappertest::Read32(bytes, bytes.size() - 12), kZipLiteTrailerMagic);
-    EXPECT_EQ(wrappertest::Read32(bytes, bytes.size() - 8), 3u);
+    EXPECT_EQ(wrappertest::Read32(bytes, bytes.size() - 8), 4u);
+    // The checks come first in the directory; "A.txt" is the first file, at the program's end.
     const size_t directory = wrappertest::Read32(bytes, bytes.size() - 4);
-    EXPECT_EQ(wrappertest::Read32(bytes, directory + 4), programSize);  // "A.txt" first
-    EXPECT_EQ(bytes.substr(directory + 12, 6), std::string("A.txt\0", 6));
+    EXPECT_EQ(bytes.substr(directory + 12, 15), std::string("ZipLite/checks\0", 15));
+    const size_t first = directory + wrappertest::Read32(bytes, directory);
+    EXPECT_EQ(wrappertest::Read32(bytes, first + 4), programSize);
+    EXPECT_EQ(bytes.substr(first + 12, 6), std::string("A.txt\0", 6));
     EXPECT_EQ(wrappertest::Read32(bytes, static_cast<size_t>(programSize)), kZipLiteEntryMagic);
     EXPECT_TRUE((fs::status(folder / "wrapped-setup").permissions() & fs::perms::owner_exec) != fs::perms::none);
+}
+
+// A download damaged in what make-wrapper wrote shows the damaged-download box before the damaged
+// entry has any effect, and nothing after it happens: the entries are used in the order settings,
+// splash, partner file, installer, so what came before the damage is done and nothing after.
+TEST_F(WrapperProgramTest, ADamagedDownloadShowsItsBoxAndRunsNothing) {
+    struct DamageCase {
+        const char* what;
+        const char* entry;
+        bool sizeBit;  // else 20 bytes of its data
+        bool partnerValues;
+        bool partnerFile;
+    };
+    const DamageCase cases[] = {
+        {"a bit of the installer's size", "Setup.exe", true, false, false},
+        {"20 bytes of the installer's data", "Setup.exe", false, true, true},
+        {"the settings' data", "settings.txt", false, false, false},
+        {"the splash picture's data", "splash.bmp", false, true, false},
+        {"the partner file's data", "Channel.dat", false, true, false},
+    };
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetPackage();
+        AddFile("settings.txt", wrappertest::Settings({"APPLICATION_ID=2", "CHANNEL_ID=4", "SPLASH_TIME=0"}));
+        AddFile("splash.bmp", wrappertest::MakeGradientBmp(40, 30));
+        AddFile("Channel.dat", std::string(40, 'p'));
+        fs::remove_all(folder / "config");
+        fs::remove_all(folder / "data");
+        const std::string program = Pack();
+        std::string bytes = ReadWhole(program);
+        if (c.sizeBit) {
+            const size_t record = wrappertest::RecordOf(bytes, c.entry);
+            ASSERT_NE(record, 0u);
+            bytes[record + 9] = static_cast<char>(bytes[record + 9] ^ 0x04);  // 1024 bytes fewer or more
+        } else {
+            wrappertest::FlipData(bytes, c.entry, 8, 20);
+        }
+        testenv::WriteFile(program, bytes);
+        fs::permissions(program, fs::perms::owner_all);
+        const ProgramRun run = RunProgram({program});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_NE(run.errors.find("Error: Found a damaged file in wrapper.\n\nThis file appears to be corrupted."),
+                  std::string::npos)
+            << run.errors;
+        bool found = false;
+        (void)RegReadDword("SOFTWARE\\QuillonArcade\\2", "ChannelID", &found);
+        EXPECT_EQ(found, c.partnerValues);
+        EXPECT_EQ(fs::exists(PartnerFile("4")), c.partnerFile);
+        EXPECT_FALSE(fs::exists(folder / "installer-record.txt"));
+        ExpectNoCopyLeft();
+        // The information box says so too.
+        const ProgramRun info = RunProgram({program, "/i"});
+        EXPECT_NE(info.errors.find("Checks: DAMAGED"), std::string::npos) << info.errors;
+    }
+    // Whole, the same package runs, and /i names the checks as what they are.
+    ResetPackage();
+    const std::string program = Pack();
+    const ProgramRun info = RunProgram({program, "/i"});
+    EXPECT_NE(info.errors.find("ZipLite/checks  (sizes and checksums of the other 2 entries)"), std::string::npos)
+        << info.errors;
+    EXPECT_NE(info.errors.find("Checks: every entry is whole"), std::string::npos) << info.errors;
+    EXPECT_EQ(RunProgram({program}).exitCode, 0);
+    EXPECT_EQ(Record().size(), 4u);
+}
+
+// An archive other tools made, without the checks, runs as it always did.
+TEST_F(WrapperProgramTest, AnArchiveWithoutChecksStillRuns) {
+    const std::string program = (folder / "older-wrapped").string();
+    testenv::WriteFile(
+        program, ziplite::BuildWrapped(ReadWhole(PARCELO_BINARY), {{"settings.txt", "SPLASH_TIME=0"},
+                                                                   {"Setup.exe", ReadWhole(RECORDING_INSTALLER)}}));
+    fs::permissions(program, fs::perms::owner_all);
+    const ProgramRun run = RunProgram({program, "/verysilent"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(run.errors.empty()) << run.errors;
+    EXPECT_EQ(Record().size(), 4u);
+    EXPECT_NE(RunProgram({program, "/i"}).errors.find("Checks: none"), std::string::npos);
+    ExpectNoCopyLeft();
 }
 
 // Ctrl+C or SIGTERM while the splash is up cancels the run: nothing starts and the copy goes.

@@ -16,6 +16,26 @@ using ziptest::Put32;
 inline void Patch32(std::string& bytes, size_t at, uint32_t value) { ziptest::Put32At(bytes, at, value); }
 inline uint32_t Read32(const std::string& bytes, size_t at) { return ziptest::Get32(bytes, at); }
 
+// The offset of the named entry's directory record in a whole archive; 0 when there is none.
+inline size_t RecordOf(const std::string& bytes, const std::string& name) {
+    size_t at = Read32(bytes, bytes.size() - 4);
+    for (uint32_t i = 0; i < Read32(bytes, bytes.size() - 8); ++i) {
+        if (bytes.compare(at + 12, name.size() + 1, name.c_str(), name.size() + 1) == 0) {
+            return at;
+        }
+        at += Read32(bytes, at);
+    }
+    return 0;
+}
+
+// Inverts count bytes of the named entry's data, from the given byte on.
+inline void FlipData(std::string& bytes, const std::string& name, size_t from, size_t count) {
+    const size_t data = Read32(bytes, RecordOf(bytes, name) + 4) + 4;
+    for (size_t i = 0; i < count; ++i) {
+        bytes[data + from + i] = static_cast<char>(bytes[data + from + i] ^ 0xFF);
+    }
+}
+
 struct BmpShape {
     int width = 2;
     int height = 2;  // negative: rows top down
