@@ -21,6 +21,8 @@
 #include "engine/core/Settings.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/wrapper/WrapperTestSupport.h"
+#include "tools/make-wrapper/PackageCheck.h"
+#include "wrapper/SplashImages.h"
 #include "wrapper/ZipLiteFormat.h"
 
 extern char** environ;
@@ -130,7 +132,7 @@ public:
 
     // Packs the package folder with the tool; returns the wrapped program's path.
     std::string Pack() {
-        const std::string out = (folder / "wrapped-setup").string();
+        std::string out = (folder / "wrapped-setup").string();
         const ProgramRun made =
             RunProgram({MAKE_WRAPPER_BINARY, PARCELO_BINARY, (folder / "package").string(), "-o", out});
         EXPECT_EQ(made.exitCode, 0) << made.errors;
@@ -283,7 +285,7 @@ TEST_F(WrapperProgramTest, FailuresShowTheirBoxAndEndWithZero) {
          "Error: Didn't find an installer exe file."},
         {"Windows program", nullptr,
          [](std::string& bytes) {
-             bytes = WrappedWith({{"Setup.exe", std::string("MZ\x90\0 a PE file", 15)}});
+             bytes = WrappedWith({{"Setup.exe", std::string("MZ\x90\0 a PE file", 14)}});
          },
          "Error: Couldn't launch installer."},
         {"not a program", nullptr,
@@ -513,6 +515,15 @@ TEST_F(WrapperProgramTest, LeftoversOfEndedRunsGoAtTheNextStart) {
     fs::remove(privateFolder / running);
 }
 
+// The recording installer's ELF header with another machine and file type, and some bytes after it.
+std::string ElfWith(uint16_t machine, uint16_t type) {
+    std::string bytes = ReadWhole(RECORDING_INSTALLER).substr(0, 64) + std::string(64, '\0');
+    bytes[16] = static_cast<char>(type);
+    bytes[18] = static_cast<char>(machine & 0xFF);
+    bytes[19] = static_cast<char>(machine >> 8);
+    return bytes;
+}
+
 // What can only fail on a player's machine is refused when the package is made, with its reason;
 // nothing is written then.
 TEST_F(WrapperProgramTest, TheToolRefusesPackagesTheWrapperCannotRun) {
@@ -552,6 +563,41 @@ TEST_F(WrapperProgramTest, TheToolRefusesPackagesTheWrapperCannotRun) {
          "cannot read the folder"},
         {"the output inside the folder", nullptr, "must not be inside the packed folder", PARCELO_BINARY,
          "package/out"},
+        {"a script saved with Windows line ends",
+         [](WrapperProgramTest& t) { t.AddFile("Setup.exe", "#!/bin/sh\r\necho installing\r\n"); },
+         "is a script whose \"#!\" line ends in a carriage return"},
+        {"a program for another machine", [](WrapperProgramTest& t) { t.AddFile("Setup.exe", ElfWith(183, 2)); },
+         "is a program for 64-bit ARM, but the wrapper runs on 64-bit x86"},
+        {"an object file", [](WrapperProgramTest& t) { t.AddFile("Setup.exe", ElfWith(62, 1)); },
+         "is an ELF file but no program"},
+        {"a JPEG cut short",
+         [](WrapperProgramTest& t) {
+             const std::string jpeg = wrappertest::EncodedJpeg(64, 64);
+             t.AddFile("splash.jpg", jpeg.substr(0, jpeg.size() - 8));
+         },
+         "splash.jpg makes the decoder warn (\"JPEG Error: Premature end of JPEG file\")"},
+        {"a splash wider than the display shows",
+         [](WrapperProgramTest& t) { t.AddFile("splash.bmp", wrappertest::MakeGradientBmp(kMaxSplashSide + 1, 1)); },
+         "of at most 4096 pixels a side"},
+        {"a splash window wider than the display shows",
+         [](WrapperProgramTest& t) {
+             t.AddFile("splash.bmp", wrappertest::MakeGradientBmp(kMaxSplashSide, 1));
+             t.AddFile("settings.txt", wrappertest::Settings({"SPLASH_WINDOW_BORDER_STYLE=THICK"}));
+         },
+         "the splash window (splash.bmp with its border and bar) is 4102 x 7: the wrapper shows at most 4096"},
+        {"an installer name with no room for the copy's",
+         [](WrapperProgramTest& t) {
+             fs::rename(t.folder / "package" / "Setup.exe",
+                        t.folder / "package" / (std::string(ziplite::kMaxInstallerNameLength - 3, 'n') + ".exe"));
+         },
+         "keep it to 234 characters"},
+        // The size is refused before any byte is read: the script's carriage return is never seen.
+        {"an installer of 2 GiB",
+         [](WrapperProgramTest& t) {
+             t.AddFile("Setup.exe", "#!/bin/sh\r\n");
+             fs::resize_file(t.folder / "package" / "Setup.exe", uint64_t{2} << 30);
+         },
+         "the result would reach 2 GiB"},
     };
     for (const ToolCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -571,6 +617,58 @@ TEST_F(WrapperProgramTest, TheToolRefusesPackagesTheWrapperCannotRun) {
     const ProgramRun again = RunProgram({MAKE_WRAPPER_BINARY, wrapped, (folder / "package").string(), "-o", "out"});
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_NE(again.errors.find("already carries a package"), std::string::npos) << again.errors;
+}
+
+// What the wrapper would read as something other than meant is packed with a warning that names
+// the key, the value and what the wrapper uses; the output runs whatever the program file's mode.
+TEST_F(WrapperProgramTest, TheToolWarnsOfWhatTheWrapperReadsOtherwise) {
+    AddFile("settings.txt",
+            "\xEF\xBB\xBF" + wrappertest::Settings({"CHANNEL_ID=abc", "SPLASH_WINDOW_BORDER_STYLE=THIK",
+                                                    "SHOW_PROGRESS_BAR=YES", "PROGRESS_BAR_TYPE= TOTAL",
+                                                    "PROGRESS_BAR_FOREGROUND_COLOR=#ff0000", "SPLASH_TIME=90000"}));
+    AddFile("splash.bmp", wrappertest::MakeGradientBmp(1100, 600));
+    std::string x86 = ElfWith(3, 2);
+    x86[4] = 1;  // 32-bit
+    AddFile("Setup.exe", x86);
+    fs::copy_file(PARCELO_BINARY, folder / "program");
+    fs::permissions(folder / "program", fs::perms::owner_read | fs::perms::owner_write);
+    const ProgramRun run = RunProgram({MAKE_WRAPPER_BINARY, "program", (folder / "package").string(), "-o", "out"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    for (const char* warning : {
+             "settings.txt: the file begins with a UTF-8 byte-order mark; the wrapper skips it",
+             "settings.txt: \"CHANNEL_ID=abc\": not a number; the wrapper reads 0",
+             "settings.txt: \"SPLASH_WINDOW_BORDER_STYLE=THIK\": not one of NONE, THIN, THICK; the wrapper keeps NONE",
+             "settings.txt: \"SHOW_PROGRESS_BAR=YES\": not one of FALSE, TRUE; the wrapper keeps FALSE",
+             "settings.txt: \"PROGRESS_BAR_TYPE= TOTAL\": not one of EXTRACT, TOTAL (the blank after \"=\" is part of "
+             "the value); the wrapper keeps TOTAL",
+             "settings.txt: \"PROGRESS_BAR_FOREGROUND_COLOR=#ff0000\": not red,green,blue (three numbers from 0 to "
+             "255); the wrapper reads 0,0,0",
+             "settings.txt: \"SPLASH_TIME=90000\": outside 0 to 60000 ms; the wrapper waits 60000 ms",
+             "the splash window (splash.bmp with its border and bar) is 1100 x 600: larger than a 1024 x 768 screen",
+             "the installer Setup.exe is a 32-bit x86 program",
+             "program is built with sanitizers",  // the test build
+             "program is not stripped",
+         }) {
+        EXPECT_NE(run.errors.find(std::string("make-wrapper: warning: ") + warning), std::string::npos)
+            << warning << "\n"
+            << run.errors;
+    }
+    EXPECT_TRUE((fs::status(folder / "out").permissions() & fs::perms::owner_exec) != fs::perms::none);
+}
+
+// A file that cannot be read is named as such, before any output is written.
+TEST_F(WrapperProgramTest, TheToolNamesAFileItCannotRead) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "every file is readable to root";
+    }
+    AddFile("Channel.dat", "partner");
+    fs::permissions(folder / "package" / "Channel.dat", fs::perms::none);
+    const ProgramRun run =
+        RunProgram({MAKE_WRAPPER_BINARY, PARCELO_BINARY, (folder / "package").string(), "-o", "out"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find("cannot read " + (folder / "package").string() + "/Channel.dat"), std::string::npos)
+        << run.errors;
+    EXPECT_FALSE(fs::exists(folder / "out"));
 }
 
 TEST_F(WrapperProgramTest, TheToolSaysWhatItPackedAndWarnsOfUnknownKeys) {

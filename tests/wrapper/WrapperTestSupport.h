@@ -3,9 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/FileBuf.h"
+#include "engine/core/FileStream.h"
+#include "engine/graphics/jpeg/JpegCodec.h"
 #include "tests/engine/core/ZipTestBuilder.h"
 #include "tools/make-wrapper/ZipLiteWriter.h"
 
@@ -117,6 +121,25 @@ inline std::string MakeGradientBmp(int width, int height) {
 inline uint32_t GradientPixel(int x, int y) {
     return (static_cast<uint32_t>(x & 0xFF) << 16) | (static_cast<uint32_t>(y & 0xFF) << 8) |
            static_cast<uint32_t>((x + y) & 0xFF);
+}
+
+// A colour JPEG of one colour (red 200, green 100, blue 50); empty when it cannot be made.
+inline std::string EncodedJpeg(int width, int height) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3, 0);
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        rgb[i] = 200;
+        rgb[i + 1] = 100;
+        rgb[i + 2] = 50;
+    }
+    CFileStream stream;
+    if (!stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite) ||
+        !EncodeJPEG(stream, rgb.data(), width, height, true, 95)) {
+        return "";
+    }
+    std::string bytes(static_cast<size_t>(stream.GetSize()), '\0');
+    (void)stream.Seek(0);
+    stream.Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return bytes;
 }
 
 inline std::string Settings(const std::vector<std::string>& lines) {
