@@ -93,7 +93,9 @@ public:
     bool Wanted() const { return out != nullptr; }
     void Add(const char* key, const char* value, const std::string& reason) {
         if (out != nullptr) {
-            out->push_back("\"" + std::string(key) + "=" + value + "\": " + reason);
+            std::string text = "\"";
+            text.append(key).append("=").append(value).append("\": ").append(reason);
+            out->push_back(std::move(text));
         }
     }
 

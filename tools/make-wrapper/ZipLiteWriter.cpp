@@ -9,6 +9,7 @@
 
 #include "engine/core/Crc32.h"
 #include "engine/core/LittleEndian.h"
+#include "platform/FileSystem.h"
 #include "wrapper/ZipLiteChecks.h"
 #include "wrapper/ZipLiteFormat.h"
 
@@ -126,32 +127,20 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// Streams the file into the output through one buffer, computing its CRC-32; *error names the file
-// that could not be read, or the output that could not be written.
-bool AppendFile(std::FILE* out, const std::string& path, const std::string& output, std::vector<char>& chunk,
-                Placed* file, std::string* error) {
-    const File in(std::fopen(path.c_str(), "rb"));
-    if (in == nullptr) {
-        return Fail(error, "cannot read " + path);
+// Streams the file into the output, computing its CRC-32 on the way; *error names the file that could
+// not be read, or the output that could not be written.
+bool AppendFile(std::FILE* out, const std::string& path, const std::string& output, Placed* file, std::string* error) {
+    if (std::fflush(out) != 0) {
+        return Fail(error, "cannot write " + output);
     }
     uint32_t crc = kCrc32Start;
-    uint64_t size = 0;
-    for (;;) {
-        const size_t n = std::fread(chunk.data(), 1, chunk.size(), in.get());
-        if (n > 0 && std::fwrite(chunk.data(), 1, n, out) != n) {
-            return Fail(error, "cannot write " + output);
-        }
-        crc = Crc32Update(crc, chunk.data(), n);
-        size += n;
-        if (n < chunk.size()) {
-            break;
-        }
-    }
-    if (std::ferror(in.get()) != 0) {
-        return Fail(error, "cannot read " + path);
-    }
-    if (size != file->size) {
-        return Fail(error, path + " changed while it was packed");
+    const platform::AppendResult result = platform::AppendFileContents(
+        output, path, file->size, [&crc](const void* bytes, size_t n) { crc = Crc32Update(crc, bytes, n); });
+    switch (result) {
+        case platform::AppendResult::Done: break;
+        case platform::AppendResult::ReadFailed: return Fail(error, "cannot read " + path);
+        case platform::AppendResult::WriteFailed: return Fail(error, "cannot write " + output);
+        case platform::AppendResult::Changed: return Fail(error, path + " changed while it was packed");
     }
     file->crc = Crc32Finish(crc);
     return true;
@@ -165,14 +154,13 @@ bool WriteWrapped(const std::string& folder, std::vector<Placed>& files, std::FI
                   const std::string& output, std::string* error) {
     std::string magic;
     Put32(magic, kZipLiteEntryMagic);
-    std::vector<char> chunk(size_t{1} << 20);
     uint64_t offset = programSize;
     for (Placed& file : files) {
         file.offset = offset;
         if (!WriteBytes(out, magic)) {
             return Fail(error, "cannot write " + output);
         }
-        if (!AppendFile(out, (fs::path(folder) / file.name).string(), output, chunk, &file, error)) {
+        if (!AppendFile(out, (fs::path(folder) / file.name).string(), output, &file, error)) {
             return false;
         }
         offset += 4 + file.size;
