@@ -24,8 +24,6 @@ constexpr std::array<DisplayMode, 8> kStandardModes = {{
     {800, 600, 32},
 }};
 
-constexpr int kMaxSurfaceSide = 4096;
-
 struct TestHooks {
     std::vector<DisplayMode> modes;
     Layout16 nativeLayout = Layout16::Rgb565;

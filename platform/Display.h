@@ -13,6 +13,9 @@
 
 namespace platform {
 
+// The longest side of a mode or surface the display makes.
+inline constexpr int kMaxSurfaceSide = 4096;
+
 class Display {
 public:
     // The one display of the process; null while another exists.

@@ -646,4 +646,61 @@ void SetDiskSpaceForTests(int64_t bytes, bool failAtClose) {
     g_diskFullAtClose = failAtClose;
 }
 
+AppendResult AppendFileContents(const std::string& output, const std::string& input, uint64_t size,
+                                const std::function<void(const void* bytes, size_t n)>& seen) {
+    constexpr size_t kChunk = size_t{1} << 20;
+    const int in = open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        return AppendResult::ReadFailed;
+    }
+    const int out = open(output.c_str(), O_WRONLY | O_CLOEXEC);
+    if (out < 0) {
+        close(in);
+        return AppendResult::WriteFailed;
+    }
+    AppendResult result = AppendResult::Done;
+    std::vector<char> buffer(kChunk);
+    off_t outAt = lseek(out, 0, SEEK_END);
+    off_t inAt = 0;
+    // The copy leaves the user's memory out where the file systems allow it; a plain write stands in.
+    bool inKernel = true;
+    while (result == AppendResult::Done && static_cast<uint64_t>(inAt) < size && outAt >= 0) {
+        const auto want = static_cast<size_t>(std::min<uint64_t>(kChunk, size - static_cast<uint64_t>(inAt)));
+        const ssize_t n = pread(in, buffer.data(), want, inAt);
+        if (n <= 0) {
+            result = n < 0 ? AppendResult::ReadFailed : AppendResult::Changed;
+            break;
+        }
+        seen(buffer.data(), static_cast<size_t>(n));
+        for (ssize_t done = 0; done < n;) {
+            ssize_t copied = -1;
+            if (inKernel) {
+                loff_t from = inAt + done;
+                loff_t to = outAt + done;
+                copied = copy_file_range(in, &from, out, &to, static_cast<size_t>(n - done), 0);
+                inKernel = copied > 0;
+            }
+            if (!inKernel) {
+                copied = pwrite(out, buffer.data() + done, static_cast<size_t>(n - done), outAt + done);
+            }
+            if (copied <= 0) {
+                result = AppendResult::WriteFailed;
+                break;
+            }
+            done += copied;
+        }
+        inAt += n;
+        outAt += n;
+    }
+    struct stat status {};
+    if (result == AppendResult::Done && (fstat(in, &status) != 0 || static_cast<uint64_t>(status.st_size) != size)) {
+        result = AppendResult::Changed;
+    }
+    close(in);
+    if (close(out) != 0 && result == AppendResult::Done) {
+        result = AppendResult::WriteFailed;
+    }
+    return result;
+}
+
 }  // namespace platform

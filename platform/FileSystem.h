@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,13 @@ bool RenameFile(const std::string& from, const std::string& to);
 bool ProbeNewFile(const std::string& path);
 // Creates the folder with every missing parent; false when it already exists or a parent is not writable.
 bool CreateFolders(const std::string& path);
+
+enum class AppendResult { Done, ReadFailed, WriteFailed, Changed };
+// Appends the first size bytes of the input file to the end of the output file, copied inside the
+// kernel where the file system allows it; seen gets every piece as it is read (to check it).
+// Changed: the input is no longer size bytes long.
+AppendResult AppendFileContents(const std::string& output, const std::string& input, uint64_t size,
+                                const std::function<void(const void* bytes, size_t n)>& seen);
 
 // ---- Finds, file times and attributes, as the engine's file utilities use them ----------------------
 

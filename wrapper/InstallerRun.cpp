@@ -232,13 +232,16 @@ InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CW
     for (const std::string& base : folders) {
         std::string failure;
         copied = CopyInto(base, archive, entryName, copy, &failure);
-        if (copied || platform::IsTerminationRequested()) {
+        if (copied || platform::IsTerminationRequested() || archive.IsDamaged()) {
             break;
         }
         why += (why.empty() ? "" : ", and ") + failure;
     }
     if (platform::IsTerminationRequested()) {
         return InstallerResult::Cancelled;
+    }
+    if (archive.IsDamaged()) {
+        return InstallerResult::CopyFailed;  // no reason: the download is to blame, not this machine
     }
     if (!copied) {
         if (folders.empty()) {

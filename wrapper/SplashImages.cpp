@@ -2,8 +2,8 @@
 // or a 12-byte core header, a colour table (4-byte entries, 3-byte after a core header) and the
 // pixel rows, at the file header's bits offset when there is one. It reads uncompressed pictures of
 // 1, 4, 8 and 24 bits, and of 16 and 32 bits when they carry a colour table; sides run from 1 to
-// 8192, a negative height stores the rows top down, every size is checked against the bytes
-// present, and an index past the colour table reads black.
+// 4096 (the largest surface the display shows), a negative height stores the rows top down, every
+// size is checked against the bytes present, and an index past the colour table reads black.
 #include "wrapper/SplashImages.h"
 
 #include <algorithm>

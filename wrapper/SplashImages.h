@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/Display.h"
+
 class CFileStream;
 class CZipLiteArchive;
 
@@ -16,8 +18,8 @@ struct CSplashBitmap {
     std::vector<uint32_t> pixels;
 };
 
-// Pictures wider or taller than this are refused.
-inline constexpr int kMaxSplashSide = 8192;
+// Pictures wider or taller than this are refused: the display shows no larger surface.
+inline constexpr int kMaxSplashSide = platform::kMaxSurfaceSide;
 
 // The rest of the stream as a JPEG; null when it does not decode or a side is too long.
 std::unique_ptr<CSplashBitmap> JpegToDibSection(CFileStream& stream);

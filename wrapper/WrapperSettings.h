@@ -57,10 +57,11 @@ struct CWrapperSettings {
 // The process's one record; tests start it over with `WrapperSettings() = CWrapperSettings()`.
 CWrapperSettings& WrapperSettings();
 
-// Reads "settings.txt" from the stream line by line into the record (see the .cpp for the rules).
-// Keys it does not know (lines it ignores) are added to unknownKeys when it is given.
-void ParseWrapperSettings(CWrapperSettings& settings, CFileStream& stream,
-                          std::vector<std::string>* unknownKeys = nullptr);
+// Reads "settings.txt" from the stream line by line into the record (see the .cpp for the rules); a
+// UTF-8 byte-order mark at its start is skipped. When notes is given, it gets one line for each thing
+// the reading makes of the file other than its writer may mean: a byte-order mark, a key the wrapper
+// does not know, and a value read as something else, with the key, the value and what is used.
+void ParseWrapperSettings(CWrapperSettings& settings, CFileStream& stream, std::vector<std::string>* notes = nullptr);
 
 // The settings as "KEY=value" lines in the file's own terms, for the information box.
 CString FormatWrapperSettings(const CWrapperSettings& settings);

@@ -21,11 +21,14 @@
 #include "wrapper/SplashWindow.h"
 #include "wrapper/WrapperSettings.h"
 #include "wrapper/ZipLiteArchive.h"
+#include "wrapper/ZipLiteChecks.h"
 #include "wrapper/ZipLiteEntryList.h"
 
 namespace {
 
 constexpr const char* kSettingsEntry = "settings.txt";
+// An entry that does not match the archive's checks: the download is damaged and nothing of it is used.
+constexpr const char* kDamagedMessage = "Found a damaged file in wrapper.";
 
 // Reads "settings.txt" into the record; false when the archive has no such entry.
 bool ReadSettingsEntry(CZipLiteArchive& archive, CWrapperSettings& settings) {
@@ -41,12 +44,18 @@ bool ReadSettingsEntry(CZipLiteArchive& archive, CWrapperSettings& settings) {
     return true;
 }
 
+bool IsChecksEntry(const CZipLiteEntryList& entries, int i) {
+    return CompareNoCase(entries.GetName(i).GetText(), kZipLiteChecksEntry) == 0;
+}
+
 // The entries running on in lines of at most columns characters, with or without their sizes.
 std::vector<std::string> RunOnEntries(const CZipLiteEntryList& entries, int columns, bool sizes) {
     std::vector<std::string> lines(1);
     for (int i = 0; i < entries.GetCount(); ++i) {
         std::string item = entries.GetName(i).GetText();
-        if (sizes) {
+        if (IsChecksEntry(entries, i)) {
+            item += " (checksums)";
+        } else if (sizes) {
             item += " (" + std::to_string(entries.GetSize(i)) + ")";
         }
         item += i + 1 < entries.GetCount() ? "," : "";
@@ -68,7 +77,12 @@ CString FormatEntries(const CZipLiteEntryList& entries, int lines, int columns) 
     if (entries.GetCount() < lines) {
         text.AppendFormat("Entries (%d):\n", entries.GetCount());
         for (int i = 0; i < entries.GetCount(); ++i) {
-            text.AppendFormat("  %s  (%u bytes)\n", entries.GetName(i).GetText(), entries.GetSize(i));
+            if (IsChecksEntry(entries, i)) {
+                text.AppendFormat("  %s  (sizes and checksums of the other %d entries)\n", entries.GetName(i).GetText(),
+                                  entries.GetCount() - 1);
+            } else {
+                text.AppendFormat("  %s  (%u bytes)\n", entries.GetName(i).GetText(), entries.GetSize(i));
+            }
         }
         return text;
     }
@@ -78,7 +92,7 @@ CString FormatEntries(const CZipLiteEntryList& entries, int lines, int columns) 
     } else {
         uint64_t total = 0;
         for (int i = 0; i < entries.GetCount(); ++i) {
-            total += entries.GetSize(i);
+            total += IsChecksEntry(entries, i) ? 0 : entries.GetSize(i);
         }
         runOn = RunOnEntries(entries, columns, false);
         text.AppendFormat("Entries (%d, %llu bytes in all):\n", entries.GetCount(),
@@ -90,6 +104,14 @@ CString FormatEntries(const CZipLiteEntryList& entries, int lines, int columns) 
     return text;
 }
 
+// What reading every entry through against the checks entry found.
+const char* ChecksLine(CZipLiteArchive& archive) {
+    if (archive.GetChecks() == CZipLiteArchive::Checks::Absent) {
+        return "Checks: none (made without checksums)\n";
+    }
+    return archive.VerifyEntries() ? "Checks: every entry is whole\n" : "Checks: DAMAGED, download it again\n";
+}
+
 // Steps 4 to 12 over an open archive; the error to show, or null. *reason says what failed on this
 // machine when that is known (the archive itself is then not to blame).
 const char* RunFromArchive(CZipLiteArchive& archive, CZipLiteEntryList& entries, CWrapperSettings& settings,
@@ -97,22 +119,33 @@ const char* RunFromArchive(CZipLiteArchive& archive, CZipLiteEntryList& entries,
     if (archive.ListEntries(entries) <= 0) {
         return "Didn't find any files in wrapper.";
     }
+    // Each entry is checked as it is read; a damaged one has no effect and ends the run.
     if (ReadSettingsEntry(archive, settings)) {
         WriteChannelRegistryValues(settings);
     }
+    if (archive.IsDamaged()) {
+        return kDamagedMessage;
+    }
     if (!settings.verySilent) {
         LoadSplashPicture(settings, archive);
+        if (archive.IsDamaged()) {
+            return kDamagedMessage;
+        }
         ShowSplashWindow(settings);
     }
     settings.startTick = GetTickCount32();
     PumpSplashProgress(1.0f);
     CopyChannelFile(archive, settings);
+    if (archive.IsDamaged()) {
+        return kDamagedMessage;
+    }
     CString installer;
     if (!FindInstallerEntry(entries, &installer)) {
         return "Didn't find an installer exe file.";
     }
     switch (RunInstaller(archive, installer.GetText(), settings, reason)) {
-        case InstallerResult::CopyFailed: return "Couldn't copy out the exe file.";
+        case InstallerResult::CopyFailed:
+            return archive.IsDamaged() ? kDamagedMessage : "Couldn't copy out the exe file.";
         case InstallerResult::LaunchFailed: return "Couldn't launch installer.";
         case InstallerResult::Finished:
         case InstallerResult::Cancelled: break;
@@ -162,27 +195,32 @@ void ShowWrappedFileInfo() {
     }
     CWrapperSettings settings;
     const bool found = ReadSettingsEntry(archive, settings);
+    const char* checks = ChecksLine(archive);
+    const bool damaged = archive.IsDamaged();
     archive.Close();
-    if (!found) {
+    if (!found && !damaged) {
         ShowWrapperError(
             "Couldn't find \"settings.txt\" file. Either an error has occured or wrapper has not been applied.\n");
         return;
     }
-    const CString settingsText = FormatWrapperSettings(settings);
-    // The lines the entries may take in the box: what the screen holds less the settings and the
-    // headings. Without a screen the text goes to standard error, one entry a line.
+    const CString settingsText = found ? FormatWrapperSettings(settings) : CString();
+    // The lines the entries may take in the box: what the screen holds less the settings, the checks
+    // line and the headings. Without a screen the text goes to standard error, one entry a line.
     int entryLines = std::numeric_limits<int>::max();
     int columns = std::numeric_limits<int>::max();
     if (!platform::IsHeadless()) {
         const platform::DesktopSize desktop = platform::GetMessageBoxScreenSize();
         const int settingsLines = static_cast<int>(
             std::count(settingsText.GetText(), settingsText.GetText() + settingsText.GetLength(), '\n'));
-        entryLines = platform::GetMessageBoxLines(desktop.height) - settingsLines - 3;
+        entryLines = platform::GetMessageBoxLines(desktop.height) - settingsLines - 4;
         columns = platform::GetMessageBoxColumns(desktop.width);
     }
     CString text = FormatEntries(entries, entryLines, columns);
-    text += "\nSettings:\n";
-    text += settingsText;
+    text += checks;
+    if (found) {
+        text += "\nSettings:\n";
+        text += settingsText;
+    }
     platform::ShowMessageBox("Wrapped file information", text.GetText());
 }
 

@@ -9,10 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Crc32.h"
 #include "engine/core/FileBuf.h"
 #include "engine/core/LittleEndian.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
+#include "wrapper/ZipLiteChecks.h"
 #include "wrapper/ZipLiteFormat.h"
 
 uint32_t ZipLiteTrailer::GetMagic() const { return le::Get32(bytes + ziplite_trailer::kMagic); }
@@ -39,6 +41,9 @@ CZipLiteArchive::~CZipLiteArchive() = default;
 
 bool CZipLiteArchive::Open(const char* path) {
     Close();
+    checks.reset();
+    checksRead = false;
+    checkState = Checks::Absent;
     if (path == nullptr) {
         return false;
     }
@@ -184,7 +189,7 @@ uint32_t CZipLiteArchive::GetEntrySize(int index) {
 
 std::unique_ptr<ZipLiteDirectoryRecord> CZipLiteArchive::FindRecord(const char* name) {
     Layout layout;
-    if (name == nullptr || !ReadLayout(&layout)) {
+    if (name == nullptr || GetChecks() == Checks::Damaged || !ReadLayout(&layout)) {
         return nullptr;
     }
     std::unique_ptr<ZipLiteDirectoryRecord> found;
@@ -202,8 +207,8 @@ bool CZipLiteArchive::SeekToData(const ZipLiteDirectoryRecord& record) {
     return stream->Seek(static_cast<int32_t>(record.GetDataOffset() + 4));
 }
 
-bool CZipLiteArchive::CopyData(const ZipLiteDirectoryRecord& record, platform::FileReplacement& output,
-                               ZipLiteProgress progress) {
+template <typename Sink>
+bool CZipLiteArchive::ReadThrough(const ZipLiteDirectoryRecord& record, Sink sink, ZipLiteProgress progress) {
     if (!SeekToData(record)) {
         return false;
     }
@@ -212,15 +217,102 @@ bool CZipLiteArchive::CopyData(const ZipLiteDirectoryRecord& record, platform::F
     if (chunk == nullptr) {
         return false;
     }
+    uint32_t crc = kCrc32Start;
     uint32_t remaining = size;
     while (remaining > 0) {
         const uint32_t n = std::min(remaining, kCopyChunk);
-        if (stream->Read(chunk.get(), n) != n ||
-            !output.Write(std::string_view(reinterpret_cast<const char*>(chunk.get()), n))) {
+        if (stream->Read(chunk.get(), n) != n || !sink(chunk.get(), n)) {
             return false;
         }
+        crc = Crc32Update(crc, chunk.get(), n);
         remaining -= n;
         if (progress != nullptr && progress(static_cast<float>(remaining) / static_cast<float>(size)) != 0) {
+            return false;
+        }
+    }
+    return Matches(record, Crc32Finish(crc));
+}
+
+bool CZipLiteArchive::Matches(const ZipLiteDirectoryRecord& record, uint32_t crc) {
+    if (checks == nullptr || CompareNoCase(record.GetName(), kZipLiteChecksEntry) == 0) {
+        return true;  // unchecked, or the checks entry, which closes with its own CRC-32
+    }
+    const ZipLiteEntryCheck* check = checks->Find(record.GetName());
+    if (check != nullptr && check->crc == crc && check->size == record.GetDataSize()) {
+        return true;
+    }
+    checks.reset();
+    checkState = Checks::Damaged;
+    return false;
+}
+
+CZipLiteArchive::Checks CZipLiteArchive::GetChecks() {
+    if (!checksRead) {
+        LoadChecks();
+    }
+    return checkState;
+}
+
+// Every record of the directory must have its check, and every check its record, of the same size:
+// a flipped bit in a size, a name or the count shows here, before any entry is read.
+void CZipLiteArchive::LoadChecks() {
+    checksRead = true;
+    checkState = Checks::Absent;
+    checks.reset();
+    Layout layout;
+    std::vector<std::unique_ptr<ZipLiteDirectoryRecord>> records;
+    if (!ReadLayout(&layout) || !WalkRecords(layout, [&](int, std::unique_ptr<ZipLiteDirectoryRecord> record) {
+            records.push_back(std::move(record));
+            return true;
+        })) {
+        return;  // no readable directory: every read fails on its own
+    }
+    const ZipLiteDirectoryRecord* checksRecord = nullptr;
+    for (const auto& record : records) {
+        if (CompareNoCase(record->GetName(), kZipLiteChecksEntry) == 0) {
+            if (checksRecord != nullptr) {
+                checkState = Checks::Damaged;
+                return;
+            }
+            checksRecord = record.get();
+        }
+    }
+    if (checksRecord == nullptr) {
+        return;
+    }
+    checkState = Checks::Damaged;
+    const uint32_t size = checksRecord->GetDataSize();
+    std::vector<uint8_t> bytes(std::min(size, CZipLiteChecks::kMaxBytes));
+    auto read = std::make_unique<CZipLiteChecks>();
+    if (size > CZipLiteChecks::kMaxBytes || !SeekToData(*checksRecord) || stream->Read(bytes.data(), size) != size ||
+        !read->Read(bytes.data(), bytes.size()) || read->GetCount() != records.size() - 1) {
+        return;
+    }
+    for (const auto& record : records) {
+        const ZipLiteEntryCheck* check = read->Find(record->GetName());
+        if (record.get() != checksRecord && (check == nullptr || check->size != record->GetDataSize())) {
+            return;
+        }
+    }
+    checks = std::move(read);
+    checkState = Checks::Whole;
+}
+
+bool CZipLiteArchive::VerifyEntries() {
+    if (GetChecks() == Checks::Damaged) {
+        return false;
+    }
+    Layout layout;
+    std::vector<std::unique_ptr<ZipLiteDirectoryRecord>> records;
+    if (!ReadLayout(&layout) || !WalkRecords(layout, [&](int, std::unique_ptr<ZipLiteDirectoryRecord> record) {
+            records.push_back(std::move(record));
+            return true;
+        })) {
+        return false;
+    }
+    for (const auto& record : records) {
+        if (!ReadThrough(
+                *record, [](const uint8_t*, uint32_t) { return true; }, nullptr)) {
             return false;
         }
     }
@@ -243,7 +335,10 @@ bool CZipLiteArchive::CopyEntryToFile(const char* name, const char* path, ZipLit
     // New or replacing, the copy grows beside the destination and takes its place only whole and
     // synced: a cut copy must neither run nor replace anything.
     platform::FileReplacement output(target);
-    return output.Create() && CopyData(*record, output, progress) && output.Commit();
+    const auto write = [&output](const uint8_t* bytes, uint32_t n) {
+        return output.Write(std::string_view(reinterpret_cast<const char*>(bytes), n));
+    };
+    return output.Create() && ReadThrough(*record, write, progress) && output.Commit();
 }
 
 bool CZipLiteArchive::CopyEntryToMemory(const char* name, CMemoryFileBuf& buffer) {
@@ -256,7 +351,7 @@ bool CZipLiteArchive::CopyEntryToMemory(const char* name, CMemoryFileBuf& buffer
     if (bytes == nullptr) {
         return false;
     }
-    if (stream->Read(bytes, size) != size) {
+    if (stream->Read(bytes, size) != size || !Matches(*record, Crc32Of(bytes, size))) {
         std::free(bytes);
         return false;
     }
@@ -278,6 +373,7 @@ int32_t CZipLiteArchive::ListEntries(CZipLiteEntryList& list) {
     if (!Validate() || !ReadLayout(&layout)) {
         return 0;
     }
+    (void)GetChecks();
     WalkRecords(layout, [&](int, std::unique_ptr<ZipLiteDirectoryRecord> record) {
         auto* info = new ZipLiteEntryInfo;
         info->name = record->GetName();

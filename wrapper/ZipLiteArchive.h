@@ -1,7 +1,8 @@
-// CZipLiteArchive: the reader of the archive appended to the wrapper's program file. It keeps only
-// the open file and reads the trailer and the directory afresh for every operation. Every record,
-// offset and size is checked against the file before it is used: a damaged archive is refused, never
-// read past its records.
+// CZipLiteArchive: the reader of the archive appended to the wrapper's program file. It keeps the
+// open file and the entry checks, and reads the trailer and the directory afresh for every operation.
+// Every record, offset and size is checked against the file before it is used: a damaged archive is
+// refused, never read past its records. An archive that carries the checks entry has every entry
+// checked against it before its bytes leave the reader.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "wrapper/ZipLiteEntryList.h"
 
 class CMemoryFileBuf;
+class CZipLiteChecks;
 namespace platform {
 class FileReplacement;
 }
@@ -81,6 +83,17 @@ public:
     // the archive does not validate).
     int32_t ListEntries(CZipLiteEntryList& list);
 
+    // Whether the archive carries the checks entry (kZipLiteChecksEntry), read at the first listing
+    // or read of an entry after Open. Damaged: the checks entry is not whole, names an entry the
+    // directory lacks or lacks one, or a size differs; or an entry's bytes did not match their CRC-32
+    // when they were read. From then on every copy and read of an entry fails, so a damaged download
+    // has no effect. Absent (an archive other tools made): entries are read unchecked.
+    enum class Checks { Absent, Whole, Damaged };
+    Checks GetChecks();
+    bool IsDamaged() { return GetChecks() == Checks::Damaged; }
+    // Reads every checked entry through; false when one is damaged (or the checks are).
+    [[nodiscard]] bool VerifyEntries();
+
 private:
     struct Layout;
     [[nodiscard]] bool ReadLayout(Layout* layout);
@@ -90,8 +103,17 @@ private:
     bool WalkRecords(const Layout& layout, Visit visit);
     std::unique_ptr<ZipLiteDirectoryRecord> FindRecord(const char* name);
     [[nodiscard]] bool SeekToData(const ZipLiteDirectoryRecord& record);
-    [[nodiscard]] bool CopyData(const ZipLiteDirectoryRecord& record, platform::FileReplacement& output,
-                                ZipLiteProgress progress);
+    // The entry's bytes chunk by chunk to the sink (which may be empty), then their check; false for
+    // a short read, a failing sink or damage.
+    template <typename Sink>
+    [[nodiscard]] bool ReadThrough(const ZipLiteDirectoryRecord& record, Sink sink, ZipLiteProgress progress);
+    void LoadChecks();
+    // Whether the bytes read for the record may be used: true when unchecked or matching; a mismatch
+    // marks the archive damaged.
+    [[nodiscard]] bool Matches(const ZipLiteDirectoryRecord& record, uint32_t crc);
 
     std::unique_ptr<CFileStream> stream;
+    std::unique_ptr<CZipLiteChecks> checks;  // null until read, and when absent or damaged
+    bool checksRead = false;
+    Checks checkState = Checks::Absent;
 };

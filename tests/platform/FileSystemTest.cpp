@@ -24,6 +24,29 @@ std::string Contents(const std::string& path) {
     return text;
 }
 
+// The input's bytes land after the output's, each seen once in order; an input of another size than
+// stated, a missing input and a missing output are told apart.
+TEST(FileSystemTest, AppendFileContentsCopiesAndShowsEveryByte) {
+    std::string input(3u << 20, '\0');
+    for (size_t i = 0; i < input.size(); ++i) {
+        input[i] = static_cast<char>(i * 7 + i / 4096);
+    }
+    testenv::WriteFile("in.bin", input);
+    testenv::WriteFile("out.bin", "head");
+    std::string seen;
+    const auto see = [&seen](const void* bytes, size_t n) { seen.append(static_cast<const char*>(bytes), n); };
+    EXPECT_EQ(platform::AppendFileContents("out.bin", "in.bin", input.size(), see), platform::AppendResult::Done);
+    EXPECT_EQ(seen, input);
+    EXPECT_EQ(testenv::ReadFile("out.bin"), "head" + input);
+    EXPECT_EQ(platform::AppendFileContents("out.bin", "in.bin", input.size() + 1, see),
+              platform::AppendResult::Changed);
+    EXPECT_EQ(platform::AppendFileContents("out.bin", "in.bin", input.size() - 1, see),
+              platform::AppendResult::Changed);
+    EXPECT_EQ(platform::AppendFileContents("out.bin", "missing.bin", 1, see), platform::AppendResult::ReadFailed);
+    EXPECT_EQ(platform::AppendFileContents("missing/out.bin", "in.bin", input.size(), see),
+              platform::AppendResult::WriteFailed);
+}
+
 }  // namespace
 
 TEST(FileSystemTest, ResolvesEachPartIgnoringCaseWithEitherSeparator) {

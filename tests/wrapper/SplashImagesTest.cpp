@@ -123,11 +123,11 @@ TEST(SplashImagesTest, RefusesWhatItCannotRead) {
                                           rows)},
         {"2 bits", MakeBmp(shape([](BmpShape& s) { s.bits = 2; }), rows)},
         {"width 0", MakeBmp(shape([](BmpShape& s) { s.width = 0; }), rows)},
-        {"width 8193", MakeBmp(shape([](BmpShape& s) { s.width = 8193; }), rows)},
+        {"width 4097", MakeBmp(shape([](BmpShape& s) { s.width = kMaxSplashSide + 1; }), rows)},
         {"negative width", MakeBmp(shape([](BmpShape& s) { s.width = -2; }), rows)},
         {"height 0", MakeBmp(shape([](BmpShape& s) { s.height = 0; }), rows)},
         {"height INT_MIN", MakeBmp(shape([](BmpShape& s) { s.height = INT_MIN; }), rows)},
-        {"height -8193", MakeBmp(shape([](BmpShape& s) { s.height = -8193; }), rows)},
+        {"height -4097", MakeBmp(shape([](BmpShape& s) { s.height = -(kMaxSplashSide + 1); }), rows)},
         {"rows cut short", MakeBmp(shape([](BmpShape& s) { s.height = 3; }), rows.substr(0, 15))},
         {"table cut short", MakeBmp(shape([](BmpShape& s) {
                                         s.bits = 8;
@@ -149,25 +149,9 @@ TEST(SplashImagesTest, RefusesWhatItCannotRead) {
     EXPECT_EQ(ReadBmp(farBits), nullptr);
 }
 
-std::string EncodedJpeg(int width, int height) {
-    std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3, 0);
-    for (size_t i = 0; i < rgb.size(); i += 3) {
-        rgb[i] = 200;
-        rgb[i + 1] = 100;
-        rgb[i + 2] = 50;
-    }
-    CFileStream stream;
-    EXPECT_TRUE(stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite));
-    EXPECT_TRUE(EncodeJPEG(stream, rgb.data(), width, height, true, 95));
-    std::string bytes(static_cast<size_t>(stream.GetSize()), '\0');
-    (void)stream.Seek(0);
-    stream.Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return bytes;
-}
-
 TEST(SplashImagesTest, LoadsTheJpegFirstThenTheBmp) {
-    const std::string wrapped = ziplite::BuildWrapped(
-        "program", {{"splash.bmp", wrappertest::MakeGradientBmp(4, 2)}, {"splash.jpg", EncodedJpeg(7, 5)}});
+    const std::string wrapped = ziplite::BuildWrapped("program", {{"splash.bmp", wrappertest::MakeGradientBmp(4, 2)},
+                                                                  {"splash.jpg", wrappertest::EncodedJpeg(7, 5)}});
     CZipLiteArchive archive;
     ASSERT_TRUE(archive.Open(testenv::WriteFile("wrapped", wrapped).c_str()));
     const auto jpeg = LoadSplashJpeg(archive, "splash.jpg");
@@ -185,9 +169,12 @@ TEST(SplashImagesTest, LoadsTheJpegFirstThenTheBmp) {
     EXPECT_EQ(LoadSplashBmp(archive, "missing.bmp"), nullptr);
 }
 
-TEST(SplashImagesTest, RefusesAJpegWiderThan8192) {
+// The reader's limit is the display's: no larger picture could be shown.
+TEST(SplashImagesTest, RefusesAJpegWiderThanTheDisplayShows) {
+    EXPECT_EQ(kMaxSplashSide, platform::kMaxSurfaceSide);
     const std::string wrapped =
-        ziplite::BuildWrapped("program", {{"wide.jpg", EncodedJpeg(8193, 1)}, {"fits.jpg", EncodedJpeg(8192, 1)}});
+        ziplite::BuildWrapped("program", {{"wide.jpg", wrappertest::EncodedJpeg(kMaxSplashSide + 1, 1)},
+                                          {"fits.jpg", wrappertest::EncodedJpeg(kMaxSplashSide, 1)}});
     CZipLiteArchive archive;
     ASSERT_TRUE(archive.Open(testenv::WriteFile("wrapped", wrapped).c_str()));
     EXPECT_EQ(LoadSplashJpeg(archive, "wide.jpg"), nullptr);

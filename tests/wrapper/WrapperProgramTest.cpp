@@ -22,6 +22,8 @@
 #include "engine/core/Settings.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/wrapper/WrapperTestSupport.h"
+#include "tools/make-wrapper/PackageCheck.h"
+#include "wrapper/SplashImages.h"
 #include "wrapper/ZipLiteFormat.h"
 
 extern char** environ;
@@ -131,7 +133,7 @@ public:
 
     // Packs the package folder with the tool; returns the wrapped program's path.
     std::string Pack() {
-        const std::string out = (folder / "wrapped-setup").string();
+        std::string out = (folder / "wrapped-setup").string();
         const ProgramRun made =
             RunProgram({MAKE_WRAPPER_BINARY, PARCELO_BINARY, (folder / "package").string(), "-o", out});
         EXPECT_EQ(made.exitCode, 0) << made.errors;
@@ -284,7 +286,7 @@ TEST_F(WrapperProgramTest, FailuresShowTheirBoxAndEndWithZero) {
          "Error: Didn't find an installer exe file."},
         {"Windows program", nullptr,
          [](std::string& bytes) {
-             bytes = WrappedWith({{"Setup.exe", std::string("MZ\x90\0 a PE file", 15)}});
+             bytes = WrappedWith({{"Setup.exe", std::string("MZ\x90\0 a PE file", 14)}});
          },
          "Error: Couldn't launch installer."},
         {"not a program", nullptr,
@@ -392,12 +394,93 @@ TEST_F(WrapperProgramTest, TheToolSortsNamesAndCountsOffsetsFromTheFileStart) {
     const uint64_t programSize = fs::file_size(PARCELO_BINARY);
     EXPECT_EQ(bytes.substr(0, 4), ReadWhole(PARCELO_BINARY).substr(0, 4));
     ASSERT_EQ(wrappertest::Read32(bytes, bytes.size() - 12), kZipLiteTrailerMagic);
-    EXPECT_EQ(wrappertest::Read32(bytes, bytes.size() - 8), 3u);
+    EXPECT_EQ(wrappertest::Read32(bytes, bytes.size() - 8), 4u);
+    // The checks come first in the directory; "A.txt" is the first file, at the program's end.
     const size_t directory = wrappertest::Read32(bytes, bytes.size() - 4);
-    EXPECT_EQ(wrappertest::Read32(bytes, directory + 4), programSize);  // "A.txt" first
-    EXPECT_EQ(bytes.substr(directory + 12, 6), std::string("A.txt\0", 6));
+    EXPECT_EQ(bytes.substr(directory + 12, 15), std::string("ZipLite/checks\0", 15));
+    const size_t first = directory + wrappertest::Read32(bytes, directory);
+    EXPECT_EQ(wrappertest::Read32(bytes, first + 4), programSize);
+    EXPECT_EQ(bytes.substr(first + 12, 6), std::string("A.txt\0", 6));
     EXPECT_EQ(wrappertest::Read32(bytes, static_cast<size_t>(programSize)), kZipLiteEntryMagic);
     EXPECT_TRUE((fs::status(folder / "wrapped-setup").permissions() & fs::perms::owner_exec) != fs::perms::none);
+}
+
+// A download damaged in what make-wrapper wrote shows the damaged-download box before the damaged
+// entry has any effect, and nothing after it happens: the entries are used in the order settings,
+// splash, partner file, installer, so what came before the damage is done and nothing after.
+TEST_F(WrapperProgramTest, ADamagedDownloadShowsItsBoxAndRunsNothing) {
+    struct DamageCase {
+        const char* what;
+        const char* entry;
+        bool sizeBit;  // else 20 bytes of its data
+        bool partnerValues;
+        bool partnerFile;
+    };
+    const DamageCase cases[] = {
+        {"a bit of the installer's size", "Setup.exe", true, false, false},
+        {"20 bytes of the installer's data", "Setup.exe", false, true, true},
+        {"the settings' data", "settings.txt", false, false, false},
+        {"the splash picture's data", "splash.bmp", false, true, false},
+        {"the partner file's data", "Channel.dat", false, true, false},
+    };
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetPackage();
+        AddFile("settings.txt", wrappertest::Settings({"APPLICATION_ID=2", "CHANNEL_ID=4", "SPLASH_TIME=0"}));
+        AddFile("splash.bmp", wrappertest::MakeGradientBmp(40, 30));
+        AddFile("Channel.dat", std::string(40, 'p'));
+        fs::remove_all(folder / "config");
+        fs::remove_all(folder / "data");
+        const std::string program = Pack();
+        std::string bytes = ReadWhole(program);
+        if (c.sizeBit) {
+            const size_t record = wrappertest::RecordOf(bytes, c.entry);
+            ASSERT_NE(record, 0u);
+            bytes[record + 9] = static_cast<char>(bytes[record + 9] ^ 0x04);  // 1024 bytes fewer or more
+        } else {
+            wrappertest::FlipData(bytes, c.entry, 8, 20);
+        }
+        testenv::WriteFile(program, bytes);
+        fs::permissions(program, fs::perms::owner_all);
+        const ProgramRun run = RunProgram({program});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_NE(run.errors.find("Error: Found a damaged file in wrapper.\n\nThis file appears to be corrupted."),
+                  std::string::npos)
+            << run.errors;
+        bool found = false;
+        (void)RegReadDword("SOFTWARE\\QuillonArcade\\2", "ChannelID", &found);
+        EXPECT_EQ(found, c.partnerValues);
+        EXPECT_EQ(fs::exists(PartnerFile("4")), c.partnerFile);
+        EXPECT_FALSE(fs::exists(folder / "installer-record.txt"));
+        ExpectNoCopyLeft();
+        // The information box says so too.
+        const ProgramRun info = RunProgram({program, "/i"});
+        EXPECT_NE(info.errors.find("Checks: DAMAGED"), std::string::npos) << info.errors;
+    }
+    // Whole, the same package runs, and /i names the checks as what they are.
+    ResetPackage();
+    const std::string program = Pack();
+    const ProgramRun info = RunProgram({program, "/i"});
+    EXPECT_NE(info.errors.find("ZipLite/checks  (sizes and checksums of the other 2 entries)"), std::string::npos)
+        << info.errors;
+    EXPECT_NE(info.errors.find("Checks: every entry is whole"), std::string::npos) << info.errors;
+    EXPECT_EQ(RunProgram({program}).exitCode, 0);
+    EXPECT_EQ(Record().size(), 4u);
+}
+
+// An archive other tools made, without the checks, runs as it always did.
+TEST_F(WrapperProgramTest, AnArchiveWithoutChecksStillRuns) {
+    const std::string program = (folder / "older-wrapped").string();
+    testenv::WriteFile(
+        program, ziplite::BuildWrapped(ReadWhole(PARCELO_BINARY), {{"settings.txt", "SPLASH_TIME=0"},
+                                                                   {"Setup.exe", ReadWhole(RECORDING_INSTALLER)}}));
+    fs::permissions(program, fs::perms::owner_all);
+    const ProgramRun run = RunProgram({program, "/verysilent"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(run.errors.empty()) << run.errors;
+    EXPECT_EQ(Record().size(), 4u);
+    EXPECT_NE(RunProgram({program, "/i"}).errors.find("Checks: none"), std::string::npos);
+    ExpectNoCopyLeft();
 }
 
 // Ctrl+C or SIGTERM while the splash is up cancels the run: nothing starts and the copy goes.
@@ -520,6 +603,15 @@ TEST_F(WrapperProgramTest, LeftoversOfEndedRunsGoAtTheNextStart) {
     fs::remove(privateFolder / running);
 }
 
+// The recording installer's ELF header with another machine and file type, and some bytes after it.
+std::string ElfWith(uint16_t machine, uint16_t type) {
+    std::string bytes = ReadWhole(RECORDING_INSTALLER).substr(0, 64) + std::string(64, '\0');
+    bytes[16] = static_cast<char>(type);
+    bytes[18] = static_cast<char>(machine & 0xFF);
+    bytes[19] = static_cast<char>(machine >> 8);
+    return bytes;
+}
+
 // What can only fail on a player's machine is refused when the package is made, with its reason;
 // nothing is written then.
 TEST_F(WrapperProgramTest, TheToolRefusesPackagesTheWrapperCannotRun) {
@@ -559,6 +651,41 @@ TEST_F(WrapperProgramTest, TheToolRefusesPackagesTheWrapperCannotRun) {
          "cannot read the folder"},
         {"the output inside the folder", nullptr, "must not be inside the packed folder", PARCELO_BINARY,
          "package/out"},
+        {"a script saved with Windows line ends",
+         [](WrapperProgramTest& t) { t.AddFile("Setup.exe", "#!/bin/sh\r\necho installing\r\n"); },
+         "is a script whose \"#!\" line ends in a carriage return"},
+        {"a program for another machine", [](WrapperProgramTest& t) { t.AddFile("Setup.exe", ElfWith(183, 2)); },
+         "is a program for 64-bit ARM, but the wrapper runs on 64-bit x86"},
+        {"an object file", [](WrapperProgramTest& t) { t.AddFile("Setup.exe", ElfWith(62, 1)); },
+         "is an ELF file but no program"},
+        {"a JPEG cut short",
+         [](WrapperProgramTest& t) {
+             const std::string jpeg = wrappertest::EncodedJpeg(64, 64);
+             t.AddFile("splash.jpg", jpeg.substr(0, jpeg.size() - 8));
+         },
+         "splash.jpg makes the decoder warn (\"JPEG Error: Premature end of JPEG file\")"},
+        {"a splash wider than the display shows",
+         [](WrapperProgramTest& t) { t.AddFile("splash.bmp", wrappertest::MakeGradientBmp(kMaxSplashSide + 1, 1)); },
+         "of at most 4096 pixels a side"},
+        {"a splash window wider than the display shows",
+         [](WrapperProgramTest& t) {
+             t.AddFile("splash.bmp", wrappertest::MakeGradientBmp(kMaxSplashSide, 1));
+             t.AddFile("settings.txt", wrappertest::Settings({"SPLASH_WINDOW_BORDER_STYLE=THICK"}));
+         },
+         "the splash window (splash.bmp with its border and bar) is 4102 x 7: the wrapper shows at most 4096"},
+        {"an installer name with no room for the copy's",
+         [](WrapperProgramTest& t) {
+             fs::rename(t.folder / "package" / "Setup.exe",
+                        t.folder / "package" / (std::string(ziplite::kMaxInstallerNameLength - 3, 'n') + ".exe"));
+         },
+         "keep it to 234 characters"},
+        // The size is refused before any byte is read: the script's carriage return is never seen.
+        {"an installer of 2 GiB",
+         [](WrapperProgramTest& t) {
+             t.AddFile("Setup.exe", "#!/bin/sh\r\n");
+             fs::resize_file(t.folder / "package" / "Setup.exe", uint64_t{2} << 30);
+         },
+         "the result would reach 2 GiB"},
     };
     for (const ToolCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -578,6 +705,58 @@ TEST_F(WrapperProgramTest, TheToolRefusesPackagesTheWrapperCannotRun) {
     const ProgramRun again = RunProgram({MAKE_WRAPPER_BINARY, wrapped, (folder / "package").string(), "-o", "out"});
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_NE(again.errors.find("already carries a package"), std::string::npos) << again.errors;
+}
+
+// What the wrapper would read as something other than meant is packed with a warning that names
+// the key, the value and what the wrapper uses; the output runs whatever the program file's mode.
+TEST_F(WrapperProgramTest, TheToolWarnsOfWhatTheWrapperReadsOtherwise) {
+    AddFile("settings.txt",
+            "\xEF\xBB\xBF" + wrappertest::Settings({"CHANNEL_ID=abc", "SPLASH_WINDOW_BORDER_STYLE=THIK",
+                                                    "SHOW_PROGRESS_BAR=YES", "PROGRESS_BAR_TYPE= TOTAL",
+                                                    "PROGRESS_BAR_FOREGROUND_COLOR=#ff0000", "SPLASH_TIME=90000"}));
+    AddFile("splash.bmp", wrappertest::MakeGradientBmp(1100, 600));
+    std::string x86 = ElfWith(3, 2);
+    x86[4] = 1;  // 32-bit
+    AddFile("Setup.exe", x86);
+    fs::copy_file(PARCELO_BINARY, folder / "program");
+    fs::permissions(folder / "program", fs::perms::owner_read | fs::perms::owner_write);
+    const ProgramRun run = RunProgram({MAKE_WRAPPER_BINARY, "program", (folder / "package").string(), "-o", "out"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    for (const char* warning : {
+             "settings.txt: the file begins with a UTF-8 byte-order mark; the wrapper skips it",
+             "settings.txt: \"CHANNEL_ID=abc\": not a number; the wrapper reads 0",
+             "settings.txt: \"SPLASH_WINDOW_BORDER_STYLE=THIK\": not one of NONE, THIN, THICK; the wrapper keeps NONE",
+             "settings.txt: \"SHOW_PROGRESS_BAR=YES\": not one of FALSE, TRUE; the wrapper keeps FALSE",
+             "settings.txt: \"PROGRESS_BAR_TYPE= TOTAL\": not one of EXTRACT, TOTAL (the blank after \"=\" is part of "
+             "the value); the wrapper keeps TOTAL",
+             "settings.txt: \"PROGRESS_BAR_FOREGROUND_COLOR=#ff0000\": not red,green,blue (three numbers from 0 to "
+             "255); the wrapper reads 0,0,0",
+             "settings.txt: \"SPLASH_TIME=90000\": outside 0 to 60000 ms; the wrapper waits 60000 ms",
+             "the splash window (splash.bmp with its border and bar) is 1100 x 600: larger than a 1024 x 768 screen",
+             "the installer Setup.exe is a 32-bit x86 program",
+             "program is built with sanitizers",  // the test build
+             "program is not stripped",
+         }) {
+        EXPECT_NE(run.errors.find(std::string("make-wrapper: warning: ") + warning), std::string::npos)
+            << warning << "\n"
+            << run.errors;
+    }
+    EXPECT_TRUE((fs::status(folder / "out").permissions() & fs::perms::owner_exec) != fs::perms::none);
+}
+
+// A file that cannot be read is named as such, before any output is written.
+TEST_F(WrapperProgramTest, TheToolNamesAFileItCannotRead) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "every file is readable to root";
+    }
+    AddFile("Channel.dat", "partner");
+    fs::permissions(folder / "package" / "Channel.dat", fs::perms::none);
+    const ProgramRun run =
+        RunProgram({MAKE_WRAPPER_BINARY, PARCELO_BINARY, (folder / "package").string(), "-o", "out"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find("cannot read " + (folder / "package").string() + "/Channel.dat"), std::string::npos)
+        << run.errors;
+    EXPECT_FALSE(fs::exists(folder / "out"));
 }
 
 TEST_F(WrapperProgramTest, TheToolSaysWhatItPackedAndWarnsOfUnknownKeys) {

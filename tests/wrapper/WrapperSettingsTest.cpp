@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/FileBuf.h"
 #include "engine/core/FileStream.h"
@@ -161,6 +162,80 @@ TEST(WrapperSettingsTest, FormatsTheSettingsInTheFilesTerms) {
     EXPECT_NE(text.find("PROGRESS_BAR_BACKGROUND_COLOR=1,2,3\n"), std::string::npos) << text;
     EXPECT_NE(text.find("SPLASH_WINDOW_BORDER_STYLE=THICK\n"), std::string::npos) << text;
     EXPECT_NE(text.find("SPLASH_TIME=3000\n"), std::string::npos) << text;
+}
+
+// Editors on Windows put a byte-order mark before the first key; the key still counts. Elsewhere the
+// same bytes are part of the text.
+TEST(WrapperSettingsTest, AByteOrderMarkAtTheStartIsSkipped) {
+    const CWrapperSettings settings = Parse(
+        "\xEF\xBB\xBF"
+        "APPLICATION_ID=2\r\nCHANNEL_NAME=\xEF\xBB\xBFname\r\n");
+    EXPECT_EQ(settings.applicationId, 2);
+    EXPECT_STREQ(settings.channelName.GetText(), "\xEF\xBB\xBFname");
+    EXPECT_EQ(Parse("\n\xEF\xBB\xBF"
+                    "APPLICATION_ID=2")
+                  .applicationId,
+              -1);  // only at the very start
+}
+
+std::vector<std::string> Notes(const std::string& text) {
+    CWrapperSettings settings;
+    CFileStream stream;
+    auto buffer = std::make_unique<CMemoryFileBuf>();
+    (void)buffer->Write(text.data(), static_cast<uint32_t>(text.size()));
+    buffer->Seek(0);
+    EXPECT_TRUE(stream.Attach(std::move(buffer), kOpenRead));
+    std::vector<std::string> notes;
+    ParseWrapperSettings(settings, stream, &notes);
+    return notes;
+}
+
+// Each line the wrapper reads as something other than written gets one note with the key, the
+// value and what is used; a line read as written gets none.
+TEST(WrapperSettingsTest, NotesWhatIsReadOtherwise) {
+    struct NoteCase {
+        const char* line;
+        const char* note;  // null: none
+    };
+    const NoteCase cases[] = {
+        {"CHANNEL_ID=4", nullptr},
+        {"CHANNEL_ID= 4", nullptr},
+        {"CHANNEL_ID=abc", "\"CHANNEL_ID=abc\": not a number; the wrapper reads 0"},
+        {"CHANNEL_ID=4x", "\"CHANNEL_ID=4x\": not a plain number; the wrapper reads 4"},
+        {"APPLICATION_ID=4294967298", "\"APPLICATION_ID=4294967298\": out of range; the wrapper reads 2"},
+        {"SPLASH_TIME=60000", nullptr},
+        {"SPLASH_TIME=60001", "\"SPLASH_TIME=60001\": outside 0 to 60000 ms; the wrapper waits 60000 ms"},
+        {"SPLASH_TIME=-1", "\"SPLASH_TIME=-1\": outside 0 to 60000 ms; the wrapper waits 0 ms"},
+        {"PROGRESS_BAR_HEIGHT=2000", "\"PROGRESS_BAR_HEIGHT=2000\": outside 0 to 1024 pixels; the wrapper draws 1024"},
+        {"SPLASH_WINDOW_BORDER_STYLE=thick", nullptr},
+        {"SPLASH_WINDOW_BORDER_STYLE=THIK",
+         "\"SPLASH_WINDOW_BORDER_STYLE=THIK\": not one of NONE, THIN, THICK; the wrapper keeps NONE"},
+        {"SHOW_PROGRESS_BAR=YES", "\"SHOW_PROGRESS_BAR=YES\": not one of FALSE, TRUE; the wrapper keeps FALSE"},
+        {"PROGRESS_BAR_TYPE= TOTAL",
+         "\"PROGRESS_BAR_TYPE= TOTAL\": not one of EXTRACT, TOTAL (the blank after \"=\" is part of the value); the "
+         "wrapper keeps TOTAL"},
+        {"PROGRESS_BAR_BACKGROUND_COLOR=1,2,3", nullptr},
+        {"PROGRESS_BAR_BACKGROUND_COLOR=#ff0000",
+         "\"PROGRESS_BAR_BACKGROUND_COLOR=#ff0000\": not red,green,blue (three numbers from 0 to 255); the wrapper "
+         "reads 0,0,0"},
+        {"PROGRESS_BAR_FOREGROUND_COLOR=255,0", "the wrapper reads 255,0,0"},
+        {"PROGRESS_BAR_FOREGROUND_COLOR=300,0,0", "the wrapper reads 255,0,0"},
+        {"CHANNEL_NAME=anything at all", nullptr},
+        {"SPLASH_TIMES=1", "the wrapper does not know the key \"SPLASH_TIMES\" and ignores the line"},
+        {"\xEF\xBB\xBF"
+         "CHANNEL_ID=4",
+         "the file begins with a UTF-8 byte-order mark; the wrapper skips it"},
+    };
+    for (const NoteCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::vector<std::string> notes = Notes(std::string(c.line) + "\r\n");
+        if (c.note == nullptr) {
+            EXPECT_TRUE(notes.empty()) << notes.front();
+        } else {
+            ASSERT_EQ(notes.size(), 1u);
+            EXPECT_NE(notes[0].find(c.note), std::string::npos) << notes[0];
+        }
+    }
 }
 
 }  // namespace

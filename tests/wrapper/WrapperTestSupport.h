@@ -3,9 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/FileBuf.h"
+#include "engine/core/FileStream.h"
+#include "engine/graphics/jpeg/JpegCodec.h"
 #include "tests/engine/core/ZipTestBuilder.h"
 #include "tools/make-wrapper/ZipLiteWriter.h"
 
@@ -15,6 +19,26 @@ using ziptest::Put16;
 using ziptest::Put32;
 inline void Patch32(std::string& bytes, size_t at, uint32_t value) { ziptest::Put32At(bytes, at, value); }
 inline uint32_t Read32(const std::string& bytes, size_t at) { return ziptest::Get32(bytes, at); }
+
+// The offset of the named entry's directory record in a whole archive; 0 when there is none.
+inline size_t RecordOf(const std::string& bytes, const std::string& name) {
+    size_t at = Read32(bytes, bytes.size() - 4);
+    for (uint32_t i = 0; i < Read32(bytes, bytes.size() - 8); ++i) {
+        if (bytes.compare(at + 12, name.size() + 1, name.c_str(), name.size() + 1) == 0) {
+            return at;
+        }
+        at += Read32(bytes, at);
+    }
+    return 0;
+}
+
+// Inverts count bytes of the named entry's data, from the given byte on.
+inline void FlipData(std::string& bytes, const std::string& name, size_t from, size_t count) {
+    const size_t data = Read32(bytes, RecordOf(bytes, name) + 4) + 4;
+    for (size_t i = 0; i < count; ++i) {
+        bytes[data + from + i] = static_cast<char>(bytes[data + from + i] ^ 0xFF);
+    }
+}
 
 struct BmpShape {
     int width = 2;
@@ -97,6 +121,25 @@ inline std::string MakeGradientBmp(int width, int height) {
 inline uint32_t GradientPixel(int x, int y) {
     return (static_cast<uint32_t>(x & 0xFF) << 16) | (static_cast<uint32_t>(y & 0xFF) << 8) |
            static_cast<uint32_t>((x + y) & 0xFF);
+}
+
+// A colour JPEG of one colour (red 200, green 100, blue 50); empty when it cannot be made.
+inline std::string EncodedJpeg(int width, int height) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3, 0);
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        rgb[i] = 200;
+        rgb[i + 1] = 100;
+        rgb[i + 2] = 50;
+    }
+    CFileStream stream;
+    if (!stream.Attach(std::make_unique<CMemoryFileBuf>(), kOpenRead | kOpenWrite) ||
+        !EncodeJPEG(stream, rgb.data(), width, height, true, 95)) {
+        return "";
+    }
+    std::string bytes(static_cast<size_t>(stream.GetSize()), '\0');
+    (void)stream.Seek(0);
+    stream.Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return bytes;
 }
 
 inline std::string Settings(const std::vector<std::string>& lines) {

@@ -39,15 +39,18 @@ int main(int argc, char** argv) {
     const std::string output = argv[4];
     std::string error;
     std::vector<std::pair<std::string, uint64_t>> listed;
-    if (!ziplite::CheckWrapperProgram(program, &error) || !ziplite::ListPackageFolder(folder, &listed, &error)) {
+    ziplite::ProgramTarget target;
+    ziplite::PackageReport report;
+    // Sizes first: nothing is read of a package that could not be packed.
+    if (!ziplite::ListPackageFolder(folder, &listed, &error) || !ziplite::CheckWrappedSize(program, listed, &error) ||
+        !ziplite::CheckWrapperProgram(program, &target, &report.warnings, &error)) {
         return Refuse(error);
     }
     std::vector<ziplite::PackageFile> files;
     for (const auto& [name, size] : listed) {
         files.push_back({name, size});
     }
-    ziplite::PackageReport report;
-    if (!ziplite::CheckPackage(folder, files, &report, &error)) {
+    if (!ziplite::CheckPackage(folder, files, target, &report, &error)) {
         return Refuse(error);
     }
     for (const std::string& warning : report.warnings) {

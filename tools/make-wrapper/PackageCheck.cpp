@@ -1,18 +1,20 @@
-// The package checks, through the wrapper's settings reader and picture readers.
+// The package checks, through the wrapper's settings reader, picture readers and splash sizing.
 #include "tools/make-wrapper/PackageCheck.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "engine/core/FileBuf.h"
 #include "engine/core/FileStream.h"
 #include "engine/core/LittleEndian.h"
 #include "engine/core/TextHelpers.h"
+#include "platform/Display.h"
+#include "platform/MessageBox.h"
 #include "wrapper/InstallerRun.h"
 #include "wrapper/SplashImages.h"
+#include "wrapper/SplashWindow.h"
 #include "wrapper/WrapperSettings.h"
 #include "wrapper/ZipLiteEntryList.h"
 #include "wrapper/ZipLiteFormat.h"
@@ -22,25 +24,46 @@ namespace {
 
 // A text that only the wrapper program carries.
 constexpr const char* kWrapperMark = "Couldn't open this file as a ZipLite archive.";
+// Files read whole (the settings, the pictures, the wrapper program) are far smaller than this; the
+// installer is only ever read at its start.
+constexpr uint64_t kMaxWholeRead = uint64_t{256} << 20;
+// The kernel reads a "#!" line within its first 256 bytes; an ELF header is 64.
+constexpr size_t kInstallerStart = 256;
+// The smallest screen a player is expected to have.
+constexpr platform::DesktopSize kSmallScreen = {1024, 768};
+
+constexpr uint16_t kElfMachineX86 = 3;
+constexpr uint16_t kElfMachineX86_64 = 62;
+constexpr uint16_t kElfTypeExecutable = 2;
+constexpr uint16_t kElfTypeShared = 3;
+constexpr uint32_t kElfSectionSymbols = 2;
 
 bool Fail(std::string* error, const std::string& text) {
     *error = text;
     return false;
 }
 
-bool ReadWhole(const std::string& path, std::string* bytes, std::string* error) {
+// Up to limit bytes from the start of the file; false, naming the file, when it cannot be read.
+bool ReadStart(const std::string& path, uint64_t limit, std::string* bytes, std::string* error) {
     errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return Fail(error, "cannot read " + path + ": " + (errno != 0 ? std::strerror(errno) : "unreadable"));
     }
-    std::ostringstream all;
-    all << in.rdbuf();
+    bytes->assign(limit, '\0');
+    in.read(bytes->data(), static_cast<std::streamsize>(limit));
     if (in.bad()) {
         return Fail(error, "cannot read " + path);
     }
-    *bytes = all.str();
+    bytes->resize(static_cast<size_t>(in.gcount()));
     return true;
+}
+
+bool ReadWhole(const std::string& path, const PackageFile& file, std::string* bytes, std::string* error) {
+    if (file.size > kMaxWholeRead) {
+        return Fail(error, path + " is " + std::to_string(file.size >> 20) + " MiB: far larger than the wrapper reads");
+    }
+    return ReadStart(path, file.size, bytes, error);
 }
 
 // The file of that name, case ignored as the wrapper looks it up; null when there is none.
@@ -63,8 +86,100 @@ bool Attach(const std::string& bytes, CFileStream& stream) {
     return stream.Attach(std::move(buffer), kOpenRead);
 }
 
-bool CheckInstaller(const std::string& folder, const std::vector<PackageFile>& files, PackageReport* report,
-                    std::string* error) {
+struct ElfHeader {
+    uint8_t elfClass = 0;
+    uint8_t byteOrder = 0;
+    uint16_t type = 0;
+    uint16_t machine = 0;
+};
+
+bool ReadElfHeader(const std::string& bytes, ElfHeader* header) {
+    if (bytes.size() < 20 || bytes.compare(0, 4,
+                                           "\x7f"
+                                           "ELF") != 0) {
+        return false;
+    }
+    const auto* raw = reinterpret_cast<const uint8_t*>(bytes.data());
+    header->elfClass = raw[4];
+    header->byteOrder = raw[5];
+    // Both fields in the file's own byte order.
+    const bool little = header->byteOrder == 1;
+    header->type = little ? le::Get16(raw + 16) : static_cast<uint16_t>((raw[16] << 8) | raw[17]);
+    header->machine = little ? le::Get16(raw + 18) : static_cast<uint16_t>((raw[18] << 8) | raw[19]);
+    return true;
+}
+
+std::string MachineName(uint16_t machine) {
+    switch (machine) {
+        case kElfMachineX86: return "x86";
+        case kElfMachineX86_64: return "64-bit x86";
+        case 40: return "ARM";
+        case 183: return "64-bit ARM";
+        case 243: return "RISC-V";
+        default: return "ELF machine " + std::to_string(machine);
+    }
+}
+
+// A 64-bit little-endian program with a symbol table section was not stripped.
+bool HasSymbolTable(const std::string& bytes) {
+    const auto* raw = reinterpret_cast<const uint8_t*>(bytes.data());
+    if (bytes.size() < 64 || raw[4] != 2 || raw[5] != 1) {
+        return false;
+    }
+    const uint64_t offset = le::Get32(raw + 0x28) | (uint64_t{le::Get32(raw + 0x2C)} << 32);
+    const uint32_t entrySize = le::Get16(raw + 0x3A);
+    const uint32_t count = le::Get16(raw + 0x3C);
+    if (entrySize < 8 || offset > bytes.size() || uint64_t{entrySize} * count > bytes.size() - offset) {
+        return false;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        if (le::Get32(raw + offset + uint64_t{i} * entrySize + 4) == kElfSectionSymbols) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A script saved with Windows line ends asks for an interpreter whose name ends in a carriage return.
+bool CheckScript(const std::string& name, const std::string& start, std::string* error) {
+    const size_t end = start.find('\n');
+    if (end != std::string::npos && end > 0 && start[end - 1] == '\r') {
+        return Fail(error, "the installer " + name +
+                               " is a script whose \"#!\" line ends in a carriage return (it was saved with "
+                               "Windows line ends): no interpreter of that name exists and the player would be "
+                               "told the file is corrupted; save it with Unix line ends");
+    }
+    return true;
+}
+
+bool CheckProgram(const std::string& name, const std::string& start, const ProgramTarget& target, PackageReport* report,
+                  std::string* error) {
+    ElfHeader header;
+    if (!ReadElfHeader(start, &header)) {
+        return Fail(error, "the installer " + name + " has a damaged ELF header");
+    }
+    if (header.type != kElfTypeExecutable && header.type != kElfTypeShared) {
+        return Fail(error, "the installer " + name + " is an ELF file but no program (type " +
+                               std::to_string(header.type) + "); it cannot be started");
+    }
+    const bool x86On64 = header.machine == kElfMachineX86 && target.machine == kElfMachineX86_64;
+    if ((header.machine != target.machine && !x86On64) || header.byteOrder != target.byteOrder) {
+        return Fail(error, "the installer " + name + " is a program for " + MachineName(header.machine) +
+                               ", but the wrapper runs on " + MachineName(target.machine) +
+                               ": it cannot be started there");
+    }
+    if (header.elfClass != target.elfClass) {
+        const std::string bits = header.elfClass == 1 ? "32" : "64";
+        report->warnings.push_back("the installer " + name + " is a " + bits + "-bit " + MachineName(header.machine) +
+                                   " program: a " + MachineName(target.machine) +
+                                   " player's machine starts it only when it has the " + bits +
+                                   "-bit libraries the installer needs");
+    }
+    return true;
+}
+
+bool CheckInstaller(const std::string& folder, const std::vector<PackageFile>& files, const ProgramTarget& target,
+                    PackageReport* report, std::string* error) {
     CZipLiteEntryList entries;
     for (const PackageFile& file : files) {
         auto* info = new ZipLiteEntryInfo;
@@ -81,25 +196,33 @@ bool CheckInstaller(const std::string& folder, const std::vector<PackageFile>& f
     if (!IsPlainEntryName(name.c_str())) {
         return Fail(error, "the installer's name cannot be a file name: " + name);
     }
-    std::string bytes;
-    if (!ReadWhole(folder + "/" + name, &bytes, error)) {
-        return false;
+    if (name.size() > kMaxInstallerNameLength) {
+        return Fail(error, "the installer's name is " + std::to_string(name.size()) +
+                               " characters long: the wrapper's copy of it (with a number and a temporary "
+                               "ending) would be longer than a file name may be; keep it to " +
+                               std::to_string(kMaxInstallerNameLength) + " characters");
     }
-    if (bytes.empty()) {
+    if (Find(files, name.c_str())->size == 0) {
         return Fail(error, "the installer " + name + " is empty");
     }
-    if (bytes.compare(0, 2, "MZ") == 0) {
+    std::string start;
+    if (!ReadStart(folder + "/" + name, kInstallerStart, &start, error)) {
+        return false;
+    }
+    if (start.compare(0, 2, "MZ") == 0) {
         return Fail(error, "the installer " + name +
                                " is a Windows program; the wrapper starts a Linux program or a \"#!\" script");
     }
-    if (bytes.compare(0, 4,
-                      "\x7f"
-                      "ELF") != 0 &&
-        bytes.compare(0, 2, "#!") != 0) {
-        return Fail(error, "the installer " + name +
-                               " is neither a Linux program nor a script starting with \"#!\": it cannot be started");
+    if (start.compare(0, 2, "#!") == 0) {
+        return CheckScript(name, start, error);
     }
-    return true;
+    if (start.compare(0, 4,
+                      "\x7f"
+                      "ELF") == 0) {
+        return CheckProgram(name, start, target, report, error);
+    }
+    return Fail(error, "the installer " + name +
+                           " is neither a Linux program nor a script starting with \"#!\": it cannot be started");
 }
 
 // What the picture is, when its start shows a kind the wrapper does not read.
@@ -113,14 +236,31 @@ std::string PictureKind(const std::string& bytes) {
     return "";
 }
 
-bool CheckPicture(const std::string& folder, const PackageFile& file, bool jpeg, PackageReport* report,
-                  std::string* error) {
+// The decoder's warnings come as boxes; here they are taken down instead of shown.
+class DecoderWarnings {
+public:
+    DecoderWarnings() {
+        platform::SetMessageBoxHook([this](const char* caption, const char* text, int) {
+            warnings.push_back(std::string(caption) + ": " + text);
+            return static_cast<int>(platform::ResultOk);
+        });
+    }
+    ~DecoderWarnings() { platform::SetMessageBoxHook(nullptr); }
+    DecoderWarnings(const DecoderWarnings&) = delete;
+    DecoderWarnings& operator=(const DecoderWarnings&) = delete;
+
+    std::vector<std::string> warnings;
+};
+
+bool CheckPicture(const std::string& folder, const PackageFile& file, bool jpeg, const CWrapperSettings& settings,
+                  PackageReport* report, std::string* error) {
     std::string bytes;
-    if (!ReadWhole(folder + "/" + file.name, &bytes, error)) {
+    if (!ReadWhole(folder + "/" + file.name, file, &bytes, error)) {
         return false;
     }
     CFileStream stream;
     std::unique_ptr<CSplashBitmap> bitmap;
+    DecoderWarnings boxes;
     if (Attach(bytes, stream)) {
         bitmap = jpeg ? JpegToDibSection(stream) : ReadBmpAsBitmap(stream);
         stream.Close();
@@ -130,72 +270,120 @@ bool CheckPicture(const std::string& folder, const PackageFile& file, bool jpeg,
         return Fail(error, file.name + " cannot be shown by the wrapper" + PictureKind(bytes) + ": it reads " + forms +
                                " of at most " + std::to_string(kMaxSplashSide) + " pixels a side");
     }
-    if (report->splash.empty()) {
-        report->splash = file.name;
-        report->splashWidth = bitmap->width;
-        report->splashHeight = bitmap->height;
+    if (!boxes.warnings.empty()) {
+        return Fail(error, file.name + " makes the decoder warn (\"" + boxes.warnings.front() +
+                               "\"): the player would see that box and the install would wait for it");
+    }
+    if (!report->splash.empty()) {
+        return true;
+    }
+    report->splash = file.name;
+    report->splashWidth = bitmap->width;
+    report->splashHeight = bitmap->height;
+    CWrapperSettings sized;
+    sized.borderStyle = settings.borderStyle;
+    sized.showProgressBar = settings.showProgressBar;
+    sized.progressBarHeight = settings.progressBarHeight;
+    sized.splashWidth = bitmap->width;
+    sized.splashHeight = bitmap->height;
+    const platform::WindowPlacement window = ComputeSplashPlacement(sized, kSmallScreen);
+    const std::string size = std::to_string(window.width) + " x " + std::to_string(window.height);
+    if (window.width > platform::kMaxSurfaceSide || window.height > platform::kMaxSurfaceSide) {
+        return Fail(error, "the splash window (" + file.name + " with its border and bar) is " + size +
+                               ": the wrapper shows at most " + std::to_string(platform::kMaxSurfaceSide) +
+                               " pixels a side");
+    }
+    if (window.width > kSmallScreen.width || window.height > kSmallScreen.height) {
+        report->warnings.push_back("the splash window (" + file.name + " with its border and bar) is " + size +
+                                   ": larger than a 1024 x 768 screen, where part of it is off the screen");
     }
     return true;
 }
 
-bool CheckSettings(const std::string& folder, const std::vector<PackageFile>& files, PackageReport* report,
-                   std::string* error) {
+bool CheckSettings(const std::string& folder, const std::vector<PackageFile>& files, CWrapperSettings* settings,
+                   PackageReport* report, std::string* error) {
     const PackageFile* file = Find(files, "settings.txt");
     if (file == nullptr) {
         report->warnings.push_back("no settings.txt: the wrapper keeps its defaults and records no partner");
         return true;
     }
     std::string bytes;
-    if (!ReadWhole(folder + "/" + file->name, &bytes, error)) {
+    if (!ReadWhole(folder + "/" + file->name, *file, &bytes, error)) {
         return false;
     }
     CFileStream stream;
     if (!Attach(bytes, stream)) {
         return Fail(error, "cannot read " + file->name);
     }
-    CWrapperSettings settings;
-    std::vector<std::string> unknown;
-    ParseWrapperSettings(settings, stream, &unknown);
+    std::vector<std::string> notes;
+    ParseWrapperSettings(*settings, stream, &notes);
     stream.Close();
-    for (const std::string& key : unknown) {
-        report->warnings.push_back(file->name + ": the wrapper does not know the key \"" + key +
-                                   "\" and ignores the line");
+    for (const std::string& note : notes) {
+        report->warnings.push_back(file->name + ": " + note);
+    }
+    return true;
+}
+
+// Every other file is copied as it is: it must open for reading now, not halfway through the output.
+bool CheckReadable(const std::string& folder, const std::vector<PackageFile>& files, std::string* error) {
+    for (const PackageFile& file : files) {
+        std::string start;
+        if (!ReadStart(folder + "/" + file.name, 1, &start, error)) {
+            return false;
+        }
     }
     return true;
 }
 
 }  // namespace
 
-bool CheckWrapperProgram(const std::string& program, std::string* error) {
+bool CheckWrapperProgram(const std::string& program, ProgramTarget* target, std::vector<std::string>* warnings,
+                         std::string* error) {
     std::string bytes;
-    if (!ReadWhole(program, &bytes, error)) {
+    std::ifstream probe(program, std::ios::binary | std::ios::ate);
+    const auto size = static_cast<uint64_t>(std::max<std::streamoff>(probe.tellg(), 0));
+    if (!ReadWhole(program, {program, size}, &bytes, error)) {
         return false;
     }
-    if (bytes.compare(0, 4,
-                      "\x7f"
-                      "ELF") != 0 ||
-        bytes.find(kWrapperMark) == std::string::npos) {
+    ElfHeader header;
+    if (!ReadElfHeader(bytes, &header) || bytes.find(kWrapperMark) == std::string::npos) {
         return Fail(error, program + " is not the wrapper program (build the parcelo target)");
     }
     if (bytes.size() >= kZipLiteTrailerSize && le::Get32(reinterpret_cast<const uint8_t*>(bytes.data()) + bytes.size() -
                                                          kZipLiteTrailerSize) == kZipLiteTrailerMagic) {
         return Fail(error, program + " already carries a package: wrap the plain program");
     }
+    *target = {header.elfClass, header.byteOrder, header.machine};
+    for (const char* runtime : {"__asan_init", "__ubsan_handle_", "__tsan_init", "__msan_init"}) {
+        if (bytes.find(runtime) != std::string::npos) {
+            warnings->push_back(program +
+                                " is built with sanitizers: it is large and slow, and a player's machine may lack "
+                                "their libraries; pack the release build");
+            break;
+        }
+    }
+    if (HasSymbolTable(bytes)) {
+        warnings->push_back(program +
+                            " is not stripped: strip it before wrapping (stripping a wrapped file cuts off "
+                            "its package)");
+    }
     return true;
 }
 
-bool CheckPackage(const std::string& folder, const std::vector<PackageFile>& files, PackageReport* report,
-                  std::string* error) {
+bool CheckPackage(const std::string& folder, const std::vector<PackageFile>& files, const ProgramTarget& target,
+                  PackageReport* report, std::string* error) {
     if (files.empty()) {
         return Fail(error, "the folder " + folder + " is empty");
     }
-    if (!CheckInstaller(folder, files, report, error) || !CheckSettings(folder, files, report, error)) {
+    CWrapperSettings settings;
+    if (!CheckInstaller(folder, files, target, report, error) ||
+        !CheckSettings(folder, files, &settings, report, error)) {
         return false;
     }
     const PackageFile* jpeg = Find(files, "splash.jpg");
     const PackageFile* bmp = Find(files, "splash.bmp");
-    if ((jpeg != nullptr && !CheckPicture(folder, *jpeg, true, report, error)) ||
-        (bmp != nullptr && !CheckPicture(folder, *bmp, false, report, error))) {
+    if ((jpeg != nullptr && !CheckPicture(folder, *jpeg, true, settings, report, error)) ||
+        (bmp != nullptr && !CheckPicture(folder, *bmp, false, settings, report, error))) {
         return false;
     }
     if (jpeg != nullptr && bmp != nullptr) {
@@ -204,7 +392,7 @@ bool CheckPackage(const std::string& folder, const std::vector<PackageFile>& fil
     if (Find(files, "Channel.dat") == nullptr) {
         report->warnings.push_back("no Channel.dat: no partner file is installed");
     }
-    return true;
+    return CheckReadable(folder, files, error);
 }
 
 }  // namespace ziplite

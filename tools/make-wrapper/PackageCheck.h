@@ -1,6 +1,7 @@
 // What make-wrapper checks before it packs: that the wrapper program is one, and that the folder's
 // files make a package the wrapper can run on a player's machine, read with the wrapper's own
-// readers. What would only fail there is refused here.
+// readers. What would only fail there is refused here; what the wrapper would read as something
+// other than meant is warned about. The installer is never read beyond its start.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,13 @@ struct PackageFile {
     uint64_t size = 0;
 };
 
+// What the wrapper program is built for, from its ELF header.
+struct ProgramTarget {
+    uint8_t elfClass = 0;  // 1: 32-bit, 2: 64-bit
+    uint8_t byteOrder = 0;
+    uint16_t machine = 0;
+};
+
 struct PackageReport {
     std::string installer;  // the entry the wrapper will run
     std::string splash;     // the picture it will show; empty for none
@@ -22,13 +30,19 @@ struct PackageReport {
     std::vector<std::string> warnings;
 };
 
-// The program must be an unwrapped Linux build of the wrapper. False with the reason.
-bool CheckWrapperProgram(const std::string& program, std::string* error);
+// The longest installer name whose copy name (a number of up to five digits inserted) and the copy's
+// temporary name beside it (".tmp", a process number and a count) still make a file name.
+inline constexpr size_t kMaxInstallerNameLength = 255 - 5 - 16;
+
+// The program must be an unwrapped Linux build of the wrapper; warns of a build with sanitizers or
+// with its symbols. False with the reason.
+bool CheckWrapperProgram(const std::string& program, ProgramTarget* target, std::vector<std::string>* warnings,
+                         std::string* error);
 
 // The folder's files (as make-wrapper lists them, in entry order): an installer the wrapper can
-// start, splash pictures it can show and settings keys it knows (unknown keys only warn). False
-// with the reason; the report says what the wrapper will do with the package.
-bool CheckPackage(const std::string& folder, const std::vector<PackageFile>& files, PackageReport* report,
-                  std::string* error);
+// start here, settings it reads as meant, splash pictures it can show whole, and every file
+// readable. False with the reason; the report says what the wrapper will do with the package.
+bool CheckPackage(const std::string& folder, const std::vector<PackageFile>& files, const ProgramTarget& target,
+                  PackageReport* report, std::string* error);
 
 }  // namespace ziplite

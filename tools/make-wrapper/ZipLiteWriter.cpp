@@ -2,11 +2,15 @@
 #include "tools/make-wrapper/ZipLiteWriter.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <system_error>
 
+#include "engine/core/Crc32.h"
 #include "engine/core/LittleEndian.h"
+#include "platform/FileSystem.h"
+#include "wrapper/ZipLiteChecks.h"
 #include "wrapper/ZipLiteFormat.h"
 
 namespace ziplite {
@@ -23,7 +27,26 @@ struct Placed {
     std::string name;
     uint64_t offset = 0;
     uint64_t size = 0;
+    uint32_t crc = 0;
 };
+
+// The checks of the placed entries, as the entry that goes first in the directory and last in the
+// entry area (its bytes are known only once the others are written).
+std::string ChecksBytes(const std::vector<Placed>& placed) {
+    std::vector<ZipLiteEntryCheck> checks;
+    for (const Placed& entry : placed) {
+        checks.push_back({entry.name, static_cast<uint32_t>(entry.size), entry.crc});
+    }
+    return CZipLiteChecks::Write(checks);
+}
+
+// The directory record of the checks entry at the offset, before the others.
+std::vector<Placed> WithChecks(const std::vector<Placed>& placed, uint64_t offset, const std::string& bytes) {
+    std::vector<Placed> all;
+    all.push_back({kZipLiteChecksEntry, offset, bytes.size(), 0});
+    all.insert(all.end(), placed.begin(), placed.end());
+    return all;
+}
 
 std::string Directory(const std::vector<Placed>& placed) {
     std::string out;
@@ -77,7 +100,7 @@ bool ListFolder(const std::string& folder, std::vector<Placed>* files, std::stri
         if (name.find_first_of("\\:") != std::string::npos) {
             return Fail(error, "a name holds \"\\\" or \":\": " + name);
         }
-        files->push_back({name, 0, static_cast<uint64_t>(entry.file_size(ec))});
+        files->push_back({name, 0, static_cast<uint64_t>(entry.file_size(ec)), 0});
         if (ec) {
             return Fail(error, "cannot read the size of " + name);
         }
@@ -92,43 +115,78 @@ bool ListFolder(const std::string& folder, std::vector<Placed>* files, std::stri
             return Fail(error, "names differ only in case: " + (*files)[i - 1].name + ", " + (*files)[i].name);
         }
     }
-    if (files->size() > static_cast<size_t>(kZipLiteMaxEntries)) {
-        return Fail(error, "more than " + std::to_string(kZipLiteMaxEntries) + " files");
+    // One entry of the archive holds the checks of the others.
+    if (files->size() > static_cast<size_t>(kZipLiteMaxEntries - 1)) {
+        return Fail(error, "more than " + std::to_string(kZipLiteMaxEntries - 1) + " files");
     }
     return true;
 }
 
-bool AppendFile(std::ofstream& out, const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Streams the file into the output, computing its CRC-32 on the way; *error names the file that could
+// not be read, or the output that could not be written.
+bool AppendFile(std::FILE* out, const std::string& path, const std::string& output, Placed* file, std::string* error) {
+    if (std::fflush(out) != 0) {
+        return Fail(error, "cannot write " + output);
     }
-    std::vector<char> chunk(1 << 20);
-    while (in) {
-        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        out.write(chunk.data(), in.gcount());
+    uint32_t crc = kCrc32Start;
+    const platform::AppendResult result = platform::AppendFileContents(
+        output, path, file->size, [&crc](const void* bytes, size_t n) { crc = Crc32Update(crc, bytes, n); });
+    switch (result) {
+        case platform::AppendResult::Done: break;
+        case platform::AppendResult::ReadFailed: return Fail(error, "cannot read " + path);
+        case platform::AppendResult::WriteFailed: return Fail(error, "cannot write " + output);
+        case platform::AppendResult::Changed: return Fail(error, path + " changed while it was packed");
     }
-    return !in.bad() && static_cast<bool>(out);
+    file->crc = Crc32Finish(crc);
+    return true;
 }
 
-bool WriteWrapped(const std::string& folder, std::vector<Placed>& files, std::ofstream& out, uint64_t programSize) {
+bool WriteBytes(std::FILE* out, const std::string& bytes) {
+    return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+}
+
+bool WriteWrapped(const std::string& folder, std::vector<Placed>& files, std::FILE* out, uint64_t programSize,
+                  const std::string& output, std::string* error) {
+    std::string magic;
+    Put32(magic, kZipLiteEntryMagic);
     uint64_t offset = programSize;
     for (Placed& file : files) {
         file.offset = offset;
-        std::string magic;
-        Put32(magic, kZipLiteEntryMagic);
-        out.write(magic.data(), 4);
-        const uint64_t before = static_cast<uint64_t>(out.tellp());
-        if (!AppendFile(out, (fs::path(folder) / file.name).string()) ||
-            static_cast<uint64_t>(out.tellp()) - before != file.size) {
+        if (!WriteBytes(out, magic)) {
+            return Fail(error, "cannot write " + output);
+        }
+        if (!AppendFile(out, (fs::path(folder) / file.name).string(), output, &file, error)) {
             return false;
         }
         offset += 4 + file.size;
     }
-    const std::string tail = Directory(files) + Trailer(files.size(), offset);
-    out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
-    out.flush();
-    return static_cast<bool>(out);
+    const std::string checks = ChecksBytes(files);
+    const std::vector<Placed> all = WithChecks(files, offset, checks);
+    const std::string tail = magic + checks + Directory(all) + Trailer(all.size(), offset + 4 + checks.size());
+    if (!WriteBytes(out, tail) || std::fflush(out) != 0) {
+        return Fail(error, "cannot write " + output);
+    }
+    return true;
+}
+
+// The output runs as a program whatever the mode of the program it was copied from: everyone who
+// may read it may run it.
+void MakeRunnable(const std::string& output) {
+    std::error_code ec;
+    const fs::perms mode = fs::status(output, ec).permissions();
+    fs::perms add = fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec;
+    if ((mode & fs::perms::group_read) != fs::perms::none) {
+        add |= fs::perms::group_exec;
+    }
+    if ((mode & fs::perms::others_read) != fs::perms::none) {
+        add |= fs::perms::others_exec;
+    }
+    fs::permissions(output, add, fs::perm_options::add, ec);
 }
 
 }  // namespace
@@ -149,6 +207,34 @@ std::string BuildWrapped(const std::string& program, const std::vector<Entry>& e
     return program + BuildArchive(entries, program.size());
 }
 
+std::string BuildCheckedArchive(const std::vector<Entry>& entries, uint64_t offset) {
+    std::string out;
+    std::vector<Placed> placed;
+    for (const Entry& entry : entries) {
+        placed.push_back(
+            {entry.name, offset + out.size(), entry.bytes.size(), Crc32Of(entry.bytes.data(), entry.bytes.size())});
+        Put32(out, kZipLiteEntryMagic);
+        out += entry.bytes;
+    }
+    const std::string checks = ChecksBytes(placed);
+    const std::vector<Placed> all = WithChecks(placed, offset + out.size(), checks);
+    Put32(out, kZipLiteEntryMagic);
+    out += checks;
+    return out + Directory(all) + Trailer(all.size(), offset + out.size());
+}
+
+std::string BuildCheckedWrapped(const std::string& program, const std::vector<Entry>& entries) {
+    return program + BuildCheckedArchive(entries, program.size());
+}
+
+uint64_t GetChecksEntrySize(const std::vector<std::pair<std::string, uint64_t>>& files) {
+    uint64_t size = 12;
+    for (const auto& [name, bytes] : files) {
+        size += 12 + name.size();
+    }
+    return size;
+}
+
 bool ListPackageFolder(const std::string& folder, std::vector<std::pair<std::string, uint64_t>>* files,
                        std::string* error) {
     std::vector<Placed> placed;
@@ -157,6 +243,25 @@ bool ListPackageFolder(const std::string& folder, std::vector<std::pair<std::str
     }
     for (const Placed& file : placed) {
         files->emplace_back(file.name, file.size);
+    }
+    return true;
+}
+
+bool CheckWrappedSize(const std::string& program, const std::vector<std::pair<std::string, uint64_t>>& files,
+                      std::string* error) {
+    std::error_code ec;
+    const uint64_t programSize = fs::file_size(program, ec);
+    if (ec) {
+        return Fail(error, "cannot read " + program);
+    }
+    const uint64_t checksName = std::char_traits<char>::length(kZipLiteChecksEntry);
+    uint64_t total =
+        programSize + kZipLiteTrailerSize + 4 + GetChecksEntrySize(files) + kZipLiteRecordHeaderSize + checksName + 1;
+    for (const auto& [name, size] : files) {
+        total += 4 + size + kZipLiteRecordHeaderSize + name.size() + 1;
+    }
+    if (total > kZipLiteMaxFileSize) {
+        return Fail(error, "the result would reach 2 GiB (" + std::to_string(total) + " bytes)");
     }
     return true;
 }
@@ -175,27 +280,31 @@ bool MakeWrapper(const std::string& program, const std::string& folder, const st
     if (!ec && fs::equivalent(outputFolder, folder, ec)) {
         return Fail(error, "the output " + output + " must not be inside the packed folder " + folder);
     }
-    const uint64_t programSize = fs::file_size(program, ec);
-    uint64_t total = programSize + kZipLiteTrailerSize;
+    std::vector<std::pair<std::string, uint64_t>> sizes;
     for (const Placed& file : files) {
-        total += 4 + file.size + kZipLiteRecordHeaderSize + file.name.size() + 1;
+        sizes.emplace_back(file.name, file.size);
     }
-    if (ec || total > kZipLiteMaxFileSize) {
-        return Fail(error, "the result would reach 2 GiB");
+    if (!CheckWrappedSize(program, sizes, error)) {
+        return false;
     }
     if (fs::equivalent(program, output, ec)) {
         return Fail(error, "the output must not be the program itself");
     }
+    const uint64_t programSize = fs::file_size(program, ec);
     fs::remove(output, ec);
     if (!fs::copy_file(program, output, fs::copy_options::overwrite_existing, ec)) {
         return Fail(error, "cannot write " + output);
     }
-    std::ofstream out(output, std::ios::binary | std::ios::app);
-    if (!out || !WriteWrapped(folder, files, out, programSize)) {
-        out.close();
-        fs::remove(output, ec);
-        return Fail(error, "cannot write " + output + " (or a file changed while it was packed)");
+    std::FILE* out = std::fopen(output.c_str(), "ab");
+    bool written = out != nullptr && WriteWrapped(folder, files, out, programSize, output, error);
+    if ((out == nullptr || std::fclose(out) != 0) && written) {
+        written = Fail(error, "cannot write " + output);
     }
+    if (!written) {
+        fs::remove(output, ec);
+        return false;
+    }
+    MakeRunnable(output);
     return true;
 }
 

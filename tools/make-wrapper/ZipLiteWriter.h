@@ -19,6 +19,12 @@ struct Entry {
 std::string BuildArchive(const std::vector<Entry>& entries, uint64_t offset);
 // The program's bytes followed by its archive.
 std::string BuildWrapped(const std::string& program, const std::vector<Entry>& entries);
+// The same with the checks entry that make-wrapper adds: first in the directory, its bytes after the
+// other entries'.
+std::string BuildCheckedArchive(const std::vector<Entry>& entries, uint64_t offset);
+std::string BuildCheckedWrapped(const std::string& program, const std::vector<Entry>& entries);
+// The size of the checks entry for files of these names.
+uint64_t GetChecksEntrySize(const std::vector<std::pair<std::string, uint64_t>>& files);
 
 // The folder's plain files in name order (case folded, then by bytes), as MakeWrapper packs them.
 // Refuses subfolders and anything but plain files, names holding "\" or ":", names that differ only
@@ -26,10 +32,16 @@ std::string BuildWrapped(const std::string& program, const std::vector<Entry>& e
 bool ListPackageFolder(const std::string& folder, std::vector<std::pair<std::string, uint64_t>>* files,
                        std::string* error);
 
-// Copies the program to output (keeping its permissions) and appends the folder's plain files in
-// name order. Refuses what ListPackageFolder refuses, an output inside the folder (a later run
-// would pack it) and a result of 2 GiB or more.
-// False with a message in error; a failed run leaves no output.
+// False, with the reason, when the program and the files (as ListPackageFolder gives them) would
+// make a wrapped file of 2 GiB or more. Looks at sizes only.
+bool CheckWrappedSize(const std::string& program, const std::vector<std::pair<std::string, uint64_t>>& files,
+                      std::string* error);
+
+// Copies the program to output and appends the folder's plain files in name order, streamed, with
+// the checks entry; the output may be run by everyone who may read it. Refuses what
+// ListPackageFolder refuses, an output inside the folder (a later run would pack it) and a result of
+// 2 GiB or more. False with a message in error (naming a file that cannot be read as such); a failed
+// run leaves no output.
 bool MakeWrapper(const std::string& program, const std::string& folder, const std::string& output, std::string* error);
 
 }  // namespace ziplite

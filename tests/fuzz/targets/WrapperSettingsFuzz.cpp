@@ -30,6 +30,12 @@ void FuzzWrapperSettings(const uint8_t* data, size_t size) {
     }
     CWrapperSettings settings;
     ParseWrapperSettings(settings, stream);
+    // Again as make-wrapper reads it, noting what is read otherwise.
+    if (stream.Seek(0)) {
+        CWrapperSettings noted;
+        std::vector<std::string> notes;
+        ParseWrapperSettings(noted, stream, &notes);
+    }
     (void)FormatWrapperSettings(settings);
     (void)GetStoreApplicationKeyPath(settings.applicationId);
     (void)ComputeSplashPlacement(settings, {1024, 768});

@@ -1,6 +1,6 @@
 // ZipLite archives, as the installer wrapper reads the one appended to its program file: validate,
-// list, read every directory record, and copy every entry (and names no entry holds) into memory
-// and to a file.
+// list, read the checks entry, read every directory record, and copy every entry (and names no entry
+// holds) into memory and to a file, then read every entry through against its check.
 #include <string>
 #include <vector>
 
@@ -41,6 +41,8 @@ void FuzzZipLite(const uint8_t* data, size_t size) {
     }
     CopyOut(archive, "settings.txt");
     CopyOut(archive, "no such entry");
+    (void)archive.IsDamaged();
+    (void)archive.VerifyEntries();
 }
 
 std::vector<std::string> ZipLiteSeeds() {
@@ -53,6 +55,9 @@ std::vector<std::string> ZipLiteSeeds() {
             program, {{"settings.txt", "CHANNEL_ID=4\r\nEND\r\n"}, {"Setup.exe", "#!/bin/sh\n"}, {"Channel.dat", ""}}),
         ziplite::BuildWrapped("", {{"Read.Me", "first"}, {"read.me", "second"}}),
         ziplite::BuildArchive({{"a", std::string(300, 'a')}}, 0),
+        ziplite::BuildCheckedWrapped(
+            program, {{"settings.txt", "CHANNEL_ID=4\r\nEND\r\n"}, {"Setup.exe", "#!/bin/sh\n"}, {"Channel.dat", ""}}),
+        ziplite::BuildCheckedArchive({{"a", std::string(300, 'a')}, {"b", "b"}}, 0),
     };
 }
 

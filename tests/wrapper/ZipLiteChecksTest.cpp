@@ -1,0 +1,226 @@
+// The checks entry that make-wrapper adds: its reader's bounds, and the archive holding every entry
+// to it before the entry's bytes are used.
+#include "wrapper/ZipLiteChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/Crc32.h"
+#include "engine/core/FileBuf.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/wrapper/WrapperTestSupport.h"
+#include "wrapper/ZipLiteArchive.h"
+#include "wrapper/ZipLiteFormat.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using wrappertest::FlipData;
+using wrappertest::Patch32;
+using wrappertest::Read32;
+using wrappertest::RecordOf;
+using ziplite::Entry;
+
+const std::string kProgram =
+    "\x7f"
+    "ELF pretend program bytes";
+
+std::vector<Entry> Package() {
+    return {{"settings.txt", "CHANNEL_ID=4\r\n"}, {"Setup.exe", std::string(3000, 'x')}, {"Channel.dat", "abc"}};
+}
+
+bool ReadChecks(const std::string& bytes, CZipLiteChecks* checks) {
+    return checks->Read(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// The bytes with their closing CRC-32 made anew, so that a test reaches the bounds behind it.
+std::string Resealed(std::string bytes) {
+    bytes.resize(bytes.size() - 4);
+    wrappertest::Put32(bytes, Crc32Of(bytes.data(), bytes.size()));
+    return bytes;
+}
+
+TEST(ZipLiteChecksTest, ReadsWhatItWroteAndFindsNamesExactly) {
+    const std::string bytes = CZipLiteChecks::Write({{"Setup.exe", 3000, 0x12345678}, {"settings.txt", 14, 7}});
+    CZipLiteChecks checks;
+    ASSERT_TRUE(ReadChecks(bytes, &checks));
+    EXPECT_EQ(checks.GetCount(), 2u);
+    ASSERT_NE(checks.Find("Setup.exe"), nullptr);
+    EXPECT_EQ(checks.Find("Setup.exe")->size, 3000u);
+    EXPECT_EQ(checks.Find("Setup.exe")->crc, 0x12345678u);
+    EXPECT_EQ(checks.Find("setup.exe"), nullptr);  // a changed letter is damage
+    EXPECT_EQ(checks.Find(nullptr), nullptr);
+    ASSERT_TRUE(ReadChecks(CZipLiteChecks::Write({}), &checks));
+    EXPECT_EQ(checks.GetCount(), 0u);
+}
+
+TEST(ZipLiteChecksTest, RefusesAnythingButOneWholeEntry) {
+    const std::string good = CZipLiteChecks::Write({{"Setup.exe", 3000, 1}, {"a", 0, 2}});
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    std::string flipped = good;
+    flipped[9] = static_cast<char>(flipped[9] ^ 1);
+    std::string magic = good;
+    Patch32(magic, 0, 0x314B435B);
+    std::string count = good;
+    Patch32(count, 4, 3);
+    std::string hugeCount = good;
+    Patch32(hugeCount, 4, 0xFFFFFFFF);
+    std::string nameLength = good;
+    Patch32(nameLength, 16, 0xFFFFFFF0);
+    std::string emptyName = CZipLiteChecks::Write({{"", 0, 0}});
+    std::string longName = CZipLiteChecks::Write({{std::string(256, 'n'), 0, 0}});
+    std::string nul = CZipLiteChecks::Write({{std::string("a\0b", 3), 0, 0}});
+    const Case cases[] = {
+        {"empty", ""},
+        {"shorter than its header and CRC", good.substr(0, 11)},
+        {"one bit flipped", flipped},
+        {"cut short", good.substr(0, good.size() - 1)},
+        {"a byte more", Resealed(good + "xxxx")},
+        {"magic", Resealed(magic)},
+        {"count above the records", Resealed(count)},
+        {"count 0xFFFFFFFF", Resealed(hugeCount)},
+        {"name length past the end", Resealed(nameLength)},
+        {"an empty name", emptyName},
+        {"a name longer than a file name", longName},
+        {"a NUL inside a name", nul},
+        {"the same name twice", CZipLiteChecks::Write({{"a", 1, 1}, {"a", 1, 1}})},
+        {"larger than the most entries can need", std::string(CZipLiteChecks::kMaxBytes + 1, '\0')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CZipLiteChecks checks;
+        EXPECT_FALSE(ReadChecks(c.bytes, &checks));
+        EXPECT_EQ(checks.GetCount(), 0u);
+    }
+    CZipLiteChecks checks;
+    EXPECT_FALSE(checks.Read(nullptr, 0));
+    // The most entries, each with the longest name, still read.
+    std::vector<ZipLiteEntryCheck> most;
+    for (int i = 0; i < kZipLiteMaxEntries; ++i) {
+        std::string name = std::to_string(i);
+        most.push_back({name + std::string(kZipLiteChecksMaxName - name.size(), 'n'), 0, 0});
+    }
+    const std::string largest = CZipLiteChecks::Write(most);
+    EXPECT_EQ(largest.size(), CZipLiteChecks::kMaxBytes);
+    EXPECT_TRUE(ReadChecks(largest, &checks));
+}
+
+std::string Archive(const std::string& bytes, const char* name = "wrapped") {
+    return testenv::WriteFile(name, bytes).string();
+}
+
+std::string Content(CZipLiteArchive& archive, const char* name) {
+    CMemoryFileBuf buffer;
+    if (!archive.CopyEntryToMemory(name, buffer)) {
+        return "<refused>";
+    }
+    return std::string(reinterpret_cast<const char*>(buffer.GetData()), static_cast<size_t>(buffer.GetSize()));
+}
+
+TEST(ZipLiteChecksTest, AWholeArchiveReadsAsBeforeWithItsChecksFirst) {
+    CZipLiteArchive archive;
+    ASSERT_TRUE(archive.Open(Archive(ziplite::BuildCheckedWrapped(kProgram, Package())).c_str()));
+    CZipLiteEntryList list;
+    ASSERT_EQ(archive.ListEntries(list), 4);
+    EXPECT_STREQ(list.GetName(0).GetText(), kZipLiteChecksEntry);
+    EXPECT_EQ(archive.GetChecks(), CZipLiteArchive::Checks::Whole);
+    EXPECT_EQ(Content(archive, "settings.txt"), "CHANNEL_ID=4\r\n");
+    ASSERT_TRUE(archive.CopyEntryToFile("Setup.exe", "out/Setup.exe", nullptr));
+    EXPECT_EQ(testenv::ReadFile("out/Setup.exe"), std::string(3000, 'x'));
+    EXPECT_TRUE(archive.VerifyEntries());
+    EXPECT_FALSE(archive.IsDamaged());
+}
+
+TEST(ZipLiteChecksTest, AnArchiveWithoutChecksReadsUnchecked) {
+    CZipLiteArchive archive;
+    std::string bytes = ziplite::BuildWrapped(kProgram, Package());
+    bytes[RecordOf(bytes, "Channel.dat") + 8] = 2;  // a size no check can catch here
+    ASSERT_TRUE(archive.Open(Archive(bytes).c_str()));
+    CZipLiteEntryList list;
+    EXPECT_EQ(archive.ListEntries(list), 3);
+    EXPECT_EQ(archive.GetChecks(), CZipLiteArchive::Checks::Absent);
+    EXPECT_EQ(Content(archive, "Channel.dat"), "ab");
+    EXPECT_TRUE(archive.VerifyEntries());
+}
+
+// Each damage to a checked archive, where it shows: in the directory (before any entry is read) or
+// in the named entry's bytes (when that entry is read). Damage found once refuses every later read.
+struct CheckedDamage {
+    const char* what;
+    void (*apply)(std::string& bytes);
+    bool inDirectory;
+    const char* entry;  // the entry whose read finds the damage
+};
+
+const CheckedDamage kCheckedDamages[] = {
+    {"a size bit cleared", [](std::string& b) { b[RecordOf(b, "Setup.exe") + 9] ^= 0x08; }, true, "Setup.exe"},
+    {"a size bit set", [](std::string& b) { b[RecordOf(b, "settings.txt") + 8] ^= 0x01; }, true, "settings.txt"},
+    {"a name's letter changed", [](std::string& b) { b[RecordOf(b, "Channel.dat") + 12] = 'c'; }, true, "channel.dat"},
+    {"the count one lower", [](std::string& b) { Patch32(b, b.size() - 8, 3); }, true, "settings.txt"},
+    {"a bit of the checks entry", [](std::string& b) { FlipData(b, kZipLiteChecksEntry, 5, 1); }, true, "settings.txt"},
+    {"the checks entry cut by its size", [](std::string& b) { b[RecordOf(b, kZipLiteChecksEntry) + 8] ^= 0x04; }, true,
+     "settings.txt"},
+    {"20 bytes of the installer's data", [](std::string& b) { FlipData(b, "Setup.exe", 100, 20); }, false, "Setup.exe"},
+    {"one byte of the settings", [](std::string& b) { FlipData(b, "settings.txt", 11, 1); }, false, "settings.txt"},
+    {"the partner file's last byte", [](std::string& b) { FlipData(b, "Channel.dat", 2, 1); }, false, "Channel.dat"},
+};
+
+TEST(ZipLiteChecksTest, DamageIsFoundBeforeTheEntryIsUsed) {
+    for (const CheckedDamage& damage : kCheckedDamages) {
+        SCOPED_TRACE(damage.what);
+        fs::remove_all("out");
+        testenv::WriteFile("out/kept.exe", "the file that was there");
+        std::string bytes = ziplite::BuildCheckedWrapped(kProgram, Package());
+        damage.apply(bytes);
+        CZipLiteArchive archive;
+        ASSERT_TRUE(archive.Open(Archive(bytes).c_str()));
+        CZipLiteEntryList list;
+        EXPECT_GT(archive.ListEntries(list), 0);
+        EXPECT_EQ(archive.IsDamaged(), damage.inDirectory);
+        // The damaged entry never leaves the reader: not into memory, not into a file, not over a file.
+        EXPECT_EQ(Content(archive, damage.entry), "<refused>");
+        EXPECT_FALSE(archive.CopyEntryToFile(damage.entry, "out/kept.exe", nullptr));
+        EXPECT_EQ(testenv::ReadFile("out/kept.exe"), "the file that was there");
+        EXPECT_TRUE(archive.IsDamaged());
+        // Nor does anything else once the damage is known.
+        EXPECT_EQ(Content(archive, "settings.txt"), "<refused>");
+        EXPECT_FALSE(archive.CopyEntryToFile("Setup.exe", "out/Setup.exe", nullptr));
+        char start[2];
+        EXPECT_EQ(archive.ReadEntryStart("Setup.exe", start, 2), 0u);
+        EXPECT_FALSE(archive.VerifyEntries());
+        EXPECT_EQ(std::distance(fs::directory_iterator("out"), fs::directory_iterator()), 1);
+        // Opened afresh, the archive reads its checks again.
+        ASSERT_TRUE(archive.Open(Archive(ziplite::BuildCheckedWrapped(kProgram, Package()), "whole").c_str()));
+        EXPECT_EQ(Content(archive, "settings.txt"), "CHANNEL_ID=4\r\n");
+    }
+}
+
+// The installer's check is made on the bytes as they are copied: a mismatch in the last chunk of a
+// large entry still leaves no copy, after the progress has been reported.
+TEST(ZipLiteChecksTest, AnInstallerDamagedInItsLastChunkLeavesNoCopy) {
+    std::string bytes =
+        ziplite::BuildCheckedWrapped(kProgram, {{"Setup.exe", std::string(CZipLiteArchive::kCopyChunk + 10, 's')}});
+    FlipData(bytes, "Setup.exe", CZipLiteArchive::kCopyChunk + 5, 1);
+    CZipLiteArchive archive;
+    ASSERT_TRUE(archive.Open(Archive(bytes).c_str()));
+    static int calls = 0;
+    calls = 0;
+    EXPECT_FALSE(archive.CopyEntryToFile("Setup.exe", "copy/Setup1.exe", [](float) {
+        ++calls;
+        return 0;
+    }));
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(archive.IsDamaged());
+    EXPECT_FALSE(fs::exists("copy/Setup1.exe"));
+    if (fs::exists("copy")) {
+        EXPECT_TRUE(fs::is_empty("copy"));
+    }
+}
+
+}  // namespace
