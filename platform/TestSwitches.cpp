@@ -74,6 +74,11 @@ bool AreSplashWaitsShortForTests() {
     return text != nullptr && std::string_view(text) == "1";
 }
 
+std::string GetPresentGapLogPathForTests() {
+    const char* text = Variable("CAROMBLE_PRESENT_GAPS");
+    return text != nullptr ? std::string(text) : std::string();
+}
+
 bool IsFirstPresentNotedForTests() {
     const char* text = Variable("CAROMBLE_NOTE_FIRST_PRESENT");
     return text != nullptr && std::string_view(text) == "1";
