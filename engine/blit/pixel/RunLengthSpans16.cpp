@@ -93,8 +93,7 @@ bool RunLengthSpans16::Build(const RunLengthPlane& plane, int planeWidth, int he
     }
     rowStarts.reserve(static_cast<size_t>(height) + 1);
     spans.reserve(spanCount);
-    pixels.resize(pixelCount);
-    uint16_t* out = pixels.data();
+    pixels.reserve(pixelCount);
     for (int row = 0; row < height; ++row) {
         rowStarts.push_back(static_cast<uint32_t>(spans.size()));
         (void)ReadRow16(plane, nullptr, row, planeWidth,
@@ -104,17 +103,16 @@ bool RunLengthSpans16::Build(const RunLengthPlane& plane, int planeWidth, int he
                             }
                             const Span* last = spans.size() > rowStarts.back() ? &spans.back() : nullptr;
                             if (last == nullptr || last->x + last->count != x) {
-                                spans.push_back({static_cast<uint32_t>(out - pixels.data()), static_cast<uint16_t>(row),
+                                spans.push_back({static_cast<uint32_t>(pixels.size()), static_cast<uint16_t>(row),
                                                  static_cast<uint16_t>(x), 0});
                             }
                             if (literal) {
                                 for (int p = 0; p < count; ++p) {
-                                    out[p] = Value16(values + 2 * p);
+                                    pixels.push_back(Value16(values + 2 * p));
                                 }
                             } else {
-                                std::fill_n(out, count, Value16(values));
+                                pixels.insert(pixels.end(), static_cast<size_t>(count), Value16(values));
                             }
-                            out += count;
                             spans.back().count = static_cast<uint16_t>(spans.back().count + count);
                         });
     }
