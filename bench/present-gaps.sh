@@ -61,6 +61,10 @@ for _ in 1 2 3; do
   xdotool key Return >/dev/null 2>&1 || true
   sleep 2
 done
+if [ ! -f "$work/game-gaps.log" ]; then
+  echo "the game wrote no gap log: build it with CAROMBLE_TEST_SWITCHES=ON" >&2
+  exit 1
+fi
 perf_pid=""
 if [ "${PRESENT_GAPS_PROFILE:-0}" = "1" ]; then
   perf record -q -k CLOCK_MONOTONIC -F 1000 -g -e cpu-clock -e sched:sched_switch -p "$game_pid" \
