@@ -94,6 +94,11 @@ std::string GetCopyPauseFileForTests() {
     return text != nullptr ? std::string(text) : std::string();
 }
 
+std::string GetPresentGapLogPathForTests() {
+    const char* text = Variable("CAROMBLE_PRESENT_GAPS");
+    return text != nullptr ? std::string(text) : std::string();
+}
+
 bool IsFirstPresentNotedForTests() {
     const char* text = Variable("CAROMBLE_NOTE_FIRST_PRESENT");
     return text != nullptr && std::string_view(text) == "1";

@@ -46,5 +46,8 @@ std::string GetCopyPauseFileForTests();
 // CAROMBLE_NOTE_FIRST_PRESENT=1: the window's first present writes "first present <ms>" (wall clock,
 // milliseconds since the epoch) on the error stream, for the idle script's start-up time.
 bool IsFirstPresentNotedForTests();
+// CAROMBLE_PRESENT_GAPS=<file>: every frame's end writes a line there (the present-gap log, for the
+// stall bench). Empty when unset.
+std::string GetPresentGapLogPathForTests();
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // memory, so no second copy of the converted picture is made on our side.
 #include "platform/WindowPresenter.h"
 
+#include "platform/PresentGapLog.h"
 #include "platform/SdlWindow.h"
 #include "platform/TestSwitches.h"
 #include "platform/Text.h"
@@ -178,6 +179,11 @@ SDL_Texture* WindowPresenter::EnsureTexture(SDL_Renderer* target, int width, int
 }
 
 void WindowPresenter::Present(const PixelSource& picture, bool changed) {
+    // Every frame's end goes into the gap log, however this is left.
+    struct FrameEnd {
+        bool presented = false;
+        ~FrameEnd() { PresentGapLog::Get().NoteFrame(presented); }
+    } frameEnd;
     SDL_Renderer* target = EnsureRenderer();
     if (target == nullptr) {
         return;
@@ -215,6 +221,7 @@ void WindowPresenter::Present(const PixelSource& picture, bool changed) {
     }
     SDL_RenderCopy(target, texture, nullptr, nullptr);
     SDL_RenderPresent(target);
+    frameEnd.presented = true;
     NoteFirstPresent();
     cost_.conversionTicks += converted - start;
     cost_.handOverTicks += SDL_GetPerformanceCounter() - converted;

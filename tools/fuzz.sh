@@ -19,6 +19,8 @@ while getopts "t:j:" option; do
 done
 shift $((OPTIND - 1))
 
+# clang and its runtime libraries (libFuzzer and the sanitizers) besides what every build needs.
+"$root/tools/install-deps.sh" clang libclang-rt-dev
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCAROMBLE_FUZZ=ON -DCAROMBLE_TESTS=OFF -DCAROMBLE_BENCH=OFF >/dev/null
 cmake --build "$build" -j "${CAROMBLE_FUZZ_BUILD_JOBS:-4}" --target fuzz-replay

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the game need. Safe to run again:
-# only what is missing is installed.
+# only what is missing is installed. Packages named as arguments are installed too (tools/fuzz.sh
+# names clang and its libFuzzer runtime).
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
   libsdl2-dev zlib1g-dev libjpeg62-turbo-dev libvorbis-dev libogg-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
   fonts-dejavu-core libfreetype-dev
   clang-format clang-tidy
+  "$@"
 )
 
 missing=()

@@ -2,20 +2,36 @@
 // through SDL can do. It presents one streaming texture 60 times a second, writing the texture's
 // pixels only when asked to move (--moving), and ends after the given number of seconds. With
 // --cover the window takes the desktop's place and size and the picture is stretched over it, as the
-// game's full screen window is without a window manager.
+// game's full screen window is without a window manager. With --gaps <file> it writes the game's
+// present-gap log there: a line for each present (the monotonic clock, the gap since the present
+// before and this thread's CPU time in it, in milliseconds).
 #include <SDL.h>
+#include <time.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+double ClockMs(clockid_t clock) {
+    timespec now{};
+    (void)clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     double seconds = 10.0;
     bool moving = false;
     bool cover = false;
+    std::FILE* gaps = nullptr;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--moving") == 0) {
+        if (std::strcmp(argv[i], "--gaps") == 0 && i + 1 < argc) {
+            gaps = std::fopen(argv[++i], "w");
+        } else if (std::strcmp(argv[i], "--moving") == 0) {
             moving = true;
         } else if (std::strcmp(argv[i], "--cover") == 0) {
             cover = true;
@@ -48,6 +64,8 @@ int main(int argc, char** argv) {
     const uint64_t start = SDL_GetPerformanceCounter();
     const uint64_t period = frequency / 60;
     uint64_t next = start;
+    double lastWall = -1.0;
+    double lastCpu = 0.0;
     for (int frame = 0;; ++frame) {
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) {
@@ -68,6 +86,15 @@ int main(int argc, char** argv) {
         SDL_RenderClear(renderer);
         SDL_RenderCopy(renderer, texture, nullptr, nullptr);
         SDL_RenderPresent(renderer);
+        if (gaps != nullptr) {
+            const double wall = ClockMs(CLOCK_MONOTONIC);
+            const double cpu = ClockMs(CLOCK_THREAD_CPUTIME_ID);
+            if (lastWall >= 0.0) {
+                std::fprintf(gaps, "%.3f %.3f %.3f 1\n", wall, wall - lastWall, cpu - lastCpu);
+            }
+            lastWall = wall;
+            lastCpu = cpu;
+        }
         const uint64_t now = SDL_GetPerformanceCounter();
         if (static_cast<double>(now - start) / static_cast<double>(frequency) >= seconds) {
             break;
@@ -83,5 +110,8 @@ int main(int argc, char** argv) {
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();
+    if (gaps != nullptr) {
+        std::fclose(gaps);
+    }
     return 0;
 }

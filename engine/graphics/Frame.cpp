@@ -264,6 +264,35 @@ uint32_t CFrame::GetMemorySize() {
     return size + 4u * height;
 }
 
+namespace {
+
+// The pixels' worth of forms the current frame may still make; below 0 once a form took more than
+// was left. Unlimited until the frame loop renews it.
+bool g_formBudgetRenewed = false;
+int64_t g_formPixelsLeft = 0;
+
+// Whether a form of width x height pixels may be made now, taking it from the frame's budget.
+bool TakeFormBudget(int formWidth, int formHeight) {
+    if (!g_formBudgetRenewed) {
+        return true;
+    }
+    const int64_t cost = static_cast<int64_t>(formWidth) * formHeight;
+    if (g_formPixelsLeft < CFrame::kFormPixelsPerFrame && cost > g_formPixelsLeft) {
+        return false;
+    }
+    g_formPixelsLeft -= cost;
+    return true;
+}
+
+}  // namespace
+
+void CFrame::RenewFormBudget() {
+    g_formBudgetRenewed = true;
+    g_formPixelsLeft = kFormPixelsPerFrame;
+}
+
+void CFrame::EndFormBudget() { g_formBudgetRenewed = false; }
+
 const RunLengthSpans16* CFrame::MakeOpaqueSpans16() {
     const RunLengthPlane plane{blocks[0], rowTables[0]};
     if ((flags & kFrameStorageBits) != kFrameStorageLayered || GetBitsPerPixel() != 16 || plane.block == nullptr ||
@@ -272,6 +301,9 @@ const RunLengthSpans16* CFrame::MakeOpaqueSpans16() {
     }
     if (opaqueSpans != nullptr && opaqueSpans->IsFormOf(plane)) {
         return opaqueSpans.get();
+    }
+    if (!TakeFormBudget(width, height)) {
+        return nullptr;
     }
     if (opaqueSpans == nullptr) {
         opaqueSpans = std::make_unique<RunLengthSpans16>();
@@ -299,6 +331,9 @@ const RunLengthBlend16* CFrame::GetTranslucentBlend16(bool rounded) {
     std::unique_ptr<RunLengthBlend16>& form = translucentBlend[rounded ? 1 : 0];
     if (form != nullptr && form->IsFormOf(translucent, alphaPlane)) {
         return form.get();
+    }
+    if (!TakeFormBudget(width, height)) {
+        return nullptr;
     }
     if (form == nullptr) {
         form = std::make_unique<RunLengthBlend16>();

@@ -176,6 +176,15 @@ public:
     }
     const RunLengthBlend16* GetTranslucentBlend16(bool rounded) override;
     void DiscardRunLengthForms() override;
+    // Spreads the making of the in-memory forms over the frames the loop draws, so that a new round's
+    // pictures do not all pay for their forms inside one frame. The screen calls it at each present;
+    // from then on the draws of one frame make at most kFormPixelsPerFrame pixels' worth of forms
+    // (and always one); a draw past that uses the stored codes (the same pixels), and its form comes
+    // in a later frame. Until the first call forms are made at first use, without a limit.
+    static void RenewFormBudget();
+    // Forms are made at first use again, without a limit, until the next renewal.
+    static void EndFormBudget();
+    static constexpr int64_t kFormPixelsPerFrame = 160 * 1024;
     CFrame* AsFrame() final { return this; }
     int GetHeight() const final { return height; }
     int GetPitch() const final { return rowTables[0] != nullptr ? rowTables[0][1] : 0; }

@@ -499,6 +499,8 @@ void CScreenFrame::DrawBevel(const CRect& rect, const CColor& topLeft, const CCo
 // Presenting
 
 bool CScreenFrame::Present() {
+    // The next frame's draws may make forms again, whichever loop draws it.
+    CFrame::RenewFormBudget();
     if (g_fullScreen) {
         if (locked || held || display == nullptr) {
             return false;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <utility>
 
 #include "engine/core/ArchiveManager.h"
@@ -196,6 +197,19 @@ CObject* CResourceList::LoadAt(int i) {
         return nullptr;
     }
     if (entry->object == nullptr) {
+        // A load left by an exception (a fatal report whose hook throws, as under the fuzz targets)
+        // leaves the entry empty and loadable again, not marked as loading for good.
+        struct LoadingMark {
+            CResourceListEntry* entry;
+            int exceptions = std::uncaught_exceptions();
+            ~LoadingMark() {
+                entry->loading = 0;
+                if (std::uncaught_exceptions() > exceptions) {
+                    delete entry->object;
+                    entry->object = nullptr;
+                }
+            }
+        } mark{entry};
         entry->loading = 1;
         CString path;
         JoinPath(&path, folder.GetText(), entry->name);
@@ -207,7 +221,6 @@ CObject* CResourceList::LoadAt(int i) {
         }
         CObject* object = CreateObject(folderPart.GetText(), fileName, &entry->object);
         entry->object = object;
-        entry->loading = 0;
     }
     return entry->object;
 }

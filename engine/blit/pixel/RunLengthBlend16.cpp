@@ -127,9 +127,7 @@ bool RunLengthBlend16::Build(const RunLengthPlane& translucent, const RunLengthP
         return false;
     }
     std::vector<Lane> row(static_cast<size_t>(planeWidth));
-    rowGroups.reserve(static_cast<size_t>(height) + 1);
-    for (int y = 0; y < height; ++y) {
-        rowGroups.push_back(static_cast<uint32_t>(groups.size()));
+    const auto expandRow = [&](int y) {
         std::fill(row.begin(), row.end(), Lane{});
         const uint8_t* codes = translucent.block + translucent.rows[y];
         const uint8_t* alphas = alphaPlane.block + alphaPlane.rows[y];
@@ -149,8 +147,11 @@ bool RunLengthBlend16::Build(const RunLengthPlane& translucent, const RunLengthP
             alphas += literal ? n : 1;
             x += n;
         }
-        // Each group starts at the first pixel not yet in a group (at the row's last eight columns
-        // near its end) and takes the pixels of its eight columns that no group holds yet.
+    };
+    // Each group starts at the first pixel not yet in a group (at the row's last eight columns
+    // near its end) and takes the pixels of its eight columns that no group holds yet:
+    // onGroup(start, first pixel not yet in a group).
+    const auto walkGroups = [&](auto onGroup) {
         for (int x = 0; x < planeWidth;) {
             while (x < planeWidth && !row[static_cast<size_t>(x)].present) {
                 ++x;
@@ -159,6 +160,26 @@ bool RunLengthBlend16::Build(const RunLengthPlane& translucent, const RunLengthP
                 break;
             }
             const int start = std::min(x, planeWidth - kLanes);
+            onGroup(start, x);
+            x = start + kLanes;
+        }
+    };
+    // Counted first, so each table is made once at its size: grown a group at a time, a large
+    // picture's copies and fresh pages cost more than reading it (its first draw is inside a frame).
+    size_t groupCount = 0;
+    for (int y = 0; y < height; ++y) {
+        expandRow(y);
+        walkGroups([&](int, int) { ++groupCount; });
+    }
+    rowGroups.reserve(static_cast<size_t>(height) + 1);
+    groups.reserve(groupCount);
+    lanes.reserve(groupCount * kLanes);
+    pairs.reserve((groupCount + 1) / 2);
+    pairOverlaps.reserve((groupCount + 1) / 2);
+    for (int y = 0; y < height; ++y) {
+        rowGroups.push_back(static_cast<uint32_t>(groups.size()));
+        expandRow(y);
+        walkGroups([&](int start, int x) {
             Group group{static_cast<uint16_t>(y), static_cast<uint16_t>(start), 0xFFFF, 0};
             const size_t index = groups.size();
             if (index % 2 == 0) {
@@ -182,8 +203,7 @@ bool RunLengthBlend16::Build(const RunLengthPlane& translucent, const RunLengthP
                 SetLane(pairs.back(), static_cast<int>(index % 2) * kLanes + lane, &pixel, roundedLane);
             }
             groups.push_back(group);
-            x = start + kLanes;
-        }
+        });
     }
     rowGroups.push_back(static_cast<uint32_t>(groups.size()));
     for (size_t i = 0; i < pairs.size(); ++i) {

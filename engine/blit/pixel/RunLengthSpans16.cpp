@@ -72,27 +72,49 @@ bool RunLengthSpans16::Build(const RunLengthPlane& plane, int planeWidth, int he
         height > 0xFFFF) {
         return false;
     }
-    rowStarts.reserve(static_cast<size_t>(height) + 1);
+    // Counted first, so each table is made once at its size: grown a pixel at a time, a large
+    // picture's copies and fresh pages cost more than reading it (its first draw is inside a frame).
+    size_t spanCount = 0;
+    size_t pixelCount = 0;
     for (int row = 0; row < height; ++row) {
-        rowStarts.push_back(static_cast<uint32_t>(spans.size()));
-        const bool read = ReadRow16(plane, nullptr, row, planeWidth,
-                                    [&](int x, int count, bool literal, const uint8_t* values, const uint8_t*) {
-                                        if (count == 0) {
-                                            return;
-                                        }
-                                        const Span* last = spans.size() > rowStarts.back() ? &spans.back() : nullptr;
-                                        if (last == nullptr || last->x + last->count != x) {
-                                            spans.push_back({static_cast<uint32_t>(pixels.size()),
-                                                             static_cast<uint16_t>(row), static_cast<uint16_t>(x), 0});
-                                        }
-                                        for (int p = 0; p < count; ++p) {
-                                            pixels.push_back(Value16(values + (literal ? 2 * p : 0)));
-                                        }
-                                        spans.back().count = static_cast<uint16_t>(spans.back().count + count);
-                                    });
+        int end = -1;
+        const bool read =
+            ReadRow16(plane, nullptr, row, planeWidth, [&](int x, int count, bool, const uint8_t*, const uint8_t*) {
+                if (count == 0) {
+                    return;
+                }
+                spanCount += end != x ? 1 : 0;
+                pixelCount += static_cast<size_t>(count);
+                end = x + count;
+            });
         if (!read) {
             return false;
         }
+    }
+    rowStarts.reserve(static_cast<size_t>(height) + 1);
+    spans.reserve(spanCount);
+    pixels.reserve(pixelCount);
+    for (int row = 0; row < height; ++row) {
+        rowStarts.push_back(static_cast<uint32_t>(spans.size()));
+        (void)ReadRow16(plane, nullptr, row, planeWidth,
+                        [&](int x, int count, bool literal, const uint8_t* values, const uint8_t*) {
+                            if (count == 0) {
+                                return;
+                            }
+                            const Span* last = spans.size() > rowStarts.back() ? &spans.back() : nullptr;
+                            if (last == nullptr || last->x + last->count != x) {
+                                spans.push_back({static_cast<uint32_t>(pixels.size()), static_cast<uint16_t>(row),
+                                                 static_cast<uint16_t>(x), 0});
+                            }
+                            if (literal) {
+                                for (int p = 0; p < count; ++p) {
+                                    pixels.push_back(Value16(values + 2 * p));
+                                }
+                            } else {
+                                pixels.insert(pixels.end(), static_cast<size_t>(count), Value16(values));
+                            }
+                            spans.back().count = static_cast<uint16_t>(spans.back().count + count);
+                        });
     }
     rowStarts.push_back(static_cast<uint32_t>(spans.size()));
     block = plane.block;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/app/Application.h"
@@ -19,6 +20,7 @@
 #include "engine/object/ResourceListRegistry.h"
 #include "engine/object/ScalarProperties.h"
 #include "platform/Clock.h"
+#include "platform/MessageBox.h"
 #include "tests/engine/core/ZipTestBuilder.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -76,9 +78,16 @@ CReslistGadget::~CReslistGadget() {
     DestructOwnProperties();
 }
 
+// A gadget of this power abandons its load by an exception, once its object is made and read.
+constexpr int32_t kAbandoningPower = -13;
+struct LoadAbandoned {};
+
 void CReslistGadget::OnAfterLoad(CReferenceResolver*) {
     loaded = true;
     ++g_loads;
+    if (power == kAbandoningPower) {
+        throw LoadAbandoned{};
+    }
 }
 
 void CReslistGadget::PreloadReferencedResources() {
@@ -280,6 +289,33 @@ TEST_F(ResourceListTest, AFailedLoadLeavesTheEntryEmptyAndIsTriedAgain) {
     EXPECT_EQ(mended->power, 9);
     EXPECT_EQ(list.LoadEntry(0), mended);
     EXPECT_EQ(list.LoadEntry(5), nullptr);
+}
+
+TEST_F(ResourceListTest, ALoadLeftByAnExceptionLeavesTheEntryEmptyAndIsTriedAgain) {
+    // A fatal report whose hook throws (as the fuzz targets' does) leaves before the object is made;
+    // an exception after it was read leaves with the object made.
+    struct Reported {};
+    platform::SetFatalExitHook([](const char*, const char*) { throw Reported{}; });
+    testenv::WriteFile("Data/Resources/Empty.Gadget", "");
+    WriteGadget("Resources/Thrown.Gadget", kAbandoningPower);
+    CResourceFolderList<CReslistGadget>& list = GetGadgetList();
+    ASSERT_EQ(list.Init("Gadgets", "Resources", 0), 2);
+    EXPECT_THROW(list.GetItemByName("Empty"), Reported);
+    EXPECT_THROW(list.GetItemByName("Thrown"), LoadAbandoned);
+    platform::SetFatalExitHook(nullptr);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(list.IsLoading(i));
+        EXPECT_FALSE(list.IsLoaded(i));
+    }
+    EXPECT_EQ(Destroyed(), (std::vector<int32_t>{kAbandoningPower}));
+
+    WriteGadget("Resources/Empty.Gadget", 3);
+    WriteGadget("Resources/Thrown.Gadget", 4);
+    for (const auto& [name, power] : {std::pair{"Empty", 3}, std::pair{"Thrown", 4}}) {
+        CReslistGadget* mended = list.GetItemByName(name);
+        ASSERT_NE(mended, nullptr) << name;
+        EXPECT_EQ(mended->power, power);
+    }
 }
 
 TEST_F(ResourceListTest, UsedMarksPreloadOnceUntilCleared) {

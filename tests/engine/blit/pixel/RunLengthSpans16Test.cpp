@@ -260,4 +260,32 @@ TEST(RunLengthSpans16Test, AFrameRemakesItsFormForANewBlock) {
     EXPECT_EQ(raw->GetOpaqueSpans16(), nullptr);
 }
 
+// Once the screen renews the budget, the draws of one frame make forms up to it (and always one);
+// a form past it waits for the next renewal, and its frame is drawn from the stored codes meanwhile.
+TEST(RunLengthSpans16Test, FormsAreMadeWithinEachFramesBudget) {
+    Bytes row;
+    for (int left = 400; left > 0; left -= 63) {
+        row.insert(row.end(), {Fill(std::min(left, 63)), 0x34, 0x12});
+    }
+    const std::vector<Bytes> rows(300, row);  // 120,000 pixels: two pass the budget
+    auto first = blittest::MakeRunLengthFrame(400, 300, 16, kFrameStorageLayered, {{0, rows}});
+    auto second = blittest::MakeRunLengthFrame(400, 300, 16, kFrameStorageLayered, {{0, rows}});
+    auto small = blittest::MakeRunLengthFrame(4, 1, 16, kFrameStorageLayered, {{0, {{Fill(4), 1, 0}}}});
+    ASSERT_GT(2 * 400 * 300, CFrame::kFormPixelsPerFrame);
+
+    CFrame::RenewFormBudget();
+    EXPECT_NE(first->GetOpaqueSpans16(), nullptr);
+    EXPECT_EQ(second->GetOpaqueSpans16(), nullptr);
+    auto target = MakeRawFrame(400, 300, 16);
+    const CRect whole(0, 0, 400, 300);
+    DrawRunLength16AtFullAlpha(*second, whole, *target, whole, false);
+    EXPECT_EQ(target->GetPixels()[2 * (400 * 300 - 1)], 0x34);
+
+    CFrame::RenewFormBudget();
+    EXPECT_NE(first->GetOpaqueSpans16(), nullptr);  // made already: nothing taken
+    EXPECT_NE(second->GetOpaqueSpans16(), nullptr);
+    EXPECT_NE(small->GetOpaqueSpans16(), nullptr);  // within what is left
+    CFrame::EndFormBudget();
+}
+
 }  // namespace
