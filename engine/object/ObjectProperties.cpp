@@ -6,7 +6,6 @@
 #include "engine/object/ClassRegistry.h"
 #include "engine/object/Object.h"
 #include "engine/object/TextLines.h"
-#include "platform/MessageBox.h"
 
 // ---------------------------------------------------------------------------------------------
 // COwnedObjectProperty
@@ -96,12 +95,14 @@ void COwnedObjectProperty::WriteText(const void* object, CFileStream& stream) co
 
 namespace {
 
-[[noreturn]] void FailInvalidClass(const char* format, const char* className, const CString& propertyName,
-                                   const CClassDescriptor* required) {
+// The report of a class that cannot be the property's object: fatal, or the read refused (false).
+bool FailInvalidClass(CFileStream* stream, const char* format, const char* className, const CString& propertyName,
+                      const CClassDescriptor* required) {
     CString text;
     text.Format(format, className, propertyName.GetText(), required != nullptr ? required->GetName() : "CObject",
                 LastFileOpened().GetText());
-    platform::FatalExit("Invalid class type", text);
+    ReportTextFault(stream, "Invalid class type", text);
+    return false;
 }
 
 }  // namespace
@@ -120,16 +121,19 @@ bool COwnedObjectProperty::FromText(void* object, const char* text, CFileStream*
         StorePointer<CObject*>(object, nullptr);
         CClassDescriptor* descriptor = CClassRegistry::Get().FindClass(className);
         if (descriptor == nullptr) {
-            FailInvalidClass("Tried to use an unknown class \"%s\" for a \"%s\" (%s). Last file opened = \"%s\"",
-                             className, GetName(), requiredClass);
+            return FailInvalidClass(stream,
+                                    "Tried to use an unknown class \"%s\" for a \"%s\" (%s). Last file opened = \"%s\"",
+                                    className, GetName(), requiredClass);
         }
         if (descriptor->IsAbstract()) {
-            FailInvalidClass("Tried to use the abstract class \"%s\" for a \"%s\" (%s). Last file opened = \"%s\"",
-                             descriptor->GetName(), GetName(), requiredClass);
+            return FailInvalidClass(
+                stream, "Tried to use the abstract class \"%s\" for a \"%s\" (%s). Last file opened = \"%s\"",
+                descriptor->GetName(), GetName(), requiredClass);
         }
         if (!descriptor->IsDerivedFrom(requiredClass)) {
-            FailInvalidClass("Tried to use a %s for a %s when a %s is expected. Last file opened = \"%s\"",
-                             descriptor->GetName(), GetName(), requiredClass);
+            return FailInvalidClass(stream,
+                                    "Tried to use a %s for a %s when a %s is expected. Last file opened = \"%s\"",
+                                    descriptor->GetName(), GetName(), requiredClass);
         }
         held = descriptor->CreateInstance(0, -1);
         if (held == nullptr) {
