@@ -85,7 +85,7 @@ constexpr size_t kLongestReplyLine = kTextLineSize - 24;
 // comes next), ending before a line with a control character or one too long for the reader.
 // False when the text ends before the reply does.
 bool ReplyText(const char* bytes, size_t size, std::string* text) {
-    bool whole = size <= kModuleListReplyLimit;
+    const bool whole = size <= kModuleListReplyLimit;
     size = std::min<size_t>(size, kModuleListReplyLimit);
     size_t start = 0;
     for (size_t i = 0; i <= size; ++i) {
