@@ -36,14 +36,16 @@ void BM_CollideMovingRejected(benchmark::State& state) {
     const CPoly2D brick = BrickOutline();
     const CCollisionMove move(CVector2D(0, 0), CVector2D(3.5f, -4.0f), 0, 1);
     std::vector<CVector2D> bricks;
-    for (int i = 0; i < 64; ++i)
+    for (int i = 0; i < 64; ++i) {
         bricks.emplace_back(static_cast<float>(60 + (i % 8) * 33), static_cast<float>(40 + (i / 8) * 19));
+    }
     const CVector2D ballAt(30.0f, 300.0f);
     for (auto _ : state) {
         int hits = 0;
         CCollisionHit hit;
-        for (const CVector2D& at : bricks)
+        for (const CVector2D& at : bricks) {
             hits += ball.CollideMoving(ballAt, brick, at, move, hit) ? 1 : 0;
+        }
         benchmark::DoNotOptimize(hits);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(bricks.size()));
@@ -83,16 +85,19 @@ void BM_BallAgainst400Bricks(benchmark::State& state) {
     const CPoly2D ball = BallOutline();
     const CPoly2D brick = BrickOutline();
     std::vector<CVector2D> bricks;
-    for (int row = 0; row < 20; ++row)
-        for (int column = 0; column < 20; ++column)
+    for (int row = 0; row < 20; ++row) {
+        for (int column = 0; column < 20; ++column) {
             bricks.emplace_back(static_cast<float>(40 + column * 24), static_cast<float>(30 + row * 20));
+        }
+    }
     // The ball runs diagonally into the middle of the wall.
     const CVector2D ballAt(251.0f, 239.0f);
     const CCollisionMove move(CVector2D(0, 0), CVector2D(4.0f, 5.0f), 0, 1);
     for (auto _ : state) {
         CCollisionHit hit;
-        for (const CVector2D& at : bricks)
+        for (const CVector2D& at : bricks) {
             (void)ball.CollideMoving(ballAt, brick, at, move, hit);
+        }
         benchmark::DoNotOptimize(hit.time);
     }
     state.SetItemsProcessed(state.iterations());

@@ -26,8 +26,9 @@ public:
     CPoly2D() = default;
     CPoly2D(const CPoly2D& other) { Copy(other); }
     CPoly2D& operator=(const CPoly2D& other) {
-        if (this != &other)
+        if (this != &other) {
             Copy(other);
+        }
         return *this;
     }
     CPoly2D(CPoly2D&& other) noexcept;

@@ -23,7 +23,7 @@ void CPoly2DProperty::Destruct(void* object) const { PolygonIn(object).~CPoly2D(
 void CPoly2DProperty::CopyElement(void* destination, void* source) const {
     CPoly2D& from = *static_cast<CPoly2D*>(source);
     new (destination) CPoly2D(std::move(from));
-    from.~CPoly2D();
+    from.~CPoly2D();  // NOLINT(bugprone-use-after-move): the element moves; its old place is destroyed
 }
 
 void CPoly2DProperty::SetDefault(void* object) const {

@@ -40,8 +40,9 @@ public:
 protected:
     // Forwards an update to the next behaviour, when there is one.
     void UpdateNext(CSprite* sprite) {
-        if (next != nullptr)
+        if (next != nullptr) {
             next->Update(sprite, 0);
+        }
     }
 
 private:

@@ -30,12 +30,15 @@ struct ImaChannel {
     int16_t Decode(int nibble) {
         const int step = kImaSteps[index];
         int diff = step >> 3;
-        if (nibble & 4)
+        if (nibble & 4) {
             diff += step;
-        if (nibble & 2)
+        }
+        if (nibble & 2) {
             diff += step >> 1;
-        if (nibble & 1)
+        }
+        if (nibble & 1) {
             diff += step >> 2;
+        }
         predictor = std::clamp(predictor + ((nibble & 8) ? -diff : diff), -32768, 32767);
         index = std::clamp(index + kImaIndexShift[nibble & 7], 0, 88);
         return static_cast<int16_t>(predictor);

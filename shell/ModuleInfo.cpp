@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "engine/core/FileBuf.h"
 #include "engine/core/LocalizedString.h"
@@ -77,139 +77,39 @@ void ApplyGameModuleVersion() {
 
 namespace {
 
-// Where the reader stands in the list's text: the blocks it is inside.
-enum class Block { List, Module, Description, Array };
+// The longest line the reply may hold, well inside the reader's line buffer.
+constexpr size_t kLongestReplyLine = kTextLineSize - 24;
 
-// The reply as the reader should see it: one line per text line, blank lines dropped and leading
-// blanks skipped (as the reader skips them), every line short enough for the reader's buffer. It
-// ends before a line with a control character, an overlong line or a 0 byte. Then the lines are
-// walked as the object reader walks them, and the text ends before the first line that would
-// end the program there (a "{" inside a block where a property is expected) or before anything
-// else the list does not hold; an "Item Count" is capped and so are the modules.
-// Whether the reader takes the line as the class line of the block's object.
-bool NamesClassOf(const std::string& line, Block block) {
-    const CClassDescriptor* descriptor = block == Block::List     ? CDownloadableModuleList::GetStaticClassDescriptor()
-                                         : block == Block::Module ? CModuleVersionInfo::GetStaticClassDescriptor()
-                                                                  : CModuleInfo::GetStaticClassDescriptor();
-    const CClassDescriptor* named = CClassRegistry::Get().FindClass(line.c_str());
-    return named != nullptr && descriptor->IsDerivedFrom(named);
-}
-
-std::string SafeModuleListText(const char* bytes, size_t size, bool* whole) {
-    *whole = true;
-    if (size > kModuleListReplyLimit) {
-        size = kModuleListReplyLimit;
-        *whole = false;
-    }
-    std::vector<std::string> lines;
+// The reply as the object reader takes it: up to the reply limit or a 0 byte, one line per text
+// line with its leading blanks skipped and blank lines dropped (an array's "{" is whatever line
+// comes next), ending before a line with a control character or one too long for the reader.
+// False when the text ends before the reply does.
+bool ReplyText(const char* bytes, size_t size, std::string* text) {
+    const bool whole = size <= kModuleListReplyLimit;
+    size = std::min<size_t>(size, kModuleListReplyLimit);
     size_t start = 0;
     for (size_t i = 0; i <= size; ++i) {
         const bool end = i == size || bytes[i] == '\0';
         if (!end && bytes[i] != '\n' && bytes[i] != '\r') {
             continue;
         }
-        std::string line(bytes + start, i - start);
+        std::string_view line(bytes + start, i - start);
+        line.remove_prefix(std::min(line.size(), line.find_first_not_of(" \t")));
         start = i + 1;
-        const char* text = SkipBlanks(line.c_str());
-        const std::string kept = text;
-        bool bad = kept.size() >= kTextLineSize - 24;
-        for (const char c : kept) {
-            bad = bad || (static_cast<unsigned char>(c) < 0x20 && c != '\t');
-        }
+        const bool bad = line.size() >= kLongestReplyLine || std::ranges::any_of(line, [](char c) {
+                             return static_cast<unsigned char>(c) < 0x20 && c != '\t';
+                         });
         if (bad) {
-            *whole = false;
-            break;
+            return false;
         }
-        if (!IsBlankText(kept.c_str())) {
-            lines.push_back(kept);
+        if (!line.empty()) {
+            text->append(line).append("\r\n");
         }
         if (end) {
-            *whole = *whole && i == size;
-            break;
+            return whole && i == size;
         }
     }
-
-    std::vector<Block> open;
-    // The block the next lines must open: a class line may come first, then "{".
-    bool pending = true;
-    bool pendingClassSeen = false;
-    Block pendingBlock = Block::List;
-    uint32_t modules = 0;
-    std::string text;
-    for (std::string& line : lines) {
-        if (pending) {
-            const bool isArray = pendingBlock == Block::Array;
-            if (isArray || line == "{") {
-                open.push_back(pendingBlock);  // the array takes any line as its "{"
-                pending = false;
-                text += line + "\r\n";
-                continue;
-            }
-            if (!pendingClassSeen && NamesClassOf(line, pendingBlock)) {
-                pendingClassSeen = true;  // a class line; any other line fails the object's read
-                text += line + "\r\n";
-                continue;
-            }
-            *whole = false;
-            break;
-        }
-        if (open.empty()) {
-            break;  // the list has been read
-        }
-        const Block block = open.back();
-        if (line[0] == '}') {
-            open.pop_back();
-            text += line + "\r\n";
-            if (open.empty()) {
-                break;
-            }
-            continue;
-        }
-        if (line[0] == '{' && block != Block::Array) {
-            *whole = false;
-            break;
-        }
-        const size_t equals = line.find('=');
-        if (equals == std::string::npos) {
-            text += line + "\r\n";  // not a property: passed over
-            continue;
-        }
-        std::string name = line.substr(0, equals);
-        if (block == Block::Array) {
-            if (CompareNoCase(name.c_str(), "Item Count") == 0 || CompareNoCase(name.c_str(), "Array Count") == 0) {
-                const int32_t count = ParseInt32(line.c_str() + equals + 1);
-                line = name + "=" + std::to_string(count < 0 ? 0 : std::min<uint32_t>(count, kModuleListMaxModules));
-            } else {
-                if (++modules > kModuleListMaxModules) {
-                    *whole = false;
-                    break;
-                }
-                pending = true;
-                pendingClassSeen = false;
-                pendingBlock = Block::Module;
-            }
-            text += line + "\r\n";
-            continue;
-        }
-        const size_t colons = name.find("::");
-        if (colons != std::string::npos) {
-            name = name.substr(colons + 2);
-        }
-        if (block == Block::List && CompareNoCase(name.c_str(), "Version Info") == 0) {
-            pending = true;
-            pendingClassSeen = false;
-            pendingBlock = Block::Array;
-        } else if (block == Block::Module && CompareNoCase(name.c_str(), "Module Info") == 0) {
-            pending = true;
-            pendingClassSeen = false;
-            pendingBlock = Block::Description;
-        }
-        text += line + "\r\n";
-    }
-    if (pending || !open.empty()) {
-        *whole = false;
-    }
-    return text;
+    return whole;
 }
 
 void CutText(char* text, uint32_t limit) {
@@ -231,11 +131,11 @@ bool ReadDownloadableModuleList(const char* bytes, size_t size, CDownloadableMod
     if (bytes == nullptr) {
         return false;
     }
-    bool whole = true;
-    const std::string text = SafeModuleListText(bytes, size, &whole);
-    auto buffer = std::make_unique<CMemoryFileBuf>();
+    std::string text;
+    const bool whole = ReplyText(bytes, size, &text);
     CObjectFileStream stream;
-    bool read = stream.AttachMemoryStream(std::move(buffer), kOpenCreate | kOpenWrite | kOpenRead);
+    stream.RefuseFaults(kModuleListMaxModules);
+    bool read = stream.AttachMemoryStream(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
     if (read) {
         (void)stream.Write(text.data(), static_cast<uint32_t>(text.size()));
         (void)stream.Seek(0);

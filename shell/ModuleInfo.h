@@ -59,9 +59,9 @@ inline constexpr uint32_t kModuleListMaxText = 255;
 inline constexpr uint32_t kModuleListMaxAddress = 2048;
 
 // Reads the server's list from the reply's bytes (at most the reply limit, up to a 0 byte) into the
-// list, which keeps what could be read. The text goes to the object reader only as far as the
-// reader takes it without a fatal report (a stray "{" line ends the read there), at most 256
-// modules with texts cut to their limits. True when the whole reply read.
+// list, which keeps what could be read. The object reader reads it refusing faults: a fault (a stray
+// "{", a block that does not open, a module past the 256th) ends the read there; a stated count is
+// taken as 256 at most, and texts are cut to their limits. True when the whole reply read.
 bool ReadDownloadableModuleList(const char* bytes, size_t size, CDownloadableModuleList* list);
 
 // The built-in address of a module archive, which "Local.txt" can replace.

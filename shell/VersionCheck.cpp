@@ -6,7 +6,6 @@
 
 #include "engine/core/FileBuf.h"
 #include "engine/core/FileStream.h"
-#include "engine/core/FileUtilities.h"
 #include "engine/core/LocalizedString.h"
 #include "engine/core/Processes.h"
 #include "engine/graphics/Sequence.h"
@@ -15,6 +14,7 @@
 #include "engine/ui/SequenceWindow.h"
 #include "shell/AffiliateInfo.h"
 #include "shell/ModuleInfo.h"
+#include "shell/ModuleRows.h"
 #include "shell/WebWaitDialog.h"
 #include "shell/WinInetClient.h"
 
@@ -44,22 +44,126 @@ constexpr int kScrollBarSize = 15;
 struct Row {
     std::unique_ptr<CJStaticText> name;
     std::unique_ptr<CJStaticText> version;
-    std::unique_ptr<CJStaticText> status;
-    std::unique_ptr<CJButton> button;
+    std::unique_ptr<CJWindow> last;  // the state's text or button
+    CJButton* button = nullptr;
     CModuleInfo* module = nullptr;
 };
 
-// The installed module whose entry's file-name part is the name's own, loaded; null when none is
-// installed or its file does not load.
-CModuleInfo* FindInstalled(const char* name) {
-    CResourceFolderList<CModuleInfo>& installed = GetModuleInfoList();
-    const char* wanted = GetFileNamePart(name != nullptr ? name : "");
-    for (int i = 0; i < installed.GetCount(); ++i) {
-        if (CompareNoCase(GetFileNamePart(installed.GetName(i)), wanted) == 0) {
-            return installed.GetItem(i);
+const CString& StateText(ModuleState state) {
+    static const CString none;
+    switch (state) {
+        case ModuleState::Current: return kCurrent.GetText();
+        case ModuleState::UpdateAvailable: return kUpdateAvailable.GetText();
+        case ModuleState::AddOnAvailable: return kAddOnAvailable.GetText();
+        case ModuleState::PreInitialRelease: return kPreInitialRelease.GetText();
+        case ModuleState::None: break;
+    }
+    return none;
+}
+
+// The header and a row of windows per module row, in the container.
+std::vector<Row> MakeRows(CJWindow* container, const std::vector<ModuleRow>& modules, bool online) {
+    const auto text = [container](const CString& shown) { return std::make_unique<CJStaticText>(container, shown); };
+    std::vector<Row> rows;
+    rows.push_back({text(kName.GetText()), text(kVersion.GetText()), text(online ? kStatus.GetText() : CString()),
+                    nullptr, nullptr});
+    for (const ModuleRow& module : modules) {
+        Row row{text(module.module->displayName),
+                text(module.installed != nullptr ? module.installed->displayVersion : CString()), nullptr, nullptr,
+                module.module};
+        if (module.state == ModuleState::UpdateAvailable || module.state == ModuleState::AddOnAvailable) {
+            auto button = std::make_unique<CJButton>(container, StateText(module.state));
+            row.button = button.get();
+            row.last = std::move(button);
+        } else {
+            row.last = text(StateText(module.state));
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// Every name and version cell takes its column's width; a state narrower than its column widens.
+void SizeColumns(std::vector<Row>& rows) {
+    int nameWidth = 0;
+    int versionWidth = 0;
+    int stateWidth = 0;
+    for (const Row& row : rows) {
+        nameWidth = std::max(nameWidth, row.name->GetWidth());
+        versionWidth = std::max(versionWidth, row.version->GetWidth());
+        stateWidth = std::max(stateWidth, row.last->GetWidth());
+    }
+    for (Row& row : rows) {
+        row.name->SetWidth(nameWidth);
+        row.version->SetWidth(versionWidth);
+        if (row.last->GetWidth() < stateWidth) {
+            row.last->SetWidth(stateWidth);
         }
     }
-    return nullptr;
+}
+
+// A list wider or taller than its bounds scrolls, its bars taking room beside the content.
+void FitScrollArea(CJWindow* container) {
+    container->EnableScrollBars(true);
+    int width = container->GetWidth();
+    int height = container->GetHeight();
+    if (width <= kMaxListWidth && height <= kMaxListHeight) {
+        return;
+    }
+    container->SetScrollExtent(width, height);
+    if (width > kMaxListWidth) {
+        height += kScrollBarSize;
+    }
+    if (height > kMaxListHeight) {
+        width += kScrollBarSize;
+        height = kMaxListHeight;
+    }
+    container->SetSize(std::min(width, kMaxListWidth), height);
+}
+
+// The downloaded list, read from the whole download.
+std::unique_ptr<CDownloadableModuleList> ReadDownload(CFileStream& download) {
+    auto list = std::make_unique<CDownloadableModuleList>();
+    std::string bytes(static_cast<size_t>(std::max(0, download.GetSize())), '\0');
+    (void)download.Seek(0);
+    if (!bytes.empty()) {
+        (void)download.Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    }
+    (void)ReadDownloadableModuleList(bytes.data(), bytes.size(), list.get());
+    return list;
+}
+
+// The rows of the downloaded list (null offline) and the installed modules.
+std::vector<ModuleRow> ClassifyInstalledModules(CDownloadableModuleList* downloaded) {
+    CResourceFolderList<CModuleInfo>& installed = GetModuleInfoList();
+    std::vector<const char*> names;
+    for (int i = 0; i < installed.GetCount(); ++i) {
+        names.push_back(installed.GetName(i));
+    }
+    return ClassifyModules(downloaded, names, [&installed](int i) { return installed.GetItem(i); });
+}
+
+// Places the rows in the container, each below the one before, and hands over the module and the
+// button (if any) of every row below the header; the first such button, if any.
+CJButton* PlaceRows(CJWindow* container, std::vector<Row>& rows, std::vector<CModuleInfo*>& rowModules,
+                    std::vector<CJButton*>& rowButtons) {
+    CJButton* firstButton = nullptr;
+    CJWindow* previousName = nullptr;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        Row& row = rows[i];
+        previousName = container->AddChild(std::move(row.name), i == 0 ? ::Place::TopLeft : ::Place::Below,
+                                           previousName, kDefaultGap, kDefaultGap, PlaceFlags::None);
+        container->AddChild(std::move(row.version), ::Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap,
+                            PlaceFlags::None);
+        container->AddChild(std::move(row.last), ::Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap,
+                            PlaceFlags::None);
+        if (i > 0) {
+            rowModules.push_back(row.module);
+            rowButtons.push_back(row.button);
+            firstButton = firstButton != nullptr ? firstButton : row.button;
+        }
+    }
+    return firstButton;
 }
 
 }  // namespace
@@ -139,131 +243,17 @@ void CVersionCheckDialog::Notify(CJWindow* child, int code) {
 void CVersionCheckDialog::ShowModuleList() {
     listShown = true;
     if (online) {
-        list = std::make_unique<CDownloadableModuleList>();
-        std::string bytes(static_cast<size_t>(std::max(0, download->GetSize())), '\0');
-        (void)download->Seek(0);
-        if (!bytes.empty()) {
-            (void)download->Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        }
-        (void)ReadDownloadableModuleList(bytes.data(), bytes.size(), list.get());
+        list = ReadDownload(*download);
         download.reset();
     }
     std::unique_ptr<CJWindow> keptCloseButton = RemoveChild(closeButton);
 
     auto ownedContainer = std::make_unique<CJWindow>(this, "");
     CJWindow* container = ownedContainer.get();
-    const auto text = [container](const CString& shown) { return std::make_unique<CJStaticText>(container, shown); };
-    std::vector<Row> rows;
-    Row header;
-    header.name = text(kName.GetText());
-    header.version = text(kVersion.GetText());
-    header.status = text(online ? kStatus.GetText().GetText() : "");
-    rows.push_back(std::move(header));
-
-    if (online) {
-        for (uint32_t i = 0; i < list->GetCount(); ++i) {
-            CModuleVersionInfo& server = list->GetModule(i);
-            CModuleInfo* installed = FindInstalled(server.moduleName);
-            Row row;
-            if (installed == nullptr || installed->buildNumber < server.moduleInfo.buildNumber) {
-                row.module = &server.moduleInfo;
-                row.name = text(server.moduleInfo.displayName);
-                row.version = text(installed != nullptr ? installed->displayVersion : CString());
-                row.button = std::make_unique<CJButton>(
-                    container, installed != nullptr ? kUpdateAvailable.GetText() : kAddOnAvailable.GetText());
-            } else {
-                row.module = installed;
-                row.name = text(installed->displayName);
-                row.version = text(installed->displayVersion);
-                row.status = text(kCurrent.GetText());
-            }
-            rows.push_back(std::move(row));
-        }
-    }
-    CResourceFolderList<CModuleInfo>& installedList = GetModuleInfoList();
-    for (int i = 0; i < installedList.GetCount(); ++i) {
-        const char* name = GetFileNamePart(installedList.GetName(i));
-        bool listed = false;
-        for (uint32_t j = 0; online && j < list->GetCount() && !listed; ++j) {
-            const char* serverName = list->GetModule(j).moduleName;
-            listed = CompareNoCase(GetFileNamePart(serverName != nullptr ? serverName : ""), name) == 0;
-        }
-        CModuleInfo* module = listed ? nullptr : installedList.GetItem(i);
-        if (module == nullptr) {
-            continue;  // listed already, or its file does not load
-        }
-        Row row;
-        row.module = module;
-        row.name = text(module->displayName);
-        row.version = text(module->displayVersion);
-        row.status = text(online ? kPreInitialRelease.GetText().GetText() : "");
-        rows.push_back(std::move(row));
-    }
-
-    int nameWidth = 0;
-    int versionWidth = 0;
-    int statusWidth = 0;
-    for (const Row& row : rows) {
-        nameWidth = std::max(nameWidth, row.name->GetWidth());
-        versionWidth = std::max(versionWidth, row.version->GetWidth());
-        CJWindow* last = row.button != nullptr ? static_cast<CJWindow*>(row.button.get()) : row.status.get();
-        statusWidth = std::max(statusWidth, last != nullptr ? last->GetWidth() : 0);
-    }
-    CJButton* firstButton = nullptr;
-    CJWindow* previousName = nullptr;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        Row& row = rows[i];
-        row.name->SetWidth(nameWidth);
-        row.version->SetWidth(versionWidth);
-        CJButton* button = row.button.get();
-        std::unique_ptr<CJWindow> last;
-        if (row.button != nullptr) {
-            last = std::move(row.button);
-        } else {
-            last = std::move(row.status);
-        }
-        if (last != nullptr && last->GetWidth() < statusWidth) {
-            last->SetWidth(statusWidth);
-        }
-        if (i == 0) {
-            previousName = container->AddChild(std::move(row.name), ::Place::TopLeft, nullptr, kDefaultGap, kDefaultGap,
-                                               PlaceFlags::None);
-        } else {
-            previousName = container->AddChild(std::move(row.name), ::Place::Below, previousName, kDefaultGap,
-                                               kDefaultGap, PlaceFlags::None);
-        }
-        container->AddChild(std::move(row.version), ::Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap,
-                            PlaceFlags::None);
-        if (last != nullptr) {
-            container->AddChild(std::move(last), ::Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap,
-                                PlaceFlags::None);
-        }
-        if (i > 0) {
-            rowModules.push_back(row.module);
-            rowButtons.push_back(button);
-            if (firstButton == nullptr) {
-                firstButton = button;
-            }
-        }
-    }
-
-    container->EnableScrollBars(true);
-    int width = container->GetWidth();
-    int height = container->GetHeight();
-    if (width > kMaxListWidth || height > kMaxListHeight) {
-        container->SetScrollExtent(width, height);
-        if (width > kMaxListWidth) {
-            height += kScrollBarSize;
-        }
-        if (height > kMaxListHeight) {
-            width += kScrollBarSize;
-            height = kMaxListHeight;
-        }
-        if (width > kMaxListWidth) {
-            width = kMaxListWidth;
-        }
-        container->SetSize(width, height);
-    }
+    std::vector<Row> rows = MakeRows(container, ClassifyInstalledModules(list.get()), online);
+    SizeColumns(rows);
+    CJButton* firstButton = PlaceRows(container, rows, rowModules, rowButtons);
+    FitScrollArea(container);
     listWindow = container;
     AddChild(std::move(ownedContainer), ::Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs clang-tidy's fault-finding checks (the bugprone and performance checks of .clang-tidy) on the
-# .cpp files a change touches, so CI stays quick. The change is the branch against its merge base
-# with main; where that cannot be found or is the commit itself (a fresh clone of main), it is the
-# last commit. Any finding fails. Needs the compile commands of the test build.
+# Runs clang-tidy's fault-finding checks (the bugprone and performance checks of .clang-tidy) and its
+# braces check on the .cpp files a change touches, so CI stays quick. The change is the branch
+# against its merge base with main; where that cannot be found or is the commit itself (a fresh clone
+# of main), it is the last commit. Any finding fails. Needs the compile commands of the test build.
 #   tools/check-tidy.sh              the files of the change
 #   tools/check-tidy.sh FILE...      the given files
 set -euo pipefail
@@ -56,15 +56,16 @@ if [ ${#files[@]} -eq 0 ]; then
   exit 0
 fi
 
-# The fault-finding checks of the tree's configuration; the style checks stay with tools/tidy.sh.
-# Left out: checks that find intended code in the tree today (a destroyed moved-from object, a call
-# that skips the direct parent on purpose, the bytes of a stored pointer copied by size, row
-# numbers divided as integers, int index arithmetic widened afterwards, a method named like a
-# virtual one of the base). tools/tidy.sh still runs them.
-left_out="bugprone-use-after-move|bugprone-parent-virtual-call|bugprone-sizeof-expression|bugprone-integer-division"
+# The fault-finding checks and the braces of the tree's configuration; the rest stays with
+# tools/tidy.sh. A site that is meant as it stands carries "// NOLINT(check): why".
+# Left out: checks that find intended code in the tree today (a call that skips the direct parent on
+# purpose, the bytes of a stored pointer copied by size, row numbers divided as integers, int index
+# arithmetic widened afterwards, a method named like a virtual one of the base). tools/tidy.sh still
+# runs them.
+left_out="bugprone-parent-virtual-call|bugprone-sizeof-expression|bugprone-integer-division"
 left_out+="|bugprone-misplaced-widening-cast|bugprone-virtual-near-miss"
-checks="-*,$(sed -nE 's/^[[:space:]]*((bugprone|performance)-[a-z-]+),?[[:space:]]*$/\1/p' .clang-tidy |
-  grep -vxE "$left_out" | paste -sd, -)"
+checks="-*,$(sed -nE 's/^[[:space:]]*((bugprone|performance)-[a-z-]+|readability-braces-around-statements),?[[:space:]]*$/\1/p' \
+  .clang-tidy | grep -vxE "$left_out" | paste -sd, -)"
 echo "check-tidy: ${#files[@]} file(s)"
 # The build compiles with GCC: its own warning options mean nothing to clang.
 printf '%s\n' "${files[@]}" | xargs -P "$jobs" -n 4 clang-tidy -quiet -p "$build" --checks="$checks" \

@@ -9,6 +9,7 @@
 #include "engine/core/NamedList.h"
 #include "engine/core/SmallBlockPool.h"
 #include "engine/object/Object.h"
+#include "engine/object/ObjectFile.h"
 #include "engine/object/ReadDamageScope.h"
 #include "engine/object/ScalarProperties.h"
 #include "engine/object/TextLines.h"
@@ -35,6 +36,18 @@ bool IsCountName(const char* name) {
 }
 
 uint32_t NonNegative(int32_t n) { return n > 0 ? static_cast<uint32_t>(n) : 0; }
+
+// The object count a stream that refuses faults allows.
+uint32_t BoundArrayCount(CFileStream* stream, uint32_t count) {
+    const CObjectFileStream* refusing = RefusingStreamOf(stream);
+    return refusing != nullptr ? refusing->BoundArrayCount(count) : count;
+}
+
+// One object more from the allowance of a stream that refuses faults; false when the read is refused.
+bool TakeArrayObject(CFileStream* stream) {
+    CObjectFileStream* refusing = RefusingStreamOf(stream);
+    return refusing == nullptr || refusing->TakeArrayObject();
+}
 
 }  // namespace
 
@@ -314,6 +327,9 @@ bool CValueArrayProperty::FromText(void* object, const char* text, CFileStream* 
             if (index >= 0 && static_cast<uint32_t>(index) < GetArrayCount(object)) {
                 element->FromText(GetElement(object, static_cast<uint32_t>(index)), pair.Value(), stream);
             }
+            if (IsTextRefused(stream)) {
+                return false;
+            }
             continue;
         }
         if (!element->HasName(pair.Name())) {
@@ -324,6 +340,9 @@ bool CValueArrayProperty::FromText(void* object, const char* text, CFileStream* 
         }
         if (next < GetArrayCount(object)) {
             element->FromText(GetElement(object, next), pair.Value(), stream);
+        }
+        if (IsTextRefused(stream)) {
+            return false;
         }
         ++next;
     }
@@ -562,7 +581,7 @@ bool CObjectArrayProperty::FromText(void* object, const char* text, CFileStream*
             continue;
         }
         if (IsCountName(pair.Name())) {
-            const uint32_t n = NonNegative(ParseInt32(pair.Value()));
+            const uint32_t n = BoundArrayCount(stream, NonNegative(ParseInt32(pair.Value())));
             expected = n;
             next = 0;
             if (elementNames == nullptr && (n != GetArrayCount(object) || n != GetArrayCapacity(object))) {
@@ -571,6 +590,9 @@ bool CObjectArrayProperty::FromText(void* object, const char* text, CFileStream*
                 }
             }
             continue;
+        }
+        if (!TakeArrayObject(stream)) {
+            return false;
         }
         CObject* target = nullptr;
         if (expected < 0) {
@@ -596,6 +618,9 @@ bool CObjectArrayProperty::FromText(void* object, const char* text, CFileStream*
             SkipValueBlock(*stream);
         }
         delete temporary;
+        if (IsTextRefused(stream)) {
+            return false;
+        }
         if (expected >= 0) {
             ++next;
         }

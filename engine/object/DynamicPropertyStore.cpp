@@ -222,6 +222,9 @@ bool CDynamicPropertiesProperty::FromText(void* object, const char* text, CFileS
         } else {
             owner->ReadCustomProperties(pair.Name(), pair.Value(), stream);
         }
+        if (IsTextRefused(stream)) {
+            return false;
+        }
     }
     return true;
 }

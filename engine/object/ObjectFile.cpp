@@ -41,6 +41,32 @@ void CObjectFileStream::Close() {
     CFileStream::Close();
 }
 
+void CObjectFileStream::RefuseFaults(uint32_t maxArrayObjects) {
+    refusal = Refusal{maxArrayObjects, maxArrayObjects, false};
+}
+
+void CObjectFileStream::Refuse() {
+    if (refusal.has_value()) {
+        refusal->refused = true;
+    }
+}
+
+uint32_t CObjectFileStream::BoundArrayCount(uint32_t count) const {
+    return refusal.has_value() && count > refusal->maxArrayObjects ? refusal->maxArrayObjects : count;
+}
+
+bool CObjectFileStream::TakeArrayObject() {
+    if (!refusal.has_value()) {
+        return true;
+    }
+    if (refusal->arrayObjectsLeft == 0) {
+        refusal->refused = true;
+        return false;
+    }
+    --refusal->arrayObjectsLeft;
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Loading and saving
 

@@ -7,7 +7,6 @@
 #include "engine/object/Object.h"
 #include "engine/object/ReadDamageScope.h"
 #include "engine/object/TextLines.h"
-#include "platform/MessageBox.h"
 
 // ---------------------------------------------------------------------------------------------
 // COwnedObjectProperty
@@ -97,10 +96,11 @@ void COwnedObjectProperty::WriteText(const void* object, CFileStream& stream) co
 
 namespace {
 
-// A class that cannot be used for the property ends the process with its report; inside a read
-// that notes damage instead, the object's block is passed over and the value stays empty.
-bool RefuseClass(const char* format, const char* className, const CString& propertyName,
-                 const CClassDescriptor* required, CFileStream* stream) {
+// The report of a class that cannot be the property's object: fatal, or the read refused (false).
+// Inside a read that notes damage instead (the player's statistics), the object's block is passed
+// over and the value stays empty.
+bool FailInvalidClass(CFileStream* stream, const char* format, const char* className, const CString& propertyName,
+                      const CClassDescriptor* required) {
     if (CReadDamageScope::Mark()) {
         if (stream != nullptr) {
             (void)SkipValueBlock(*stream);
@@ -110,7 +110,8 @@ bool RefuseClass(const char* format, const char* className, const CString& prope
     CString text;
     text.Format(format, className, propertyName.GetText(), required != nullptr ? required->GetName() : "CObject",
                 LastFileOpened().GetText());
-    platform::FatalExit("Invalid class type", text);
+    ReportTextFault(stream, "Invalid class type", text);
+    return false;
 }
 
 }  // namespace
@@ -129,16 +130,19 @@ bool COwnedObjectProperty::FromText(void* object, const char* text, CFileStream*
         StorePointer<CObject*>(object, nullptr);
         CClassDescriptor* descriptor = CClassRegistry::Get().FindClass(className);
         if (descriptor == nullptr) {
-            return RefuseClass("Tried to use an unknown class \"%s\" for a \"%s\" (%s). Last file opened = \"%s\"",
-                               className, GetName(), requiredClass, stream);
+            return FailInvalidClass(stream,
+                                    "Tried to use an unknown class \"%s\" for a \"%s\" (%s). Last file opened = \"%s\"",
+                                    className, GetName(), requiredClass);
         }
         if (descriptor->IsAbstract()) {
-            return RefuseClass("Tried to use the abstract class \"%s\" for a \"%s\" (%s). Last file opened = \"%s\"",
-                               descriptor->GetName(), GetName(), requiredClass, stream);
+            return FailInvalidClass(
+                stream, "Tried to use the abstract class \"%s\" for a \"%s\" (%s). Last file opened = \"%s\"",
+                descriptor->GetName(), GetName(), requiredClass);
         }
         if (!descriptor->IsDerivedFrom(requiredClass)) {
-            return RefuseClass("Tried to use a %s for a %s when a %s is expected. Last file opened = \"%s\"",
-                               descriptor->GetName(), GetName(), requiredClass, stream);
+            return FailInvalidClass(stream,
+                                    "Tried to use a %s for a %s when a %s is expected. Last file opened = \"%s\"",
+                                    descriptor->GetName(), GetName(), requiredClass);
         }
         held = descriptor->CreateInstance(0, -1);
         if (held == nullptr) {

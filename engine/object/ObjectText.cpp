@@ -8,7 +8,6 @@
 #include "engine/object/PropertyDescriptor.h"
 #include "engine/object/ReadDamageScope.h"
 #include "engine/object/TextLines.h"
-#include "platform/MessageBox.h"
 
 void CObject::WriteText(CFileStream& stream) {
     const CClassDescriptor* descriptor = GetClassDescriptor();
@@ -46,12 +45,15 @@ bool CObject::ReadText(CFileStream& stream) {
         return false;
     }
     if (std::strcmp(read, "{") != 0) {
+        // A block that does not open leaves the lines that follow to no reader in step with them.
         const CClassDescriptor* named = CClassRegistry::Get().FindClass(read);
         if (named == nullptr || !descriptor->IsDerivedFrom(named)) {
+            RefuseText(&stream);
             return false;
         }
         read = ReadTrimmedLine(stream, line, sizeof line);
         if (read == nullptr || std::strcmp(read, "{") != 0) {
+            RefuseText(&stream);
             return false;
         }
     }
@@ -71,7 +73,8 @@ bool CObject::ReadText(CFileStream& stream) {
                 "Found unexpected '{' while parsing class \"%s\".  ReadCustomProperties was likely "
                 "overridden without calling through to the base class for unhandled properties.",
                 descriptor->GetName());
-            platform::FatalExit("Fatal Error", text);
+            ReportTextFault(&stream, "Fatal Error", text);
+            return false;
         }
         CNameValueLine pair(read);
         if (!pair.IsValid()) {
@@ -104,6 +107,9 @@ bool CObject::ReadText(CFileStream& stream) {
             }
         } else {
             ReadCustomProperties(name, pair.Value(), &stream);
+        }
+        if (IsTextRefused(&stream)) {
+            return false;
         }
     }
     return false;

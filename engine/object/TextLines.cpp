@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "engine/core/FileStream.h"
+#include "engine/core/String.h"
 #include "engine/core/TextHelpers.h"
+#include "engine/object/ObjectFile.h"
+#include "platform/MessageBox.h"
 
 const char* ReadTrimmedLine(CFileStream& stream, char* buffer, uint32_t size) {
     if (!stream.ReadNonBlankLine(buffer, size)) {
@@ -24,6 +27,30 @@ CNameValueLine::CNameValueLine(const char* line) {
         *equals = 0;
         value = equals + 1;
     }
+}
+
+CObjectFileStream* RefusingStreamOf(CFileStream* stream) {
+    auto* objectStream = dynamic_cast<CObjectFileStream*>(stream);
+    return objectStream != nullptr && objectStream->RefusesFaults() ? objectStream : nullptr;
+}
+
+void ReportTextFault(CFileStream* stream, const char* caption, const CString& text) {
+    CObjectFileStream* refusing = RefusingStreamOf(stream);
+    if (refusing == nullptr) {
+        platform::FatalExit(caption, text.GetText());
+    }
+    refusing->Refuse();
+}
+
+void RefuseText(CFileStream* stream) {
+    if (CObjectFileStream* refusing = RefusingStreamOf(stream)) {
+        refusing->Refuse();
+    }
+}
+
+bool IsTextRefused(CFileStream* stream) {
+    const CObjectFileStream* refusing = RefusingStreamOf(stream);
+    return refusing != nullptr && refusing->IsRefused();
 }
 
 bool SkipValueBlock(CFileStream& stream) {

@@ -1,10 +1,12 @@
-// Line helpers shared by the object readers: bounded line reads, name=value splitting, skipping of
-// values with their blocks, and bounds for counts read from binary data.
+// Line helpers shared by the object readers: bounded line reads, name=value splitting, faults in the
+// text, skipping of values with their blocks, and bounds for counts read from binary data.
 #pragma once
 
 #include <cstdint>
 
 class CFileStream;
+class CObjectFileStream;
+class CString;
 
 // Lines of object text are read into buffers of this size; longer lines end the read.
 constexpr uint32_t kTextLineSize = 1024;
@@ -28,6 +30,17 @@ private:
     const char* name = text;
     const char* value = nullptr;
 };
+
+// A fault in the text: the fatal report with the caption and text, or, on an object stream that
+// refuses faults, the read refused; returns only in the second case.
+void ReportTextFault(CFileStream* stream, const char* caption, const CString& text);
+// The object stream that refuses faults, or null (faults are fatal, a block that does not open is
+// the reader's false alone).
+CObjectFileStream* RefusingStreamOf(CFileStream* stream);
+// Refuses the read where faults are refused; elsewhere the fault is only the reader's false.
+void RefuseText(CFileStream* stream);
+// Whether the read of the stream was refused: every reader stops at once.
+bool IsTextRefused(CFileStream* stream);
 
 // Skips what may follow a value that nobody reads: an optional class-name line, then a brace block
 // with its nested blocks. Without a block the stream goes back to where it was. False when the

@@ -70,8 +70,9 @@ std::vector<uint8_t> TwoFrameClip(int firstX, int secondX, bool closeLastFrame =
     encoder.Command(kDrawSprite).Int32(2).Bits(1, 1).Name("Dot").Point(firstX, 5);
     encoder.Command(kEndOfFrame);
     encoder.Command(kDrawSprite).Bits(1, 1).Point(secondX, 5);
-    if (closeLastFrame)
+    if (closeLastFrame) {
         encoder.Command(kEndOfFrame);
+    }
     return encoder.bytes;
 }
 

@@ -40,8 +40,9 @@ using demostream::Encoder;
 
 std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
     std::vector<uint8_t> bytes;
-    for (int v : values)
+    for (int v : values) {
         bytes.push_back(static_cast<uint8_t>(v));
+    }
     return bytes;
 }
 
@@ -183,8 +184,9 @@ protected:
         SetProgramFileForTests("no-such-program");
         SetDataFolder("Data");
         Recorded::Log().clear();
-        for (const char* name : {"Bounce.wav", "Laser.wav", "UI/Click.wav"})
+        for (const char* name : {"Bounce.wav", "Laser.wav", "UI/Click.wav"}) {
             testenv::WriteFile(std::string("Data/Items/") + name + ".DemoItem", "CDemoTestItem\r\n{\r\n}\r\n");
+        }
         testenv::WriteFile("Data/Singles/Only.DemoSingle", "CDemoTestItem\r\n{\r\n}\r\n");
         ASSERT_EQ(GetDemoTestItems().Init("Demo Test Items", "Items", 0), 3);
         ASSERT_EQ(GetDemoTestSingles().Init("Demo Test Singles", "Singles", 0), 1);
@@ -192,14 +194,15 @@ protected:
         // 11 an item.
         for (int i = 0; i < 12; ++i) {
             CFunctionBlockReader::Handler handler = &Nothing;
-            if (i == 1)
+            if (i == 1) {
                 handler = &OneBit;
-            else if (i == 2)
+            } else if (i == 2) {
                 handler = &TwoBitsAndByte;
-            else if (i == 3)
+            } else if (i == 3) {
                 handler = &Single;
-            else if (i == 11)
+            } else if (i == 11) {
                 handler = &Item;
+            }
             readers.push_back(
                 std::make_unique<CFunctionBlockReader>(handler, "test", 3, CStreamBlockReader::Unregistered{}));
             stream.AppendCommand(readers.back().get());
@@ -214,8 +217,9 @@ protected:
 
     void Play(const std::vector<uint8_t>& bytes) {
         Load(stream, bytes);
-        while (stream.HasBytes(1))
+        while (stream.HasBytes(1)) {
             stream.ReadCommand();
+        }
     }
 
     std::vector<std::unique_ptr<CFunctionBlockReader>> readers;
@@ -237,13 +241,15 @@ TEST_F(DemoStreamTable, CommandsStartAtByteBoundaries) {
 
 TEST_F(DemoStreamTable, AnIndexPastTheTableIsSkipped) {
     CDemoStream small;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         small.AppendCommand(readers[static_cast<size_t>(i == 1 ? 1 : 0)].get());
+    }
     EXPECT_EQ(small.GetIndexWidth(), 2u);
     Load(small,
          Bytes({0x03 | 0x04, 0x01, 0x05}));  // index 3 (junk bits after it), then 1 with bit 0, then 1 with bit 1
-    while (small.HasBytes(1))
+    while (small.HasBytes(1)) {
         small.ReadCommand();
+    }
     EXPECT_EQ(Recorded::Log(), (Log{"bit 0", "bit 1"}));
 }
 

@@ -91,8 +91,9 @@ std::vector<std::string> g_pairs;
 
 std::string IndexOf(CSprite* sprite) {
     for (size_t i = 0; i < g_order.size(); ++i) {
-        if (g_order[i] == sprite)
+        if (g_order[i] == sprite) {
             return std::to_string(i);
+        }
     }
     return "?";
 }

@@ -41,8 +41,9 @@ protected:
     void SetUp() override {
         // "Ball" of three frames, "Dot" of one.
         std::vector<std::unique_ptr<CFrame>> frames;
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             frames.push_back(Block(4, 4, 0, 0, 4, 4));
+        }
         ASSERT_TRUE(SequenceOf(std::move(frames))->SaveSourceFile("Resources", "Ball", 65, true, false));
         ASSERT_TRUE(Solid(2, 2)->SaveSourceFile("Resources", "Dot", 65, true, false));
         ASSERT_EQ(FillSequenceList(), 2);
@@ -59,8 +60,9 @@ protected:
         stream.Clear();
         stream.ResetStringCaches();
         stream.AppendBytes(encoder.bytes.data(), static_cast<uint32_t>(encoder.bytes.size()));
-        while (stream.HasBytes(1))
+        while (stream.HasBytes(1)) {
             stream.ReadCommand();
+        }
     }
 
     CNotingFrame target;

@@ -143,9 +143,11 @@ TEST(SpriteTest, PixelOverlapsNeedCoveredPixelsAndLiveSprites) {
     // A hollow square: only its border is set.
     std::vector<std::unique_ptr<CFrame>> frames;
     auto ring = Block(10, 10, 0, 0, 10, 10);
-    for (int y = 2; y < 8; ++y)
-        for (int x = 2; x < 8; ++x)
+    for (int y = 2; y < 8; ++y) {
+        for (int x = 2; x < 8; ++x) {
             *ring->PixelAddress(x, y) = 0;
+        }
+    }
     frames.push_back(std::move(ring));
     auto hollow = SequenceOf(std::move(frames));
     auto dot = Solid(2, 2);
@@ -168,10 +170,11 @@ TEST(SpriteTest, PixelOverlapsNeedCoveredPixelsAndLiveSprites) {
         CSprite c;
         (void)c.SetSequence(dot.get());
         c.SetPosition(CVector2D(20, 24));
-        if (change == CSprite::kDead)
+        if (change == CSprite::kDead) {
             c.flags |= CSprite::kDead;
-        else
+        } else {
             c.flags &= ~change;
+        }
         EXPECT_FALSE(a.Overlaps(&c)) << change;
         EXPECT_FALSE(c.Overlaps(&a)) << change;
     }
@@ -190,8 +193,9 @@ TEST(SpriteTest, FramesOverlapComparesTheSharedRectangleOnly) {
 
 TEST(SpriteTest, PlayingASequenceOnceAtHalfSpeedShowsEachFrameTwice) {
     std::vector<std::unique_ptr<CFrame>> frames;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         frames.push_back(Block(2, 2, 0, 0, 2, 2));
+    }
     auto sequence = SequenceOf(std::move(frames));
     CSprite sprite;
     (void)sprite.SetSequence(sequence.get());

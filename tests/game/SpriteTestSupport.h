@@ -18,17 +18,20 @@ namespace spritetest {
 inline std::unique_ptr<CFrame> Block(int w, int h, int x0, int y0, int x1, int y1) {
     auto frame = std::make_unique<CFrame>();
     frame->Create(w, h, 8);
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
             *frame->PixelAddress(x, y) = 7;
+        }
+    }
     return frame;
 }
 
 // A sequence of the given frames (owned by the sequence).
 inline std::unique_ptr<CSequence> SequenceOf(std::vector<std::unique_ptr<CFrame>> frames) {
     auto sequence = std::make_unique<CSequence>();
-    for (auto& frame : frames)
+    for (auto& frame : frames) {
         sequence->AddFrame(std::move(frame), false, false);
+    }
     return sequence;
 }
 
@@ -49,8 +52,9 @@ public:
     explicit CCountingAI(Calls* calls) : calls(calls) {}
     void Update(CSprite* sprite, int) override {
         ++calls->updates;
-        if (stopMotion)
+        if (stopMotion) {
             sprite->flags |= CSprite::kNoMotion;
+        }
         UpdateNext(sprite);
     }
     void OnDraw(CSprite*, CFrameInterface*) override { ++calls->draws; }

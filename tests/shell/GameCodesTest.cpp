@@ -75,8 +75,9 @@ protected:
     // Types the text and gives what the target was asked since.
     std::vector<std::string> Type(const std::string& text) {
         target.calls.clear();
-        for (char c : text)
+        for (char c : text) {
             CKeyboardState::Get().PutTypedChar(static_cast<uint8_t>(c));
+        }
         return target.calls;
     }
 

@@ -1,5 +1,6 @@
 // Installed module descriptions: defaults, ".modinfo" files listed under "Resources" as "Module Info",
-// the game's own module taking the program's build and version, and unloading by object.
+// the game's own module taking the program's build and version, and unloading by object; the
+// server's list read on past values it does not know.
 #include "shell/ModuleInfo.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,22 @@ TEST_F(ModuleInfoTest, TheListHoldsEveryModinfoFileUnderResources) {
     EXPECT_FALSE(GetModuleInfoList().IsLoaded(index));
     GetModuleInfoList().ReleaseObject(pack);  // no entry holds it any more
     EXPECT_TRUE(GetModuleInfoList().IsLoaded(GetModuleInfoList().Find("TheGame", -1)));
+}
+
+TEST(ModuleListReadTest, AValueNobodyReadsIsPassedOverWithItsBlock) {
+    // A server that lists more than this program knows of: the reader passes the value and its
+    // block over and reads on, as it does in every object file.
+    const std::string text =
+        "CDownloadableModuleList\r\n{\r\nVersion Info=Array\r\n{\r\n"
+        "Array Item=CModuleVersionInfo\r\n{\r\nModule Name=One\r\nMirror=CModuleInfo\r\n{\r\nBuild Number=3\r\n}\r\n"
+        "Download URL=https://a.example/one.zip\r\n}\r\n"
+        "Array Item=CModuleVersionInfo\r\n{\r\nModule Name=Two\r\n}\r\n}\r\n}\r\n";
+    CDownloadableModuleList list;
+    ASSERT_TRUE(ReadDownloadableModuleList(text.data(), text.size(), &list));
+    ASSERT_EQ(list.GetCount(), 2u);
+    EXPECT_STREQ(list.GetModule(0).downloadUrl, "https://a.example/one.zip");
+    EXPECT_EQ(list.GetModule(0).moduleInfo.buildNumber, 1u);
+    EXPECT_STREQ(list.GetModule(1).moduleName, "Two");
 }
 
 TEST_F(ModuleInfoTest, AListWithoutTheGameIsFatal) {

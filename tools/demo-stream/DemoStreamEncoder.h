@@ -20,8 +20,9 @@ struct Encoder {
                 bytes.push_back(0);
                 used = 0;
             }
-            if ((value >> i) & 1u)
+            if ((value >> i) & 1u) {
                 bytes.back() = static_cast<uint8_t>(bytes.back() | (1u << used));
+            }
             ++used;
         }
         return *this;
@@ -37,8 +38,9 @@ struct Encoder {
         return *this;
     }
     Encoder& Int32(int32_t value) {
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             Byte(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
+        }
         return *this;
     }
     Encoder& Float(float value) {
@@ -47,8 +49,9 @@ struct Encoder {
         return Int32(bits);
     }
     Encoder& Name(const std::string& name) {
-        for (char c : name)
+        for (char c : name) {
             Byte(static_cast<uint8_t>(c));
+        }
         return Byte(0);
     }
     // A point of the program's range: 10 bits per axis, x first.

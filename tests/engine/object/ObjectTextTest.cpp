@@ -338,6 +338,98 @@ TEST(ObjectTextTest, EndlessNestingFailsInsteadOfOverflowingTheStack) {
     ASSERT_NE(object.child, nullptr);
 }
 
+// Reads the block into a reset object from a stream that refuses faults.
+bool ReadRefusing(CObject& object, const std::string& text, uint32_t maxArrayObjects, bool* refused) {
+    auto stream = StreamOver(text);
+    stream->RefuseFaults(maxArrayObjects);
+    object.ResetProperties();
+    const bool read = object.ReadText(*stream);
+    *refused = stream->IsRefused();
+    return read;
+}
+
+TEST(ObjectTextTest, AStreamThatRefusesFaultsStopsTheWholeReadAtTheFirst) {
+    struct Case {
+        const char* name;
+        const char* text;  // "Speed=2" after the fault must not be read
+        bool fatal;        // in the program's own files the fault ends the program
+    };
+    const Case cases[] = {
+        {"stray brace", "{\r\nSpeed=1\r\n{\r\n}\r\nSpeed=2\r\n}\r\n", true},
+        {"stray brace in an owned object", "{\r\nSpeed=1\r\nChild=CTestBase\r\n{\r\n{\r\n}\r\n}\r\nSpeed=2\r\n}\r\n",
+         true},
+        {"stray brace in an array object",
+         "{\r\nSpeed=1\r\nParts=Array\r\n{\r\nArray Item=CTestPart\r\n{\r\n{\r\n}\r\n}\r\n}\r\nSpeed=2\r\n}\r\n", true},
+        {"unknown class", "{\r\nSpeed=1\r\nChild=CNowhere\r\n{\r\n}\r\nSpeed=2\r\n}\r\n", true},
+        {"abstract class", "{\r\nSpeed=1\r\nChild=CTestAbstract\r\n{\r\n}\r\nSpeed=2\r\n}\r\n", true},
+        {"unfitting class", "{\r\nSpeed=1\r\nChild=CTestPart\r\n{\r\n}\r\nSpeed=2\r\n}\r\n", true},
+        {"block without its brace", "{\r\nSpeed=1\r\nPart=CTestPart\r\nSize=4\r\nSpeed=2\r\n}\r\n", false},
+        {"class line without its brace", "{\r\nSpeed=1\r\nPart=CTestPart\r\nCTestPart\r\nSize=4\r\nSpeed=2\r\n}\r\n",
+         false},
+        {"block of another class", "{\r\nSpeed=1\r\nPart=CTestPart\r\nCTestBase\r\nSpeed=2\r\n}\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestDerived object;
+        bool refused = false;
+        EXPECT_FALSE(ReadRefusing(object, c.text, 100, &refused));
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(object.speed, 1) << "read up to the fault, nothing after it";
+        if (!c.fatal) {
+            // Elsewhere the object that does not open is the reader's false alone, and the read goes on.
+            EXPECT_TRUE(ReadInto(object, c.text));
+            EXPECT_EQ(object.speed, 2);
+        }
+    }
+}
+
+TEST(ObjectTextTest, AStreamThatRefusesFaultsReadsSoundTextAsEveryStreamDoes) {
+    CTestDerived source;
+    source.ResetProperties();
+    source.speed = 3;
+    source.child = new CTestBase;
+    source.child->ResetProperties();
+    const auto& parts =
+        static_cast<const CObjectArrayProperty&>(*CTestDerived::GetStaticClassDescriptor()->FindProperty("Parts"));
+    ASSERT_TRUE(parts.Resize(&source, 2));
+    source.parts[1].size = 6;
+    const std::string text = WriteObjectText(source);
+    CTestDerived read;
+    bool refused = true;
+    ASSERT_TRUE(ReadRefusing(read, text, 2, &refused));
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(WriteObjectText(read), text);
+}
+
+TEST(ObjectTextTest, AStreamThatRefusesFaultsBoundsTheArrayObjectsOfTheWholeRead) {
+    const std::string item = "Array Item=CTestPart\r\n{\r\nSize=4\r\n}\r\n";
+    CTestDerived object;
+    bool refused = false;
+    // A larger count is taken as the bound; the objects it sizes take their defaults.
+    ASSERT_TRUE(ReadRefusing(object, "{\r\nParts=Array\r\n{\r\nArray Count=60000\r\n" + item + "}\r\nSpeed=2\r\n}\r\n",
+                             3, &refused));
+    EXPECT_FALSE(refused);
+    ASSERT_EQ(object.partCount, 3u);
+    EXPECT_EQ(object.parts[0].size, 4);
+    EXPECT_EQ(object.speed, 2);
+    // One object past the bound, in this array or counted with an earlier one, refuses the read.
+    const struct {
+        const char* name;
+        std::string arrays;
+        uint32_t kept;
+    } cases[] = {
+        {"one array", "Parts=Array\r\n{\r\n" + item + item + item + item + "}\r\n", 3},
+        {"two arrays", "Parts=Array\r\n{\r\n" + item + item + "}\r\nParts=Array\r\n{\r\n" + item + item + "}\r\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(ReadRefusing(object, "{\r\n" + c.arrays + "Speed=2\r\n}\r\n", 3, &refused));
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(object.partCount, c.kept);
+        EXPECT_NE(object.speed, 2);
+    }
+}
+
 TEST(ObjectTextDeathTest, UnexpectedBraceIsFatal) {
     CTestBase object;
     EXPECT_EXIT((void)ReadInto(object, "CTestBase\r\n{\r\nSpeed=1\r\n{\r\n}\r\n"), ::testing::ExitedWithCode(255),

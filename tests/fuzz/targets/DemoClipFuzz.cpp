@@ -13,8 +13,9 @@ namespace {
 constexpr const char* kClip = "FuzzClip.clip";
 
 void PlayFrames(CDemoRecorder& recorder, int frames) {
-    for (int i = 0; i < frames && recorder.IsPlaying(); ++i)
+    for (int i = 0; i < frames && recorder.IsPlaying(); ++i) {
         recorder.PlayFrame();
+    }
 }
 
 void FuzzDemoClip(const uint8_t* data, size_t size) {

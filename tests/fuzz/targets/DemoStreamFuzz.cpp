@@ -59,8 +59,9 @@ struct ScriptTable {
 
 void EnsureNames() {
     static const bool filled = [] {
-        for (const char* name : {"Bounce.wav", "Laser.wav", "UI/Click.wav"})
+        for (const char* name : {"Bounce.wav", "Laser.wav", "UI/Click.wav"}) {
             fuzz::WriteFile(std::string("FuzzDemoNames/") + name + ".FuzzDemo", "CFuzzEveryKind\r\n{\r\n}\r\n");
+        }
         return GetFuzzDemoNames().Init("Fuzz Demo Names", "FuzzDemoNames", 0) == 3;
     }();
     (void)filled;
@@ -70,8 +71,9 @@ void Play(CDemoStream& stream, const uint8_t* data, size_t size) {
     stream.Clear();
     stream.ResetStringCaches();
     stream.AppendBytes(data, static_cast<uint32_t>(size));
-    for (int steps = 0; steps < 4096 && stream.HasBytes(1); ++steps)
+    for (int steps = 0; steps < 4096 && stream.HasBytes(1); ++steps) {
         stream.ReadCommand();
+    }
 }
 
 void FuzzDemoStream(const uint8_t* data, size_t size) {
@@ -82,8 +84,9 @@ void FuzzDemoStream(const uint8_t* data, size_t size) {
 
     static ScriptTable table;
     CDemoStream script;
-    for (const auto& reader : table.readers)
+    for (const auto& reader : table.readers) {
         script.AppendCommand(reader.get());
+    }
     Play(script, data, size);
 }
 

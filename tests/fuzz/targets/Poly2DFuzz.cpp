@@ -14,8 +14,9 @@ namespace {
 
 CPoly2D Square() {
     CPoly2D square;
-    for (const CVector2D& p : {CVector2D(0, 0), CVector2D(10, 0), CVector2D(10, 10), CVector2D(0, 10)})
+    for (const CVector2D& p : {CVector2D(0, 0), CVector2D(10, 0), CVector2D(10, 10), CVector2D(0, 10)}) {
         square.InsertPoint(p.x, p.y, -1);
+    }
     square.Close();
     return square;
 }
@@ -42,13 +43,15 @@ void Exercise(const CPoly2D& polygon) {
 
 void FuzzPoly2D(const uint8_t* data, size_t size) {
     auto* copy = static_cast<uint8_t*>(std::malloc(size + 1));
-    if (size != 0)
+    if (size != 0) {
         std::memcpy(copy, data, size);
+    }
     CFileStream stream;
     (void)stream.Attach(std::make_unique<CMemoryFileBuf>(copy, static_cast<uint32_t>(size)), kOpenRead);
     CPoly2D polygon;
-    if (!polygon.ReadBinary(stream))
+    if (!polygon.ReadBinary(stream)) {
         return;
+    }
     Exercise(polygon);
     CFileStream out;
     (void)out.Attach(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite);
