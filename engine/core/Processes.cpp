@@ -4,8 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/LocalizedString.h"
 #include "engine/core/MessageBoxes.h"
 #include "platform/Process.h"
+
+namespace {
+const CLocalizedString g_openByHandCaption("Open By Hand", "box caption: nothing on this computer opens the page");
+const CLocalizedString g_openByHandText("No program was found to open this page. Please open it by hand:",
+                                        "the file or web address follows on a line of its own");
+}  // namespace
 
 bool StartProgram(const char* program, const char* argument, int hidden, platform::ProcessHandle* process,
                   const char* folder) {
@@ -32,6 +39,18 @@ bool StartProgram(const char* program, const char* argument, int hidden, platfor
 bool IsProcessRunning(platform::ProcessHandle process) { return platform::IsProcessRunning(process); }
 
 bool OpenWithShell(const char* fileOrAddress) {
-    BringDesktopToFront();
-    return platform::OpenDocument(fileOrAddress);
+    const std::string target = platform::DocumentTarget(fileOrAddress);
+    if (target.empty()) {
+        return false;
+    }
+    if (platform::HasDocumentOpener()) {
+        BringDesktopToFront();
+        if (platform::OpenDocument(fileOrAddress)) {
+            return true;
+        }
+    }
+    // Without a program to open it the player still learns what to open.
+    const std::string text = std::string(g_openByHandText.GetText().GetText()) + "\n\n" + target;
+    ShowMessageBox(g_openByHandCaption.GetText().GetText(), text.c_str());
+    return false;
 }
