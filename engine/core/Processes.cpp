@@ -1,11 +1,14 @@
 // Programs and documents started through the platform layer.
 #include "engine/core/Processes.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/core/LocalizedString.h"
 #include "engine/core/MessageBoxes.h"
+#include "platform/Desktop.h"
+#include "platform/MessageBox.h"
 #include "platform/Process.h"
 
 namespace {
@@ -49,8 +52,14 @@ bool OpenWithShell(const char* fileOrAddress) {
             return true;
         }
     }
-    // Without a program to open it the player still learns what to open.
-    const std::string text = std::string(g_openByHandText.GetText().GetText()) + "\n\n" + target;
+    // Without a program to open it the player still learns what to open. A box breaks its lines at
+    // blanks only, so a long address is cut into lines the box shows whole.
+    const size_t columns =
+        static_cast<size_t>(std::max(1, platform::GetMessageBoxColumns(platform::GetDesktopSize().width)));
+    std::string text = g_openByHandText.GetText().GetText();
+    for (size_t at = 0; at < target.size(); at += columns) {
+        text += (at == 0 ? "\n\n" : "\n") + target.substr(at, columns);
+    }
     ShowMessageBox(g_openByHandCaption.GetText().GetText(), text.c_str());
     return false;
 }

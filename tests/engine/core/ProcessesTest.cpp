@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -152,6 +154,22 @@ TEST(ProcessesTest, ShellOpeningWithoutAnOpenerNamesTheTargetInABox) {
             EXPECT_EQ(boxes[0].caption, "Open By Hand");
             EXPECT_NE(boxes[0].text.find("\n\n" + c.named), std::string::npos) << boxes[0].text;
         }
+        // An address longer than a box's line comes in whole lines, nothing of it cut off.
+        boxes.clear();
+        const std::string longAddress = "https://example.com/redirect?dest_url=" + std::string(300, 'a');
+        EXPECT_FALSE(OpenWithShell(longAddress.c_str()));
+        ASSERT_EQ(boxes.size(), 1u);
+        const std::string shown = boxes[0].text.substr(boxes[0].text.find("\n\n") + 2);
+        std::string joined;
+        size_t longest = 0;
+        for (size_t at = 0; at <= shown.size();) {
+            const size_t end = std::min(shown.find('\n', at), shown.size());
+            joined += shown.substr(at, end - at);
+            longest = std::max(longest, end - at);
+            at = end + 1;
+        }
+        EXPECT_EQ(joined, longAddress);
+        EXPECT_LE(longest, static_cast<size_t>(platform::GetMessageBoxColumns(platform::GetDesktopSize().width)));
         // What is refused stays refused without a word.
         boxes.clear();
         EXPECT_FALSE(OpenWithShell("missing.htm"));
