@@ -18,9 +18,19 @@ constexpr int kMaxPan = 10000;
 // Attenuation without the silence floor, as pan uses it.
 float DecibelGain(int hundredths) { return std::pow(10.0f, static_cast<float>(hundredths) / 2000.0f); }
 
-int16_t ClampSample(float value) {
-    const long rounded = std::lrint(value);
-    return static_cast<int16_t>(std::clamp<long>(rounded, -32768, 32767));
+// The sum of the voices passes unchanged up to the knee; above it a soft limiter bends it towards
+// the ceiling, which it never reaches, so loud moments round off instead of clipping hard.
+constexpr float kLimiterKnee = 20000.0f;
+constexpr float kLimiterCeiling = 32000.0f;
+
+int16_t LimitSample(float value) {
+    const float size = std::fabs(value);
+    if (size > kLimiterKnee) {
+        constexpr float kRoom = kLimiterCeiling - kLimiterKnee;
+        const float bent = kLimiterKnee + kRoom * std::tanh((size - kLimiterKnee) / kRoom);
+        value = std::copysign(std::min(bent, kLimiterCeiling), value);
+    }
+    return static_cast<int16_t>(std::lrint(value));
 }
 
 }  // namespace
@@ -311,10 +321,10 @@ void SoundMixer::Mix(int16_t* out, size_t frames, int channels) {
         }
         for (size_t i = 0; i < block; ++i) {
             if (channels == 2) {
-                *out++ = ClampSample(left_[i] * masterGain_);
-                *out++ = ClampSample(right_[i] * masterGain_);
+                *out++ = LimitSample(left_[i] * masterGain_);
+                *out++ = LimitSample(right_[i] * masterGain_);
             } else {
-                *out++ = ClampSample((left_[i] + right_[i]) * 0.5f * masterGain_);
+                *out++ = LimitSample((left_[i] + right_[i]) * 0.5f * masterGain_);
             }
         }
         frames -= block;

@@ -74,7 +74,8 @@ public:
     [[nodiscard]] int GetMasterVolume() const;
 
     // Mixes the next `frames` frames of 16-bit output with 1 or 2 interleaved channels at
-    // kOutputRate into `out`, advancing every playing buffer. Tests call it directly.
+    // kOutputRate into `out`, advancing every playing buffer. Tests call it directly. The sum is
+    // exact up to 20000; louder sums are softly limited below 32000, never clipped at full scale.
     void Mix(int16_t* out, size_t frames, int channels);
 
 private:

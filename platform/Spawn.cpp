@@ -4,10 +4,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <spawn.h>
@@ -272,6 +274,7 @@ bool IsOpenableDocument(std::string_view fileOrAddress) {
 
 namespace {
 
+constexpr const char* kOpener = "xdg-open";
 std::mutex g_openHookMutex;
 OpenDocumentHook g_openHook;
 
@@ -282,9 +285,9 @@ void SetOpenDocumentHook(OpenDocumentHook hook) {
     g_openHook = std::move(hook);
 }
 
-bool OpenDocument(const char* fileOrAddress) {
+std::string DocumentTarget(const char* fileOrAddress) {
     if (fileOrAddress == nullptr || !IsOpenableDocument(fileOrAddress)) {
-        return false;
+        return std::string();
     }
     std::string target = fileOrAddress;
     if (!IsAllowedAddress(target)) {
@@ -292,9 +295,42 @@ bool OpenDocument(const char* fileOrAddress) {
         std::error_code error;
         std::filesystem::path absolute = std::filesystem::absolute(target, error);
         if (error) {
-            return false;
+            return std::string();
         }
         target = absolute.string();
+    }
+    return target;
+}
+
+bool HasDocumentOpener() {
+    {
+        std::lock_guard<std::mutex> lock(g_openHookMutex);
+        if (g_openHook) {
+            return true;
+        }
+    }
+    // posix_spawnp's own search: each PATH entry in turn, an empty one meaning the current folder.
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path != nullptr ? path : "/bin:/usr/bin";
+    while (true) {
+        const size_t colon = rest.find(':');
+        const std::string folder(rest.substr(0, colon));
+        const std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + kOpener;
+        struct stat info {};
+        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0) {
+            return true;
+        }
+        if (colon == std::string_view::npos) {
+            return false;
+        }
+        rest.remove_prefix(colon + 1);
+    }
+}
+
+bool OpenDocument(const char* fileOrAddress) {
+    const std::string target = DocumentTarget(fileOrAddress);
+    if (target.empty()) {
+        return false;
     }
     {
         std::lock_guard<std::mutex> lock(g_openHookMutex);
@@ -302,7 +338,7 @@ bool OpenDocument(const char* fileOrAddress) {
             return g_openHook(target);
         }
     }
-    return SpawnProcess({"xdg-open", target}, nullptr, nullptr);
+    return SpawnProcess({kOpener, target}, nullptr, nullptr);
 }
 
 }  // namespace platform

@@ -39,6 +39,13 @@ void CloseProcessHandle(ProcessHandle handle);
 // characters an address may hold, or the name of an existing local file or folder.
 bool IsOpenableDocument(std::string_view fileOrAddress);
 
+// What OpenDocument hands on for the text: an address as it stands, a local file by its absolute
+// path; empty for what it refuses.
+std::string DocumentTarget(const char* fileOrAddress);
+
+// Whether a desktop opener (xdg-open on PATH, or the tests' hook) is there to hand documents to.
+bool HasDocumentOpener();
+
 // Opens an address or an existing local file with xdg-open, the target passed as one argument;
 // anything else is refused.
 [[nodiscard]] bool OpenDocument(const char* fileOrAddress);

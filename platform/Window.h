@@ -70,6 +70,9 @@ void PostMessage(const Message& message);
 bool HasPostedMessages();
 
 bool IsWindowMinimised();
+// Whether the game's window covers the display: SDL's full screen, or without a window manager the
+// borderless window in the desktop's place; false without a window.
+bool IsWindowFullScreen();
 // Sends the game's window to the task bar; nothing without a window.
 void MinimiseWindow();
 void SetWindowTitle(const char* title);

@@ -6,6 +6,7 @@
 #include "platform/SdlWindow.h"
 #include "platform/TestSwitches.h"
 #include "platform/Text.h"
+#include "platform/Window.h"
 #include "platform/WindowManager.h"
 
 #include <SDL.h>
@@ -227,6 +228,11 @@ void WindowPresenter::Present(const PixelSource& picture, bool changed) {
     cost_.handOverTicks += SDL_GetPerformanceCounter() - converted;
     cost_.ticksPerSecond = SDL_GetPerformanceFrequency();
     ++cost_.presents;
+}
+
+bool IsWindowFullScreen() {
+    SDL_Window* window = GetSdlWindow();
+    return window != nullptr && (g_coversDesktop || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0);
 }
 
 void WindowPresenter::ApplyWindowState(const DisplayMode& mode, bool fullScreen) {

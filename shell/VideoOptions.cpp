@@ -253,6 +253,9 @@ CGameVideoOptionsDialog::CGameVideoOptionsDialog(CJWindow* parent) : CVideoOptio
                        kDefaultGap, kDefaultGap, PlaceFlags::None);
     backgroundList = page->AddChild(std::make_unique<CJDropList>(page, BackgroundDetailNames(), 999999),
                                     Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    // The levels read from least to most detail, not alphabetically as drop lists are built.
+    backgroundList->SetSortFlag(0);
+    backgroundList->SetNamedList(BackgroundDetailNames());
     CGame* game = GetGame();
     backgroundList->SelectByData(game != nullptr ? game->GetBackgroundDetailLevel() : 2, true);
     LayOutAroundPages();

@@ -15,8 +15,13 @@ void ShowPlainMessageBox(const char* caption, const char* text) {
     platform::ShowMessageBox(caption != nullptr ? caption : "", text != nullptr ? text : "", platform::BoxOk);
 }
 
-// The desktop's own programs raise their windows themselves.
-void BringDesktopToFront() {}
+// A program the desktop starts opens its window under a full-screen game: the game steps aside
+// to the task bar first. A game in a window leaves the desktop's programs to raise themselves.
+void BringDesktopToFront() {
+    if (platform::IsWindowFullScreen()) {
+        platform::MinimiseWindow();
+    }
+}
 
 void PostCloseMessage() {
     platform::Message message;

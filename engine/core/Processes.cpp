@@ -1,11 +1,21 @@
 // Programs and documents started through the platform layer.
 #include "engine/core/Processes.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/core/LocalizedString.h"
 #include "engine/core/MessageBoxes.h"
+#include "platform/Desktop.h"
+#include "platform/MessageBox.h"
 #include "platform/Process.h"
+
+namespace {
+const CLocalizedString g_openByHandCaption("Open By Hand", "box caption: nothing on this computer opens the page");
+const CLocalizedString g_openByHandText("No program was found to open this page. Please open it by hand:",
+                                        "the file or web address follows on a line of its own");
+}  // namespace
 
 bool StartProgram(const char* program, const char* argument, int hidden, platform::ProcessHandle* process,
                   const char* folder) {
@@ -32,6 +42,24 @@ bool StartProgram(const char* program, const char* argument, int hidden, platfor
 bool IsProcessRunning(platform::ProcessHandle process) { return platform::IsProcessRunning(process); }
 
 bool OpenWithShell(const char* fileOrAddress) {
-    BringDesktopToFront();
-    return platform::OpenDocument(fileOrAddress);
+    const std::string target = platform::DocumentTarget(fileOrAddress);
+    if (target.empty()) {
+        return false;
+    }
+    if (platform::HasDocumentOpener()) {
+        BringDesktopToFront();
+        if (platform::OpenDocument(fileOrAddress)) {
+            return true;
+        }
+    }
+    // Without a program to open it the player still learns what to open. A box breaks its lines at
+    // blanks only, so a long address is cut into lines the box shows whole.
+    const size_t columns =
+        static_cast<size_t>(std::max(1, platform::GetMessageBoxColumns(platform::GetDesktopSize().width)));
+    std::string text = g_openByHandText.GetText().GetText();
+    for (size_t at = 0; at < target.size(); at += columns) {
+        text += (at == 0 ? "\n\n" : "\n") + target.substr(at, columns);
+    }
+    ShowMessageBox(g_openByHandCaption.GetText().GetText(), text.c_str());
+    return false;
 }

@@ -9,4 +9,5 @@
                                 const char* folder);
 bool IsProcessRunning(platform::ProcessHandle process);
 // Web addresses (http, https, file) and existing local files only; anything else is refused.
+// A full-screen game steps aside first; without a desktop opener a box names what to open by hand.
 bool OpenWithShell(const char* fileOrAddress);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -111,15 +112,16 @@ TEST(SoundOutputTest, StereoAndEightBitSamples) {
     SoundMixer mixer;
     const SoundMixer::BufferId stereo =
         mixer.CreateBuffer({22050, 2, 16}, {0x10, 0x27, 0x18, 0xfc, 0x10, 0x27, 0x18, 0xfc});
-    const SoundMixer::BufferId eight = mixer.CreateBuffer({22050, 1, 8}, {192, 192});
+    // The sums stay below the limiter's knee: this is the exact mix.
+    const SoundMixer::BufferId eight = mixer.CreateBuffer({22050, 1, 8}, {160, 160});
     ASSERT_NE(stereo, 0);
     ASSERT_NE(eight, 0);
     ASSERT_TRUE(mixer.Play(stereo, false));
     ASSERT_TRUE(mixer.Play(eight, false));
     const auto out = MixStereo(mixer, 3);
-    EXPECT_EQ(out[0], 10000 + 64 * 256);
-    EXPECT_EQ(out[1], -1000 + 64 * 256);
-    EXPECT_EQ(out[2], 10000 + 64 * 256);
+    EXPECT_EQ(out[0], 10000 + 32 * 256);
+    EXPECT_EQ(out[1], -1000 + 32 * 256);
+    EXPECT_EQ(out[2], 10000 + 32 * 256);
     EXPECT_EQ(out[4], 0);
     EXPECT_FALSE(mixer.IsPlaying(stereo));
     EXPECT_FALSE(mixer.IsPlaying(eight));
@@ -213,13 +215,56 @@ TEST(SoundOutputTest, StopKeepsThePositionAndSetPositionMovesIt) {
     EXPECT_FALSE(mixer.SetPosition(id, 202));
 }
 
-TEST(SoundOutputTest, LoudSumsClampAndBadInputIsRefused) {
-    SoundMixer mixer;
-    for (int i = 0; i < 4; ++i) {
-        const SoundMixer::BufferId id = mixer.CreateBuffer({}, Constant16(20000, 4));
-        ASSERT_TRUE(mixer.Play(id, false));
+// Loud voices summed: exact up to the limiter's knee, then rising ever more slowly and never
+// reaching full scale, with the sign kept, however many voices play at full level.
+TEST(SoundOutputTest, LoudSumsAreLimitedBelowFullScale) {
+    const struct {
+        int16_t sample;
+        int voices;
+        int low;  // the output lies in [low, high]
+        int high;
+    } cases[] = {
+        {10000, 2, 20000, 20000},  {12000, 2, 23500, 23900},     {20000, 2, 30500, 31500},    {20000, 4, 31900, 31999},
+        {32767, 32, 31999, 32000}, {-32768, 32, -32000, -31999}, {-15000, 2, -28500, -27900}, {5000, 1, 5000, 5000},
+    };
+    for (const auto& c : cases) {
+        SoundMixer mixer;
+        for (int i = 0; i < c.voices; ++i) {
+            const SoundMixer::BufferId id = mixer.CreateBuffer({}, Constant16(c.sample, 4));
+            ASSERT_TRUE(mixer.Play(id, false));
+        }
+        const std::vector<int16_t> out = MixStereo(mixer, 1);
+        EXPECT_GE(out[0], c.low) << c.sample << " x " << c.voices;
+        EXPECT_LE(out[0], c.high) << c.sample << " x " << c.voices;
+        EXPECT_EQ(out[1], out[0]);
     }
-    EXPECT_EQ(MixStereo(mixer, 1)[0], 32767);
+
+    // Thirty-two loud voices of changing phase, mono and stereo: no sample reaches full scale.
+    for (const int channels : {1, 2}) {
+        SoundMixer mixer;
+        for (int v = 0; v < 32; ++v) {
+            std::vector<uint8_t> bytes;
+            for (int i = 0; i < 2048; ++i) {
+                const auto value = static_cast<int16_t>(std::lrint(32767.0 * std::sin(0.01 * i * (v + 1) + v)));
+                bytes.push_back(static_cast<uint8_t>(value & 0xff));
+                bytes.push_back(static_cast<uint8_t>((value >> 8) & 0xff));
+            }
+            const SoundMixer::BufferId id = mixer.CreateBuffer({}, bytes);
+            ASSERT_TRUE(mixer.Play(id, true));
+        }
+        std::vector<int16_t> out(2048 * static_cast<size_t>(channels));
+        mixer.Mix(out.data(), 2048, channels);
+        int peak = 0;
+        for (const int16_t sample : out) {
+            peak = std::max(peak, std::abs(static_cast<int>(sample)));
+        }
+        EXPECT_GT(peak, 31000) << channels;
+        EXPECT_LE(peak, 32000) << channels;
+    }
+}
+
+TEST(SoundOutputTest, BadInputIsRefused) {
+    SoundMixer mixer;
     EXPECT_EQ(mixer.CreateBuffer({22050, 3, 16}, Ramp16(4)), 0);
     EXPECT_EQ(mixer.CreateBuffer({22050, 1, 12}, Ramp16(4)), 0);
     EXPECT_FALSE(mixer.Play(99, false));

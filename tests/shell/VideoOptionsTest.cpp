@@ -28,6 +28,7 @@
 
 namespace {
 
+constexpr uint32_t kUp = 6;
 constexpr uint32_t kDown = 10;
 constexpr uint32_t kEnter = 13;
 constexpr uint32_t kEnd = 14;
@@ -273,11 +274,20 @@ TEST_F(VideoOptionsTest, BackgroundChoiceAndRestart) {
     EXPECT_LE(list->GetAbsoluteRect().bottom, dialog->GetDoneButton()->GetAbsoluteRect().top);
     EXPECT_LE(list->GetAbsoluteRect().right, dialog->GetAbsoluteRect().right);
 
-    // A click opens the list, sorted by name as list boxes are: Down moves to "No Background Image"
-    // and the game follows at once, Down again to the still picture, Enter takes it.
+    // A click opens the list, in the order of the levels rather than by name: Up moves to the
+    // still picture and the game follows at once, Up again to none, Down back, Enter takes it.
     Click(list);
     ASSERT_NE(list->GetPopup(), nullptr);
-    Type(kDown);
+    const char* const order[] = {"No Background Image", "Still Background Image", "Animated Background"};
+    ASSERT_EQ(list->GetPopup()->GetRowCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_STREQ(list->GetPopup()->GetRowText(row), order[row]) << row;
+        EXPECT_STREQ(list->GetFieldList()->GetRowText(row), order[row]) << row;
+    }
+    Type(kUp);
+    EXPECT_EQ(game->GetBackgroundDetailLevel(), 1);
+    EXPECT_EQ(Setting("Background Detail Level"), "1");
+    Type(kUp);
     EXPECT_EQ(game->GetBackgroundDetailLevel(), 0);
     EXPECT_EQ(Setting("Background Detail Level"), "0");
     Type(kDown);

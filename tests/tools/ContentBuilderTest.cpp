@@ -168,7 +168,7 @@ void ExpectInterfaceEntryLoads(const content::ManifestEntry& entry, int depth) {
     EXPECT_NE(border->GetBackgroundTexture(), nullptr);
     EXPECT_NE(alpha->GetOptions()->GetPressedButtonBorder(), nullptr);
     EXPECT_NE(alpha->GetOptions()->GetHoverButtonBorder(), nullptr);
-    EXPECT_EQ(alpha->GetOptions()->GetGeneralFont(), GetFontList().GetFontByName("Small Blue"));
+    EXPECT_EQ(alpha->GetOptions()->GetGeneralFont(), GetFontList().GetFontByName("Small Navy"));
 }
 
 class ManifestTest : public ::testing::TestWithParam<int> {

@@ -1,13 +1,19 @@
 // The sample sounds: one wave of its own for every event the manifest names, each short and small.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/LittleEndian.h"
+#include "engine/sound/SoundReader.h"
+#include "platform/SoundOutput.h"
+#include "tests/support/TestEnvironment.h"
 #include "tools/content/ContentBuilder.h"
 #include "tools/content/ContentSounds.h"
 
@@ -34,6 +40,35 @@ TEST(ContentSoundsTest, EveryEventHasAShortSoundOfItsOwn) {
     }
     EXPECT_GE(sounds, 40);
     EXPECT_TRUE(content::MakeEffectSound("Not An Event.wav").empty());
+}
+
+// The largest sample size of 16-bit little-endian samples.
+int PeakOf(const uint8_t* bytes, size_t size) {
+    int peak = 0;
+    for (size_t i = 0; i + 1 < size; i += 2) {
+        peak = std::max(peak, std::abs(static_cast<int>(static_cast<int16_t>(le::Get16(bytes + i)))));
+    }
+    return peak;
+}
+
+// The menu balls bounce several times a second under the menu music: at the default levels (effects
+// at full level, music at -8 dB) each tick peaks below the music.
+TEST(ContentSoundsTest, MenuBallBounceStaysBelowTheMenuMusic) {
+    constexpr int kDefaultMusicVolume = -800;
+    const std::vector<uint8_t> bounce = content::MakeEffectSound("UI/Menu Ball Bounce.wav");
+    ASSERT_GT(bounce.size(), 46u);
+    const int bouncePeak = PeakOf(bounce.data() + 46, bounce.size() - 46);
+    EXPECT_GT(bouncePeak, 1000);
+
+    const std::vector<uint8_t> music = content::MakeSoundFile("Music/Rockfast.ogg");
+    testenv::WriteFile("Music/Rockfast.ogg", std::string(music.begin(), music.end()));
+    std::unique_ptr<CSoundReader> reader = OpenSoundFile("Music/Rockfast.ogg", 0);
+    ASSERT_NE(reader, nullptr);
+    std::vector<uint8_t> pcm(reader->GetDataSize());
+    pcm.resize(reader->Read(pcm.data(), static_cast<uint32_t>(pcm.size())));
+    ASSERT_GT(pcm.size(), 22050u * 4);
+    const double musicPeak = PeakOf(pcm.data(), pcm.size()) * platform::VolumeGain(kDefaultMusicVolume);
+    EXPECT_LT(bouncePeak, musicPeak);
 }
 
 }  // namespace

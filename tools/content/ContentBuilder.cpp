@@ -42,6 +42,8 @@ constexpr ManifestEntry kManifest[] = {
     {"Fonts", "Small Blue", "game load step: the application font and message display font 0",
      "Cache/Fonts/Small Blue.Sequence"},
     {"Fonts", "Yellow Header", "dialog headers", "Cache/Fonts/Yellow Header.Sequence"},
+    {"Fonts", "Small Navy", "the skin: general and static texts", "Cache/Fonts/Small Navy.Sequence"},
+    {"Fonts", "Navy Header", "the skin: window headings", "Cache/Fonts/Navy Header.Sequence"},
     {"Frame Overlay Options", "Splash", "game load step: the texts over the splash", "Resources/Splash.FOO"},
     {"Background Definition", "Space", "brick layouts: the default background theme", "Resources/Space.Background"},
     {"Force Feedback", "ForceFeedback.ifr", "force feedback: the effect project", "ForceFeedback.ifr"},

@@ -25,6 +25,9 @@ constexpr FontDesign kDesigns[] = {
     {"Big White", "DejaVuSans-Bold.ttf", 22, 32, 125, false, 255, 255, 255},
     {"Yellow Header", "DejaVuSerifCondensed-Bold.ttf", 10, 32, 125, false, 255, 215, 40},
     {"Numbers Blue", "DejaVuSansMono-Bold.ttf", 15, 32, 90, false, 90, 150, 255},
+    // The skin's texts: dark on its light panels, so they stay readable when the screen is brightened.
+    {"Small Navy", "DejaVuSans.ttf", 11, 32, 125, false, 4, 6, 18},
+    {"Navy Header", "DejaVuSerifCondensed-Bold.ttf", 10, 32, 125, false, 20, 28, 80},
 };
 
 struct FaceDeleter {

@@ -24,7 +24,7 @@ namespace content {
 
 namespace {
 
-enum class Shape { kTexture, kMask, kCornerHighlight, kEdgeHighlight };
+enum class Shape { kTexture, kMask, kCornerHighlight, kEdgeHighlight, kCloseButton };
 
 // One frame of the skin: its size, hotspot, picture and the side file's load settings.
 struct SkinFrame {
@@ -38,12 +38,17 @@ struct SkinFrame {
 };
 
 constexpr int kCorner = 10;
+// The close corner: the top-right highlight with the frame's close button drawn on it. The toolkit
+// puts the 13-pixel button 2 pixels in from the frame's top and right.
+constexpr int kCloseCorner = 18;
+constexpr int kCloseButton = 13;
+constexpr int kCloseInset = 2;
 
 constexpr SkinFrame kSkinFrames[] = {
-    {"Skin Window Texture", 64, 64, 0, 0, Shape::kTexture, 0},
-    {"Skin Button Texture", 32, 32, 0, 0, Shape::kTexture, 1},
-    {"Skin Button Pressed Texture", 32, 32, 0, 0, Shape::kTexture, 2},
-    {"Skin Button Hover Texture", 32, 32, 0, 0, Shape::kTexture, 3},
+    {"Skin Window Texture", 64, 64, 0, 0, Shape::kTexture, 4},
+    {"Skin Button Texture", 32, 32, 0, 0, Shape::kTexture, 5},
+    {"Skin Button Pressed Texture", 32, 32, 0, 0, Shape::kTexture, 6},
+    {"Skin Button Hover Texture", 32, 32, 0, 0, Shape::kTexture, 7},
     {"Skin Top Left Alpha", kCorner, kCorner, 0, 0, Shape::kMask, 0},
     {"Skin Top Right Alpha", kCorner, kCorner, -kCorner, 0, Shape::kMask, 1},
     {"Skin Bottom Left Alpha", kCorner, kCorner, 0, -kCorner, Shape::kMask, 2},
@@ -56,10 +61,14 @@ constexpr SkinFrame kSkinFrames[] = {
     {"Skin Bottom Left Highlight", kCorner, kCorner, 0, -kCorner, Shape::kCornerHighlight, 2},
     {"Skin Bottom Center Highlight", 8, 3, 0, -3, Shape::kEdgeHighlight, 3},
     {"Skin Bottom Right Highlight", kCorner, kCorner, -kCorner, -kCorner, Shape::kCornerHighlight, 3},
-    {"Skin Special Top Right Highlight", kCorner, kCorner, -kCorner, 0, Shape::kCornerHighlight, 5},
+    {"Skin Special Top Right Highlight", kCloseCorner, kCloseCorner, -kCloseCorner, 0, Shape::kCloseButton, 1},
 };
 
-constexpr int kTextureColors[4][3] = {{52, 70, 112}, {84, 96, 140}, {40, 48, 84}, {110, 124, 170}};
+// The classic window and title textures (dark, under light text), then the skin's window, button,
+// pressed and hovered textures: light, so its dark texts keep their contrast on a brightened screen.
+constexpr int kTextureColors[8][3] = {{52, 70, 112},   {84, 96, 140},   {40, 48, 84},    {110, 124, 170},
+                                      {200, 208, 228}, {182, 194, 228}, {160, 174, 212}, {210, 220, 246}};
+constexpr int kSkinTextures = 4;
 
 void Put(CFrame& frame, int x, int y, int red, int green, int blue, int alpha) {
     if (uint8_t* p = frame.PixelAddress(x, y)) {
@@ -77,6 +86,63 @@ float CornerDistance(int x, int y, int corner) {
     return std::hypot(static_cast<float>(x) + 0.5f - cx, static_cast<float>(y) + 0.5f - cy);
 }
 
+// The highlight ring of a rounded corner, at (x, y) of the frame for (cornerX, cornerY) of the corner.
+void PutCornerRing(CFrame& frame, int x, int y, int cornerX, int cornerY, int corner) {
+    const float d = CornerDistance(cornerX, cornerY, corner);
+    const bool ring = d >= kCorner - 1.5f && d <= kCorner;
+    Put(frame, x, y, 210, 224, 255, ring ? 255 : 0);
+}
+
+// A straight highlight, `across` pixels in from the frame's outer edge.
+void PutEdge(CFrame& frame, int x, int y, int across) {
+    const int light = across == 0 ? 210 : (across == 1 ? 150 : 70);
+    Put(frame, x, y, light, light, std::min(255, light + 40), 255);
+}
+
+// The close corner: the edges and the ring the plain top-right corner would have (the top edge runs
+// on to the ring, the right edge starts below it), and over them a raised red square with a white
+// cross, the close button as players know it.
+void PutClosePixel(CFrame& frame, int x, int y) {
+    constexpr int kRingLeft = kCloseCorner - kCorner;
+    Put(frame, x, y, 0, 0, 0, 0);
+    if (x >= kRingLeft && y < kCorner) {
+        PutCornerRing(frame, x, y, x - kRingLeft, y, 1);
+    } else if (y < 3) {
+        PutEdge(frame, x, y, y);
+    } else if (y >= kCorner && x >= kCloseCorner - 4 && x < kCloseCorner - 1) {
+        PutEdge(frame, x, y, x - (kCloseCorner - 4));
+    }
+    const int left = kCloseCorner - kCloseInset - kCloseButton;
+    const int bx = x - left;
+    const int by = y - kCloseInset;
+    if (bx < 0 || by < 0 || bx >= kCloseButton || by >= kCloseButton) {
+        return;
+    }
+    const int last = kCloseButton - 1;
+    const bool corner = (bx == 0 || bx == last) && (by == 0 || by == last);
+    if (corner) {
+        return;  // rounded by one pixel
+    }
+    if (bx == 0 || by == 0 || bx == last || by == last) {
+        Put(frame, x, y, 70, 12, 12, 255);  // dark outline
+        return;
+    }
+    // The cross's two strokes, about two pixels wide, kept two pixels from the outline.
+    const float u = static_cast<float>(bx) - static_cast<float>(last) / 2.0f;
+    const float v = static_cast<float>(by) - static_cast<float>(last) / 2.0f;
+    const bool inCross =
+        std::max(std::fabs(u), std::fabs(v)) <= 3.0f && (std::fabs(u - v) <= 1.0f || std::fabs(u + v) <= 1.0f);
+    if (inCross) {
+        Put(frame, x, y, 255, 255, 255, 255);
+    } else if (bx == 1 || by == 1) {
+        Put(frame, x, y, 240, 120, 110, 255);  // lit upper and left rims
+    } else if (bx == last - 1 || by == last - 1) {
+        Put(frame, x, y, 140, 24, 20, 255);
+    } else {
+        Put(frame, x, y, 205, 44, 36, 255);
+    }
+}
+
 void DrawSkinFrame(const SkinFrame& design, CFrame& frame) {
     frame.Create(design.width, design.height, 32);
     frame.SetOffset(design.offsetX, design.offsetY);
@@ -85,7 +151,8 @@ void DrawSkinFrame(const SkinFrame& design, CFrame& frame) {
             switch (design.shape) {
                 case Shape::kTexture: {
                     const int* c = kTextureColors[design.variant];
-                    const int shade = ((x / 4 + y / 4) & 1) != 0 ? 100 : 85;
+                    const int dark = design.variant >= kSkinTextures ? 93 : 85;
+                    const int shade = ((x / 4 + y / 4) & 1) != 0 ? 100 : dark;
                     Put(frame, x, y, c[0] * shade / 100, c[1] * shade / 100, c[2] * shade / 100, 255);
                     break;
                 }
@@ -93,19 +160,13 @@ void DrawSkinFrame(const SkinFrame& design, CFrame& frame) {
                     Put(frame, x, y, 255, 255, 255,
                         CornerDistance(x, y, design.variant) <= static_cast<float>(kCorner) ? 255 : 0);
                     break;
-                case Shape::kCornerHighlight: {
-                    const float d = CornerDistance(x, y, design.variant & 3);
-                    const bool ring = d >= kCorner - 1.5f && d <= kCorner;
-                    const bool special = design.variant == 5;
-                    Put(frame, x, y, special ? 255 : 210, special ? 150 : 224, special ? 60 : 255, ring ? 255 : 0);
-                    break;
-                }
+                case Shape::kCornerHighlight: PutCornerRing(frame, x, y, x, y, design.variant); break;
                 case Shape::kEdgeHighlight: {
                     const int across = design.variant == 0 || design.variant == 3 ? y : x;
-                    const int light = across == 0 ? 210 : (across == 1 ? 150 : 70);
-                    Put(frame, x, y, light, light, std::min(255, light + 40), 255);
+                    PutEdge(frame, x, y, across);
                     break;
                 }
+                case Shape::kCloseButton: PutClosePixel(frame, x, y); break;
             }
         }
     }
@@ -172,12 +233,12 @@ std::vector<uint8_t> SkinText(const std::filesystem::path& data, Fill fill) {
 std::vector<uint8_t> MakeCarombleSkin(const std::filesystem::path& data) {
     return SkinText(data, [](CAlphaSkinData& skin) {
         CAlphaSkinData* options = &skin;
-        (void)SetProperty(*options, "General Font", "Small Blue");
-        (void)SetProperty(*options, "Window/Window Heading Font", "Yellow Header");
-        (void)SetProperty(*options, "Static Text Control", "Small Blue");
-        (void)SetProperty(*options, "Shortcut Key Highlight Color", "255,200,64");
-        (void)SetProperty(*options, "Background Color", "230,236,255");
-        (void)SetProperty(*options, "Select Color", "70,90,150");
+        (void)SetProperty(*options, "General Font", "Small Navy");
+        (void)SetProperty(*options, "Window/Window Heading Font", "Navy Header");
+        (void)SetProperty(*options, "Static Text Control", "Small Navy");
+        (void)SetProperty(*options, "Shortcut Key Highlight Color", "200,90,0");
+        (void)SetProperty(*options, "Background Color", "238,242,255");
+        (void)SetProperty(*options, "Select Color", "255,210,110");
         options->headingOffset = -2;
         auto* window = static_cast<CAlphaSkinBorder*>(options->windowBorder);
         (void)SetProperty(*window, "Background Texture", "Skin Window Texture");

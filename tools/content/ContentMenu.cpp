@@ -65,10 +65,11 @@ struct PanelLook {
     float drop;  // pressed panels sit a pixel lower
 };
 
+// Light panels under the skin's dark button text: normal, hovered (lighter, a bright rim), pressed.
 constexpr PanelLook kPanelLooks[] = {
-    {{46, 70, 140}, {18, 28, 72}, {120, 150, 220}, 0.0f},
-    {{70, 110, 200}, {30, 62, 136}, {190, 225, 255}, 0.0f},
-    {{24, 38, 90}, {12, 18, 48}, {90, 110, 170}, 1.0f},
+    {{208, 218, 242}, {162, 178, 220}, {90, 112, 178}, 0.0f},
+    {{228, 236, 255}, {188, 204, 244}, {120, 200, 255}, 0.0f},
+    {{176, 188, 222}, {146, 162, 204}, {60, 78, 140}, 1.0f},
 };
 
 // The panel squeezed to a share of its width about its centre line (a flip seen edge-on at 0).

@@ -82,6 +82,9 @@ void DrawCompanyLogo(CFrame& frame) {
 }
 
 void DrawSplash(CFrame& frame) {
+    constexpr int kStarCell = 40;
+    constexpr int kStarRadius = 4;  // the glow reaches pixels closer than this to the centre
+    constexpr uint32_t kStarSpan = kStarCell - 2 * kStarRadius + 1;
     constexpr int kWidth = 640;
     constexpr int kHeight = 480;
     frame.Create(kWidth, kHeight, 32);
@@ -91,12 +94,16 @@ void DrawSplash(CFrame& frame) {
             const int red = 40 + y * 80 / kHeight + grain;
             const int green = 20 + (x + y) * 60 / (kWidth + kHeight) + grain;
             const int blue = 110 + x * 100 / kWidth + grain;
-            // Soft stars: a few bright discs scattered by the hash.
-            const uint32_t cell = Hash(static_cast<uint32_t>(x / 40), static_cast<uint32_t>(y / 40));
-            const int sx = static_cast<int>(cell % 40u);
-            const int sy = static_cast<int>((cell >> 8) % 40u);
-            const int d2 = (x % 40 - sx) * (x % 40 - sx) + (y % 40 - sy) * (y % 40 - sy);
-            const int glow = (cell >> 16) % 3u == 0u && d2 < 16 ? (16 - d2) * 12 : 0;
+            // Soft stars: a few bright discs scattered by the hash, one at most per cell, each
+            // centred far enough inside its cell that the cell's edges never cut it.
+            const uint32_t cell = Hash(static_cast<uint32_t>(x / kStarCell), static_cast<uint32_t>(y / kStarCell));
+            const int sx = kStarRadius + static_cast<int>(cell % kStarSpan);
+            const int sy = kStarRadius + static_cast<int>((cell >> 8) % kStarSpan);
+            const int dx = x % kStarCell - sx;
+            const int dy = y % kStarCell - sy;
+            const int d2 = dx * dx + dy * dy;
+            constexpr int kRadius2 = kStarRadius * kStarRadius;
+            const int glow = (cell >> 16) % 3u == 0u && d2 < kRadius2 ? (kRadius2 - d2) * 12 : 0;
             Put(frame, x, y, red + glow, green + glow, blue + glow, 255);
         }
     }

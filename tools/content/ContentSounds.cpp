@@ -84,56 +84,58 @@ struct EffectDesign {
     float noise;     // 0 pure tone, 1 noise only
     float decay;     // the envelope's fall per second (larger is shorter)
     float wobbleHz;  // tremolo rate; 0 for none
+    float level;     // the peak's share of the others' peak
 };
 
 // One design per event, so each event can be told from the others by ear. A play sound lasts at
 // least 0.15 s (its envelope may fall sooner), so a voice started in one frame still plays in the next.
+// The menu balls bounce several times a second under the menu music: their tick stays below it.
 constexpr EffectDesign kEffects[] = {
-    {"UI/Button Action.wav", Voice::Square, 1400.0f, 1100.0f, 0, 0.04f, 0.0f, 60.0f, 0.0f},
-    {"UI/Button Switch.wav", Voice::Triangle, 900.0f, 1300.0f, 2, 0.07f, 0.0f, 30.0f, 0.0f},
-    {"UI/Button Flip.wav", Voice::Sine, 500.0f, 2000.0f, 0, 0.08f, 0.6f, 25.0f, 0.0f},
-    {"UI/Button Hover.wav", Voice::Triangle, 1800.0f, 2400.0f, 0, 0.15f, 0.1f, 45.0f, 0.0f},
-    {"UI/Menu Ball Bounce.wav", Voice::Bell, 2200.0f, 2000.0f, 0, 0.15f, 0.05f, 60.0f, 0.0f},
-    {"Player Error.wav", Voice::Square, 180.0f, 170.0f, 0, 0.18f, 0.1f, 8.0f, 30.0f},
-    {"Ball In Play.wav", Voice::Sine, 400.0f, 800.0f, 0, 0.15f, 0.0f, 12.0f, 0.0f},
-    {"Bomb Dropped.wav", Voice::Sine, 1500.0f, 300.0f, 0, 0.45f, 0.0f, 3.0f, 0.0f},
-    {"Bomb Explode.wav", Voice::Sine, 90.0f, 40.0f, 0, 0.6f, 0.85f, 6.0f, 0.0f},
-    {"Bounce.wav", Voice::Sine, 660.0f, 620.0f, 0, 0.15f, 0.0f, 50.0f, 0.0f},
-    {"Brick Change.wav", Voice::Triangle, 587.0f, 880.0f, 0, 0.15f, 0.1f, 18.0f, 0.0f},
-    {"Brick Placed.wav", Voice::Square, 220.0f, 160.0f, 0, 0.15f, 0.3f, 60.0f, 0.0f},
-    {"Brick Turned Off.wav", Voice::Square, 500.0f, 250.0f, 0, 0.15f, 0.0f, 15.0f, 0.0f},
-    {"Brick Turned On.wav", Voice::Square, 250.0f, 500.0f, 0, 0.15f, 0.0f, 15.0f, 0.0f},
-    {"Completed Game.wav", Voice::Triangle, 523.0f, 1047.0f, 4, 0.8f, 0.0f, 2.0f, 0.0f},
-    {"Damaged Brick.wav", Voice::Triangle, 440.0f, 380.0f, 0, 0.15f, 0.35f, 35.0f, 0.0f},
-    {"Default Spark.wav", Voice::Sine, 2000.0f, 2500.0f, 0, 0.15f, 0.7f, 70.0f, 0.0f},
-    {"Electric/Can Catch.wav", Voice::Saw, 233.0f, 233.0f, 0, 0.2f, 0.05f, 8.0f, 25.0f},
-    {"Electric/Catch.wav", Voice::Saw, 932.0f, 466.0f, 0, 0.15f, 0.1f, 20.0f, 0.0f},
-    {"Electric/Hold.wav", Voice::Saw, 277.0f, 277.0f, 0, 0.3f, 0.1f, 3.0f, 50.0f},
-    {"Extra Ball.wav", Voice::Sine, 660.0f, 1320.0f, 3, 0.35f, 0.0f, 4.0f, 0.0f},
-    {"Fast.wav", Voice::Sine, 300.0f, 1200.0f, 0, 0.25f, 0.0f, 6.0f, 12.0f},
-    {"Fire Ball.wav", Voice::Saw, 110.0f, 330.0f, 0, 0.35f, 0.5f, 5.0f, 0.0f},
-    {"Fire Big Gun.wav", Voice::Square, 160.0f, 60.0f, 0, 0.3f, 0.45f, 10.0f, 0.0f},
-    {"Fire Gun.wav", Voice::Square, 1300.0f, 600.0f, 0, 0.15f, 0.15f, 30.0f, 0.0f},
-    {"Game Over.wav", Voice::Triangle, 392.0f, 196.0f, 3, 0.9f, 0.0f, 1.5f, 0.0f},
-    {"Indestructible Brick.wav", Voice::Bell, 1480.0f, 1480.0f, 0, 0.2f, 0.0f, 14.0f, 0.0f},
-    {"Level Ending Tune.wav", Voice::Sine, 392.0f, 784.0f, 5, 0.9f, 0.0f, 1.5f, 0.0f},
-    {"Lost Ball.wav", Voice::Saw, 440.0f, 110.0f, 0, 0.5f, 0.05f, 3.0f, 0.0f},
-    {"Multiply 3.wav", Voice::Square, 523.0f, 784.0f, 3, 0.24f, 0.0f, 6.0f, 0.0f},
-    {"Multiply 8.wav", Voice::Square, 523.0f, 1568.0f, 8, 0.4f, 0.0f, 4.0f, 0.0f},
-    {"Normal Ball.wav", Voice::Triangle, 494.0f, 494.0f, 0, 0.15f, 0.0f, 12.0f, 0.0f},
-    {"Power Ups/Big Gun.wav", Voice::Square, 207.0f, 415.0f, 2, 0.3f, 0.1f, 5.0f, 0.0f},
-    {"Power Ups/Catcher.wav", Voice::Triangle, 415.0f, 415.0f, 0, 0.25f, 0.0f, 6.0f, 16.0f},
-    {"Power Ups/Gun Deploy.wav", Voice::Saw, 311.0f, 622.0f, 0, 0.2f, 0.05f, 8.0f, 0.0f},
-    {"Rail Ball.wav", Voice::Sine, 740.0f, 740.0f, 0, 0.3f, 0.0f, 5.0f, 9.0f},
-    {"Score.wav", Voice::Bell, 988.0f, 1319.0f, 2, 0.2f, 0.0f, 10.0f, 0.0f},
-    {"Ship Explode.wav", Voice::Saw, 120.0f, 30.0f, 0, 0.8f, 0.8f, 4.0f, 0.0f},
-    {"Slow.wav", Voice::Sine, 1200.0f, 300.0f, 0, 0.3f, 0.0f, 5.0f, 12.0f},
-    {"Small Ball.wav", Voice::Sine, 1760.0f, 2637.0f, 0, 0.15f, 0.0f, 25.0f, 0.0f},
-    {"Snap On Larger Shiled.wav", Voice::Triangle, 349.0f, 698.0f, 0, 0.15f, 0.05f, 14.0f, 0.0f},
-    {"Snap On Smaller Shiled.wav", Voice::Triangle, 698.0f, 349.0f, 0, 0.15f, 0.05f, 14.0f, 0.0f},
-    {"Start Round.wav", Voice::Sine, 330.0f, 494.0f, 2, 0.4f, 0.0f, 4.0f, 0.0f},
-    {"Thrust.wav", Voice::Sine, 80.0f, 100.0f, 0, 0.2f, 0.9f, 6.0f, 0.0f},
-    {"Timeout.wav", Voice::Sine, 880.0f, 660.0f, 2, 0.3f, 0.0f, 6.0f, 0.0f},
+    {"UI/Button Action.wav", Voice::Square, 1400.0f, 1100.0f, 0, 0.04f, 0.0f, 60.0f, 0.0f, 1.0f},
+    {"UI/Button Switch.wav", Voice::Triangle, 900.0f, 1300.0f, 2, 0.07f, 0.0f, 30.0f, 0.0f, 1.0f},
+    {"UI/Button Flip.wav", Voice::Sine, 500.0f, 2000.0f, 0, 0.08f, 0.6f, 25.0f, 0.0f, 1.0f},
+    {"UI/Button Hover.wav", Voice::Triangle, 1800.0f, 2400.0f, 0, 0.15f, 0.1f, 45.0f, 0.0f, 1.0f},
+    {"UI/Menu Ball Bounce.wav", Voice::Bell, 2200.0f, 2000.0f, 0, 0.15f, 0.05f, 60.0f, 0.0f, 0.15f},
+    {"Player Error.wav", Voice::Square, 180.0f, 170.0f, 0, 0.18f, 0.1f, 8.0f, 30.0f, 1.0f},
+    {"Ball In Play.wav", Voice::Sine, 400.0f, 800.0f, 0, 0.15f, 0.0f, 12.0f, 0.0f, 1.0f},
+    {"Bomb Dropped.wav", Voice::Sine, 1500.0f, 300.0f, 0, 0.45f, 0.0f, 3.0f, 0.0f, 1.0f},
+    {"Bomb Explode.wav", Voice::Sine, 90.0f, 40.0f, 0, 0.6f, 0.85f, 6.0f, 0.0f, 1.0f},
+    {"Bounce.wav", Voice::Sine, 660.0f, 620.0f, 0, 0.15f, 0.0f, 50.0f, 0.0f, 1.0f},
+    {"Brick Change.wav", Voice::Triangle, 587.0f, 880.0f, 0, 0.15f, 0.1f, 18.0f, 0.0f, 1.0f},
+    {"Brick Placed.wav", Voice::Square, 220.0f, 160.0f, 0, 0.15f, 0.3f, 60.0f, 0.0f, 1.0f},
+    {"Brick Turned Off.wav", Voice::Square, 500.0f, 250.0f, 0, 0.15f, 0.0f, 15.0f, 0.0f, 1.0f},
+    {"Brick Turned On.wav", Voice::Square, 250.0f, 500.0f, 0, 0.15f, 0.0f, 15.0f, 0.0f, 1.0f},
+    {"Completed Game.wav", Voice::Triangle, 523.0f, 1047.0f, 4, 0.8f, 0.0f, 2.0f, 0.0f, 1.0f},
+    {"Damaged Brick.wav", Voice::Triangle, 440.0f, 380.0f, 0, 0.15f, 0.35f, 35.0f, 0.0f, 1.0f},
+    {"Default Spark.wav", Voice::Sine, 2000.0f, 2500.0f, 0, 0.15f, 0.7f, 70.0f, 0.0f, 1.0f},
+    {"Electric/Can Catch.wav", Voice::Saw, 233.0f, 233.0f, 0, 0.2f, 0.05f, 8.0f, 25.0f, 1.0f},
+    {"Electric/Catch.wav", Voice::Saw, 932.0f, 466.0f, 0, 0.15f, 0.1f, 20.0f, 0.0f, 1.0f},
+    {"Electric/Hold.wav", Voice::Saw, 277.0f, 277.0f, 0, 0.3f, 0.1f, 3.0f, 50.0f, 1.0f},
+    {"Extra Ball.wav", Voice::Sine, 660.0f, 1320.0f, 3, 0.35f, 0.0f, 4.0f, 0.0f, 1.0f},
+    {"Fast.wav", Voice::Sine, 300.0f, 1200.0f, 0, 0.25f, 0.0f, 6.0f, 12.0f, 1.0f},
+    {"Fire Ball.wav", Voice::Saw, 110.0f, 330.0f, 0, 0.35f, 0.5f, 5.0f, 0.0f, 1.0f},
+    {"Fire Big Gun.wav", Voice::Square, 160.0f, 60.0f, 0, 0.3f, 0.45f, 10.0f, 0.0f, 1.0f},
+    {"Fire Gun.wav", Voice::Square, 1300.0f, 600.0f, 0, 0.15f, 0.15f, 30.0f, 0.0f, 1.0f},
+    {"Game Over.wav", Voice::Triangle, 392.0f, 196.0f, 3, 0.9f, 0.0f, 1.5f, 0.0f, 1.0f},
+    {"Indestructible Brick.wav", Voice::Bell, 1480.0f, 1480.0f, 0, 0.2f, 0.0f, 14.0f, 0.0f, 1.0f},
+    {"Level Ending Tune.wav", Voice::Sine, 392.0f, 784.0f, 5, 0.9f, 0.0f, 1.5f, 0.0f, 1.0f},
+    {"Lost Ball.wav", Voice::Saw, 440.0f, 110.0f, 0, 0.5f, 0.05f, 3.0f, 0.0f, 1.0f},
+    {"Multiply 3.wav", Voice::Square, 523.0f, 784.0f, 3, 0.24f, 0.0f, 6.0f, 0.0f, 1.0f},
+    {"Multiply 8.wav", Voice::Square, 523.0f, 1568.0f, 8, 0.4f, 0.0f, 4.0f, 0.0f, 1.0f},
+    {"Normal Ball.wav", Voice::Triangle, 494.0f, 494.0f, 0, 0.15f, 0.0f, 12.0f, 0.0f, 1.0f},
+    {"Power Ups/Big Gun.wav", Voice::Square, 207.0f, 415.0f, 2, 0.3f, 0.1f, 5.0f, 0.0f, 1.0f},
+    {"Power Ups/Catcher.wav", Voice::Triangle, 415.0f, 415.0f, 0, 0.25f, 0.0f, 6.0f, 16.0f, 1.0f},
+    {"Power Ups/Gun Deploy.wav", Voice::Saw, 311.0f, 622.0f, 0, 0.2f, 0.05f, 8.0f, 0.0f, 1.0f},
+    {"Rail Ball.wav", Voice::Sine, 740.0f, 740.0f, 0, 0.3f, 0.0f, 5.0f, 9.0f, 1.0f},
+    {"Score.wav", Voice::Bell, 988.0f, 1319.0f, 2, 0.2f, 0.0f, 10.0f, 0.0f, 1.0f},
+    {"Ship Explode.wav", Voice::Saw, 120.0f, 30.0f, 0, 0.8f, 0.8f, 4.0f, 0.0f, 1.0f},
+    {"Slow.wav", Voice::Sine, 1200.0f, 300.0f, 0, 0.3f, 0.0f, 5.0f, 12.0f, 1.0f},
+    {"Small Ball.wav", Voice::Sine, 1760.0f, 2637.0f, 0, 0.15f, 0.0f, 25.0f, 0.0f, 1.0f},
+    {"Snap On Larger Shiled.wav", Voice::Triangle, 349.0f, 698.0f, 0, 0.15f, 0.05f, 14.0f, 0.0f, 1.0f},
+    {"Snap On Smaller Shiled.wav", Voice::Triangle, 698.0f, 349.0f, 0, 0.15f, 0.05f, 14.0f, 0.0f, 1.0f},
+    {"Start Round.wav", Voice::Sine, 330.0f, 494.0f, 2, 0.4f, 0.0f, 4.0f, 0.0f, 1.0f},
+    {"Thrust.wav", Voice::Sine, 80.0f, 100.0f, 0, 0.2f, 0.9f, 6.0f, 0.0f, 1.0f},
+    {"Timeout.wav", Voice::Sine, 880.0f, 660.0f, 2, 0.3f, 0.0f, 6.0f, 0.0f, 1.0f},
 };
 
 double VoiceAt(Voice voice, double phase) {
@@ -174,7 +176,7 @@ std::vector<int16_t> MakeEffect(const EffectDesign& design, int rate) {
         }
         const double value = VoiceAt(design.voice, phase) * (1.0 - design.noise) + low * 2.0 * design.noise;
         samples[static_cast<size_t>(i)] =
-            static_cast<int16_t>(std::lrint(std::clamp(value * envelope, -1.0, 1.0) * 22000.0));
+            static_cast<int16_t>(std::lrint(std::clamp(value * envelope, -1.0, 1.0) * 22000.0 * design.level));
     }
     return samples;
 }

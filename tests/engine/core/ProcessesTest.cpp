@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/Desktop.h"
+#include "platform/MessageBox.h"
 #include "tests/support/TestEnvironment.h"
 
 TEST(ProcessesTest, StartedProgramsRunWithTheirOneArgument) {
@@ -86,4 +93,106 @@ TEST(ProcessesTest, ShellOpeningGoesToTheHookAsOneTarget) {
     EXPECT_EQ(opened,
               (std::vector<std::string>{(testenv::TestFolder() / "read me; rm -rf x.htm").string(),
                                         (testenv::TestFolder() / "-help.htm").string(), "https://example.com/a?b=1"}));
+}
+
+namespace {
+
+// PATH for one test, put back when it ends.
+class ScopedPath {
+public:
+    explicit ScopedPath(const std::string& path) {
+        const char* old = std::getenv("PATH");
+        had = old != nullptr;
+        saved = had ? old : "";
+        setenv("PATH", path.c_str(), 1);
+    }
+    ~ScopedPath() {
+        if (had) {
+            setenv("PATH", saved.c_str(), 1);
+        } else {
+            unsetenv("PATH");
+        }
+    }
+    ScopedPath(const ScopedPath&) = delete;
+    ScopedPath& operator=(const ScopedPath&) = delete;
+
+private:
+    bool had = false;
+    std::string saved;
+};
+
+struct Box {
+    std::string caption;
+    std::string text;
+};
+
+}  // namespace
+
+// With a desktop opener on PATH the target goes to it as one argument and nothing is said; without
+// one the player gets a box naming the address, or the file by its absolute path, to open by hand.
+TEST(ProcessesTest, ShellOpeningWithoutAnOpenerNamesTheTargetInABox) {
+    std::vector<Box> boxes;
+    platform::SetMessageBoxHook([&boxes](const char* caption, const char* text, int) {
+        boxes.push_back({caption, text});
+        return platform::ResultOk;
+    });
+    testenv::WriteFile("readme.htm", "<html></html>");
+    const std::string readme = (testenv::TestFolder() / "readme.htm").string();
+    const std::filesystem::path empty = testenv::TestFolder() / "empty";
+    std::filesystem::create_directories(empty);
+    {
+        ScopedPath path(empty.string());
+        EXPECT_FALSE(platform::HasDocumentOpener());
+        const struct {
+            const char* text;
+            std::string named;
+        } cases[] = {{"https://example.com/get?id=1", "https://example.com/get?id=1"}, {"readme.htm", readme}};
+        for (const auto& c : cases) {
+            boxes.clear();
+            EXPECT_FALSE(OpenWithShell(c.text)) << c.text;
+            ASSERT_EQ(boxes.size(), 1u) << c.text;
+            EXPECT_EQ(boxes[0].caption, "Open By Hand");
+            EXPECT_NE(boxes[0].text.find("\n\n" + c.named), std::string::npos) << boxes[0].text;
+        }
+        // An address longer than a box's line comes in whole lines, nothing of it cut off.
+        boxes.clear();
+        const std::string longAddress = "https://example.com/redirect?dest_url=" + std::string(300, 'a');
+        EXPECT_FALSE(OpenWithShell(longAddress.c_str()));
+        ASSERT_EQ(boxes.size(), 1u);
+        const std::string shown = boxes[0].text.substr(boxes[0].text.find("\n\n") + 2);
+        std::string joined;
+        size_t longest = 0;
+        for (size_t at = 0; at <= shown.size();) {
+            const size_t end = std::min(shown.find('\n', at), shown.size());
+            joined += shown.substr(at, end - at);
+            longest = std::max(longest, end - at);
+            at = end + 1;
+        }
+        EXPECT_EQ(joined, longAddress);
+        EXPECT_LE(longest, static_cast<size_t>(platform::GetMessageBoxColumns(platform::GetDesktopSize().width)));
+        // What is refused stays refused without a word.
+        boxes.clear();
+        EXPECT_FALSE(OpenWithShell("missing.htm"));
+        EXPECT_FALSE(OpenWithShell("javascript:alert(1)"));
+        EXPECT_TRUE(boxes.empty());
+    }
+
+    // A stand-in opener records its arguments and then says it is done.
+    const std::filesystem::path bin = testenv::TestFolder() / "bin";
+    testenv::WriteFile("bin/xdg-open",
+                       "#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.args.tmp\"\n/bin/mv \"$0.args.tmp\" \"$0.args\"\n");
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    {
+        ScopedPath path(empty.string() + ":" + bin.string());
+        EXPECT_TRUE(platform::HasDocumentOpener());
+        boxes.clear();
+        EXPECT_TRUE(OpenWithShell("readme.htm"));
+        // The opener runs on its own; the test waits for its record (the per-test limit guards a hang).
+        while (!std::filesystem::exists(bin / "xdg-open.args")) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(testenv::ReadFile("bin/xdg-open.args"), readme + "|");
+        EXPECT_TRUE(boxes.empty());
+    }
+    platform::SetMessageBoxHook(nullptr);
 }
