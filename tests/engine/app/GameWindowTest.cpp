@@ -13,8 +13,8 @@
 #include "platform/Keys.h"
 #include "platform/Process.h"
 #include "platform/Window.h"
+#include "tests/support/BuiltSet.h"
 #include "tests/support/TestEnvironment.h"
-#include "tools/content/ContentBuilder.h"
 
 namespace {
 
@@ -204,7 +204,7 @@ TEST(EntryTest, NotWritableProgramFolderShowsTheBoxAndEndsWithZero) {
 
 TEST(EntryTest, ExitSwitchEndsWithZeroAfterLoading) {
     // The start-up shows the company logo, so the program needs its content.
-    ASSERT_TRUE(content::BuildContent(testenv::TestFolder()).errors.empty());
+    ASSERT_TRUE(testenv::CopyBuiltSet());
     EXPECT_EXIT(std::exit(WinMain("/EXIT")), ::testing::ExitedWithCode(0), "");
 }
 
