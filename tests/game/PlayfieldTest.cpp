@@ -78,7 +78,7 @@ public:
 class PlayfieldTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(testenv::CopyBuiltSet());
+        ASSERT_TRUE(testenv::CopyBuiltSet(testenv::SetCaches::OfAStart));
         dataFolder = std::make_unique<content::CDataFolderScope>(testenv::TestFolder() / "Data");
         ASSERT_GT(FillSequenceList(), 0);
         ASSERT_GT(FillFrameList(), 0);

@@ -6,13 +6,27 @@
 #include "tests/support/TestEnvironment.h"
 
 #ifdef CAROMBLE_TEST_GAME_PROGRAM
+#include "engine/core/FileStream.h"
+#include "engine/ui/WindowToolkit.h"
 #include "shell/ProgramHooks.h"
 #endif
 
 namespace {
 
+// What a game started by an earlier test of the same process leaves set, back as a fresh process
+// has it, so that a test binary passes run whole as well as one test at a time.
+void ResetWhatAGameLeaves() {
+#ifdef CAROMBLE_TEST_GAME_PROGRAM
+    SetDataFolder(".");
+    SetKeyboardNavigation(false);
+#endif
+}
+
 class FreshFolderListener : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { testenv::EnterFreshFolder(); }
+    void OnTestStart(const ::testing::TestInfo&) override {
+        testenv::EnterFreshFolder();
+        ResetWhatAGameLeaves();
+    }
     void OnTestEnd(const ::testing::TestInfo&) override { testenv::LeaveFolder(); }
 };
 

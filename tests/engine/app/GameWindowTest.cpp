@@ -203,8 +203,9 @@ TEST(EntryTest, NotWritableProgramFolderShowsTheBoxAndEndsWithZero) {
 }
 
 TEST(EntryTest, ExitSwitchEndsWithZeroAfterLoading) {
-    // The start-up shows the company logo, so the program needs its content.
-    ASSERT_TRUE(testenv::CopyBuiltSet());
+    // The start-up shows the company logo, so the program needs its content (the caches of a start
+    // with it: what a first start writes is the program tests' to check).
+    ASSERT_TRUE(testenv::CopyBuiltSet(testenv::SetCaches::OfAStart));
     EXPECT_EXIT(std::exit(WinMain("/EXIT")), ::testing::ExitedWithCode(0), "");
 }
 
