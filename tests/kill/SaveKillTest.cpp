@@ -321,7 +321,7 @@ protected:
 
     // A fresh run folder: the base folder's copy with the old files in it.
     fs::path NewRun() {
-        const fs::path run = testenv::TestFolder() / ("run" + std::to_string(++runs));
+        fs::path run = testenv::TestFolder() / ("run" + std::to_string(++runs));
         fs::remove_all(run);
         CopyFolder(base, run);
         for (const auto& [file, bytes] : oldFiles) {
