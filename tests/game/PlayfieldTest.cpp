@@ -35,6 +35,7 @@
 #include "game/ScoreDisplay.h"
 #include "game/Sprite.h"
 #include "game/Stats.h"
+#include "tests/support/BuiltSet.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/content/ContentBuilder.h"
 #include "tools/content/ContentLists.h"
@@ -77,7 +78,7 @@ public:
 class PlayfieldTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(content::BuildContent(testenv::TestFolder()).errors.empty());
+        ASSERT_TRUE(testenv::CopyBuiltSet(testenv::SetCaches::OfAStart));
         dataFolder = std::make_unique<content::CDataFolderScope>(testenv::TestFolder() / "Data");
         ASSERT_GT(FillSequenceList(), 0);
         ASSERT_GT(FillFrameList(), 0);

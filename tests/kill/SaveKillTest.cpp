@@ -34,6 +34,7 @@
 
 #include "platform/TestSwitches.h"
 #include "tests/engine/core/ZipTestBuilder.h"
+#include "tests/support/BuiltSet.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/wrapper/WrapperTestSupport.h"
 #include "tools/content/ContentBuilder.h"
@@ -272,9 +273,9 @@ std::string Stamp(const fs::path& file) {
            std::to_string(info.st_mtim.tv_nsec);
 }
 
-// The sample set every game test starts from, built once for all test processes of one build and
-// started once, so that its caches are made: a later start only makes what a test makes stale.
-// Built again when the game or this test was built again.
+// The sample set every game test starts from, copied from the tests' built set once for all test
+// processes of one build and started once, so that its caches are made: a later start only makes what a test makes
+// stale. Built again when the game or this test was built again.
 fs::path SharedGameSet() {
     static std::once_flag once;
     static fs::path set;
@@ -289,7 +290,7 @@ fs::path SharedGameSet() {
         if (!fs::exists(ready / "stamp.txt") || testenv::ReadFile(ready / "stamp.txt") != stamp) {
             const fs::path building = ready.string() + ".new";
             fs::remove_all(building);
-            ASSERT_TRUE(content::BuildContent(building).errors.empty());
+            ASSERT_TRUE(testenv::CopyBuiltSet(testenv::SetCaches::None, building));
             const Outcome start = RunProgram(building, {CAROMBLE_GAME_BINARY, "/exit"}, "");
             ASSERT_EQ(start.status, 0) << Errors(building);
             fs::remove(building / "VantorCurrentlyRunningMutex-0.lock");
@@ -320,7 +321,7 @@ protected:
 
     // A fresh run folder: the base folder's copy with the old files in it.
     fs::path NewRun() {
-        const fs::path run = testenv::TestFolder() / ("run" + std::to_string(++runs));
+        fs::path run = testenv::TestFolder() / ("run" + std::to_string(++runs));
         fs::remove_all(run);
         CopyFolder(base, run);
         for (const auto& [file, bytes] : oldFiles) {

@@ -80,7 +80,8 @@ struct NoticeLog {
     }
 };
 
-// Runs a transfer to its end, keeping the body.
+// Runs a transfer to its end, keeping the body. The transfer's own time limits end it; the wait is on
+// its progress, never on the wall clock.
 struct TransferRun {
     HttpOutcome outcome;
     HttpFailure failure;
@@ -90,14 +91,13 @@ struct TransferRun {
 TransferRun RunTransfer(const platform::HttpRequest& request, NoticeLog* log = nullptr) {
     auto transfer = platform::HttpTransfer::Start(request, log != nullptr ? NoticeLog::Record : nullptr, log);
     std::string body;
-    const auto end = std::chrono::steady_clock::now() + 10s;
     char buffer[4096];
     for (;;) {
         const HttpOutcome outcome = transfer->GetOutcome();
         while (const std::size_t n = transfer->Read(buffer, sizeof buffer)) {
             body.append(buffer, n);
         }
-        if (outcome != HttpOutcome::Running || std::chrono::steady_clock::now() > end) {
+        if (outcome != HttpOutcome::Running) {
             break;
         }
         (void)transfer->WaitForProgress(100ms);
@@ -283,13 +283,13 @@ TEST_F(HttpTransferTest, CancelEndsAtOnceAndDropsTheBody) {
     platform::HttpRequest request;
     request.url = kHost + "/slow-body";
     auto transfer = platform::HttpTransfer::Start(request, nullptr, nullptr);
-    ASSERT_TRUE(transfer->WaitForProgress(10s));
+    ASSERT_TRUE(transfer->WaitForProgress(testhttp::kHangGuard));
     transfer->Cancel();
     EXPECT_EQ(transfer->GetOutcome(), HttpOutcome::Failed);
     EXPECT_EQ(transfer->GetFailure(), HttpFailure::Cancelled);
     char byte = 0;
     EXPECT_EQ(transfer->Read(&byte, 1), 0u);
-    EXPECT_TRUE(server.WaitForDisconnects(1, 10s));
+    EXPECT_TRUE(server.WaitForDisconnects(1, testhttp::kHangGuard));
 }
 
 TEST_F(HttpTransferTest, ExitWithATransferRunningJoinsTheThread) {

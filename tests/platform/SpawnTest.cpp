@@ -118,8 +118,9 @@ TEST(SpawnTest, UnknownHandlesAreNotRunning) {
 
 TEST(SpawnTest, BackgroundChildrenAreReaped) {
     ASSERT_TRUE(platform::SpawnProcess({"/bin/true"}, nullptr, nullptr));
-    // Any later call reaps it; peek (without reaping) until no child of ours is left.
-    for (int i = 0; i < 10000; ++i) {
+    // Any later call reaps it; peek (without reaping) until no child of ours is left (a real process:
+    // 100 s at the least before the test gives up, however loaded the machine).
+    for (int i = 0; i < 100000; ++i) {
         platform::IsProcessRunning(0);
         siginfo_t info{};
         if (waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) < 0 && errno == ECHILD) {

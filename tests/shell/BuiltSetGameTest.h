@@ -1,4 +1,4 @@
-// A fixture for tests that run the game object on a freshly built sample set: a 16-bit full-screen
+// A fixture for tests that run the game object on a copy of the built sample set: a 16-bit full-screen
 // headless display, the game window active, no mouse button held.
 #pragma once
 
@@ -9,13 +9,13 @@
 #include "engine/graphics/ScreenFrame.h"
 #include "engine/input/Mouse.h"
 #include "platform/Display.h"
+#include "tests/support/BuiltSet.h"
 #include "tests/support/TestEnvironment.h"
-#include "tools/content/ContentBuilder.h"
 
 class BuiltSetGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(content::BuildContent(testenv::TestFolder()).errors.empty());
+        ASSERT_TRUE(testenv::CopyBuiltSet(setCaches));
         platform::Display::ResetTestHooks();
         SetScreenFullScreenForTesting(true);
         SetCommandLine("/ScreenBitDepth 16");
@@ -26,4 +26,7 @@ protected:
         SetGameWindowState(false, false);
         SetCommandLine("");
     }
+
+    // The caches a start writes come with the set; a test of what the first start writes goes without.
+    testenv::SetCaches setCaches = testenv::SetCaches::OfAStart;
 };

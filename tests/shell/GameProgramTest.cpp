@@ -14,8 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/BuiltSet.h"
 #include "tests/support/TestEnvironment.h"
-#include "tools/content/ContentBuilder.h"
 
 extern char** environ;
 
@@ -75,7 +75,7 @@ bool LockIsHeld() {
 }
 
 // The program shows its logo and splash from the sample content.
-void BuildSet() { ASSERT_TRUE(content::BuildContent(testenv::TestFolder()).errors.empty()); }
+void BuildSet() { ASSERT_TRUE(testenv::CopyBuiltSet()); }
 
 TEST(GameProgramTest, ExitSwitchLoadsAndEndsWithZero) {
     BuildSet();

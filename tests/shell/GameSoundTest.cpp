@@ -13,6 +13,7 @@
 #include "engine/sound/SoundReader.h"
 #include "platform/SoundClock.h"
 #include "shell/Game.h"
+#include "tests/support/BuiltSet.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/content/ContentBuilder.h"
 #include "tools/content/ContentSounds.h"
@@ -38,7 +39,7 @@ double Gain(int volume) { return std::pow(10.0, volume / 2000.0); }
 class GameSoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(content::BuildContent(testenv::TestFolder()).errors.empty());
+        ASSERT_TRUE(testenv::CopyBuiltSet());
         // A start track of one steady tone, so that its level is easy to predict.
         const std::vector<int16_t> tone = content::MakeTone(300.0, 3.0, 22050, 2, 12000);
         const std::vector<uint8_t> intro = content::EncodeOgg(tone, 2, 22050, 0.6f);

@@ -153,13 +153,11 @@ protected:
 
     void UseServer(const testhttp::TestHttpServer& server) { platform::SetHttpTestPort(server.Port()); }
 
-    // Steps the window tree a frame at a time (as the game loop does) until done holds; 10 s at most.
+    // Steps the window tree a frame at a time (as the game loop does) until done holds, letting the
+    // transfer's thread run between frames. The transfer's own time limits end it; a hang is the
+    // test's time limit's to catch, so a loaded machine only makes this take longer.
     bool StepUntil(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!done()) {
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
             root->Update(0.02f);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }

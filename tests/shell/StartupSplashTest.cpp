@@ -21,6 +21,7 @@
 #include "engine/input/Mouse.h"
 #include "platform/Clock.h"
 #include "platform/Display.h"
+#include "tests/support/BuiltSet.h"
 #include "tests/support/RunningClock.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/content/ContentBuilder.h"
@@ -57,7 +58,7 @@ uint32_t PresentedAt(int x, int y) {
 class StartupSplashTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(content::BuildContent(testenv::TestFolder()).errors.empty());
+        ASSERT_TRUE(testenv::CopyBuiltSet());
         platform::Display::ResetTestHooks();
         SetScreenFullScreenForTesting(true);
         SetCommandLine(("/ScreenBitDepth " + std::to_string(GetParam())).c_str());

@@ -143,14 +143,10 @@ protected:
     }
     void SettleMenu() { Step(game, 160); }
 
-    // Steps frame by frame (the transfer runs on its own thread) until done holds; 30 s at most, for
-    // a machine under load.
+    // Steps frame by frame (the transfer runs on its own thread) until done holds. The transfer's own
+    // time limits end it; a hang is the test's time limit's to catch.
     bool StepUntil(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!done()) {
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
             Step(game);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -333,7 +329,7 @@ TEST_F(UpdateCheckJourneyTest, CancelEndsASlowCheckAtOnce) {
     Step(game);
     EXPECT_EQ(wait->GetParent(), Root()) << "over the game, seen whole, not cut to the version check's frame";
     EXPECT_EQ(Front(game), wait);
-    ASSERT_TRUE(server->WaitForRequests(2, std::chrono::seconds(10))) << "the list asked for";
+    ASSERT_TRUE(server->WaitForRequests(2, testhttp::kHangGuard)) << "the list asked for";
     Step(game, 10);
     EXPECT_EQ(WaitDialog(), wait) << "still waiting on the silent server";
 

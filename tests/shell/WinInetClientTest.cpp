@@ -55,23 +55,19 @@ protected:
 
     static CWinInetClient& client() { return GetWinInetClient(); }
 
-    // Polls as the wait dialog does, once a frame, until the transfer ends (at most 10 s).
+    // Polls as the wait dialog does, once a frame, until the transfer ends (its own time limits end it;
+    // a hang is the test's time limit's to catch).
     static bool PollToEnd() {
-        const auto end = std::chrono::steady_clock::now() + 10s;
         while (!client().Poll()) {
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
             std::this_thread::sleep_for(2ms);
         }
         return true;
     }
 
-    // Polls until the stream holds at least n bytes (at most 10 s).
+    // Polls until the stream holds at least n bytes; false when the transfer ends first.
     static bool PollUntilBytes(MemoryStream& out, int32_t n) {
-        const auto end = std::chrono::steady_clock::now() + 10s;
         while (out.stream.GetSize() < n) {
-            if (client().Poll() || std::chrono::steady_clock::now() > end) {
+            if (client().Poll()) {
                 return false;
             }
             std::this_thread::sleep_for(2ms);
@@ -230,7 +226,7 @@ TEST_F(WinInetClientTest, CancelMidBodyEndsAtOnceAndIsNeverRetried) {
     EXPECT_TRUE(IsInternetConnectionLost());
     const std::size_t kept = out.Bytes().size();
     EXPECT_GE(kept, 4096u);
-    EXPECT_TRUE(server.WaitForDisconnects(1, 10s)) << "the connection closes";
+    EXPECT_TRUE(server.WaitForDisconnects(1, testhttp::kHangGuard)) << "the connection closes";
     EXPECT_EQ(server.Requests().size(), 2u) << "no retry after a cancel, and the second request was ignored";
     EXPECT_EQ(out.Bytes().size(), kept) << "nothing written after the cancel";
     EXPECT_EQ(other.Bytes().size(), 0u);

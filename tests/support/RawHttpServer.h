@@ -1,7 +1,8 @@
 // A test server that answers every connection with bytes given whole: status line, headers and
 // body exactly as the test (or the fuzzer) wrote them, however malformed, then closes. For the
 // replies a well-behaved server library will not send. 127.0.0.1 on a port the system picks, its
-// own thread, requests recorded, stopped with its owner or after its lifetime (30 seconds).
+// own thread, requests recorded, stopped with its owner or after its lifetime (300 seconds, long past
+// any test's time limit).
 #pragma once
 
 #include <chrono>
@@ -15,7 +16,7 @@ namespace testhttp {
 class RawHttpServer {
 public:
     // A fuzzing run keeps one server for its whole length.
-    explicit RawHttpServer(std::chrono::seconds lifetime = std::chrono::seconds(30));
+    explicit RawHttpServer(std::chrono::seconds lifetime = std::chrono::seconds(300));
     ~RawHttpServer();
     RawHttpServer(const RawHttpServer&) = delete;
     RawHttpServer& operator=(const RawHttpServer&) = delete;

@@ -12,7 +12,7 @@
 namespace testhttp {
 
 namespace {
-constexpr auto kLifetime = std::chrono::seconds(30);
+constexpr auto kLifetime = std::chrono::seconds(300);
 constexpr const char* kHtmlPage = "<html><body><h1>Not here</h1><p>The server says no.</p></body></html>";
 }  // namespace
 

@@ -1,6 +1,6 @@
 // A small scripted HTTP(S) server for the client's tests: 127.0.0.1 on a port the system picks,
-// its own threads, every request recorded, stopped with its owner or after 30 seconds (or the
-// lifetime given).
+// its own threads, every request recorded, stopped with its owner or after 300 seconds (or the
+// lifetime given): long past any test's time limit, so only a hung test outlives it.
 //
 // Paths it answers:
 //   /list                 200 with the text SetListReply gave ("" until then); the same at
@@ -35,6 +35,10 @@
 #include "platform/http/HttpTransfer.h"
 
 namespace testhttp {
+
+// How long a test waits for the server to see a request or a disconnect before it calls the wait
+// hung: no machine, however loaded, takes that long, so it is no measure of speed.
+inline constexpr std::chrono::seconds kHangGuard{100};
 
 // Time-outs for the slow scripts that leave one clock able to end the transfer, so that no
 // outcome depends on how busy the machine is: the silence of /silent, the whole time of /trickle.

@@ -6,13 +6,33 @@
 #include "tests/support/TestEnvironment.h"
 
 #ifdef CAROMBLE_TEST_GAME_PROGRAM
+#include "engine/core/FileStream.h"
+#include "engine/core/LocalizationTable.h"
+#include "engine/graphics/FrameResourceList.h"
+#include "engine/input/KeyboardState.h"
+#include "engine/ui/WindowToolkit.h"
 #include "shell/ProgramHooks.h"
 #endif
 
 namespace {
 
+// What an earlier test of the same process (a game it started, above all) leaves set, back as a
+// fresh process has it, so that a test binary passes run whole as well as one test at a time.
+void ResetWhatAGameLeaves() {
+#ifdef CAROMBLE_TEST_GAME_PROGRAM
+    SetDataFolder(".");
+    SetKeyboardNavigation(false);
+    CLocalizationTable::Clear();
+    CKeyboardState::Get().ClearAll(true);
+    GetFrameList().ResetLoadOptions();
+#endif
+}
+
 class FreshFolderListener : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { testenv::EnterFreshFolder(); }
+    void OnTestStart(const ::testing::TestInfo&) override {
+        testenv::EnterFreshFolder();
+        ResetWhatAGameLeaves();
+    }
     void OnTestEnd(const ::testing::TestInfo&) override { testenv::LeaveFolder(); }
 };
 

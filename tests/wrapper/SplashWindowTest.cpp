@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "engine/core/SystemHelpers.h"
+#include "platform/Clock.h"
 #include "platform/Display.h"
 #include "platform/TerminationSignals.h"
 #include "platform/Window.h"
@@ -21,6 +23,7 @@ class SplashWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { WrapperSettings() = CWrapperSettings(); }
     void TearDown() override {
+        platform::ReleaseClock();
         WrapperSettings() = CWrapperSettings();
         platform::SetDesktopSizeForTesting(0, 0);
     }
@@ -136,12 +139,19 @@ TEST_F(SplashWindowTest, ExtractBarShowsTheCopyWhileTheTimeRuns) {
 TEST_F(SplashWindowTest, TheWaitEndsWithTheTimeWithOrWithoutAWindow) {
     CWrapperSettings& settings = WrapperSettings();
     settings.splashTime = 50;
+    // The driven clock goes to the end of the splash time and stands there: the wait ends just then.
+    platform::DriveClock(1000, 1000);
     settings.startTick = GetTickCount32();
-    const auto start = std::chrono::steady_clock::now();
+    std::thread clock([] {
+        for (int tick = 0; tick < 50; ++tick) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            platform::AdvanceCounter(1);
+        }
+    });
     WaitOutSplash(settings);  // no window at all
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(45));
-    EXPECT_LT(waited, std::chrono::seconds(5));
+    const uint32_t waited = GetTickCount32() - settings.startTick;
+    clock.join();
+    EXPECT_EQ(waited, 50u);
     EXPECT_FALSE(settings.running);
     EXPECT_GE(settings.shownFraction, 1.0f);
 }
@@ -229,6 +239,8 @@ TEST_F(SplashWindowTest, TheCopyRepaintsAtMostOnceAFrame) {
     CWrapperSettings& settings = WrapperSettings();
     UsePicture(settings);
     settings.progressBarType = kProgressExtract;
+    // A chunk a millisecond on the driven clock.
+    platform::DriveClock(1000, 1000);
     ShowSplashWindow(settings);
     ASSERT_NE(settings.splashWindow, nullptr);
     const platform::Display* display = platform::Display::Current();
@@ -236,6 +248,7 @@ TEST_F(SplashWindowTest, TheCopyRepaintsAtMostOnceAFrame) {
     const uint32_t start = GetTickCount32();
     constexpr int kChunks = 500;
     for (int i = 1; i <= kChunks; ++i) {
+        platform::AdvanceCounter(1);
         PumpSplashProgress(1.0f - static_cast<float>(i) / kChunks);
     }
     const uint32_t elapsed = GetTickCount32() - start;

@@ -16,8 +16,8 @@
 #include "platform/Keys.h"
 #include "platform/Process.h"
 #include "platform/Window.h"
+#include "tests/support/BuiltSet.h"
 #include "tests/support/TestEnvironment.h"
-#include "tools/content/ContentBuilder.h"
 
 namespace {
 
@@ -206,8 +206,9 @@ TEST(EntryTest, NotWritableProgramFolderShowsTheBoxAndEndsWithZero) {
 }
 
 TEST(EntryTest, ExitSwitchEndsWithZeroAfterLoading) {
-    // The start-up shows the company logo, so the program needs its content.
-    ASSERT_TRUE(content::BuildContent(testenv::TestFolder()).errors.empty());
+    // The start-up shows the company logo, so the program needs its content (the caches of a start
+    // with it: what a first start writes is the program tests' to check).
+    ASSERT_TRUE(testenv::CopyBuiltSet(testenv::SetCaches::OfAStart));
     EXPECT_EXIT(std::exit(WinMain("/EXIT")), ::testing::ExitedWithCode(0), "");
 }
 
