@@ -219,7 +219,7 @@ TEST(EntryTest, WriteProbesNeverWriteThroughWhatHoldsTheirNames) {
     const fs::path folder = testenv::TestFolder();
     // A death test's child runs the test again in its parent's folder: it finds the set built there.
     if (!fs::exists(folder / "Data")) {
-        ASSERT_TRUE(content::BuildContent(folder).errors.empty());
+        ASSERT_TRUE(testenv::CopyBuiltSet(testenv::SetCaches::OfAStart));
     }
     const fs::path precious = testenv::WriteFile("precious.txt", "the player's own bytes");
     const fs::path readability = folder / "TestDestinationReadibility.txt";
