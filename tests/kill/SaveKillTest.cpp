@@ -35,6 +35,7 @@
 #include "platform/TestSwitches.h"
 #include "tests/engine/core/ZipTestBuilder.h"
 #include "tests/support/BuiltSet.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/wrapper/WrapperTestSupport.h"
 #include "tools/content/ContentBuilder.h"
@@ -209,26 +210,10 @@ Outcome RunProgram(const fs::path& run, const std::vector<std::string>& argument
     if (!versions.empty()) {
         variables.push_back("CAROMBLE_SAVE_VERSIONS=" + versions.string());
     }
-    std::vector<char*> env;
-    for (std::string& v : variables) {
-        env.push_back(v.data());
-    }
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string_view entry = *e;
-        const bool replaced = std::any_of(variables.begin(), variables.end(), [&](const std::string& v) {
-            return entry.substr(0, entry.find('=') + 1) == std::string_view(v).substr(0, v.find('=') + 1);
-        });
-        if (!replaced && entry.rfind("CAROMBLE_SAVE_", 0) != 0) {
-            env.push_back(*e);
-        }
-    }
-    env.push_back(nullptr);
-    std::vector<std::string> copies = arguments;
-    std::vector<char*> argv;
-    for (std::string& a : copies) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
+    testenv::ChildStrings env = testenv::ChildEnvironment(
+        variables, [](std::string_view entry) { return entry.rfind("CAROMBLE_SAVE_", 0) == 0; });
+    testenv::ChildStrings argv(arguments);
+    const char* program = argv.Get()[0];
     const std::string errors = (run / "stderr.txt").string();
     const std::string output = (run / "stdout.txt").string();
     posix_spawn_file_actions_t actions;
@@ -238,11 +223,11 @@ Outcome RunProgram(const fs::path& run, const std::vector<std::string>& argument
     posix_spawn_file_actions_addchdir_np(&actions, run.c_str());
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
+    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv.Get(), env.Get());
     posix_spawn_file_actions_destroy(&actions);
     Outcome outcome;
     if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << argv[0];
+        ADD_FAILURE() << "cannot start " << program;
         outcome.status = -1;
         return outcome;
     }
@@ -253,7 +238,7 @@ Outcome RunProgram(const fs::path& run, const std::vector<std::string>& argument
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
         if (!killAfter.has_value()) {
-            ADD_FAILURE() << argv[0] << " hangs in " << run;
+            ADD_FAILURE() << program << " hangs in " << run;
         }
     }
     outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

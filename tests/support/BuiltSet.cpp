@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
 
 extern char** environ;
@@ -52,28 +53,9 @@ std::string Stamp(const fs::path& file) {
 // folder's "output.txt"; the exit code, or -1 when it did not end by itself.
 int Run(const std::vector<std::string>& arguments, const std::vector<std::string>& variables,
         const fs::path& outputFolder) {
-    std::vector<char*> env;
-    std::vector<std::string> own = variables;
-    for (std::string& v : own) {
-        env.push_back(v.data());
-    }
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string_view entry = *e;
-        const std::string_view name = entry.substr(0, entry.find('=') + 1);
-        const bool replaced = std::any_of(variables.begin(), variables.end(), [&](const std::string& v) {
-            return std::string_view(v).substr(0, v.find('=') + 1) == name;
-        });
-        if (!replaced && name != "CAROMBLE_WINDOWED=") {
-            env.push_back(*e);
-        }
-    }
-    env.push_back(nullptr);
-    std::vector<std::string> copies = arguments;
-    std::vector<char*> argv;
-    for (std::string& a : copies) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
+    ChildStrings env =
+        ChildEnvironment(variables, [](std::string_view entry) { return entry.rfind("CAROMBLE_WINDOWED=", 0) == 0; });
+    ChildStrings argv(arguments);
     const std::string output = (outputFolder / "output.txt").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -81,7 +63,7 @@ int Run(const std::vector<std::string>& arguments, const std::vector<std::string
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawn_file_actions_addchdir_np(&actions, outputFolder.c_str());
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
+    const int spawned = posix_spawn(&pid, argv.Get()[0], &actions, nullptr, argv.Get(), env.Get());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         return -1;
