@@ -15,7 +15,8 @@
 
 namespace {
 
-// Set at start: the first demo of a run without finished games is the introduction.
+// Set when the list is filled at start: the first demo of a run without finished games is the
+// introduction.
 bool firstDemo = true;
 
 }  // namespace
@@ -65,6 +66,7 @@ int FillDemoClipList() {
 }
 
 int FillCommercialList() {
+    firstDemo = true;
     (void)FillDemoClipList();
     return GetCommercialList().Init("Commercial", "Resources", 0);
 }

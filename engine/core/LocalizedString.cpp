@@ -56,8 +56,11 @@ void CLocalizedString::Translate(CStringPair* pair) {
     CLocalizationTable::Lookup(&pair->second, nullptr, 0);
 }
 
+// Each lookup starts from the English text, so a second table replaces the first one's translations
+// and an empty table brings the English back.
 void CLocalizedString::TranslateRegistered() {
     for (const Registration& entry : Registrations()) {
+        *entry.text = entry.string->english;
         CLocalizationTable::Lookup(entry.text, entry.comment, 0);
     }
 }

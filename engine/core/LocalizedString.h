@@ -23,7 +23,7 @@ public:
     // first keeps its text; second receives the translation of it (or the same text).
     static void Translate(CStringPair* pair);
 
-    // Looks every registered string up in the localisation table, in registration order.
+    // Looks every registered string's English text up in the localisation table, in registration order.
     static void TranslateRegistered();
 
     // The registration list, in registration order (for tests and diagnostics).

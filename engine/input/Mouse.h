@@ -61,6 +61,8 @@ public:
     }
     uint32_t GetDoubleClicks() const { return doubleClicks; }
     float GetWheel() const { return wheel; }
+    // No wheel turn recorded (a fresh start).
+    void ForgetWheel() { wheel = 0.0f; }
     int TakeWheelSteps();
     bool TakeDoubleClick(uint32_t mask);
 

@@ -43,4 +43,9 @@ int CMusicTrackList::FindString(const CString& name, int hint) const {
     return Find(narrow.c_str(), hint);
 }
 
+int CMusicTrackList::Fill(const CFileSearchSpec& spec, int orderMode, CompareRoutine compare, uint32_t openFlags) {
+    aliases.Clear();
+    return CFileNameList::Fill(spec, orderMode, compare, openFlags);
+}
+
 void CMusicTrackList::AddAlias(const char* alias, const char* target) { aliases.Add(alias, FindOrFail(target, -1)); }

@@ -17,6 +17,10 @@ public:
     // alias; -1 when none.
     int Find(const char* name, int hint) const override;
     int FindString(const CString& name, int hint) const override;
+    // Fills the list from what the search finds. The aliases name tracks by their place in the old
+    // list, so they go with it.
+    int Fill(const CFileSearchSpec& spec, int orderMode, CompareRoutine compare, uint32_t openFlags);
+
     // Another name for a track; a target the list lacks ends the program with the not-found report.
     void AddAlias(const char* alias, const char* target);
     const CNameIndexList& GetAliases() const { return aliases; }

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "engine/app/ScreenSize.h"
+#include "engine/blit/PaletteBlendTables.h"
+#include "engine/graphics/Palette.h"
 #include "game/DemoRecorder.h"
 #include "game/DemoStream.h"
 #include "game/StreamBlockReader.h"
@@ -34,6 +36,14 @@ class PlayfieldEffectsTest : public playtest::PlayTest {
 protected:
     void SetUp() override {
         PlayTest::SetUp();
+        // Without a screen the frames load at 8 bits; the 16-bit target shows them through the palette
+        // arrays (a grey ramp here), which a game sets from its palette.
+        CPalette grey;
+        grey.SetKind(kPaletteRgb);
+        for (int i = 0; i < 256; ++i) {
+            grey.SetEntry(i, i, i, i);
+        }
+        BuildPaletteColorArrays16(grey);
         Blank();
         GetDemoRecorder().SetTargetFrame(&target);
     }
@@ -58,9 +68,10 @@ protected:
 
     void Blank() {
         target.Create(kScreenWidth, kScreenHeight, 16);
-        // Rows may run either way in memory: the block ends after the higher of the first and last row.
+        // Rows may run either way in memory: the block ends after the higher of the first and last row
+        // (the offsets count pixels).
         const int32_t* rows = target.GetRowOffsets();
-        std::memset(target.GetPixels(), 0, static_cast<size_t>(std::max(rows[0], rows[479])) + 640 * 2);
+        std::memset(target.GetPixels(), 0, (static_cast<size_t>(std::max(rows[0], rows[479])) + 640) * 2);
     }
 
     int NonBlackPixels() {
@@ -199,6 +210,7 @@ TEST_F(PlayfieldEffectsTest, StreamDrawsBoltsAndListsOnTheTarget) {
     EXPECT_EQ(NonBlackPixels(), before);
     PlayCommand("CPlayfield::DrawSpriteListFromStream", Encoder().Bits(5, 4));
     const int drawn = NonBlackPixels();
+    EXPECT_GT(drawn, before);
     Blank();
     const int blank = NonBlackPixels();
     field->bricks.DrawAll(&target);

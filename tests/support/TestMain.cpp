@@ -8,6 +8,7 @@
 #ifdef CAROMBLE_TEST_GAME_PROGRAM
 #include "engine/core/FileStream.h"
 #include "engine/core/LocalizationTable.h"
+#include "engine/core/LocalizedString.h"
 #include "engine/graphics/FrameResourceList.h"
 #include "engine/input/KeyboardState.h"
 #include "engine/ui/WindowToolkit.h"
@@ -23,6 +24,7 @@ void ResetWhatAGameLeaves() {
     SetDataFolder(".");
     SetKeyboardNavigation(false);
     CLocalizationTable::Clear();
+    CLocalizedString::TranslateRegistered();
     CKeyboardState::Get().ClearAll(true);
     GetFrameList().ResetLoadOptions();
 #endif

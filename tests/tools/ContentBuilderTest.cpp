@@ -177,7 +177,11 @@ protected:
         ASSERT_TRUE(content::BuildContent(testenv::TestFolder()).errors.empty());
         SetCommandLine(("/ScreenBitDepth " + std::to_string(GetParam())).c_str());
     }
-    void TearDown() override { SetCommandLine(""); }
+    // The textures took this depth's load options at their first load; the next depth starts anew.
+    void TearDown() override {
+        GetUserInterfaceTextureList().ResetLoadOptions();
+        SetCommandLine("");
+    }
 };
 
 TEST_P(ManifestTest, EveryEntryIsFoundAndLoadsAsTheProgramFillsItsLists) {

@@ -20,7 +20,38 @@
 
 namespace {
 
-TEST(PaletteBlendTablesTest, AlphaScaleTableIsTheFlooredProduct) {
+// The blend tables until an 8-bit build replaces them: [i][j] = j.
+const uint8_t* const kUnbuiltBlendTable = Alpha20_80Table;
+
+// Every table these tests build or change, back as a fresh process has it, before and after each
+// test: the tables belong to the process, and each test here starts from none.
+void ForgetEveryTable() {
+    std::memset(AlphaScaleTable, 0, sizeof AlphaScaleTable);
+    std::memset(AlphaStepTable, 0, sizeof AlphaStepTable);
+    for (uint32_t* table : {ChannelTable5, GreenTable555, RedTable555, RedTable565, GreenTable565, DimmedIndexTable80,
+                            DimmedIndexTable60, DimmedIndexTable40, DimmedIndexTable20, GamePaletteRed,
+                            GamePaletteGreen, GamePaletteBlue, GamePalette555, GamePalette565}) {
+        std::memset(table, 0, 256 * sizeof(uint32_t));
+    }
+    std::memset(FadeTable, 0, sizeof FadeTable);
+    Alpha20_80Table = kUnbuiltBlendTable;
+    Alpha40_60Table = kUnbuiltBlendTable;
+    GetGamePalette().Free();
+    InvColorTable15.Free();
+    InvColorTable16.Free();
+    const BlitTypeObjects& types = GetBlitTypes();
+    types.blendBlackBias->GetPaletteTable().Free();
+    types.blendAmplifyLight->GetPaletteTable().Free();
+    types.blendTestLight->GetPaletteTable().Free();
+}
+
+class PaletteBlendTablesTest : public ::testing::Test {
+protected:
+    void SetUp() override { ForgetEveryTable(); }
+    void TearDown() override { ForgetEveryTable(); }
+};
+
+TEST_F(PaletteBlendTablesTest, AlphaScaleTableIsTheFlooredProduct) {
     BuildAlphaTables();
     for (int a = 0; a < 256; ++a) {
         EXPECT_EQ(AlphaScaleTable[a][255], a);
@@ -32,7 +63,7 @@ TEST(PaletteBlendTablesTest, AlphaScaleTableIsTheFlooredProduct) {
     EXPECT_EQ(AlphaScaleTable[254][1], 0);
 }
 
-TEST(PaletteBlendTablesTest, AlphaStepTableDropsOneLayerPerSixthOfTheRange) {
+TEST_F(PaletteBlendTablesTest, AlphaStepTableDropsOneLayerPerSixthOfTheRange) {
     BuildAlphaTables();
     struct Case {
         int first;
@@ -47,7 +78,7 @@ TEST(PaletteBlendTablesTest, AlphaStepTableDropsOneLayerPerSixthOfTheRange) {
     }
 }
 
-TEST(PaletteBlendTablesTest, AFilledStepTableIsKept) {
+TEST_F(PaletteBlendTablesTest, AFilledStepTableIsKept) {
     BuildAlphaTables();
     AlphaStepTable[0] = 9;
     AlphaScaleTable[3][3] = 99;
@@ -115,7 +146,7 @@ size_t ExpectedSize(const std::string& name) {
     return 65536;
 }
 
-TEST(PaletteBlendTablesTest, EightBitTablesAreBuiltOnceAndReadBackFromTheirCaches) {
+TEST_F(PaletteBlendTablesTest, EightBitTablesAreBuiltOnceAndReadBackFromTheirCaches) {
     testenv::WriteFile("Palettes/GamePalette.bmp", BmpWithPalette(TestColours(0)));
     EXPECT_TRUE(BuildPaletteBlendTables("Palettes", "GamePalette", 8)) << "no palette copy yet";
     for (const char* name : kDerivedFiles) {
@@ -144,7 +175,7 @@ TEST(PaletteBlendTablesTest, EightBitTablesAreBuiltOnceAndReadBackFromTheirCache
     EXPECT_EQ(testenv::ReadFile(CacheFile("-Alpha20_80.pal")), std::string(65536, '\x2A')) << "not rewritten";
 }
 
-TEST(PaletteBlendTablesTest, APaletteChangeDiscardsEveryDerivedCache) {
+TEST_F(PaletteBlendTablesTest, APaletteChangeDiscardsEveryDerivedCache) {
     testenv::WriteFile("Palettes/GamePalette.bmp", BmpWithPalette(TestColours(0)));
     ASSERT_TRUE(BuildPaletteBlendTables("Palettes", "GamePalette", 8));
     for (const char* name : kDerivedFiles) {
@@ -161,7 +192,7 @@ TEST(PaletteBlendTablesTest, APaletteChangeDiscardsEveryDerivedCache) {
     EXPECT_EQ(static_cast<uint8_t>(copy[3 * 1]), 20) << "blue of entry 1 in the new copy";
 }
 
-TEST(PaletteBlendTablesTest, CacheFilesOfTheWrongSizeAreRebuilt) {
+TEST_F(PaletteBlendTablesTest, CacheFilesOfTheWrongSizeAreRebuilt) {
     testenv::WriteFile("Palettes/GamePalette.bmp", BmpWithPalette(TestColours(0)));
     ASSERT_TRUE(BuildPaletteBlendTables("Palettes", "GamePalette", 8));
     const std::string fade = testenv::ReadFile(CacheFile("-FadeTable.pal"));
@@ -176,7 +207,7 @@ TEST(PaletteBlendTablesTest, CacheFilesOfTheWrongSizeAreRebuilt) {
     EXPECT_EQ(std::memcmp(FadeTable, fade.data(), 8192), 0);
 }
 
-TEST(PaletteBlendTablesTest, TablesFollowTheDepthInUseNotTheSetting) {
+TEST_F(PaletteBlendTablesTest, TablesFollowTheDepthInUseNotTheSetting) {
     testenv::WriteFile("Palettes/GamePalette.bmp", BmpWithPalette(TestColours(0)));
     // The setting asks for 16 bits, but with no application the depth in use is 8.
     WriteIniInt(SettingsLocation.fileName, SettingsLocation.section, "Screen Bit Depth", 16);
@@ -187,7 +218,7 @@ TEST(PaletteBlendTablesTest, TablesFollowTheDepthInUseNotTheSetting) {
     EXPECT_TRUE(std::filesystem::exists(CacheFile("-Alpha20_80.pal")));
 }
 
-TEST(PaletteBlendTablesTest, OtherDepthsTouchNoPaletteAndPackByRounding) {
+TEST_F(PaletteBlendTablesTest, OtherDepthsTouchNoPaletteAndPackByRounding) {
     EXPECT_FALSE(BuildPaletteBlendTables("Palettes", "GamePalette", 16)) << "no palette BMP is needed";
     EXPECT_FALSE(std::filesystem::exists(testenv::TestFolder() / "Cache"));
     EXPECT_EQ(AlphaScaleTable[255][200], 200);
@@ -198,7 +229,7 @@ TEST(PaletteBlendTablesTest, OtherDepthsTouchNoPaletteAndPackByRounding) {
     EXPECT_EQ(RgbTo565(0, 2, 0), 0x0020u);
 }
 
-TEST(PaletteBlendTablesTest, ChannelTablesReplaceRoundingOnceBuilt) {
+TEST_F(PaletteBlendTablesTest, ChannelTablesReplaceRoundingOnceBuilt) {
     std::vector<std::array<int, 3>> colours = TestColours(0);
     colours[9] = {4, 0, 0};
     testenv::WriteFile("Palettes/GamePalette.bmp", BmpWithPalette(colours));
@@ -219,7 +250,7 @@ TEST(PaletteBlendTablesTest, ChannelTablesReplaceRoundingOnceBuilt) {
     }
 }
 
-TEST(PaletteBlendTablesTest, BlackEntriesStayVisibleInTheSixteenBitArrays) {
+TEST_F(PaletteBlendTablesTest, BlackEntriesStayVisibleInTheSixteenBitArrays) {
     CPalette palette;
     palette.SetKind(kPaletteRgb);
     for (int i = 0; i < 256; ++i) {
@@ -235,7 +266,7 @@ TEST(PaletteBlendTablesTest, BlackEntriesStayVisibleInTheSixteenBitArrays) {
     EXPECT_EQ(GamePalette565[8], 0xFFFFu);
 }
 
-TEST(PaletteBlendTablesTest, BlendTablesReadValidMemoryBeforeTheyAreBuilt) {
+TEST_F(PaletteBlendTablesTest, BlendTablesReadValidMemoryBeforeTheyAreBuilt) {
     // [i][j] = j: a blend keeps the column's index until the real tables exist.
     EXPECT_EQ(Alpha20_80Table[3 * 256 + 77], 77);
     EXPECT_EQ(Alpha40_60Table[255 * 256 + 255], 255);

@@ -23,8 +23,10 @@ CLocalizedString g_empty("", "never registered");
 
 class LocalizationTest : public ::testing::Test {
 protected:
+    // The registered strings are the process's own: later tests of this program read them in English.
     void TearDown() override {
         CLocalizationTable::Clear();
+        CLocalizedString::TranslateRegistered();
         SetDataFolder(".");
     }
 
@@ -49,6 +51,18 @@ TEST_F(LocalizationTest, OneLinePairTranslatesARegisteredStringInPlace) {
     EXPECT_STREQ(g_playMenu, "Play");  // its key carries its comment
     ASSERT_EQ(CLocalizationTable::GetCount(), 1u);
     EXPECT_STREQ(CLocalizationTable::GetPair(0).first.GetText(), "Play");
+}
+
+TEST_F(LocalizationTest, ASecondTableTranslatesFromTheEnglishAndAnEmptyOneBringsItBack) {
+    ASSERT_TRUE(LoadText("ENGLISH: Play[END]\nLOCALIZED: Jouer[END]\n"));
+    ASSERT_TRUE(LoadText("ENGLISH: Play[END]\nLOCALIZED: Spielen[END]\n"));
+    EXPECT_STREQ(g_play, "Spielen");
+    ASSERT_TRUE(LoadText("ENGLISH: Quit[END]\nLOCALIZED: Beenden[END]\n"));
+    EXPECT_STREQ(g_play, "Play");
+    EXPECT_STREQ(g_quit, "Beenden");
+    CLocalizationTable::Clear();
+    CLocalizedString::TranslateRegistered();
+    EXPECT_STREQ(g_quit, "Quit");
 }
 
 TEST_F(LocalizationTest, CommentedTextTranslatesOnlyThroughItsCommentedKey) {

@@ -83,6 +83,10 @@ TEST(ColorTest, ApproximateIndexesComeFromTheInverseTable) {
     EXPECT_EQ(c.GetIndex(), 0);  // no inverse table (deeper than 8 bits)
     LoadTestGamePalette();
     InvColorTable15.BuildInverseTable(&GetGamePalette(), kPaletteInverse15, 1, 256);
+    // The table is the process's own: later tests of this program expect the deeper screens' empty one.
+    struct FreeAtEnd {
+        ~FreeAtEnd() { InvColorTable15.Free(); }
+    } freeAtEnd;
     c.Set(120, 135, 60, 255);
     EXPECT_EQ(c.GetIndex(), InvColorTable15.FindNearestColor(120, 135, 60, 0, 256));
     EXPECT_NEAR(c.GetIndex(), 120, 8);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 
 #include "engine/core/Settings.h"
@@ -42,8 +41,7 @@ protected:
         CKeyboardState::Get().ClearAll(true);
         CMouse& mouse = CMouse::Get();
         mouse.ForgetButtons();
-        (void)mouse.TakeWheelSteps();
-        mouse.OnWheel(static_cast<int32_t>(std::lround(-mouse.GetWheel() * 120.0f)));
+        mouse.ForgetWheel();
     }
     static void At(uint32_t ms) { platform::SetCounter(ms); }
     static void Press(int32_t key) { CKeyboardState::Get().OnKeyDown(static_cast<uint32_t>(key)); }

@@ -45,6 +45,16 @@ TEST_F(MusicTrackListTest, FindTriesTheOtherExtensionThenTheAliases) {
     EXPECT_STREQ(list.GetName(list.Find("Slow.ogg", -1)), "Slow.ogg");
 }
 
+TEST_F(MusicTrackListTest, AFillAgainForgetsTheAliasesOfTheOldTracks) {
+    ASSERT_EQ(Fill({"Fast.ogg", "Slow.ogg"}), 2);
+    CMusicTrackList& list = CMusicTrackList::Get();
+    list.AddAlias("Calm.ogg", "Fast.ogg");
+    ASSERT_EQ(Fill({"Fast.ogg", "Slow.ogg", "Intro.ogg"}), 3);
+    EXPECT_EQ(list.Find("Calm.ogg", -1), -1);
+    list.AddAlias("Calm.ogg", "Fast.ogg");
+    EXPECT_EQ(list.Find("Calm.ogg", -1), list.Find("Fast.ogg", -1));
+}
+
 TEST_F(MusicTrackListTest, AliasOfAMissingTrackEndsTheProgram) {
     ASSERT_EQ(Fill({"Theme.ogg"}), 1);
     EXPECT_EXIT(CMusicTrackList::Get().AddAlias("Calm.ogg", "Gone.ogg"), ::testing::ExitedWithCode(255),
