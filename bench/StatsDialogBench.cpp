@@ -17,7 +17,7 @@
 #include "engine/ui/JListBox.h"
 #include "engine/ui/WindowToolkit.h"
 #include "game/Stats.h"
-#include "shell/StatsDialog.h"
+#include "shell/players/StatsDialog.h"
 
 namespace {
 

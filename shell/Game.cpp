@@ -57,13 +57,13 @@
 #include "game/Stats.h"
 #include "shell/AdvertisementPanel.h"
 #include "shell/Commercial.h"
-#include "shell/ControlsDialog.h"
-#include "shell/DefaultPlayerControls.h"
-#include "shell/MainMenuDialog.h"
-#include "shell/ModuleInfo.h"
-#include "shell/SoundOptions.h"
-#include "shell/StatsDialog.h"
-#include "shell/VideoOptions.h"
+#include "shell/menus/MainMenuDialog.h"
+#include "shell/online/ModuleInfo.h"
+#include "shell/options/ControlsDialog.h"
+#include "shell/options/DefaultPlayerControls.h"
+#include "shell/options/SoundOptions.h"
+#include "shell/options/VideoOptions.h"
+#include "shell/players/StatsDialog.h"
 
 namespace {
 // One update step is 1/60 s; at most 1/12 s is owed after a stall.

@@ -33,7 +33,7 @@
 #include "shell/AdvertisementPanel.h"
 #include "shell/Commercial.h"
 #include "shell/Game.h"
-#include "shell/GameMenuDialog.h"
+#include "shell/menus/GameMenuDialog.h"
 
 namespace {
 

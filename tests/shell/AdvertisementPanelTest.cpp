@@ -18,7 +18,7 @@
 #include "platform/Display.h"
 #include "shell/AdvertisementPanel.h"
 #include "shell/Game.h"
-#include "shell/MainMenuDialog.h"
+#include "shell/menus/MainMenuDialog.h"
 #include "tests/shell/BuiltSetGameTest.h"
 #include "tests/support/TestEnvironment.h"
 

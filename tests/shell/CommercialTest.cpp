@@ -20,7 +20,7 @@
 #include "game/Stats.h"
 #include "shell/Commercial.h"
 #include "shell/Game.h"
-#include "shell/MainMenuDialog.h"
+#include "shell/menus/MainMenuDialog.h"
 #include "tests/shell/BuiltSetGameTest.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/content/ContentLists.h"

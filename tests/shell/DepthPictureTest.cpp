@@ -23,8 +23,8 @@
 #include "platform/Clock.h"
 #include "platform/Display.h"
 #include "shell/Game.h"
-#include "shell/GameMenuBalls.h"
-#include "shell/MainMenuDialog.h"
+#include "shell/menus/GameMenuBalls.h"
+#include "shell/menus/MainMenuDialog.h"
 #include "tests/shell/BuiltSetGameTest.h"
 
 namespace {

@@ -38,11 +38,11 @@
 #include "platform/Display.h"
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
-#include "shell/ControlsDialog.h"
 #include "shell/Game.h"
-#include "shell/GameMenuBalls.h"
-#include "shell/MainMenuDialog.h"
-#include "shell/PlayerDialogs.h"
+#include "shell/menus/GameMenuBalls.h"
+#include "shell/menus/MainMenuDialog.h"
+#include "shell/options/ControlsDialog.h"
+#include "shell/players/PlayerDialogs.h"
 #include "tests/shell/BuiltSetGameTest.h"
 
 namespace {
