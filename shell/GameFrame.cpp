@@ -82,7 +82,7 @@ void CGame::Update(float dt) {
     }
     CMouse::Get().AnimatePointer(dt);
     if (currentCommercial != nullptr) {
-        currentCommercial->Advance(dt);
+        currentCommercial->Advance(dt, banner.get());
     }
     const bool windowOpen = RootWindowHasChildren();
     for (auto& set : controls) {
@@ -129,7 +129,7 @@ void CGame::OpenPauseDialog() {
         return;
     }
     (void)CSoundList::PlaySound("Timeout.wav");
-    OpenPopup(std::make_unique<CGameMenuDialog>(nullptr), true);
+    OpenPopup(std::make_unique<CGameMenuDialog>(nullptr, this), true);
 }
 
 void CGame::ScrollRoundTitle() {

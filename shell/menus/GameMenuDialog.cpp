@@ -8,9 +8,8 @@
 #include "engine/ui/JMessageWindow.h"
 #include "engine/ui/MessageDisplay.h"
 #include "engine/ui/ScreenWindow.h"
-#include "game/Playfield.h"
 #include "game/Stats.h"
-#include "shell/Game.h"
+#include "shell/GameHost.h"
 #include "shell/WatchedCommand.h"
 #include "shell/options/OptionsDialog.h"
 #include "shell/players/StatsDialog.h"
@@ -42,7 +41,7 @@ const CLocalizedString kSuspendedText(
 
 }  // namespace
 
-CGameMenuDialog::CGameMenuDialog(CJWindow* parent) : CJDialog(parent, kTitle.GetText()) {
+CGameMenuDialog::CGameMenuDialog(CJWindow* parent, CGameHost* game) : CJDialog(parent, kTitle.GetText()), game(game) {
     AddCloseButton();
     if (CMessageDisplay* display = GetMessageDisplay()) {
         display->Show(kTimeout, 1, 0.0f, true);
@@ -80,25 +79,27 @@ void CGameMenuDialog::Confirm(const char* title, const char* text, const char* c
 }
 
 void CGameMenuDialog::EndGame() {
-    CGame* game = GetGame();
-    // Gone after the close: only the game is touched from here.
+    // Gone after the close: only locals are touched from here.
+    CGameHost* host = game;
     (void)Close();
-    if (game != nullptr) {
-        game->GetPlayfield()->EndGame(0);
+    if (host != nullptr) {
+        host->EndGame();
     }
 }
 
 void CGameMenuDialog::SuspendGame() {
-    CGame* game = GetGame();
-    if (game == nullptr) {
+    CGameHost* host = game;
+    // The screen the dialog is open on, which tells of the suspension once the menu is back.
+    CScreenWindow* screen = GetScreenWindow();
+    if (host == nullptr) {
         (void)Close();
         return;
     }
-    game->GetPlayfield()->SuspendGame();
+    host->SuspendGame();
     (void)Close();
-    game->GoToMainMenu();
-    if (CJWindow* root = game->GetRootWindow()) {
-        root->ShowMessage(root, kSuspendedTitle.GetText(), kSuspendedText.GetText());
+    host->GoToMainMenu();
+    if (screen != nullptr) {
+        screen->ShowMessage(screen, kSuspendedTitle.GetText(), kSuspendedText.GetText());
     }
 }
 
@@ -108,9 +109,9 @@ void CGameMenuDialog::Notify(CJWindow* child, int code) {
         return;
     }
     if (child == optionsButton) {
-        OpenSubDialog(std::make_unique<COptionsDialog>(GetParent()), true);
+        OpenSubDialog(std::make_unique<COptionsDialog>(GetParent(), game), true);
     } else if (child == statisticsButton) {
-        OpenSubDialog(std::make_unique<CStatsDialog>(nullptr, -1, nullptr, nullptr), true);
+        OpenSubDialog(std::make_unique<CStatsDialog>(nullptr, game, -1, nullptr, nullptr), true);
     } else if (child == abortButton) {
         CStats* stats = GetStats();
         if (stats != nullptr && stats->GetCurrentGame()->pointsScored == 0) {

@@ -4,11 +4,12 @@
 
 #include "engine/ui/JDialog.h"
 
+class CGameHost;
 class CJButton;
 
 class CGameMenuDialog : public CJDialog {
 public:
-    explicit CGameMenuDialog(CJWindow* parent);
+    CGameMenuDialog(CJWindow* parent, CGameHost* game);
     // Clears "Timeout" and "Click to continue" from the message display.
     ~CGameMenuDialog() override;
 
@@ -32,4 +33,5 @@ private:
     CJButton* abortButton = nullptr;
     CJButton* suspendButton = nullptr;
     CJButton* continueButton = nullptr;
+    CGameHost* game;
 };

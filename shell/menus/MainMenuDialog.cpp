@@ -13,6 +13,7 @@
 #include "shell/WatchedCommand.h"
 #include "shell/menus/CreditsDialog.h"
 #include "shell/menus/MenuButtons.h"
+#include "shell/online/UpdateCheck.h"
 #include "shell/options/OptionsDialog.h"
 #include "shell/players/PlayerDialogs.h"
 #include "shell/players/StatsDialog.h"
@@ -38,7 +39,7 @@ constexpr int kSlideDistances[] = {240, 340, 440, 640};
 
 }  // namespace
 
-CMainMenuDialog::CMainMenuDialog(CJWindow* parent) : CJDialog(parent, "") {
+CMainMenuDialog::CMainMenuDialog(CJWindow* parent, CGameHost* game) : CJDialog(parent, ""), game(game) {
     g_openMainMenu = this;
     SetRect(CRect{0, 0, kScreenWidth, kScreenHeight});
     SetMovable(false);
@@ -76,7 +77,7 @@ void CMainMenuDialog::Draw(CFrameInterface* surface) { CJWindow::Draw(surface); 
 void CMainMenuDialog::Update(float seconds) {
     CStats* stats = GetStats();
     if (HasFocus() && IsShown() && stats != nullptr && stats->programLaunchesSinceVersionCheck == 0) {
-        stats->programLaunchesSinceVersionCheck = kLaunchesBetweenReminders;
+        stats->programLaunchesSinceVersionCheck = kLaunchesBetweenUpdateReminders;
         ShowUpdateReminder();
     }
     CJDialog::Update(seconds);
@@ -99,11 +100,11 @@ void CMainMenuDialog::Notify(CJWindow* child, int code) {
         return;
     }
     if (child == playButton) {
-        OpenSubDialog(std::make_unique<CSelectPlayerDialog>(nullptr), true);
+        OpenSubDialog(std::make_unique<CSelectPlayerDialog>(nullptr, game), true);
     } else if (child == statisticsButton) {
-        OpenSubDialog(std::make_unique<CStatsDialog>(nullptr, -1, nullptr, nullptr), true);
+        OpenSubDialog(std::make_unique<CStatsDialog>(nullptr, game, -1, nullptr, nullptr), true);
     } else if (child == optionsButton) {
-        OpenSubDialog(std::make_unique<COptionsDialog>(nullptr), true);
+        OpenSubDialog(std::make_unique<COptionsDialog>(nullptr, game), true);
     } else if (child == creditsArea) {
         OpenSubDialog(std::make_unique<CCreditsDialog>(nullptr, "Credits.txt"), true);
     } else if (child == exitButton) {

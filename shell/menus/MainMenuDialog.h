@@ -3,12 +3,14 @@
 
 #include "engine/ui/JDialog.h"
 
+class CGameHost;
 class CMenuArmButton;
 class CMenuButton;
 
 class CMainMenuDialog : public CJDialog {
 public:
-    explicit CMainMenuDialog(CJWindow* parent);
+    // The game is handed on to the dialogs the menu opens.
+    CMainMenuDialog(CJWindow* parent, CGameHost* game);
     ~CMainMenuDialog() override;
 
     // Children only: the menu picture under it is the game's background.
@@ -16,9 +18,6 @@ public:
     // The update reminder, then the dialog's update.
     void Update(float seconds) override;
     void Notify(CJWindow* child, int code) override;
-
-    // Asks once more in this many starts after a reminder or a check.
-    static constexpr uint32_t kLaunchesBetweenReminders = 10;
 
     CMenuArmButton* GetPlayButton() const { return playButton; }
     CMenuArmButton* GetStatisticsButton() const { return statisticsButton; }
@@ -37,6 +36,7 @@ private:
     CMenuArmButton* optionsButton = nullptr;
     CMenuArmButton* exitButton = nullptr;
     CMenuButton* creditsArea = nullptr;
+    CGameHost* game;
 };
 
 // The main menu that is open, or null.

@@ -9,7 +9,7 @@
 #include "engine/ui/WindowToolkit.h"
 #include "game/RoundSet.h"
 #include "game/Stats.h"
-#include "shell/Game.h"
+#include "shell/GameHost.h"
 
 namespace {
 
@@ -64,8 +64,9 @@ void CStartRoundButton::Draw(CFrameInterface* surface) {
 // ---------------------------------------------------------------------------------------------
 // The new-game dialog
 
-CNewGameDialog::CNewGameDialog(CJWindow* parent) : CJDialog(parent, kNewGameOptions.GetText()) {
-    if (CGame* game = GetGame()) {
+CNewGameDialog::CNewGameDialog(CJWindow* parent, CGameHost* game)
+    : CJDialog(parent, kNewGameOptions.GetText()), game(game) {
+    if (game != nullptr) {
         game->SetSceneHidden(true);
     }
     AddCloseButton();
@@ -165,7 +166,7 @@ CStartRoundButton* CNewGameDialog::AddStartButtons(CJWindow* buttonHolder) {
 }
 
 CNewGameDialog::~CNewGameDialog() {
-    if (CGame* game = GetGame()) {
+    if (game != nullptr) {
         game->SetSceneHidden(false);
     }
 }
@@ -224,21 +225,22 @@ void CNewGameDialog::StartGame(uint32_t roundSet, uint32_t checkPoint) {
     }
     const CRoundSet* set = GetRoundSetList().GetItem(static_cast<int>(roundSet));
     const uint32_t firstRound = GetFirstRoundOfSet(roundSet, set->GetCheckPoint(checkPoint)->roundNumber);
-    CGame* game = GetGame();
+    CGameHost* host = game;
     DiscardReplacedWindows();
     (void)Close();
     if (player != nullptr) {
         player->lastSelectedDifficulty = difficulty;
     }
-    if (game != nullptr) {
-        game->StartNewGame(difficulty, firstRound);
+    if (host != nullptr) {
+        host->StartNewGame(difficulty, firstRound);
     }
 }
 
 // ---------------------------------------------------------------------------------------------
 // The resume dialog
 
-CResumeGameDialog::CResumeGameDialog(CJWindow* parent) : CJDialog(parent, kResumeGame.GetText()) {
+CResumeGameDialog::CResumeGameDialog(CJWindow* parent, CGameHost* game)
+    : CJDialog(parent, kResumeGame.GetText()), game(game) {
     AddCloseButton();
     auto ownedText = std::make_unique<CJStaticText>(this, "");
     auto* text = ownedText.get();
@@ -264,11 +266,11 @@ void CResumeGameDialog::Notify(CJWindow* child, int code) {
     }
     if (code == kNotifyCommand && child == resumeButton) {
         // The close deletes this dialog: only locals are used after it.
-        CGame* game = GetGame();
+        CGameHost* host = game;
         DiscardReplacedWindows();
         (void)Close();
-        if (game != nullptr) {
-            game->ResumeSuspendedGame();
+        if (host != nullptr) {
+            host->ResumeSuspendedGame();
         }
         return;
     }

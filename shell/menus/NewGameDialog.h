@@ -10,6 +10,7 @@
 #include "engine/ui/JButton.h"
 #include "engine/ui/JDialog.h"
 
+class CGameHost;
 class CJCheckButton;
 class CJStaticText;
 
@@ -32,7 +33,8 @@ class CNewGameDialog : public CJDialog {
 public:
     static constexpr int kDifficulties = 4;
 
-    explicit CNewGameDialog(CJWindow* parent);
+    // The game's scene is hidden while the dialog is open; a start button starts play in it.
+    CNewGameDialog(CJWindow* parent, CGameHost* game);
     ~CNewGameDialog() override;
     void Notify(CJWindow* child, int code) override;
 
@@ -62,11 +64,12 @@ private:
     CJWindow* holder = nullptr;
     uint32_t chosenRoundSet = 0;
     uint32_t chosenCheckPoint = 0;
+    CGameHost* game;
 };
 
 class CResumeGameDialog : public CJDialog {
 public:
-    explicit CResumeGameDialog(CJWindow* parent);
+    CResumeGameDialog(CJWindow* parent, CGameHost* game);
     ~CResumeGameDialog() override;
     void Notify(CJWindow* child, int code) override;
 
@@ -75,4 +78,5 @@ public:
 private:
     CJButton* cancelButton = nullptr;
     CJButton* resumeButton = nullptr;
+    CGameHost* game;
 };

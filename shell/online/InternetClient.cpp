@@ -1,25 +1,14 @@
-// The Internet connection state the connect dialog watches, and the one client.
+// The Internet connection state the connect dialog watches. The one client is made beside its class,
+// in WinInetClient.cpp.
 #include "shell/online/InternetClient.h"
-
-#include "shell/online/WinInetClient.h"
 
 namespace {
 
 // Main thread only: transfers report their end through the client's polls.
 bool connectedFlag = false;
 bool connectionLostFlag = false;
-CInternetClient* clientForTests = nullptr;
 
 }  // namespace
-
-CInternetClient* GetInternetClient() {
-    if (clientForTests != nullptr) {
-        return clientForTests;
-    }
-    return &GetWinInetClient();
-}
-
-void SetInternetClientForTests(CInternetClient* client) { clientForTests = client; }
 
 void SetInternetConnectionFailed() {
     connectedFlag = false;

@@ -155,6 +155,9 @@ bool MayRetry(platform::HttpFailure failure) {
            failure == HttpFailure::Truncated || failure == HttpFailure::Network || failure == HttpFailure::Status;
 }
 
+// A test's client in place of the one client.
+CInternetClient* clientForTests = nullptr;
+
 }  // namespace
 
 void InternetStatusCallback(void* /*context*/, uint32_t status, const void* information, uint32_t informationLength) {
@@ -221,6 +224,15 @@ CWinInetClient& GetWinInetClient() {
     static CWinInetClient client;
     return client;
 }
+
+CInternetClient* GetInternetClient() {
+    if (clientForTests != nullptr) {
+        return clientForTests;
+    }
+    return &GetWinInetClient();
+}
+
+void SetInternetClientForTests(CInternetClient* client) { clientForTests = client; }
 
 struct CWinInetClient::Pending {
     platform::HttpRequest request;

@@ -274,7 +274,7 @@ bool CControlsDialog::Close() {
         return true;
     }
     if (!discardQuestion) {
-        auto* question = OpenModal(std::make_unique<CDiscardChangesDialog>(nullptr, this), Place::Keep);
+        auto* question = OpenModal(std::make_unique<CDiscardChangesDialog>(nullptr, this, controls), Place::Keep);
         const CRect& place = GetRect();
         question->MoveTo(place.left + (place.Width() - question->GetWidth()) / 2,
                          place.top + (place.Height() - question->GetHeight()) / 2);

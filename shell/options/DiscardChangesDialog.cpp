@@ -5,7 +5,6 @@
 #include "engine/input/PlayerControls.h"
 #include "engine/ui/JButton.h"
 #include "engine/ui/JStaticText.h"
-#include "shell/options/ControlsDialog.h"
 
 namespace {
 const CLocalizedString kQuestion("Do you really want to lose your changes?", "");
@@ -13,8 +12,8 @@ const CLocalizedString kYes(" &Yes ", "");
 const CLocalizedString kNo(" &No ", "");
 }  // namespace
 
-CDiscardChangesDialog::CDiscardChangesDialog(CJWindow* parent, CControlsDialog* controlsDialog)
-    : CJDialog(parent, ""), owner(controlsDialog) {
+CDiscardChangesDialog::CDiscardChangesDialog(CJWindow* parent, CJWindow* controlsDialog, CPlayerControls* controls)
+    : CJDialog(parent, ""), owner(controlsDialog), controls(controls) {
     AddChild(std::make_unique<CJStaticText>(this, kQuestion.GetText()), Place::TopLeft, nullptr, kDefaultGap,
              kDefaultGap, PlaceFlags::None);
     yesButton = AddChild(std::make_unique<CJButton>(this, kYes.GetText()), Place::CenteredBelowPrevious, nullptr,
@@ -39,10 +38,10 @@ void CDiscardChangesDialog::Notify(CJWindow* child, int code) {
         // The box is gone after its close: what the answer needs is taken first, and the controls
         // dialog is reached only through the watch.
         CJWindowWatch dialog(owner.Get());
-        CPlayerControls* controls = dialog ? static_cast<CControlsDialog*>(dialog.Get())->GetControls() : nullptr;
+        CPlayerControls* changed = dialog ? controls : nullptr;
         (void)Close();
-        if (controls != nullptr) {
-            controls->RevertToSnapshot();
+        if (changed != nullptr) {
+            changed->RevertToSnapshot();
         }
         if (dialog) {
             dialog.Get()->DeleteSelf();

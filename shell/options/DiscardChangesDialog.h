@@ -1,14 +1,15 @@
-// The question the controls dialog asks before it throws changed bindings away.
+// The question the controls dialog asks before it throws changed bindings away: " &Yes " puts its
+// controls back as they were when it opened and deletes it.
 #pragma once
 
 #include "engine/ui/JDialog.h"
 
-class CControlsDialog;
 class CJButton;
+class CPlayerControls;
 
 class CDiscardChangesDialog : public CJDialog {
 public:
-    CDiscardChangesDialog(CJWindow* parent, CControlsDialog* controlsDialog);
+    CDiscardChangesDialog(CJWindow* parent, CJWindow* controlsDialog, CPlayerControls* controls);
     ~CDiscardChangesDialog() override;
 
     void Notify(CJWindow* child, int code) override;
@@ -19,6 +20,7 @@ public:
 private:
     CJButton* yesButton = nullptr;
     CJButton* noButton = nullptr;
-    // The controls dialog may go first; the watch then reads null.
+    // The controls dialog may go first; the watch then reads null and the controls stay as they are.
     CJWindowWatch owner;
+    CPlayerControls* controls;
 };

@@ -8,12 +8,9 @@
 #include "engine/core/Processes.h"
 #include "engine/core/SystemHelpers.h"
 #include "engine/ui/JButton.h"
-#include "game/Stats.h"
-#include "shell/Commercial.h"
-#include "shell/Game.h"
+#include "shell/GameHost.h"
 #include "shell/menus/CreditsDialog.h"
-#include "shell/menus/MainMenuDialog.h"
-#include "shell/online/ConnectDialog.h"
+#include "shell/online/UpdateCheck.h"
 #include "shell/online/VersionCheck.h"
 #include "shell/options/ControlsDialog.h"
 #include "shell/options/SoundOptions.h"
@@ -31,13 +28,10 @@ const CLocalizedString kCheckWeb("Check Web For &Updates", "options");
 const CLocalizedString kCredits("&Credits", "options");
 const CLocalizedString kAbout("&About", "options: followed by the product name");
 const CLocalizedString kDone("&Done", "options");
-const CLocalizedString kConnectTitle("Connect to the Internet", "update check");
-const CLocalizedString kConnectText("You need to be connected to the Internet to check for Caromble updates.",
-                                    "update check");
 
 }  // namespace
 
-COptionsDialog::COptionsDialog(CJWindow* parent) : CJDialog(parent, kTitle.GetText()) {
+COptionsDialog::COptionsDialog(CJWindow* parent, CGameHost* game) : CJDialog(parent, kTitle.GetText()), game(game) {
     const auto add = [this](const char* text) {
         auto* button = AddChild(std::make_unique<CJButton>(this, text), Place::BelowPrevious, nullptr, kDefaultGap,
                                 kDefaultGap, PlaceFlags::None);
@@ -48,7 +42,6 @@ COptionsDialog::COptionsDialog(CJWindow* parent) : CJDialog(parent, kTitle.GetTe
     controlsButton = add(kConfigureControls);
     helpButton = add(kHelp);
     // A demo never starts from a paused game.
-    CGame* game = GetGame();
     if (game == nullptr || !game->IsPlaying()) {
         demoButton = add(kShowDemo);
     }
@@ -84,11 +77,10 @@ void COptionsDialog::Notify(CJWindow* child, int code) {
         CJDialog::Notify(child, code);
         return;
     }
-    CGame* game = GetGame();
     if (child == soundButton) {
         OpenSubDialog(std::make_unique<CSoundOptionsDialog>(nullptr), true);
     } else if (child == videoButton) {
-        OpenSubDialog(std::make_unique<CGameVideoOptionsDialog>(nullptr), true);
+        OpenSubDialog(std::make_unique<CGameVideoOptionsDialog>(nullptr, game), true);
     } else if (child == controlsButton) {
         OpenSubDialog(
             std::make_unique<CControlsDialog>(nullptr, game != nullptr ? game->GetPlayerControls(0) : nullptr), true);
@@ -97,8 +89,11 @@ void COptionsDialog::Notify(CJWindow* child, int code) {
         (void)OpenWithShell("readme.htm");
     } else if (child == demoButton) {
         // Closing deletes this dialog at once; the demo starts from the menu it hands back.
+        CGameHost* host = game;
         (void)Close();
-        ShowDemo();
+        if (host != nullptr) {
+            host->ShowDemo();
+        }
     } else if (child == updatesButton) {
         OpenUpdateCheck(this);
     } else if (child == creditsButton) {
@@ -110,14 +105,4 @@ void COptionsDialog::Notify(CJWindow* child, int code) {
     } else {
         CJDialog::Notify(child, code);
     }
-}
-
-void OpenUpdateCheck(CJDialog* inPlaceOf) {
-    if (CStats* stats = GetStats()) {
-        stats->programLaunchesSinceVersionCheck = CMainMenuDialog::kLaunchesBetweenReminders;
-    }
-    auto ownedConnect = std::make_unique<CConnectDialog>(nullptr, kConnectTitle, kConnectText, nullptr);
-    auto* connect = ownedConnect.get();
-    connect->SetCompletion(std::make_unique<CVersionCheckOpener>(connect));
-    inPlaceOf->OpenSubDialog(std::move(ownedConnect), true);
 }

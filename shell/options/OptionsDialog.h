@@ -4,11 +4,13 @@
 
 #include "engine/ui/JDialog.h"
 
+class CGameHost;
 class CJButton;
 
 class COptionsDialog : public CJDialog {
 public:
-    explicit COptionsDialog(CJWindow* parent);
+    // The game is asked whether it is played (no demo then) and for player 1's controls.
+    COptionsDialog(CJWindow* parent, CGameHost* game);
     ~COptionsDialog() override;
 
     void Notify(CJWindow* child, int code) override;
@@ -27,8 +29,5 @@ private:
     CJButton* creditsButton = nullptr;
     CJButton* aboutButton = nullptr;
     CJButton* doneButton = nullptr;
+    CGameHost* game;
 };
-
-// Sets the statistics' launch counter back and opens the connect dialog in place of the dialog;
-// once connected, the online version check replaces it.
-void OpenUpdateCheck(CJDialog* inPlaceOf);

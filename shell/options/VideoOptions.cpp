@@ -19,7 +19,7 @@
 #include "engine/ui/JStaticText.h"
 #include "engine/ui/JTabControl.h"
 #include "platform/MessageBox.h"
-#include "shell/Game.h"
+#include "shell/GameHost.h"
 
 namespace {
 
@@ -246,7 +246,8 @@ void CVideoOptionsDialog::Notify(CJWindow* child, int code) {
 // ---------------------------------------------------------------------------------------------
 // The game's dialog
 
-CGameVideoOptionsDialog::CGameVideoOptionsDialog(CJWindow* parent) : CVideoOptionsDialog(parent) {
+CGameVideoOptionsDialog::CGameVideoOptionsDialog(CJWindow* parent, CGameHost* game)
+    : CVideoOptionsDialog(parent), game(game) {
     CJPanel* page = GetGeneralPage();
     backgroundLabel =
         page->AddChild(std::make_unique<CJStaticText>(page, kBackgroundText), Place::BelowPreviousRightAligned, nullptr,
@@ -256,7 +257,6 @@ CGameVideoOptionsDialog::CGameVideoOptionsDialog(CJWindow* parent) : CVideoOptio
     // The levels read from least to most detail, not alphabetically as drop lists are built.
     backgroundList->SetSortFlag(0);
     backgroundList->SetNamedList(BackgroundDetailNames());
-    CGame* game = GetGame();
     backgroundList->SelectByData(game != nullptr ? game->GetBackgroundDetailLevel() : 2, true);
     LayOutAroundPages();
 }
@@ -266,7 +266,6 @@ CGameVideoOptionsDialog::~CGameVideoOptionsDialog() = default;
 void CGameVideoOptionsDialog::Notify(CJWindow* child, int code) {
     if (code == kNotifyChanged && child == backgroundList) {
         const int level = backgroundList->GetSelectedItem();
-        CGame* game = GetGame();
         if (game != nullptr && level >= 0 && level <= 2 && level != game->GetBackgroundDetailLevel()) {
             game->SetBackgroundDetailLevel(level);
         }

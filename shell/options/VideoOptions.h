@@ -7,6 +7,7 @@
 #include "shell/options/DeferredSettings.h"
 
 class CApplication;
+class CGameHost;
 class CJButton;
 class CJDropList;
 class CJPanel;
@@ -70,10 +71,10 @@ private:
     CDeferredSettings pending;
 };
 
-// The game's video options: the general ones and the background detail.
+// The game's video options: the general ones and the background detail, which the game keeps.
 class CGameVideoOptionsDialog : public CVideoOptionsDialog {
 public:
-    explicit CGameVideoOptionsDialog(CJWindow* parent);
+    CGameVideoOptionsDialog(CJWindow* parent, CGameHost* game);
     ~CGameVideoOptionsDialog() override;
     void Notify(CJWindow* child, int code) override;
 
@@ -82,4 +83,5 @@ public:
 private:
     CJStaticText* backgroundLabel = nullptr;
     CJDropList* backgroundList = nullptr;
+    CGameHost* game;
 };

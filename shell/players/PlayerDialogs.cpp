@@ -32,7 +32,8 @@ constexpr int kButtonRowGap = 6;
 // ---------------------------------------------------------------------------------------------
 // The select dialog
 
-CSelectPlayerDialog::CSelectPlayerDialog(CJWindow* parent) : CJDialog(parent, kSelectPlayer.GetText()) {
+CSelectPlayerDialog::CSelectPlayerDialog(CJWindow* parent, CGameHost* game)
+    : CJDialog(parent, kSelectPlayer.GetText()), game(game) {
     AddCloseButton();
     CStats* stats = GetStats();
     const uint32_t count = stats != nullptr ? stats->GetPlayerCount() : 0;
@@ -64,7 +65,7 @@ void CSelectPlayerDialog::Notify(CJWindow* child, int code) {
     if (code == kNotifyCommand && child != nullptr) {
         if (child == newPlayerButton) {
             // This dialog is gone after the switch: nothing of it is touched from here.
-            SwitchTo(std::make_unique<CNewPlayerDialog>(this, kNewPlayer.GetText(), nullptr), true);
+            SwitchTo(std::make_unique<CNewPlayerDialog>(this, game, kNewPlayer.GetText(), nullptr), true);
             return;
         }
         for (size_t i = 0; i < playerButtons.size(); ++i) {
@@ -84,17 +85,17 @@ void CSelectPlayerDialog::ChoosePlayer(uint32_t index) {
     }
     stats->SetCurrentPlayer(index);
     if (stats->GetPlayer(index)->GetSuspendedGame() != nullptr) {
-        OpenSubDialog(std::make_unique<CResumeGameDialog>(this), true);
+        OpenSubDialog(std::make_unique<CResumeGameDialog>(this, game), true);
     } else {
-        OpenSubDialog(std::make_unique<CNewGameDialog>(this), true);
+        OpenSubDialog(std::make_unique<CNewGameDialog>(this, game), true);
     }
 }
 
 // ---------------------------------------------------------------------------------------------
 // The player dialog
 
-CNewPlayerDialog::CNewPlayerDialog(CJWindow* parent, const char* title, CPlayerStats* edited)
-    : CJDialog(parent, title), record(edited) {
+CNewPlayerDialog::CNewPlayerDialog(CJWindow* parent, CGameHost* game, const char* title, CPlayerStats* edited)
+    : CJDialog(parent, title), record(edited), game(game) {
     if (record == nullptr) {
         record = new CPlayerStats();
         record->ResetProperties();
@@ -176,7 +177,7 @@ void CNewPlayerDialog::Save() {
 void CNewPlayerDialog::Leave() {
     if (returnToSelect) {
         // This dialog is deleted by the switch.
-        SwitchTo(std::make_unique<CSelectPlayerDialog>(this), true);
+        SwitchTo(std::make_unique<CSelectPlayerDialog>(this, game), true);
         return;
     }
     (void)Close();

@@ -6,6 +6,7 @@
 
 #include "engine/ui/JDialog.h"
 
+class CGameHost;
 class CJButton;
 class CJEditField;
 class CJStaticText;
@@ -14,13 +15,13 @@ class CSprite;
 class SpriteWindow;
 
 // Lists the players as buttons; a player leads on to the resume or the new-game dialog, "New Player"
-// to the player dialog.
+// to the player dialog. The game is handed on to the dialogs that start play.
 class CSelectPlayerDialog : public CJDialog {
 public:
     // At most this many players, the guest included.
     static constexpr uint32_t kMaxPlayers = 13;
 
-    explicit CSelectPlayerDialog(CJWindow* parent);
+    CSelectPlayerDialog(CJWindow* parent, CGameHost* game);
     ~CSelectPlayerDialog() override;
     void Notify(CJWindow* child, int code) override;
 
@@ -33,12 +34,14 @@ private:
 
     CJButton* newPlayerButton = nullptr;
     std::vector<CJButton*> playerButtons;
+    CGameHost* game;
 };
 
-// The name and ship style of a new player (no record given) or of an existing one.
+// The name and ship style of a new player (no record given) or of an existing one. A new player's
+// dialog leads back to the select dialog, which it hands the game.
 class CNewPlayerDialog : public CJDialog {
 public:
-    CNewPlayerDialog(CJWindow* parent, const char* title, CPlayerStats* record);
+    CNewPlayerDialog(CJWindow* parent, CGameHost* game, const char* title, CPlayerStats* record);
     ~CNewPlayerDialog() override;
     void Notify(CJWindow* child, int code) override;
 
@@ -69,4 +72,5 @@ private:
     bool newRecord = false;
     // Done: back to a freshly built select dialog.
     bool returnToSelect = false;
+    CGameHost* game;
 };

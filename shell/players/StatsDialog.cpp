@@ -17,7 +17,7 @@
 #include "game/GameInterface.h"
 #include "game/RoundSet.h"
 #include "game/Stats.h"
-#include "shell/Game.h"
+#include "shell/GameHost.h"
 #include "shell/players/PlayerDialogs.h"
 
 namespace {
@@ -296,7 +296,8 @@ void CPlayersPage::EditSelectedPlayer() {
     if (player == nullptr || openDialog) {
         return;
     }
-    auto ownedDialog = std::make_unique<CNewPlayerDialog>(this, kEditPlayerTitle.GetText(), player);
+    // An edit goes back to this page, never on to play: the dialog needs no game.
+    auto ownedDialog = std::make_unique<CNewPlayerDialog>(this, nullptr, kEditPlayerTitle.GetText(), player);
     auto* dialog = ownedDialog.get();
     openDialog.Set(dialog);
     refresh = true;
@@ -412,9 +413,10 @@ void CHighScoresPage::FillRows() {
 // ---------------------------------------------------------------------------------------------
 // The dialog
 
-CStatsDialog::CStatsDialog(CJWindow* parent, int difficulty, CGameStats* highlight, const char* resultText)
-    : CJDialog(parent, kStatistics.GetText()) {
-    if (CGame* game = GetGame()) {
+CStatsDialog::CStatsDialog(CJWindow* parent, CGameHost* game, int difficulty, CGameStats* highlight,
+                           const char* resultText)
+    : CJDialog(parent, kStatistics.GetText()), game(game) {
+    if (game != nullptr) {
         game->SetSceneHidden(true);
     }
     AddCloseButton();
@@ -449,7 +451,7 @@ CStatsDialog::CStatsDialog(CJWindow* parent, int difficulty, CGameStats* highlig
 }
 
 CStatsDialog::~CStatsDialog() {
-    if (CGame* game = GetGame()) {
+    if (game != nullptr) {
         game->SetSceneHidden(false);
     }
 }
@@ -460,7 +462,6 @@ CHighScoresPage* CStatsDialog::GetHighScoresPage(int filter) const {
 
 bool CStatsDialog::Close() {
     // A finished game leaves the game idle under the dialog: closing it goes back to the menu.
-    CGame* game = GetGame();
     if (game != nullptr && game->IsIdle()) {
         game->GoToMainMenu();
     }

@@ -10,6 +10,7 @@
 #include "engine/ui/JDialog.h"
 #include "engine/ui/JPanel.h"
 
+class CGameHost;
 class CGameStats;
 class CJButton;
 class CJHeader;
@@ -111,8 +112,8 @@ int CompareHighScoreCells(int column, const char* a, const char* b, CTreeSource*
 class CStatsDialog : public CJDialog {
 public:
     // Difficulty -1 shows every difficulty; the record is highlighted when given; the text is the
-    // finished game's message, or null.
-    CStatsDialog(CJWindow* parent, int difficulty, CGameStats* highlight, const char* resultText);
+    // finished game's message, or null. The game's scene is hidden while the dialog is open.
+    CStatsDialog(CJWindow* parent, CGameHost* game, int difficulty, CGameStats* highlight, const char* resultText);
     ~CStatsDialog() override;
 
     bool Close() override;
@@ -128,6 +129,7 @@ private:
     CJButton* closeButton = nullptr;
     CPlayersPage* playersPage = nullptr;
     CHighScoresPage* highScoresPages[5] = {};
+    CGameHost* game;
 };
 
 // The texts the statistics show for a duration and a number of points. A damaged file can hold

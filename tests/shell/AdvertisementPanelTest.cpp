@@ -163,7 +163,7 @@ protected:
 
 TEST_F(SampleAdvertisementTest, ThePanelShowsEachPictureTenSecondsAndTheCodeSkipsOne) {
     std::unique_ptr<CApplication> app = CreateGame();
-    CGame* game = GetGame();
+    CGame* game = RunningGame();
     game->SetWindowActive(true);
     CloseMainMenu();
     game->Update(1.0f / 60.0f);

@@ -97,7 +97,7 @@ std::vector<Picture> PlayEachTheme(int depth) {
     std::vector<Picture> pictures;
     {
         std::unique_ptr<CApplication> app = CreateGame();
-        CGame* game = GetGame();
+        CGame* game = RunningGame();
         EXPECT_EQ(game->GetScreen()->GetBitsPerPixel(), depth);
         game->SetWindowActive(true);
         platform::DriveClock(1000000, 1000000000);

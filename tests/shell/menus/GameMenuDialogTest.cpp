@@ -62,7 +62,7 @@ protected:
             return true;
         });
         app = CreateGame();
-        game = GetGame();
+        game = RunningGame();
         game->SetWindowActive(true);
         // Past the fade-in, which drops typed keys.
         Step(game, 40);
@@ -170,7 +170,7 @@ TEST_F(GameMenuDialogTest, OnePauseDialogAtATimeWithItsSubDialogs) {
         {"Configure Controls",
          [](CJWindow* w) {
              auto* controls = dynamic_cast<CControlsDialog*>(w);
-             return controls != nullptr && controls->GetControls() == GetGame()->GetPlayerControls(0);
+             return controls != nullptr && controls->GetControls() == RunningGame()->GetPlayerControls(0);
          }},
         {"Credits", [](CJWindow* w) { return dynamic_cast<CCreditsDialog*>(w) != nullptr; }},
         {"About Caromble", [](CJWindow* w) { return dynamic_cast<CVersionCheckDialog*>(w) != nullptr; }},
@@ -178,7 +178,7 @@ TEST_F(GameMenuDialogTest, OnePauseDialogAtATimeWithItsSubDialogs) {
          [](CJWindow* w) {
              return dynamic_cast<CConnectDialog*>(w) != nullptr &&
                     std::string(w->GetText()) == "Connect to the Internet" &&
-                    GetGame()->GetStats()->programLaunchesSinceVersionCheck == 10;
+                    RunningGame()->GetStats()->programLaunchesSinceVersionCheck == 10;
          }},
     };
     for (const auto& entry : entries) {

@@ -77,7 +77,7 @@ protected:
     }
     CGame* Start() {
         app = CreateGame();
-        CGame* game = GetGame();
+        CGame* game = RunningGame();
         game->SetWindowActive(true);
         return game;
     }

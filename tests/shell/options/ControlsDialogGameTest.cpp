@@ -39,7 +39,7 @@ protected:
 
     CGame* StartPlaying() {
         app = CreateGame();
-        CGame* game = GetGame();
+        CGame* game = RunningGame();
         game->SetWindowActive(true);
         CloseMainMenu();
         game->Update(kStep);
@@ -51,8 +51,8 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
             CMouse::Get().BeginUpdate();
-            GetGame()->Update(kStep);
-            (void)GetGame()->Draw();
+            RunningGame()->Update(kStep);
+            (void)RunningGame()->Draw();
         }
     }
     void ClickOn(const CJWindow* window) {
@@ -74,8 +74,8 @@ protected:
     bool KeyShoots(uint32_t code) {
         CKeyboardState::Get().OnKeyDown(code);
         CMouse::Get().BeginUpdate();
-        GetGame()->Update(kStep);
-        const bool fired = GetGame()->GetPlayerControls(0)->IsActive(PlayerAction::Shoot);
+        RunningGame()->Update(kStep);
+        const bool fired = RunningGame()->GetPlayerControls(0)->IsActive(PlayerAction::Shoot);
         CKeyboardState::Get().OnKeyUp(code);
         Frames(2);
         return fired;
@@ -83,7 +83,7 @@ protected:
     CControlsDialog* OpenByF1() {
         CKeyboardState::Get().PutTypedChar(CodeOf(TypedKey::F1));
         Frames(2);
-        return dynamic_cast<CControlsDialog*>(GetGame()->GetRootWindow()->GetFrontChild());
+        return dynamic_cast<CControlsDialog*>(RunningGame()->GetRootWindow()->GetFrontChild());
     }
     void Rebind(CControlsDialog* dialog, uint32_t key) {
         ClickOn(dialog->GetBindingButton(ActionIndex(PlayerAction::Shoot)));

@@ -69,9 +69,10 @@ protected:
     // The game goes as at the end of a run; the next StartGame starts it again in the same folder.
     void StopGame() { game.reset(); }
 
-    template <typename Dialog>
-    Dialog* Open() {
-        Dialog* dialog = game->OpenPopup(std::make_unique<Dialog>(nullptr), true);
+    // The dialog opened on the game's root, made with the arguments after its parent.
+    template <typename Dialog, typename... Args>
+    Dialog* Open(Args... args) {
+        Dialog* dialog = game->OpenPopup(std::make_unique<Dialog>(nullptr, args...), true);
         Step();
         return dialog;
     }

@@ -172,7 +172,7 @@ TEST_F(VideoOptionsTest, BrightnessShowsAtOnceAndIsStoredWhenLetGo) {
     game->GoToMainMenu();
     GetMenuBallToy().count = 0;
     Steps(kMenuSettleSteps);
-    auto* dialog = Open<CGameVideoOptionsDialog>();
+    auto* dialog = Open<CGameVideoOptionsDialog>(game.get());
     EXPECT_STREQ(dialog->GetText(), "Configure Video");
     EXPECT_EQ(dialog->GetTabControl()->GetSelectedPage(), 0);
     EXPECT_TRUE(dialog->GetGeneralPage()->IsShown());
@@ -219,7 +219,7 @@ TEST_F(VideoOptionsTest, InfoPageAndFixColorsAtSixteenBits) {
     WriteSettings("");
     StartGame();
     const bool native565 = game->GetScreen()->Is565();
-    auto* dialog = Open<CGameVideoOptionsDialog>();
+    auto* dialog = Open<CGameVideoOptionsDialog>(game.get());
     ClickTab(dialog, 1);
     EXPECT_EQ(dialog->GetTabControl()->GetSelectedPage(), 1);
     ASSERT_NE(dialog->GetPixelFormatText(), nullptr);
@@ -244,7 +244,7 @@ TEST_F(VideoOptionsTest, InfoPageAndFixColorsAtSixteenBits) {
     StopGame();
     StartGame();
     EXPECT_EQ(game->GetScreen()->Is565(), !native565);
-    dialog = Open<CGameVideoOptionsDialog>();
+    dialog = Open<CGameVideoOptionsDialog>(game.get());
     EXPECT_STREQ(dialog->GetPixelFormatText()->GetText(), native565 ? "555 Legacy Mode" : "565 Legacy Mode");
 }
 
@@ -266,7 +266,7 @@ TEST_F(VideoOptionsTest, InfoPageAtThirtyTwoBitsHasNoPixelFormat) {
 TEST_F(VideoOptionsTest, BackgroundChoiceAndRestart) {
     WriteSettings("Background Detail Level=2\r\n");
     StartGame();
-    auto* dialog = Open<CGameVideoOptionsDialog>();
+    auto* dialog = Open<CGameVideoOptionsDialog>(game.get());
     CJDropList* list = dialog->GetBackgroundList();
     EXPECT_EQ(list->GetSelectedItem(), 2);
     EXPECT_STREQ(list->GetSelectedText(), "Animated Background");
@@ -305,7 +305,7 @@ TEST_F(VideoOptionsTest, BackgroundChoiceAndRestart) {
     StartGame();
     EXPECT_EQ(game->GetBackgroundDetailLevel(), 1);
     EXPECT_FLOAT_EQ(game->GetScreen()->GetBrightness(), 1.5f);
-    dialog = Open<CGameVideoOptionsDialog>();
+    dialog = Open<CGameVideoOptionsDialog>(game.get());
     EXPECT_EQ(dialog->GetBackgroundList()->GetSelectedItem(), 1);
     EXPECT_EQ(dialog->GetBrightnessSlider()->GetValue(), 100u);
 }

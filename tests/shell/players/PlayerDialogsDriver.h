@@ -35,7 +35,7 @@ protected:
     // The game loaded, faded in, and the main menu open.
     CGame* Start() {
         app = CreateGame();
-        game = GetGame();
+        game = RunningGame();
         game->SetWindowActive(true);
         for (int i = 0; i < 600 && game->GetScreen()->GetFadeState() == CScreenFrame::kFadingIn; ++i) {
             Frames(1);
@@ -51,7 +51,7 @@ protected:
             ADD_FAILURE() << "no main menu";
             return nullptr;
         }
-        menu->OpenSubDialog(std::make_unique<CSelectPlayerDialog>(nullptr), true);
+        menu->OpenSubDialog(std::make_unique<CSelectPlayerDialog>(nullptr, game), true);
         Frames(2);
         return Front<CSelectPlayerDialog>();
     }

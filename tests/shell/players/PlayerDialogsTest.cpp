@@ -33,9 +33,9 @@ protected:
     }
     // The player dialog over an existing record, as the statistics open it.
     CNewPlayerDialog* OpenEditor(CPlayerStats* record) {
-        auto* editor =
-            game->GetRootWindow()->AddChildFront(std::make_unique<CNewPlayerDialog>(nullptr, "Edit Player", record),
-                                                 Place::Centered, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+        auto* editor = game->GetRootWindow()->AddChildFront(
+            std::make_unique<CNewPlayerDialog>(nullptr, nullptr, "Edit Player", record), Place::Centered, nullptr,
+            kDefaultGap, kDefaultGap, PlaceFlags::None);
         Frames(2);
         return editor;
     }

@@ -90,7 +90,7 @@ protected:
     // The game loaded and the main menu faded in.
     CGame* Start() {
         app = CreateGame();
-        game = GetGame();
+        game = RunningGame();
         game->SetWindowActive(true);
         CMouse::Get().OnMove(2, 470);
         Steps(40);
@@ -148,7 +148,7 @@ protected:
     CStatsDialog* OpenFromMenu() {
         CMainMenuDialog* menu = GetOpenMainMenu();
         EXPECT_NE(menu, nullptr);
-        menu->OpenSubDialog(std::make_unique<CStatsDialog>(nullptr, -1, nullptr, nullptr), true);
+        menu->OpenSubDialog(std::make_unique<CStatsDialog>(nullptr, game, -1, nullptr, nullptr), true);
         Steps(2);
         return OpenDialog();
     }
@@ -573,7 +573,7 @@ TEST_F(StatsDialogTest, ThePlayerOfAGameInProgressCannotBeDeleted) {
     Steps(2);
     ASSERT_TRUE(game->IsPlaying());
     // As the pause dialog opens it.
-    (void)game->OpenPopup(std::make_unique<CStatsDialog>(nullptr, -1, nullptr, nullptr), true);
+    (void)game->OpenPopup(std::make_unique<CStatsDialog>(nullptr, game, -1, nullptr, nullptr), true);
     Steps(2);
     CStatsDialog* dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
