@@ -14,7 +14,6 @@
 #include "engine/ui/JMessageWindow.h"
 #include "engine/ui/JStaticText.h"
 #include "engine/ui/JTabControl.h"
-#include "game/GameInterface.h"
 #include "game/RoundSet.h"
 #include "game/Stats.h"
 #include "shell/GameHost.h"
@@ -100,12 +99,6 @@ CString RoundText(uint32_t round) {
 }
 
 int ClampedInt(uint32_t value) { return static_cast<int>(std::min<uint32_t>(value, INT32_MAX)); }
-
-// A game may be going on under the dialog when the pause dialog opened it.
-bool IsGameInProgress() {
-    CGameInterface* game = GetGameInterface();
-    return game != nullptr && game->IsPlaying();
-}
 
 // The index of the player record, or -1 when the statistics no longer hold it.
 int IndexOfPlayer(const CStats* stats, const CPlayerStats* player) {
@@ -202,7 +195,7 @@ int CStatsPage::GetSelectedValue() const {
 // ---------------------------------------------------------------------------------------------
 // Players
 
-CPlayersPage::CPlayersPage(CJWindow* parent) : CStatsPage(parent, kPlayers) {
+CPlayersPage::CPlayersPage(CJWindow* parent, CGameHost* game) : CStatsPage(parent, kPlayers), game(game) {
     SetUp();
     auto ownedEditButton = std::make_unique<CJButton>(this, kEditPlayerButton.GetText());
     editButton = ownedEditButton.get();
@@ -303,6 +296,8 @@ void CPlayersPage::EditSelectedPlayer() {
     refresh = true;
     EnclosingDialog(this)->OpenModal(std::move(ownedDialog), Place::Centered);
 }
+
+bool CPlayersPage::IsGameInProgress() const { return game != nullptr && game->IsPlaying(); }
 
 void CPlayersPage::AskToDeleteSelectedPlayer() {
     CPlayerStats* player = EditablePlayer();
@@ -423,7 +418,7 @@ CStatsDialog::CStatsDialog(CJWindow* parent, CGameHost* game, int difficulty, CG
     auto ownedTabControl = std::make_unique<CJTabControl>(this);
     tabControl = ownedTabControl.get();
 
-    auto ownedPlayersPage = std::make_unique<CPlayersPage>(tabControl);
+    auto ownedPlayersPage = std::make_unique<CPlayersPage>(tabControl, game);
     playersPage = ownedPlayersPage.get();
     (void)tabControl->AddPage(std::move(ownedPlayersPage));
     for (int filter = -1; filter < kDifficulties; ++filter) {

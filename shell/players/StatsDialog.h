@@ -48,10 +48,10 @@ protected:
     CNamedValueList rows;
 };
 
-// One row per player; edits and deletes players.
+// One row per player; edits and deletes players, except the player of the game in progress.
 class CPlayersPage : public CStatsPage {
 public:
-    explicit CPlayersPage(CJWindow* parent);
+    CPlayersPage(CJWindow* parent, CGameHost* game);
     ~CPlayersPage() override;
 
     void Update(float seconds) override;
@@ -72,6 +72,8 @@ private:
     void AskToDeleteSelectedPlayer();
     // The confirmation's "Delete Player".
     void DeleteConfirmedPlayer();
+    // A game may be going on under the dialog when the pause dialog opened it.
+    bool IsGameInProgress() const;
 
     CJButton* editButton = nullptr;
     CJButton* deleteButton = nullptr;
@@ -80,6 +82,7 @@ private:
     CJWindowWatch openDialog;
     // The player the open confirmation names.
     CPlayerStats* playerToDelete = nullptr;
+    CGameHost* game;
 };
 
 // The games of the high-score lists at one difficulty, or at all (filter -1).
