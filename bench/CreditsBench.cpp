@@ -13,7 +13,7 @@
 #include "engine/blit/TransparentMaskBlit.h"
 #include "engine/graphics/Frame.h"
 #include "platform/Clock.h"
-#include "shell/CreditsScroller.h"
+#include "shell/menus/CreditsScroller.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {

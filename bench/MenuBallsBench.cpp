@@ -25,7 +25,7 @@
 #include "game/CollisionMove.h"
 #include "platform/Display.h"
 #include "shell/Game.h"
-#include "shell/GameMenuBalls.h"
+#include "shell/menus/GameMenuBalls.h"
 #include "tools/content/ContentLists.h"
 
 namespace {

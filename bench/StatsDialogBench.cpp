@@ -17,7 +17,7 @@
 #include "engine/ui/JListBox.h"
 #include "engine/ui/WindowToolkit.h"
 #include "game/Stats.h"
-#include "shell/StatsDialog.h"
+#include "shell/players/StatsDialog.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ void BM_StatsDialogOpen13Players500Games(benchmark::State& state) {
     int rows = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        auto dialog = std::make_unique<CStatsDialog>(nullptr, -1, nullptr, nullptr);
+        auto dialog = std::make_unique<CStatsDialog>(nullptr, nullptr, -1, nullptr, nullptr);
         benchmark::ClobberMemory();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         rows = dialog->GetHighScoresPage(-1)->GetListBox()->GetRowCount();
@@ -89,7 +89,7 @@ void SortBy(CJHeader* header, CJListBox* list, int column) {
 
 void BM_StatsHighScoresByDifficultyVsNumericSort(benchmark::State& state) {
     StatsFixture f;
-    CStatsDialog dialog(nullptr, -1, nullptr, nullptr);
+    CStatsDialog dialog(nullptr, nullptr, -1, nullptr, nullptr);
     CHighScoresPage* page = dialog.GetHighScoresPage(-1);
     CJListBox* ruled = page->GetListBox();
     // The same rows in a list box of the same columns without the pages' rule.

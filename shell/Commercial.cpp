@@ -3,23 +3,12 @@
 
 #include "engine/core/FileNameList.h"
 #include "engine/core/FileSearch.h"
-#include "engine/core/Random.h"
 #include "engine/object/ArrayProperties.h"
 #include "engine/object/ClassRegistration.h"
 #include "engine/object/NamedValueProperties.h"
 #include "engine/object/StringProperties.h"
 #include "engine/ui/MessageBanner.h"
 #include "game/DemoRecorder.h"
-#include "game/Stats.h"
-#include "shell/Game.h"
-
-namespace {
-
-// Set when the list is filled at start: the first demo of a run without finished games is the
-// introduction.
-bool firstDemo = true;
-
-}  // namespace
 
 CAROMBLE_REGISTER_CLASS(CCommercialLine, CObject, 1.0f)
 CAROMBLE_REGISTER_CLASS(CCommercial, CObject, 1.0f)
@@ -66,7 +55,6 @@ int FillDemoClipList() {
 }
 
 int FillCommercialList() {
-    firstDemo = true;
     (void)FillDemoClipList();
     return GetCommercialList().Init("Commercial", "Resources", 0);
 }
@@ -94,10 +82,9 @@ void CCommercial::Start(CFrameInterface* target) {
     }
 }
 
-void CCommercial::Advance(float seconds) {
+void CCommercial::Advance(float seconds, CMessageBanner* banner) {
     const float old = elapsed;
     elapsed += seconds;
-    CMessageBanner* banner = GetGame() != nullptr ? GetGame()->GetMessageBanner() : nullptr;
     float sum = 0.0f;
     for (uint32_t i = 0; i < lineCount && banner != nullptr; ++i) {
         sum += lines[i].delay;
@@ -105,18 +92,4 @@ void CCommercial::Advance(float seconds) {
             banner->Show(lines[i].text.second.GetText(), lines[i].duration, static_cast<int>(lines[i].yPosition));
         }
     }
-}
-
-void ShowDemo() {
-    CResourceFolderList<CCommercial>& list = GetCommercialList();
-    CGame* game = GetGame();
-    if (list.GetCount() == 0 || game == nullptr) {
-        return;
-    }
-    int index = static_cast<int>(ShellRandom().Int(static_cast<uint32_t>(list.GetCount())));
-    if (firstDemo && game->GetStats() != nullptr && game->GetStats()->allPlayersTotals.gamesFinished == 0) {
-        firstDemo = false;
-        index = list.FindOrFail("1 Intro", -1);
-    }
-    game->StartCommercial(list.GetItem(index));
 }

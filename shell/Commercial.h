@@ -10,6 +10,7 @@
 
 class CFileNameList;
 class CFrameInterface;
+class CMessageBanner;
 
 // One caption: its text, when it appears after the previous one, where and for how long.
 class CCommercialLine : public CObject {
@@ -36,8 +37,9 @@ public:
 
     // Starts the playback onto the target frame.
     void Start(CFrameInterface* target);
-    // Advances the captions; the game calls it each update while this commercial is current.
-    void Advance(float seconds);
+    // Advances the captions, which the banner shows as they fall due (none without a banner); the
+    // game calls it each update while this commercial is current.
+    void Advance(float seconds, CMessageBanner* banner);
 
     uint32_t GetClipCount() const { return clipCount; }
     // The index of clip i in the demo-clip list.
@@ -64,5 +66,3 @@ CFileNameList& GetDemoClipList();
 int FillDemoClipList();
 // Fills the demo-clip list and the commercial list; returns the commercial count.
 int FillCommercialList();
-// Picks a commercial and starts it.
-void ShowDemo();

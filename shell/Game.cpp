@@ -19,6 +19,7 @@
 #include "engine/core/LogSection.h"
 #include "engine/core/MessageBoxes.h"
 #include "engine/core/ProgramFolders.h"
+#include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/core/SystemHelpers.h"
 #include "engine/graphics/ChangedGammaMessage.h"
@@ -57,13 +58,13 @@
 #include "game/Stats.h"
 #include "shell/AdvertisementPanel.h"
 #include "shell/Commercial.h"
-#include "shell/ControlsDialog.h"
-#include "shell/DefaultPlayerControls.h"
-#include "shell/MainMenuDialog.h"
-#include "shell/ModuleInfo.h"
-#include "shell/SoundOptions.h"
-#include "shell/StatsDialog.h"
-#include "shell/VideoOptions.h"
+#include "shell/menus/MainMenuDialog.h"
+#include "shell/online/ModuleInfo.h"
+#include "shell/options/ControlsDialog.h"
+#include "shell/options/DefaultPlayerControls.h"
+#include "shell/options/SoundOptions.h"
+#include "shell/options/VideoOptions.h"
+#include "shell/players/StatsDialog.h"
 
 namespace {
 // One update step is 1/60 s; at most 1/12 s is owed after a stall.
@@ -111,9 +112,6 @@ void WriteInstallPath() {
 }
 
 }  // namespace
-
-// The game interface is the one record of the game object; a test's stand-in is no game.
-CGame* GetGame() { return dynamic_cast<CGame*>(GetGameInterface()); }
 
 CGame::CGame(std::unique_ptr<CSplashPresenter> splash)
     : CApplication(kStep, kStep, kMaxOwed, splash.get(), "Intro.wav", nullptr), startupSplash(std::move(splash)) {
@@ -343,7 +341,7 @@ void CGame::GoToMainMenu() {
     }
     state = kMainMenu;
     InvalidateScreen();
-    OpenPopup(std::make_unique<CMainMenuDialog>(nullptr), true);
+    OpenPopup(std::make_unique<CMainMenuDialog>(nullptr, this), true);
     ResetMenuBalls();
 }
 
@@ -360,6 +358,23 @@ void CGame::ResumeSuspendedGame() {
     InvalidateScreen();
     playfield->SetBackground(nullptr);
     playfield->ResumeSuspendedGame();
+}
+
+void CGame::EndGame() { playfield->EndGame(0); }
+
+void CGame::SuspendGame() { playfield->SuspendGame(); }
+
+void CGame::ShowDemo() {
+    CResourceFolderList<CCommercial>& list = GetCommercialList();
+    if (list.GetCount() == 0) {
+        return;
+    }
+    int index = static_cast<int>(ShellRandom().Int(static_cast<uint32_t>(list.GetCount())));
+    if (introDemoDue && stats != nullptr && stats->allPlayersTotals.gamesFinished == 0) {
+        introDemoDue = false;
+        index = list.FindOrFail("1 Intro", -1);
+    }
+    StartCommercial(list.GetItem(index));
 }
 
 void CGame::StartCommercial(CCommercial* commercial) {
@@ -397,7 +412,7 @@ void CGame::EndCommercial() {
 }
 
 void CGame::OpenStatsDialog(const CFiledGameResult& result) {
-    OpenPopup(std::make_unique<CStatsDialog>(nullptr, static_cast<int>(result.difficulty), result.storedGame,
+    OpenPopup(std::make_unique<CStatsDialog>(nullptr, this, static_cast<int>(result.difficulty), result.storedGame,
                                              result.message.GetText()),
               true);
 }

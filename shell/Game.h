@@ -1,7 +1,7 @@
 // The main game object: the application specialised for this game. It owns everything that lives
 // as long as the program (playfield, back buffer, background frame, statistics, player controls,
 // music mixer, message display, banner, advertisement panel), loads the game's lists and switches
-// between playing, the main menu and idle.
+// between playing, the main menu and idle. The screens it opens reach it as their host alone.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "engine/sound/MusicIntensity.h"
 #include "game/GameInterface.h"
 #include "shell/GameCodes.h"
+#include "shell/GameHost.h"
 
 class CAdvertisementPanel;
 class CCommercial;
@@ -29,7 +30,7 @@ class CPlayerControls;
 class CPlayfield;
 class CStats;
 
-class CGame : public CApplication, public CGameInterface, public CGameCodeTarget {
+class CGame : public CApplication, public CGameInterface, public CGameCodeTarget, public CGameHost {
 public:
     // The game states.
     enum State : int { kPlaying = 0, kMainMenu = 1, kIdle = 2 };
@@ -55,15 +56,19 @@ public:
 
     // States.
     void GoToMainMenu() override;
-    void StartNewGame(uint32_t difficulty, uint32_t firstRound);
-    void ResumeSuspendedGame();
+    void StartNewGame(uint32_t difficulty, uint32_t firstRound) override;
+    void ResumeSuspendedGame() override;
+    void EndGame() override;
+    void SuspendGame() override;
     void SetIdle() override { state = kIdle; }
-    bool IsIdle() const { return state == kIdle; }
+    bool IsIdle() const override { return state == kIdle; }
     bool IsPlaying() override { return state == kPlaying; }
     // During play with no window open and the game not lost.
     bool CanPause();
     State GetState() const { return state; }
-    // Commercials run in the playing state; their end goes back to the main menu.
+    // Commercials run in the playing state; their end goes back to the main menu. The first demo of
+    // a run without finished games is the introduction; the others are drawn at random.
+    void ShowDemo() override;
     void StartCommercial(CCommercial* commercial);
     // The recorder's completion handler. A clip ends inside Draw as often as not: the game then goes
     // back to the main menu at the next update, never while it draws.
@@ -78,12 +83,12 @@ public:
     void InvalidateScoreNumbers() override;
     const CRect& GetRedrawRegion() const { return redrawRegion; }
     // Set while a full-screen dialog covers the scene: the background frame is filled black.
-    void SetSceneHidden(bool hidden);
+    void SetSceneHidden(bool hidden) override;
     bool IsSceneHidden() const { return sceneHidden; }
 
     // 0 no background, 1 still background, 2 animated background; stored as a setting.
     int GetBackgroundDetailLevel() override { return backgroundDetailLevel; }
-    void SetBackgroundDetailLevel(int level);
+    void SetBackgroundDetailLevel(int level) override;
     // As F5: 2, 1, 0, 2 ...
     void CycleBackgroundDetailLevel() override;
 
@@ -177,6 +182,7 @@ private:
     std::unique_ptr<CMusicMixer> musicMixer;
     std::unique_ptr<CMessageBanner> banner;
     CCommercial* currentCommercial = nullptr;
+    bool introDemoDue = true;
     // Set while Draw plays the clip's frame; a clip that ends then is ended by the next update.
     bool drawing = false;
     bool commercialEndPending = false;
@@ -193,9 +199,6 @@ private:
     CFont* versionFont = nullptr;
     bool fadeWasComplete = false;
 };
-
-// The game object; null before it is made and after it goes.
-CGame* GetGame();
 
 // The "User Interface Textures" list: ".TGA" files in "Interface/Textures", converted to the
 // screen depth when they load.

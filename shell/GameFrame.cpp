@@ -33,12 +33,28 @@
 #include "shell/AdvertisementPanel.h"
 #include "shell/Commercial.h"
 #include "shell/Game.h"
-#include "shell/GameMenuDialog.h"
+#include "shell/menus/GameMenuDialog.h"
 
 namespace {
 
 constexpr float kSpeedScale = 0.24509804f;
+
+// The score board's places, in screen pixels. Each header and the number under it end at the right
+// edge (the round time a little right of it); the average ball speed starts on the left of the
+// last speed's row; the round title scrolls leftward from its start inside its clip.
 constexpr int kRightEdge = 624;
+constexpr CPoint kTimeHeader{kRightEdge, 177};
+constexpr CPoint kRoundTime{626, 187};
+constexpr CPoint kScoreHeader{kRightEdge, 208};
+constexpr CPoint kScoreNumber{kRightEdge, 218};
+constexpr CPoint kSpeedHeader{kRightEdge, 240};
+constexpr CPoint kLastBallSpeed{kRightEdge, 250};
+constexpr CPoint kAverageBallSpeed{531, 250};
+constexpr CPoint kIonSpheresHeader{kRightEdge, 271};
+constexpr CPoint kIonSpheresNumber{kRightEdge, 281};
+// The left end of the ion sphere count's row, which is repainted when the count changes.
+constexpr int kIonSpheresRowLeft = 524;
+constexpr CPoint kRoundTitleStart{531, 166};
 const CRect kTitleClip{528, 146, 627, 206};
 
 const CLocalizedString kTime("Time", "");
@@ -82,7 +98,7 @@ void CGame::Update(float dt) {
     }
     CMouse::Get().AnimatePointer(dt);
     if (currentCommercial != nullptr) {
-        currentCommercial->Advance(dt);
+        currentCommercial->Advance(dt, banner.get());
     }
     const bool windowOpen = RootWindowHasChildren();
     for (auto& set : controls) {
@@ -129,7 +145,7 @@ void CGame::OpenPauseDialog() {
         return;
     }
     (void)CSoundList::PlaySound("Timeout.wav");
-    OpenPopup(std::make_unique<CGameMenuDialog>(nullptr), true);
+    OpenPopup(std::make_unique<CGameMenuDialog>(nullptr, this), true);
 }
 
 void CGame::ScrollRoundTitle() {
@@ -246,27 +262,31 @@ void CGame::DrawScoreBoardBackground(CFrameInterface* surface) {
     CFrameResourceList& frames = GetFrameList();
     (void)surface->BlitAt(frames.GetFrame(frames.FindOrFail("Score Board Frame", -1)), 0, 0,
                           GetBlitTypes().transparentMask);
-    headerFont->DrawText(surface, kRightEdge, 177, kTime, Justify::Right);
-    headerFont->DrawText(surface, kRightEdge, 208, kScore, Justify::Right);
-    headerFont->DrawText(surface, kRightEdge, 240, kSpeed, Justify::Right);
-    headerFont->DrawText(surface, kRightEdge, 271, kIonSpheres, Justify::Right);
-    numbersFont->DrawNumber(surface, kRightEdge, 281, playfield->GetBallsLeft(), Justify::Right);
+    headerFont->DrawText(surface, kTimeHeader.x, kTimeHeader.y, kTime, Justify::Right);
+    headerFont->DrawText(surface, kScoreHeader.x, kScoreHeader.y, kScore, Justify::Right);
+    headerFont->DrawText(surface, kSpeedHeader.x, kSpeedHeader.y, kSpeed, Justify::Right);
+    headerFont->DrawText(surface, kIonSpheresHeader.x, kIonSpheresHeader.y, kIonSpheres, Justify::Right);
+    numbersFont->DrawNumber(surface, kIonSpheresNumber.x, kIonSpheresNumber.y, playfield->GetBallsLeft(),
+                            Justify::Right);
 }
 
 void CGame::DrawScoreBoard(CFrameInterface* surface) {
     CClippedProxyFrame title(surface);
     title.SetClipRect(kTitleClip);
-    headerFont->DrawString(&title, 531 - roundTitleOffset, 166, roundTitle, Justify::Left);
+    headerFont->DrawString(&title, kRoundTitleStart.x - roundTitleOffset, kRoundTitleStart.y, roundTitle,
+                           Justify::Left);
     CString text;
     const int64_t shown = static_cast<int64_t>(playfield->GetScore()) * DisplayMultiplier;
     text.FormatThousands(static_cast<int>(std::clamp<int64_t>(shown, INT32_MIN, INT32_MAX)));
-    numbersFont->DrawString(surface, kRightEdge, 218, text, Justify::Right);
-    numbersFont->DrawNumber(surface, kRightEdge, 250, ShownBallSpeed(playfield->GetLastBallSpeed()), Justify::Right);
+    numbersFont->DrawString(surface, kScoreNumber.x, kScoreNumber.y, text, Justify::Right);
+    numbersFont->DrawNumber(surface, kLastBallSpeed.x, kLastBallSpeed.y, ShownBallSpeed(playfield->GetLastBallSpeed()),
+                            Justify::Right);
     if (ShowBallSpeed) {
-        numbersFont->DrawNumber(surface, 531, 250, ShownBallSpeed(playfield->GetAverageBallSpeed()), Justify::Left);
+        numbersFont->DrawNumber(surface, kAverageBallSpeed.x, kAverageBallSpeed.y,
+                                ShownBallSpeed(playfield->GetAverageBallSpeed()), Justify::Left);
     }
     text.FormatMinutesSeconds("%d:%02d:%02d", playfield->GetRoundTime());
-    numbersFont->DrawString(surface, 626, 187, text, Justify::Right);
+    numbersFont->DrawString(surface, kRoundTime.x, kRoundTime.y, text, Justify::Right);
     messageDisplay->Draw(surface);
 }
 
@@ -284,5 +304,5 @@ void CGame::SetRoundTitle(const char* /*title*/) {
 
 void CGame::InvalidateScoreNumbers() {
     const int height = numbersFont != nullptr ? numbersFont->GetGlyphBoxHeight() : 0;
-    InvalidateRect(CRect{524, 281, kRightEdge, 281 + height});
+    InvalidateRect(CRect{kIonSpheresRowLeft, kIonSpheresNumber.y, kIonSpheresNumber.x, kIonSpheresNumber.y + height});
 }

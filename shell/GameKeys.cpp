@@ -10,9 +10,9 @@
 #include "game/RoundSet.h"
 #include "game/SpriteList.h"
 #include "shell/AdvertisementPanel.h"
-#include "shell/ControlsDialog.h"
 #include "shell/Game.h"
 #include "shell/ScreenShot.h"
+#include "shell/options/ControlsDialog.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "engine/app/LayerHooks.h"
 #include "engine/app/ShellHooks.h"
 #include "shell/Game.h"
-#include "shell/SoundOptions.h"
-#include "shell/VideoOptions.h"
+#include "shell/options/SoundOptions.h"
+#include "shell/options/VideoOptions.h"
 
 void ConnectProgramHooks() {
     // The layers below the application wait, present and read keys through the application.

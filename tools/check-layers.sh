@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Fails when a unit of a layer includes a header of a layer its target does not name, or when a
-# layer names one declared above it. The layers, their folders and what each uses are read from the
-# caromble_layer declarations in CMakeLists.txt (bottom first).
+# Fails when a unit of a layer includes a header of a layer its target does not name, when a
+# layer names one declared above it, when a folder of sources belongs to no layer, or when the
+# shell's units include one another in a cycle. The layers, their folders and what each uses are
+# read from the caromble_layer declarations in CMakeLists.txt (bottom first).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -38,6 +39,19 @@ while read -r line; do
     declared["$name"]=1
 done < <(grep -E '^caromble_layer\(' CMakeLists.txt)
 
+# Every folder of sources under a layer's top folder belongs to a layer: a new sub-folder is named
+# in its layer's FOLDERS, or its units would be neither built with the layer nor checked here.
+declare -A roots=()
+for folder in "${!layer_of_folder[@]}"; do
+    roots["${folder%%/*}"]=1
+done
+while IFS= read -r folder; do
+    if [[ -z "${layer_of_folder[$folder]:-}" ]] && compgen -G "$folder/*.cpp" >/dev/null; then
+        echo "$folder: holds sources but belongs to no layer (CMakeLists.txt FOLDERS)" >&2
+        status=1
+    fi
+done < <(find "${!roots[@]}" -type d)
+
 for folder in "${!layer_of_folder[@]}"; do
     layer="${layer_of_folder[$folder]}"
     for file in "$folder"/*.cpp "$folder"/*.h; do
@@ -54,4 +68,10 @@ for folder in "${!layer_of_folder[@]}"; do
         done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
     done
 done
+# The shell's rooms include one another without a cycle: a screen never includes the game object
+# or a screen that opens it.
+if ! python3 tools/include-graph.py shell --check >/dev/null; then
+    echo "shell: units include one another in a cycle (tools/include-graph.py shell lists them)" >&2
+    status=1
+fi
 exit "$status"

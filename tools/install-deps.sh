@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsdl2-dev zlib1g-dev libjpeg62-turbo-dev libvorbis-dev libogg-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
   fonts-dejavu-core libfreetype-dev
-  clang-format clang-tidy
+  clang-format clang-tidy python3
   "$@"
 )
 

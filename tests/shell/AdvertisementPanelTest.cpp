@@ -18,7 +18,7 @@
 #include "platform/Display.h"
 #include "shell/AdvertisementPanel.h"
 #include "shell/Game.h"
-#include "shell/MainMenuDialog.h"
+#include "shell/menus/MainMenuDialog.h"
 #include "tests/shell/BuiltSetGameTest.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -163,7 +163,7 @@ protected:
 
 TEST_F(SampleAdvertisementTest, ThePanelShowsEachPictureTenSecondsAndTheCodeSkipsOne) {
     std::unique_ptr<CApplication> app = CreateGame();
-    CGame* game = GetGame();
+    CGame* game = RunningGame();
     game->SetWindowActive(true);
     CloseMainMenu();
     game->Update(1.0f / 60.0f);

@@ -8,9 +8,14 @@
 #include "engine/core/CommandLine.h"
 #include "engine/graphics/ScreenFrame.h"
 #include "engine/input/Mouse.h"
+#include "game/GameInterface.h"
 #include "platform/Display.h"
+#include "shell/Game.h"
 #include "tests/support/BuiltSet.h"
 #include "tests/support/TestEnvironment.h"
+
+// The game object the entry made, as the game layer knows it; null when none runs.
+inline CGame* RunningGame() { return dynamic_cast<CGame*>(GetGameInterface()); }
 
 class BuiltSetGameTest : public ::testing::Test {
 protected:

@@ -20,7 +20,7 @@
 #include "game/Stats.h"
 #include "shell/Commercial.h"
 #include "shell/Game.h"
-#include "shell/MainMenuDialog.h"
+#include "shell/menus/MainMenuDialog.h"
 #include "tests/shell/BuiltSetGameTest.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/content/ContentLists.h"
@@ -101,7 +101,7 @@ TEST_F(CommercialGameTest, CaptionsShowTheirDelaysAfterOneAnother) {
     // Steps of half a second: the first two lines in the step past 2 s, the third past 5 s.
     std::vector<std::string> shown;
     for (int step = 0; step < 12; ++step) {
-        commercial.Advance(0.5f);
+        commercial.Advance(0.5f, banner);
         const char* text = banner->GetText().GetText();
         shown.emplace_back(text != nullptr ? text : "");
     }
@@ -127,7 +127,7 @@ CGame* StartWithClip(std::unique_ptr<CApplication>* app, const char* path, int f
     const std::vector<uint8_t> clip = EmptyClip(frames);
     testenv::WriteFile(path, std::string(clip.begin(), clip.end()));
     *app = CreateGame();
-    CGame* game = GetGame();
+    CGame* game = RunningGame();
     game->SetWindowActive(true);
     return game;
 }
@@ -136,7 +136,7 @@ TEST_F(CommercialGameTest, ACommercialPlaysInPlaceOfTheGameAndAKeyEndsItInTheMai
     const std::vector<uint8_t> clip = EmptyClip(600);
     testenv::WriteFile("Data/Resources/Empty.Demo", std::string(clip.begin(), clip.end()));
     std::unique_ptr<CApplication> app = CreateGame();
-    CGame* game = GetGame();
+    CGame* game = RunningGame();
     game->SetWindowActive(true);
     ASSERT_NE(GetOpenMainMenu(), nullptr);
     CCommercial commercial;
@@ -221,7 +221,7 @@ class SampleCommercialTest : public BuiltSetGameTest {
 protected:
     CGame* Start() {
         app = CreateGame();
-        CGame* game = GetGame();
+        CGame* game = RunningGame();
         game->SetWindowActive(true);
         return game;
     }
@@ -258,7 +258,7 @@ protected:
 TEST_F(SampleCommercialTest, TheFirstDemoWithoutFinishedGamesIsTheIntroWithItsCaptionsToItsEnd) {
     CGame* game = Start();
     ASSERT_EQ(game->GetStats()->allPlayersTotals.gamesFinished, 0u);
-    ShowDemo();
+    game->ShowDemo();
     CCommercial* intro = GetCommercialList().GetItemByName("1 Intro");
     ASSERT_NE(intro, nullptr);
     ASSERT_EQ(game->GetCurrentCommercial(), intro);
@@ -295,7 +295,7 @@ TEST_F(SampleCommercialTest, TheFirstDemoWithoutFinishedGamesIsTheIntroWithItsCa
 
 TEST_F(SampleCommercialTest, AKeyEndsTheIntroInTheMainMenu) {
     CGame* game = Start();
-    ShowDemo();
+    game->ShowDemo();
     ASSERT_EQ(game->GetCurrentCommercial(), GetCommercialList().GetItemByName("1 Intro"));
     for (int step = 0; step < 120; ++step) {
         (void)Step(game, step);
@@ -309,7 +309,7 @@ TEST_F(SampleCommercialTest, AKeyEndsTheIntroInTheMainMenu) {
     EXPECT_NE(GetOpenMainMenu(), nullptr);
     EXPECT_EQ(game->GetCurrentCommercial(), nullptr);
     // The next demo is drawn at random from both commercials, each of which plays.
-    ShowDemo();
+    game->ShowDemo();
     EXPECT_NE(game->GetCurrentCommercial(), nullptr);
     EXPECT_TRUE(GetDemoRecorder().IsPlaying());
 }

@@ -23,8 +23,8 @@
 #include "platform/Clock.h"
 #include "platform/Display.h"
 #include "shell/Game.h"
-#include "shell/GameMenuBalls.h"
-#include "shell/MainMenuDialog.h"
+#include "shell/menus/GameMenuBalls.h"
+#include "shell/menus/MainMenuDialog.h"
 #include "tests/shell/BuiltSetGameTest.h"
 
 namespace {
@@ -97,7 +97,7 @@ std::vector<Picture> PlayEachTheme(int depth) {
     std::vector<Picture> pictures;
     {
         std::unique_ptr<CApplication> app = CreateGame();
-        CGame* game = GetGame();
+        CGame* game = RunningGame();
         EXPECT_EQ(game->GetScreen()->GetBitsPerPixel(), depth);
         game->SetWindowActive(true);
         platform::DriveClock(1000000, 1000000000);

@@ -38,11 +38,11 @@
 #include "platform/Display.h"
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
-#include "shell/ControlsDialog.h"
 #include "shell/Game.h"
-#include "shell/GameMenuBalls.h"
-#include "shell/MainMenuDialog.h"
-#include "shell/PlayerDialogs.h"
+#include "shell/menus/GameMenuBalls.h"
+#include "shell/menus/MainMenuDialog.h"
+#include "shell/options/ControlsDialog.h"
+#include "shell/players/PlayerDialogs.h"
 #include "tests/shell/BuiltSetGameTest.h"
 
 namespace {
@@ -157,7 +157,7 @@ protected:
     // The game as the entry starts it: loaded, the main menu open.
     CGame* Start() {
         app = CreateGame();
-        CGame* game = GetGame();
+        CGame* game = RunningGame();
         game->SetWindowActive(true);
         return game;
     }

@@ -33,7 +33,7 @@
 #include "game/ParticleGeneratorInfo.h"
 #include "shell/Commercial.h"
 #include "shell/Game.h"
-#include "shell/ModuleInfo.h"
+#include "shell/online/ModuleInfo.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/content/ContentBuilder.h"
 #include "tools/content/ContentFonts.h"

@@ -11,7 +11,7 @@
 #include "engine/core/SystemHelpers.h"
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/Sequence.h"
-#include "shell/ModuleInfo.h"
+#include "shell/online/ModuleInfo.h"
 #include "tools/content/ContentLists.h"
 
 namespace content {

@@ -26,7 +26,7 @@ void FuzzCommercial(const uint8_t* data, size_t size) {
     } stop;
     commercial.Start(&target);
     for (int step = 0; step < 40; ++step) {
-        commercial.Advance(0.5f);
+        commercial.Advance(0.5f, nullptr);
     }
     for (uint32_t i = 0; i < commercial.GetLineCount(); ++i) {
         (void)commercial.GetLine(i)->text;

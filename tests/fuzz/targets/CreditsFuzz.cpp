@@ -6,7 +6,7 @@
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Frame.h"
 #include "platform/Clock.h"
-#include "shell/CreditsScroller.h"
+#include "shell/menus/CreditsScroller.h"
 #include "tests/fuzz/FuzzTarget.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/core/FileBuf.h"
 #include "engine/core/FileStream.h"
 #include "platform/http/HttpTransfer.h"
-#include "shell/WinInetClient.h"
+#include "shell/online/WinInetClient.h"
 #include "tests/fuzz/FuzzTarget.h"
 #include "tests/support/RawHttpServer.h"
 

@@ -9,7 +9,7 @@
 
 #include "engine/core/ArchiveManager.h"
 #include "engine/graphics/Frame.h"
-#include "shell/ModuleInfo.h"
+#include "shell/online/ModuleInfo.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/FuzzTarget.h"
 

@@ -7,8 +7,8 @@
 
 #include "engine/core/FileUtilities.h"
 #include "engine/graphics/Frame.h"
-#include "shell/ModuleInfo.h"
-#include "shell/WinInetClient.h"
+#include "shell/online/ModuleInfo.h"
+#include "shell/online/WinInetClient.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/FuzzTarget.h"
 

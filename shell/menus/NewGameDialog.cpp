@@ -1,0 +1,278 @@
+// The new-game and resume dialogs.
+#include "shell/menus/NewGameDialog.h"
+
+#include "engine/core/LocalizedString.h"
+#include "engine/graphics/Font.h"
+#include "engine/graphics/Sequence.h"
+#include "engine/ui/JContainer.h"
+#include "engine/ui/JStaticText.h"
+#include "engine/ui/WindowToolkit.h"
+#include "game/RoundSet.h"
+#include "game/Stats.h"
+#include "shell/GameHost.h"
+
+namespace {
+
+const CLocalizedString kNewGameOptions("New Game Options", "");
+const CLocalizedString kDifficulty("&Difficulty:", "");
+const CLocalizedString kEasy("Easy", "");
+const CLocalizedString kNormal("Normal", "");
+const CLocalizedString kHard("Hard", "");
+const CLocalizedString kInsane("Insane", "");
+const CLocalizedString kInstruction("Click on the image of the round you would like to start from", "");
+const CLocalizedString kNotEnabledTitle("Round not enabled yet", "");
+const CLocalizedString kNotEnabledText(
+    "You cannot start from that round because you have not progressed that far in the game.  Each time you beat a "
+    "set of ten rounds, you earn the right to start future games at the beginning of the next set of rounds.",
+    "");
+const CLocalizedString kResumeGame("Resume Game", "");
+const CLocalizedString kResumeText(
+    "The selected player has a previously suspended game.  Press play to resume the previous game.", "");
+const CLocalizedString kCancel("&Cancel", "");
+const CLocalizedString kResumePlay("&Resume Play", "");
+
+const CLocalizedString* const kDifficultyNames[CNewGameDialog::kDifficulties] = {&kEasy, &kNormal, &kHard, &kInsane};
+
+// The start buttons' holder: its margin and spacing in pixels, its shown height, and the width
+// added for the scroll bar.
+constexpr int kHolderGap = 2;
+constexpr int kHolderHeight = 330;
+constexpr int kScrollBarRoom = 20;
+constexpr int kResumeTextWidth = 500;
+// Where the new-game dialog stands once it is first drawn.
+constexpr int kNewGameTop = 32;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The start button
+
+CStartRoundButton::CStartRoundButton(CJWindow* parent, const char* text) : CJButton(parent, ""), label(text) {}
+
+CStartRoundButton::~CStartRoundButton() = default;
+
+void CStartRoundButton::Draw(CFrameInterface* surface) {
+    CJButton::Draw(surface);
+    CFont* font = GetFont();
+    if (surface == nullptr || font == nullptr) {
+        return;
+    }
+    font->DrawText(surface, GetContentWidth() - GetMargin(), GetContentHeight() - GetMargin() - FontHeightOf(font),
+                   label.GetText(), Justify::Right, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The new-game dialog
+
+CNewGameDialog::CNewGameDialog(CJWindow* parent, CGameHost* game)
+    : CJDialog(parent, kNewGameOptions.GetText()), game(game) {
+    if (game != nullptr) {
+        game->SetSceneHidden(true);
+    }
+    AddCloseButton();
+    const CStats* stats = GetStats();
+    const CPlayerStats* player = stats != nullptr ? stats->GetCurrentPlayer() : nullptr;
+
+    difficultyLabel = AddChild(std::make_unique<CJStaticText>(this, kDifficulty.GetText()), Place::TopLeft, nullptr,
+                               kDefaultGap, kDefaultGap, PlaceFlags::None);
+    CJCheckButton* previous = nullptr;
+    for (int d = 0; d < kDifficulties; ++d) {
+        auto* button = AddChild(std::make_unique<CJCheckButton>(this, kDifficultyNames[d]->GetText(), previous),
+                                Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+        difficultyButtons[d] = button;
+        previous = button;
+    }
+    const uint32_t lastDifficulty = player != nullptr ? player->lastSelectedDifficulty : 1;
+    if (lastDifficulty < kDifficulties) {
+        difficultyButtons[lastDifficulty]->SetChecked(1);
+    }
+    instruction = AddChild(std::make_unique<CJStaticText>(this, kInstruction.GetText()), Place::Below, difficultyLabel,
+                           kDefaultGap, kDefaultGap, PlaceFlags::None);
+
+    auto ownedHolder = std::make_unique<CJWindow>(this, "~StartingLevelButtonHolder");
+    holder = ownedHolder.get();
+    holder->SetMargin(kHolderGap);
+    holder->SetSpacing(kHolderGap);
+    CStartRoundButton* remembered = AddStartButtons(holder);
+    holder->SetScrollExtent(holder->GetScrollState()->extentWidth, holder->GetHeight());
+    holder->SetHeight(kHolderHeight);
+    holder->SetWidth(holder->GetWidth() + kScrollBarRoom);
+    holder->EnableScrollBars(true);
+
+    auto ownedContainer = std::make_unique<CJContainer>(this, 1, 1);
+    auto* container = ownedContainer.get();
+    container->SetMargin(kHolderGap);
+    // A tab stop, so that the focus given to the remembered button stays there when the dialog opens.
+    container->SetTabStop(true);
+    container->AddChild(std::move(ownedHolder), Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    AddChild(std::move(ownedContainer), Place::Below, instruction, kDefaultGap, kDefaultGap, PlaceFlags::None);
+
+    if (remembered != nullptr) {
+        SetDefaultButton(remembered);
+        holder->ActivateChild(remembered);
+    }
+    SetCancelButton(GetCloseButton());
+}
+
+CStartRoundButton* CNewGameDialog::AddStartButtons(CJWindow* buttonHolder) {
+    const CStats* stats = GetStats();
+    const CPlayerStats* player = stats != nullptr ? stats->GetCurrentPlayer() : nullptr;
+    CResourceFolderList<CRoundSet>& sets = GetRoundSetList();
+    CSequenceResourceList& sequences = GetSequenceList();
+    CStartRoundButton* rowStart = nullptr;
+    CStartRoundButton* remembered = nullptr;
+    for (int s = 0; s < sets.GetCount(); ++s) {
+        const CRoundSet* set = sets.GetItem(s);
+        const uint32_t count = set != nullptr ? set->GetCheckPointCount() : 0;
+        checkPointCounts.push_back(count);
+        CStartRoundButton* last = nullptr;
+        for (uint32_t k = 0; k < count; ++k) {
+            const CCheckPointDefinition* checkPoint = set->GetCheckPoint(k);
+            CString label;
+            label.Format("%d-%d", s + 1, static_cast<int>(checkPoint->roundNumber) + 1);
+            auto ownedButton = std::make_unique<CStartRoundButton>(buttonHolder, label.GetText());
+            auto* button = ownedButton.get();
+            CSequence* sequence = sequences.GetSequence(checkPoint->image);
+            button->SetImage(sequence != nullptr ? sequence->GetFrame(0) : nullptr, false, false);
+            const auto set32 = static_cast<uint32_t>(s);
+            const bool first = s == 0 && k == 0;
+            button->SetDimmed(!first && (player == nullptr || !player->HasReachedCheckPoint(set32, k)));
+            startButtons.push_back(button);
+            if (last != nullptr) {
+                buttonHolder->AddChild(std::move(ownedButton), Place::RightOf, last, kDefaultGap, kDefaultGap,
+                                       PlaceFlags::None);
+            } else if (rowStart != nullptr) {
+                buttonHolder->AddChild(std::move(ownedButton), Place::Below, rowStart, kDefaultGap, kDefaultGap,
+                                       PlaceFlags::None);
+            } else {
+                buttonHolder->AddChild(std::move(ownedButton), Place::TopLeft, nullptr, kDefaultGap, kDefaultGap,
+                                       PlaceFlags::None);
+            }
+            if (s == 1 && k == 0) {
+                const CRect r = button->GetRect();
+                button->SetX(r.left + r.Width() + buttonHolder->GetSpacing());
+                buttonHolder->GrowToFit(button, kDefaultGap);
+            }
+            if (player != nullptr && set32 == player->lastSelectedRoundSet && k == player->lastSelectedCheckPoint) {
+                remembered = button;
+            }
+            if (k == 0) {
+                rowStart = button;
+            }
+            last = button;
+        }
+    }
+    return remembered;
+}
+
+CNewGameDialog::~CNewGameDialog() {
+    if (game != nullptr) {
+        game->SetSceneHidden(false);
+    }
+}
+
+bool CNewGameDialog::FindStartButton(const CJWindow* button, uint32_t* roundSet, uint32_t* checkPoint) const {
+    size_t i = 0;
+    for (uint32_t s = 0; s < checkPointCounts.size(); ++s) {
+        for (uint32_t k = 0; k < checkPointCounts[s]; ++k, ++i) {
+            if (startButtons[i] == button) {
+                *roundSet = s;
+                *checkPoint = k;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+uint32_t CNewGameDialog::GetCheckedDifficulty() const {
+    uint32_t difficulty = 1;
+    for (int d = 0; d < kDifficulties; ++d) {
+        if (difficultyButtons[d]->IsChecked() != 0) {
+            difficulty = static_cast<uint32_t>(d);
+        }
+    }
+    return difficulty;
+}
+
+void CNewGameDialog::Notify(CJWindow* child, int code) {
+    if (code == kNotifyFirstDraw) {
+        SetY(kNewGameTop);
+    }
+    uint32_t s = 0;
+    uint32_t k = 0;
+    if (code != kNotifyCommand || !FindStartButton(child, &s, &k)) {
+        CJDialog::Notify(child, code);
+        return;
+    }
+    if (static_cast<const CJButton*>(child)->IsDimmedLook()) {
+        ShowMessage(this, kNotEnabledTitle.GetText(), kNotEnabledText.GetText());
+        return;
+    }
+    chosenRoundSet = s;
+    chosenCheckPoint = k;
+    StartGame(s, k);
+}
+
+void CNewGameDialog::StartGame(uint32_t roundSet, uint32_t checkPoint) {
+    // Everything play needs is taken now: the close below deletes this dialog.
+    const uint32_t difficulty = GetCheckedDifficulty();
+    CStats* stats = GetStats();
+    CPlayerStats* player = stats != nullptr ? stats->GetCurrentPlayer() : nullptr;
+    if (player != nullptr) {
+        player->lastSelectedRoundSet = roundSet;
+        player->lastSelectedCheckPoint = checkPoint;
+    }
+    const CRoundSet* set = GetRoundSetList().GetItem(static_cast<int>(roundSet));
+    const uint32_t firstRound = GetFirstRoundOfSet(roundSet, set->GetCheckPoint(checkPoint)->roundNumber);
+    CGameHost* host = game;
+    DiscardReplacedWindows();
+    (void)Close();
+    if (player != nullptr) {
+        player->lastSelectedDifficulty = difficulty;
+    }
+    if (host != nullptr) {
+        host->StartNewGame(difficulty, firstRound);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The resume dialog
+
+CResumeGameDialog::CResumeGameDialog(CJWindow* parent, CGameHost* game)
+    : CJDialog(parent, kResumeGame.GetText()), game(game) {
+    AddCloseButton();
+    auto ownedText = std::make_unique<CJStaticText>(this, "");
+    auto* text = ownedText.get();
+    text->SetWrapWidth(kResumeTextWidth);
+    text->SetText(kResumeText.GetText());
+    AddChild(std::move(ownedText), Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    cancelButton = AddChild(std::make_unique<CJButton>(this, kCancel.GetText()), Place::CenteredBelowPrevious, nullptr,
+                            kDefaultGap, kDefaultGap, PlaceFlags::None);
+    cancelButton->SetX(cancelButton->GetRect().left - (cancelButton->GetWidth() + GetSpacing()) / 2);
+    resumeButton = AddChild(std::make_unique<CJButton>(this, kResumePlay.GetText()), Place::RightOfPrevious, nullptr,
+                            kDefaultGap, kDefaultGap, PlaceFlags::None);
+    ActivateChild(resumeButton);
+    SetDefaultButton(resumeButton);
+    SetCancelButton(cancelButton);
+}
+
+CResumeGameDialog::~CResumeGameDialog() = default;
+
+void CResumeGameDialog::Notify(CJWindow* child, int code) {
+    if (code == kNotifyCommand && child == cancelButton) {
+        (void)Close();
+        return;
+    }
+    if (code == kNotifyCommand && child == resumeButton) {
+        // The close deletes this dialog: only locals are used after it.
+        CGameHost* host = game;
+        DiscardReplacedWindows();
+        (void)Close();
+        if (host != nullptr) {
+            host->ResumeSuspendedGame();
+        }
+        return;
+    }
+    CJDialog::Notify(child, code);
+}

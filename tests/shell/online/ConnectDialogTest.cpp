@@ -1,0 +1,131 @@
+// The connect dialog: the "Always Connected" setting, the two views, confirming the connection,
+// the completion running once, and a lost connection unlocking the watcher again.
+#include "shell/online/ConnectDialog.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Settings.h"
+#include "engine/ui/JButton.h"
+#include "engine/ui/JStaticText.h"
+#include "tests/shell/online/OnlineDialogTestSupport.h"
+
+namespace {
+
+using onlinetest::FindText;
+class CCountingCallback : public CJCallback {
+public:
+    explicit CCountingCallback(int* count) : count(count) {}
+    void Invoke() override { ++*count; }
+
+private:
+    int* count;
+};
+
+class ConnectDialogTest : public onlinetest::OnlineDialogTest {
+protected:
+    void SetUp() override {
+        onlinetest::OnlineDialogTest::SetUp();
+        settings = (testenv::TestFolder() / "Connect.CFG").string();
+        SetSettingsFileName(settings.c_str());
+        CConnectWatcher::ResetForTests();
+        SetInternetConnectionLost(false);
+    }
+    void TearDown() override {
+        CConnectWatcher::ResetForTests();
+        SetSettingsFileName(".\\Config.INI");
+        onlinetest::OnlineDialogTest::TearDown();
+    }
+    int AlwaysConnected() {
+        return ReadIniInt(SettingsLocation.fileName, SettingsLocation.section, "Always Connected", -1);
+    }
+    CConnectDialog* Open(int* calls) {
+        auto* dialog = root->AddChild(
+            std::make_unique<CConnectDialog>(root.get(), "Connect to the Internet", "You need to be connected.",
+                                             calls != nullptr ? std::make_unique<CCountingCallback>(calls) : nullptr),
+            ::Place::Centered, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+        return dialog;
+    }
+    std::string settings;
+};
+
+TEST_F(ConnectDialogTest, AlwaysConnectedRunsTheCompletionOnTheFirstFrame) {
+    WriteIniInt(SettingsLocation.fileName, SettingsLocation.section, "Always Connected", 1);
+    int calls = 0;
+    CConnectDialog* dialog = Open(&calls);
+    EXPECT_EQ(dialog->GetWatcher()->GetAlwaysConnectedBox()->IsChecked(), 1);
+    root->Update(0.02f);
+    EXPECT_EQ(calls, 1) << "no click needed";
+    EXPECT_TRUE(dialog->GetWatcher()->IsLocked());
+    root->Update(0.02f);
+    EXPECT_EQ(calls, 1) << "once";
+}
+
+TEST_F(ConnectDialogTest, NotConnectedWaitsForTheConfirmation) {
+    int calls = 0;
+    CConnectDialog* dialog = Open(&calls);
+    CConnectWatcher* watcher = dialog->GetWatcher();
+    root->Update(0.02f);
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(IsInternetConnected()) << "taken from the setting, 0 by default";
+    EXPECT_TRUE(watcher->GetConnectedButton()->IsEnabled());
+    EXPECT_NE(FindText(dialog, "_"), nullptr) << "the minimise button, added once to the dialog";
+
+    // Help view and back.
+    watcher->Notify(watcher->GetHelpButton(), 0);
+    EXPECT_STREQ(watcher->GetConnectedButton()->GetText(), "I'm Connected");
+    EXPECT_FALSE(watcher->GetHelpButton()->IsShown());
+    EXPECT_TRUE(watcher->GetDialButton()->IsShown());
+    EXPECT_EQ(watcher->GetMessageText()->GetAlignment(), Justify::Left);
+    watcher->Notify(watcher->GetBackButton(), 0);
+    EXPECT_STREQ(watcher->GetMessageText()->GetText(), "You need to be connected.");
+    EXPECT_TRUE(watcher->GetHelpButton()->IsShown());
+    EXPECT_FALSE(watcher->GetDialButton()->IsShown());
+
+    // "I'm Connected" in the help view restores the main view, then runs the completion.
+    watcher->Notify(watcher->GetHelpButton(), 0);
+    watcher->Notify(watcher->GetDialButton(), 0);
+    EXPECT_EQ(calls, 0) << "dialling does nothing here";
+    watcher->Notify(watcher->GetConnectedButton(), 0);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(IsInternetConnected());
+    EXPECT_STREQ(watcher->GetConnectedButton()->GetText(), "I'm Already Connected")
+        << "the accelerator marker is kept apart";
+    EXPECT_FALSE(watcher->GetConnectedButton()->IsEnabled());
+    watcher->Notify(watcher->GetConnectedButton(), 0);
+    EXPECT_EQ(calls, 1) << "locked: only Back acts";
+
+    // A failed transfer unlocks it, so the player can confirm again.
+    SetInternetConnectionFailed();
+    root->Update(0.02f);
+    EXPECT_FALSE(watcher->IsLocked());
+    EXPECT_TRUE(watcher->GetConnectedButton()->IsEnabled());
+    EXPECT_TRUE(watcher->GetHelpButton()->IsEnabled());
+    watcher->Notify(watcher->GetConnectedButton(), 0);
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(ConnectDialogTest, WithoutACompletionTheConfirmationIsDisabled) {
+    CConnectDialog* dialog = Open(nullptr);
+    root->Update(0.02f);
+    EXPECT_FALSE(dialog->GetWatcher()->GetConnectedButton()->IsEnabled());
+}
+
+TEST_F(ConnectDialogTest, TheCheckBoxWritesTheSettingAtOnce) {
+    CConnectDialog* dialog = Open(nullptr);
+    CConnectWatcher* watcher = dialog->GetWatcher();
+    watcher->GetAlwaysConnectedBox()->SetChecked(1);
+    watcher->Notify(watcher->GetAlwaysConnectedBox(), 1);
+    EXPECT_EQ(AlwaysConnected(), 1);
+    watcher->GetAlwaysConnectedBox()->SetChecked(0);
+    watcher->Notify(watcher->GetAlwaysConnectedBox(), 0);
+    EXPECT_EQ(AlwaysConnected(), 0);
+}
+
+TEST_F(ConnectDialogTest, BackInTheMainViewClosesTheDialog) {
+    CJWindowWatch dialog(Open(nullptr));
+    auto* connect = static_cast<CConnectDialog*>(dialog.Get());
+    connect->GetWatcher()->Notify(connect->GetWatcher()->GetBackButton(), 0);
+    EXPECT_FALSE(dialog);
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// The game's default player controls on a fresh settings file.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/Settings.h"
+#include "engine/input/PlayerControls.h"
+#include "shell/options/DefaultPlayerControls.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+TEST(DefaultPlayerControlsTest, FreshSettingsGiveEachPlayerItsRows) {
+    const auto first = CreateDefaultPlayerControls(0);
+    ASSERT_EQ(first->GetActionCount(), 2u);
+    EXPECT_EQ(first->GetAction(0).key, 57);
+    EXPECT_EQ(first->GetAction(0).joystickMask, 1u);
+    EXPECT_EQ(first->GetAction(0).mouseMask, 1u);
+    EXPECT_EQ(first->GetAction(0).repeatMode, CPlayerControls::kOnce);
+    EXPECT_EQ(first->GetAction(1).key, 69);
+    EXPECT_EQ(first->GetAction(1).joystickMask, 256u);
+    EXPECT_EQ(first->GetAction(1).mouseMask, 2u);
+    const auto second = CreateDefaultPlayerControls(1);
+    EXPECT_EQ(second->GetAction(0).key, 76);
+    EXPECT_EQ(second->GetAction(0).mouseMask, 0u);
+    EXPECT_EQ(second->GetAction(1).key, 0);
+    EXPECT_EQ(second->GetAction(1).joystickMask, 0u);
+    const auto third = CreateDefaultPlayerControls(2);
+    EXPECT_EQ(third->GetAction(0).key, 29);
+}
+
+// The settings file keeps bindings by key number: the defaults are written as they always were.
+TEST(DefaultPlayerControlsTest, TheDefaultsAreStoredByTheirKeyNumbers) {
+    const std::string previous = SettingsLocation.fileName;
+    SetSettingsFileName(".\\Defaults.CFG");
+    for (int player = 0; player < 3; ++player) {
+        CreateDefaultPlayerControls(player)->SaveBindings(nullptr);
+    }
+    EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / "Defaults.CFG"),
+              "[Options]\r\n"
+              "Controler ID Number=0\r\n"
+              "Player 2 Controler ID Number=0\r\n"
+              "Player 3 Controler ID Number=0\r\n"
+              "\r\n"
+              "[NO JOYSTICK Control Configuration]\r\n"
+              "General Shoot=57,0,1,1\r\n"
+              "General Timeout=69,0,256,2\r\n"
+              "\r\n"
+              "[Player 2 NO JOYSTICK Control Configuration]\r\n"
+              "General Shoot=76,0,1,0\r\n"
+              "General Timeout=0,0,0,0\r\n"
+              "\r\n"
+              "[Player 3 NO JOYSTICK Control Configuration]\r\n"
+              "General Shoot=29,0,1,0\r\n"
+              "General Timeout=0,0,0,0\r\n");
+    SetSettingsFileName(previous.c_str());
+}
+
+}  // namespace
