@@ -60,33 +60,36 @@ CCompositeSprite* MakeBrick(CBrickInfo* type, CFloatingBrick* floating, int32_t 
 
 void CBrickLayout::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
-    d->AddProperty(new CStringPropertyLocalized("Display Name", FieldOf(&CBrickLayout::displayName), 0, "", nullptr));
-    d->AddProperty(new CStringProperty("Author", FieldOf(&CBrickLayout::author), 0, "", nullptr));
-    d->AddProperty(new CListEnumProperty("Background Type", FieldOf(&CBrickLayout::backgroundType),
-                                         &GetBackgroundDefinitionList(), 0, "Space", nullptr, 0));
-    g_paletteProperty = new CValueArrayProperty(
+    d->AddProperty(std::make_unique<CStringPropertyLocalized>("Display Name", FieldOf(&CBrickLayout::displayName), 0,
+                                                              "", nullptr));
+    d->AddProperty(std::make_unique<CStringProperty>("Author", FieldOf(&CBrickLayout::author), 0, "", nullptr));
+    d->AddProperty(std::make_unique<CListEnumProperty>("Background Type", FieldOf(&CBrickLayout::backgroundType),
+                                                       &GetBackgroundDefinitionList(), 0, "Space", nullptr, 0));
+    g_paletteProperty = d->AddProperty(std::make_unique<CValueArrayProperty>(
         "Brick Palette",
         CArrayFields{FieldOf(&CBrickLayout::paletteCount), FieldOf(&CBrickLayout::paletteCapacity),
                      FieldOf(&CBrickLayout::palette)},
-        true, new CListEnumProperty("Brick Type", StorageField<int32_t>(), &GetBrickInfoList(), 0, nullptr, nullptr, 0),
-        0, nullptr);
-    d->AddProperty(g_paletteProperty);
-    d->AddProperty(new CValueArrayProperty(
+        true,
+        std::make_unique<CListEnumProperty>("Brick Type", StorageField<int32_t>(), &GetBrickInfoList(), 0, nullptr,
+                                            nullptr, 0),
+        0, nullptr));
+    d->AddProperty(std::make_unique<CValueArrayProperty>(
         "Rows Offsets",
         CArrayFields{FieldOf(&CBrickLayout::rowOffsetCount), FieldOf(&CBrickLayout::rowOffsetCapacity),
                      FieldOf(&CBrickLayout::rowOffsets)},
-        true, new CIntProperty("X Offset", StorageField<int32_t>(), 0, 0, nullptr, 0, 0), 0, nullptr));
-    d->AddProperty(new CBoolProperty("Use Default Power Up Weights", FieldOf(&CBrickLayout::useDefaultPowerUpWeights),
-                                     0, 1, nullptr));
-    d->AddProperty(new CStringProperty("Weighting Comment", FieldOf(&CBrickLayout::weightingComment), 0, "", nullptr));
-    g_weightsProperty = new CValueArrayProperty(
+        true, std::make_unique<CIntProperty>("X Offset", StorageField<int32_t>(), 0, 0, nullptr, 0, 0), 0, nullptr));
+    d->AddProperty(std::make_unique<CBoolProperty>("Use Default Power Up Weights",
+                                                   FieldOf(&CBrickLayout::useDefaultPowerUpWeights), 0, 1, nullptr));
+    d->AddProperty(std::make_unique<CStringProperty>("Weighting Comment", FieldOf(&CBrickLayout::weightingComment), 0,
+                                                     "", nullptr));
+    g_weightsProperty = d->AddProperty(std::make_unique<CValueArrayProperty>(
         "Power Up Weights",
         CArrayFields{FieldOf(&CBrickLayout::weightCount), FieldOf(&CBrickLayout::weightCapacity),
                      FieldOf(&CBrickLayout::weights)},
-        true, new CUIntProperty("Weight", StorageField<uint32_t>(), 0, 0, nullptr, 0, 0), 0, &GetPowerUpKindNames());
-    d->AddProperty(g_weightsProperty);
-    d->AddProperty(new CEmbeddedFrameProperty("Layout", FieldOf(&CBrickLayout::layout), 0, 16, 22, 8));
-    d->AddProperty(new CObjectArrayProperty(
+        true, std::make_unique<CUIntProperty>("Weight", StorageField<uint32_t>(), 0, 0, nullptr, 0, 0), 0,
+        &GetPowerUpKindNames()));
+    d->AddProperty(std::make_unique<CEmbeddedFrameProperty>("Layout", FieldOf(&CBrickLayout::layout), 0, 16, 22, 8));
+    d->AddProperty(std::make_unique<CObjectArrayProperty>(
         "Floating Bricks",
         CArrayFields{FieldOf(&CBrickLayout::floatingBrickCount), FieldOf(&CBrickLayout::floatingBrickCapacity),
                      FieldOf(&CBrickLayout::floatingBricks)},

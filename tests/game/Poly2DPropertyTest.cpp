@@ -46,8 +46,9 @@ const CPoly2D& DefaultOutline() {
 CAROMBLE_REGISTER_CLASS(CPolyHolder, CObject, 1.0f)
 void CPolyHolder::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
-    d->AddProperty(new CPoly2DProperty("Collision Polygon", FieldOf(&CPolyHolder::outline), 0, &DefaultOutline()));
-    d->AddProperty(new CPoly2DProperty("Extra", FieldOf(&CPolyHolder::extra), 0, nullptr));
+    d->AddProperty(
+        std::make_unique<CPoly2DProperty>("Collision Polygon", FieldOf(&CPolyHolder::outline), 0, &DefaultOutline()));
+    d->AddProperty(std::make_unique<CPoly2DProperty>("Extra", FieldOf(&CPolyHolder::extra), 0, nullptr));
 }
 
 namespace {
