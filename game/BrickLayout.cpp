@@ -49,10 +49,11 @@ CBrickInfo* BrickTypeAt(int32_t index) {
     return types.GetItem(index);
 }
 
-CCompositeSprite* MakeBrick(CBrickInfo* type, CFloatingBrick* floating, int32_t column, int32_t row, float x, float y) {
-    auto* brick = new CCompositeSprite();
+std::unique_ptr<CCompositeSprite> MakeBrick(CBrickInfo* type, CFloatingBrick* floating, int32_t column, int32_t row,
+                                            float x, float y) {
+    auto brick = std::make_unique<CCompositeSprite>();
     brick->SetPosition(CVector2D(x, y));
-    (void)brick->AddAI(std::make_unique<CBrickAI>(brick, type, floating, column, row));
+    (void)brick->AddAI(std::make_unique<CBrickAI>(brick.get(), type, floating, column, row));
     return brick;
 }
 
@@ -166,11 +167,11 @@ void CBrickLayout::BuildRound(bool inactive) {
                 }
                 const float x = kOriginX + static_cast<float>(GetRowOffset(static_cast<uint32_t>(r))) + kCellWidth * c;
                 const float y = kOriginY + kCellHeight * r;
-                CCompositeSprite* brick = MakeBrick(type, nullptr, c, r, x, y);
+                std::unique_ptr<CCompositeSprite> brick = MakeBrick(type, nullptr, c, r, x, y);
                 if (inactive) {
                     brick->SetActive(false);
                 }
-                field->bricks.Append(brick);
+                (void)field->bricks.Append(std::move(brick));
             }
         }
     }
@@ -184,11 +185,11 @@ void CBrickLayout::BuildRound(bool inactive) {
         floating.positionY = Clamp(floating.positionY, kFloatingMinY, kFloatingMaxY);
         const float x = std::trunc(floating.positionX + kOriginX);
         const float y = std::trunc(floating.positionY + kOriginY);
-        CCompositeSprite* brick = MakeBrick(type, &floating, -1, -1, x, y);
+        std::unique_ptr<CCompositeSprite> brick = MakeBrick(type, &floating, -1, -1, x, y);
         if (inactive && type->brickType != kBrickObstacle) {
             brick->SetActive(false);
         }
-        field->bricks.Append(brick);
+        (void)field->bricks.Append(std::move(brick));
     }
     ApplyBackgroundTheme(backgroundType);
 }
@@ -219,11 +220,11 @@ void CBrickLayout::ApplyBackgroundTheme(int32_t themeIndex) {
         // A theme file's count is the player's to edit: a damaged one must not fill the memory.
         const uint32_t count = std::min(generator->count, kMaxSpritesPerGenerator);
         for (uint32_t n = 0; n < count; ++n) {
-            auto* sprite = new CCompositeSprite();
+            auto sprite = std::make_unique<CCompositeSprite>();
             sprite->flags |= kNotRecorded;
             std::unique_ptr<CSpriteAI> behaviour(static_cast<CSpriteAI*>(generator->type->Clone()));
             (void)sprite->AddAI(std::move(behaviour));
-            list->Append(sprite);
+            (void)list->Append(std::move(sprite));
         }
     }
 }
