@@ -312,13 +312,12 @@ bool CStats::SaveStats() {
     return SaveObjectToFile(this, kStatsFile, kSaveFlags);
 }
 
-void CStats::AddPlayer(CPlayerStats* player) {
+void CStats::AddPlayer(std::unique_ptr<CPlayerStats> player) {
     const uint32_t at = playerCount == 0 ? 0 : playerCount - 1;
     if (!g_players->Resize(this, playerCount + 1, static_cast<int>(at))) {
-        delete player;
         return;
     }
-    players[at] = player;
+    players[at] = player.release();
     currentPlayer = at;
 }
 
