@@ -61,10 +61,9 @@ TEST_F(PlayerShipAITest, BuildsSevenPartsAndStartsWithTheNormalShield) {
     EXPECT_EQ(ai->shieldSize, 2);
     EXPECT_FLOAT_EQ(ai->lastX, -1.0f);
     // Styles pick the hulls after "TX Ship"; one past the list reads its first entry.
-    auto* styled = new CCompositeSprite();
-    (void)styled->AddAI(std::make_unique<CPlayerShipAI>(styled, nullptr, 3));
+    const auto styled = std::make_unique<CCompositeSprite>();
+    (void)styled->AddAI(std::make_unique<CPlayerShipAI>(styled.get(), nullptr, 3));
     EXPECT_EQ(styled->GetPart(0)->sequencePosition.GetSequence(), GetSequenceList().GetSequenceByName("TX Ship 3"));
-    delete styled;
 }
 
 TEST_F(PlayerShipAITest, MouseSteersFromThirtyToFourHundredEightyTwo) {

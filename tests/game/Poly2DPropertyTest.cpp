@@ -181,10 +181,11 @@ TEST(Poly2DPropertyTest, WholeObjectsRoundTripInBothForms) {
     holder.extra.InsertPoint(-3, 4, -1);
     for (bool binary : {false, true}) {
         auto out = WriteStream();
-        if (binary)
+        if (binary) {
             holder.WriteBinary(*out);
-        else
+        } else {
             holder.WriteText(*out);
+        }
         CPolyHolder back;
         auto in = ReadStream(Content(*out));
         ASSERT_TRUE(binary ? back.ReadBinary(*in) : back.ReadText(*in)) << binary;
