@@ -26,19 +26,18 @@ inline void FillBusyRound(CPlayfield* field) {
         for (int column = 0; column < kBusyColumns; ++column) {
             const bool floor = row == kBusyRows - 1;
             const char* type = !floor && (row + column) % 3 == 0 ? "Bricks/Indestructible" : "Bricks/Obstacle";
-            auto* brick = new CCompositeSprite();
+            auto* brick = field->bricks.Append(std::make_unique<CCompositeSprite>());
             brick->SetPosition(
                 CVector2D(30.0f + 32.0f * static_cast<float>(column), floor ? 470.0f : 20.0f + 18.0f * row));
             (void)brick->AddAI(
                 std::make_unique<CBrickAI>(brick, GetBrickInfoList().GetItemByName(type), nullptr, column, row));
-            field->bricks.Append(brick);
         }
     }
     for (int i = 0; i < kBusyBalls; ++i) {
         const float angle = 0.4f + 0.7f * static_cast<float>(i);
-        field->balls.Append(CBallAI::CreateBall(CVector2D(60.0f + 50.0f * static_cast<float>(i), 420.0f), 0, 0,
-                                                CVector2D(std::cos(angle) * 5.4f, std::sin(angle) * 5.4f), false, false,
-                                                false));
+        (void)field->balls.Append(CBallAI::CreateBall(CVector2D(60.0f + 50.0f * static_cast<float>(i), 420.0f), 0, 0,
+                                                      CVector2D(std::cos(angle) * 5.4f, std::sin(angle) * 5.4f), false,
+                                                      false, false));
     }
     // Without a rate the effects do not animate away, so the count is the same frame after frame.
     CSequence* spark = GetSequenceList().GetSequenceByName("Sparks/Spark");

@@ -87,9 +87,9 @@ public:
         }
         for (int i = 0; i < kBalls; ++i) {
             const float angle = 0.4f + 0.7f * static_cast<float>(i);
-            field.balls.Append(CBallAI::CreateBall(CVector2D(60.0f + 50.0f * static_cast<float>(i), 420.0f), 0, 0,
-                                                   CVector2D(std::cos(angle) * 5.4f, std::sin(angle) * 5.4f), false,
-                                                   false, false));
+            (void)field.balls.Append(CBallAI::CreateBall(CVector2D(60.0f + 50.0f * static_cast<float>(i), 420.0f), 0, 0,
+                                                         CVector2D(std::cos(angle) * 5.4f, std::sin(angle) * 5.4f),
+                                                         false, false, false));
         }
     }
     ~Round() { SetPlayfield(nullptr); }
@@ -110,10 +110,9 @@ public:
 
 private:
     void Add(const char* type, float x, float y, CFloatingBrick* path) {
-        auto* brick = new CCompositeSprite();
+        auto* brick = field.bricks.Append(std::make_unique<CCompositeSprite>());
         brick->SetPosition(CVector2D(x, y));
         (void)brick->AddAI(std::make_unique<CBrickAI>(brick, Type(type), path, 0, 0));
-        field.bricks.Append(brick);
     }
 
     std::vector<CFloatingBrick> floating;
@@ -153,8 +152,8 @@ void BM_SeekFan300Bricks(benchmark::State& state) {
     }
     Round round;
     // Straight down the open lane beside the floor: no probe finds a brick that must go.
-    auto* ball = CBallAI::CreateBall(CVector2D(250, 440), 250, 440, CVector2D(5.4f, 0.0f), false, false, false);
-    round.field.balls.Append(ball);
+    auto* ball = round.field.balls.Append(
+        CBallAI::CreateBall(CVector2D(250, 440), 250, 440, CVector2D(5.4f, 0.0f), false, false, false));
     using Clock = std::chrono::steady_clock;
     double seconds = 0.0;
     for (auto _ : state) {

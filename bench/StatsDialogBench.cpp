@@ -38,7 +38,7 @@ struct StatsFixture {
         SetDefaultWindowFont(font.get());
         CRandom random(31);
         for (uint32_t p = 0; p < kPlayers; ++p) {
-            auto* player = new CPlayerStats();
+            auto player = std::make_unique<CPlayerStats>();
             player->ResetProperties();
             player->name.Format("Player %02u", p);
             for (uint32_t g = 0; g < kGamesEach; ++g) {
@@ -54,7 +54,7 @@ struct StatsFixture {
                 player->careerTotals.AddToTotals(*game);
                 player->careerBest.KeepBest(*game);
             }
-            stats.AddPlayer(player);
+            stats.AddPlayer(std::move(player));
         }
         SetStats(&stats);
     }

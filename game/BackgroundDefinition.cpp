@@ -26,25 +26,27 @@ CNamedValueList& GetBackgroundLayerNames() {
 
 void CBackgroundSpriteGenerator::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
-    d->AddProperty(new COwnedObjectProperty("Type", FieldOf(&CBackgroundSpriteGenerator::type),
-                                            CSpriteAI::GetStaticClassDescriptor(), 0, nullptr, nullptr, nullptr));
-    d->AddProperty(new CUIntProperty("Count", FieldOf(&CBackgroundSpriteGenerator::count), 0, 0, nullptr, 0, 0));
-    d->AddProperty(new CListEnumProperty("Layer", FieldOf(&CBackgroundSpriteGenerator::layer),
-                                         &GetBackgroundLayerNames(), 0, nullptr, nullptr, 0));
+    d->AddProperty(std::make_unique<COwnedObjectProperty>("Type", FieldOf(&CBackgroundSpriteGenerator::type),
+                                                          CSpriteAI::GetStaticClassDescriptor(), 0, nullptr, nullptr,
+                                                          nullptr));
+    d->AddProperty(
+        std::make_unique<CUIntProperty>("Count", FieldOf(&CBackgroundSpriteGenerator::count), 0, 0, nullptr, 0, 0));
+    d->AddProperty(std::make_unique<CListEnumProperty>("Layer", FieldOf(&CBackgroundSpriteGenerator::layer),
+                                                       &GetBackgroundLayerNames(), 0, nullptr, nullptr, 0));
 }
 
 void CBackgroundDefinition::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
     const auto image = [d](const char* name, TField<int32_t> field, CNamedList* list, const char* help) {
-        d->AddProperty(new CListEnumProperty(name, field, list, 0, nullptr, nullptr, 0));
+        d->AddProperty(std::make_unique<CListEnumProperty>(name, field, list, 0, nullptr, nullptr, 0));
         d->GetLastProperty()->SetDescription(help);
     };
     const auto flag = [d](const char* name, TField<uint8_t> field) {
-        d->AddProperty(new CBoolProperty(name, field, 0, 0, nullptr));
+        d->AddProperty(std::make_unique<CBoolProperty>(name, field, 0, 0, nullptr));
     };
     flag("Draw Shadows", FieldOf(&CBackgroundDefinition::drawShadows));
-    d->AddProperty(
-        new CIntPointPropertyXY("Shadow Offset", FieldOf(&CBackgroundDefinition::shadowOffset), 0, 10, 10, nullptr));
+    d->AddProperty(std::make_unique<CIntPointPropertyXY>("Shadow Offset", FieldOf(&CBackgroundDefinition::shadowOffset),
+                                                         0, 10, 10, nullptr));
     image("Layers/Foreground Image", FieldOf(&CBackgroundDefinition::foregroundImage), &GetSequenceList(),
           "This image is infront of everything including the playfield and the ship");
     flag("Layers/Playfield", FieldOf(&CBackgroundDefinition::playfieldLayer));
@@ -54,10 +56,10 @@ void CBackgroundDefinition::BuildPropertyList() {
     flag("Layers/Background Sprites", FieldOf(&CBackgroundDefinition::backgroundSpritesLayer));
     image("Layers/Background Image", FieldOf(&CBackgroundDefinition::backgroundImage), &GetFrameList(),
           "This image is behind everything including the background sprites");
-    d->AddProperty(new COwnedObjectProperty("Music Tracks", FieldOf(&CBackgroundDefinition::musicTracks),
-                                            CMusicMixerData::GetStaticClassDescriptor(), 0,
-                                            CMusicMixerData::GetStaticClassDescriptor(), nullptr, nullptr));
-    d->AddProperty(new CObjectArrayProperty(
+    d->AddProperty(std::make_unique<COwnedObjectProperty>(
+        "Music Tracks", FieldOf(&CBackgroundDefinition::musicTracks), CMusicMixerData::GetStaticClassDescriptor(), 0,
+        CMusicMixerData::GetStaticClassDescriptor(), nullptr, nullptr));
+    d->AddProperty(std::make_unique<CObjectArrayProperty>(
         "Sprites/Sprite Generators",
         CArrayFields{FieldOf(&CBackgroundDefinition::generatorCount),
                      FieldOf(&CBackgroundDefinition::generatorCapacity), FieldOf(&CBackgroundDefinition::generators)},

@@ -47,11 +47,12 @@ void AdvancePart(CSprite* sprite) {
 }
 
 void AddSequenceProperty(CClassDescriptor* d, const char* name, TField<int32_t> field) {
-    d->AddProperty(new CListEnumProperty(name, field, &GetSequenceList(), 0, nullptr, nullptr, 0));
+    d->AddProperty(std::make_unique<CListEnumProperty>(name, field, &GetSequenceList(), 0, nullptr, nullptr, 0));
 }
 
 void AddSpeedProperty(CClassDescriptor* d, const char* name, TField<float> field, float defaultValue) {
-    d->AddProperty(new CConvertedFloatProperty(name, kPixelsPerSecond, field, 0, defaultValue, 0.0f, 0.0f, nullptr));
+    d->AddProperty(
+        std::make_unique<CConvertedFloatProperty>(name, kPixelsPerSecond, field, 0, defaultValue, 0.0f, 0.0f, nullptr));
 }
 
 }  // namespace
@@ -153,10 +154,10 @@ void CRandomDebrisAI::BuildPropertyList() {
     AddSequenceProperty(d, "Sequence", FieldOf(&CRandomDebrisAI::sequence));
     AddSpeedProperty(d, "Min Speed", FieldOf(&CRandomDebrisAI::minSpeed), 0.0f);
     AddSpeedProperty(d, "Max Speed", FieldOf(&CRandomDebrisAI::maxSpeed), 5.0f);
-    d->AddProperty(new CConvertedFloatProperty("Min Angle", "Deg", FieldOf(&CRandomDebrisAI::minAngle), 0, 0.0f, 0.0f,
-                                               0.0f, &GameDegreesUnitConverter()));
-    d->AddProperty(new CConvertedFloatProperty("Max Angle", "Deg", FieldOf(&CRandomDebrisAI::maxAngle), 0, 6.2831855f,
-                                               0.0f, 0.0f, &GameDegreesUnitConverter()));
+    d->AddProperty(std::make_unique<CConvertedFloatProperty>("Min Angle", "Deg", FieldOf(&CRandomDebrisAI::minAngle), 0,
+                                                             0.0f, 0.0f, 0.0f, &GameDegreesUnitConverter()));
+    d->AddProperty(std::make_unique<CConvertedFloatProperty>("Max Angle", "Deg", FieldOf(&CRandomDebrisAI::maxAngle), 0,
+                                                             6.2831855f, 0.0f, 0.0f, &GameDegreesUnitConverter()));
 }
 
 void CRandomDebrisAI::NewVelocity(CSprite* sprite) const {

@@ -114,14 +114,15 @@ CBallAI::CBallAI(CCompositeSprite* sprite, bool makeFire, bool makeRail, bool ma
     }
 }
 
-CCompositeSprite* CBallAI::CreateBall(const CVector2D& position, int32_t drawnX, int32_t drawnY,
-                                      const CVector2D& velocity, bool makeFire, bool makeRail, bool makeSmall) {
-    auto* ball = new CCompositeSprite();
+std::unique_ptr<CCompositeSprite> CBallAI::CreateBall(const CVector2D& position, int32_t drawnX, int32_t drawnY,
+                                                      const CVector2D& velocity, bool makeFire, bool makeRail,
+                                                      bool makeSmall) {
+    auto ball = std::make_unique<CCompositeSprite>();
     ball->position = position;
     ball->drawnX = drawnX;
     ball->drawnY = drawnY;
     ball->velocity = velocity;
-    (void)ball->AddAI(std::make_unique<CBallAI>(ball, makeFire, makeRail, makeSmall));
+    (void)ball->AddAI(std::make_unique<CBallAI>(ball.get(), makeFire, makeRail, makeSmall));
     return ball;
 }
 
@@ -304,12 +305,10 @@ void CBallAI::BounceOffShip(CSprite* ball, CSprite* ship) {
             velocity.Normalize();
             velocity = velocity * first->speed;
         }
-        CCompositeSprite* player =
+        std::unique_ptr<CCompositeSprite> player =
             CreateBall(ball->position, ball->drawnX, ball->drawnY, velocity, false, false, false);
         if (field != nullptr) {
-            field->balls.Append(player);
-        } else {
-            delete player;
+            (void)field->balls.Append(std::move(player));
         }
         ball->flags |= CSprite::kDead;
         return;
@@ -524,8 +523,8 @@ void CBallAI::Split(CSprite* ball, int count) {
     }
     for (int i = 1; i < count; ++i) {
         const float turn = static_cast<float>(i) * 360.0f / static_cast<float>(count) * kDegree;
-        field->balls.Append(CreateBall(ball->position, ball->drawnX, ball->drawnY, Rotated(v, turn), ai->fire != 0,
-                                       ai->rail != 0, ai->small != 0));
+        (void)field->balls.Append(CreateBall(ball->position, ball->drawnX, ball->drawnY, Rotated(v, turn),
+                                             ai->fire != 0, ai->rail != 0, ai->small != 0));
     }
 }
 

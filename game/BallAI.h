@@ -23,8 +23,8 @@ public:
     CBallAI(CCompositeSprite* sprite, bool fire, bool rail, bool small);
 
     // A new ball sprite with its behaviour, not yet in a list.
-    static CCompositeSprite* CreateBall(const CVector2D& position, int32_t drawnX, int32_t drawnY,
-                                        const CVector2D& velocity, bool fire, bool rail, bool small);
+    static std::unique_ptr<CCompositeSprite> CreateBall(const CVector2D& position, int32_t drawnX, int32_t drawnY,
+                                                        const CVector2D& velocity, bool fire, bool rail, bool small);
     // The ball behaviour of a sprite, or null.
     static CBallAI* Of(CSprite* sprite);
 

@@ -345,9 +345,9 @@ void CBrickAI::ReleaseTrappedBall(CSprite* brick) {
     // Both components from the same table value, so the ball leaves at exactly 45 degrees.
     const float component = cosine * 3.3333333f;
     const CVector2D velocity(component, component);
-    CCompositeSprite* ball =
+    std::unique_ptr<CCompositeSprite> ball =
         CBallAI::CreateBall(brick->position, brick->drawnX, brick->drawnY, velocity, false, false, false);
-    CBallAI::Of(ball)->released = 1;
-    field->releasedBalls.Append(ball);
+    CBallAI::Of(ball.get())->released = 1;
+    (void)field->releasedBalls.Append(std::move(ball));
     brick->flags |= CSprite::kDead;
 }

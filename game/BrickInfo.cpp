@@ -70,32 +70,34 @@ const CPoly2D& GetDefaultBrickPolygon() {
 
 void CBrickInfo::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
-    d->AddProperty(new CListEnumProperty("Brick Type", FieldOf(&CBrickInfo::brickType), &GetBrickTypeNames(), 0,
-                                         "Normal", nullptr, 0));
-    d->AddProperty(new CListEnumProperty("Primary Sequence", FieldOf(&CBrickInfo::primarySequence), &GetSequenceList(),
-                                         0, nullptr, nullptr, 0));
-    d->AddProperty(new CListEnumProperty("Sequence 2", FieldOf(&CBrickInfo::sequence2), &GetSequenceList(), 0, "!None",
-                                         nullptr, 0));
-    d->AddProperty(new CListEnumProperty("Sequence 3", FieldOf(&CBrickInfo::sequence3), &GetSequenceList(), 0, "!None",
-                                         nullptr, 0));
-    d->AddProperty(new CListEnumProperty("Destroyed Seq", FieldOf(&CBrickInfo::destroyedSeq), &GetSequenceList(), 0,
-                                         "!None", nullptr, 0));
-    d->AddProperty(new CListEnumProperty("Destroyed Sound", FieldOf(&CBrickInfo::destroyedSound), &GetSoundList(), 0,
-                                         "Pop Brick.wav", nullptr, 0));
-    d->AddProperty(new CListEnumProperty("Indestructible Sound", FieldOf(&CBrickInfo::indestructibleSound),
-                                         &GetSoundList(), 0, nullptr, nullptr, 0));
-    d->AddProperty(new CListEnumProperty("Damaged Sound", FieldOf(&CBrickInfo::damagedSound), &GetSoundList(), 0,
-                                         nullptr, nullptr, 0));
-    d->AddProperty(new CIntProperty("Score Value", FieldOf(&CBrickInfo::scoreValue), 0, 3, nullptr, 0, 0));
-    d->AddProperty(new CListEnumProperty("Particles/Break Particle Gen", FieldOf(&CBrickInfo::breakParticleGen),
-                                         &GetParticleGeneratorList(), 0, "!None", nullptr, 0));
-    d->AddProperty(new CObjectArrayProperty(
+    d->AddProperty(std::make_unique<CListEnumProperty>("Brick Type", FieldOf(&CBrickInfo::brickType),
+                                                       &GetBrickTypeNames(), 0, "Normal", nullptr, 0));
+    d->AddProperty(std::make_unique<CListEnumProperty>("Primary Sequence", FieldOf(&CBrickInfo::primarySequence),
+                                                       &GetSequenceList(), 0, nullptr, nullptr, 0));
+    d->AddProperty(std::make_unique<CListEnumProperty>("Sequence 2", FieldOf(&CBrickInfo::sequence2),
+                                                       &GetSequenceList(), 0, "!None", nullptr, 0));
+    d->AddProperty(std::make_unique<CListEnumProperty>("Sequence 3", FieldOf(&CBrickInfo::sequence3),
+                                                       &GetSequenceList(), 0, "!None", nullptr, 0));
+    d->AddProperty(std::make_unique<CListEnumProperty>("Destroyed Seq", FieldOf(&CBrickInfo::destroyedSeq),
+                                                       &GetSequenceList(), 0, "!None", nullptr, 0));
+    d->AddProperty(std::make_unique<CListEnumProperty>("Destroyed Sound", FieldOf(&CBrickInfo::destroyedSound),
+                                                       &GetSoundList(), 0, "Pop Brick.wav", nullptr, 0));
+    d->AddProperty(std::make_unique<CListEnumProperty>(
+        "Indestructible Sound", FieldOf(&CBrickInfo::indestructibleSound), &GetSoundList(), 0, nullptr, nullptr, 0));
+    d->AddProperty(std::make_unique<CListEnumProperty>("Damaged Sound", FieldOf(&CBrickInfo::damagedSound),
+                                                       &GetSoundList(), 0, nullptr, nullptr, 0));
+    d->AddProperty(
+        std::make_unique<CIntProperty>("Score Value", FieldOf(&CBrickInfo::scoreValue), 0, 3, nullptr, 0, 0));
+    d->AddProperty(std::make_unique<CListEnumProperty>("Particles/Break Particle Gen",
+                                                       FieldOf(&CBrickInfo::breakParticleGen),
+                                                       &GetParticleGeneratorList(), 0, "!None", nullptr, 0));
+    d->AddProperty(std::make_unique<CObjectArrayProperty>(
         "Particles/Break Particle Types",
         CArrayFields{FieldOf(&CBrickInfo::breakParticleTypeCount), FieldOf(&CBrickInfo::breakParticleTypeCapacity),
                      FieldOf(&CBrickInfo::breakParticleTypes)},
         CParticleType::GetStaticClassDescriptor(), 0, nullptr));
-    d->AddProperty(
-        new CPoly2DProperty("Collision Polygon", FieldOf(&CBrickInfo::collisionPolygon), 0, &GetDefaultBrickPolygon()));
+    d->AddProperty(std::make_unique<CPoly2DProperty>("Collision Polygon", FieldOf(&CBrickInfo::collisionPolygon), 0,
+                                                     &GetDefaultBrickPolygon()));
 }
 
 CAROMBLE_RESOURCE_LIST(GetBrickInfoList, CBrickInfo, "Brick", "property")

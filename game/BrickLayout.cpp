@@ -49,10 +49,11 @@ CBrickInfo* BrickTypeAt(int32_t index) {
     return types.GetItem(index);
 }
 
-CCompositeSprite* MakeBrick(CBrickInfo* type, CFloatingBrick* floating, int32_t column, int32_t row, float x, float y) {
-    auto* brick = new CCompositeSprite();
+std::unique_ptr<CCompositeSprite> MakeBrick(CBrickInfo* type, CFloatingBrick* floating, int32_t column, int32_t row,
+                                            float x, float y) {
+    auto brick = std::make_unique<CCompositeSprite>();
     brick->SetPosition(CVector2D(x, y));
-    (void)brick->AddAI(std::make_unique<CBrickAI>(brick, type, floating, column, row));
+    (void)brick->AddAI(std::make_unique<CBrickAI>(brick.get(), type, floating, column, row));
     return brick;
 }
 
@@ -60,33 +61,36 @@ CCompositeSprite* MakeBrick(CBrickInfo* type, CFloatingBrick* floating, int32_t 
 
 void CBrickLayout::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
-    d->AddProperty(new CStringPropertyLocalized("Display Name", FieldOf(&CBrickLayout::displayName), 0, "", nullptr));
-    d->AddProperty(new CStringProperty("Author", FieldOf(&CBrickLayout::author), 0, "", nullptr));
-    d->AddProperty(new CListEnumProperty("Background Type", FieldOf(&CBrickLayout::backgroundType),
-                                         &GetBackgroundDefinitionList(), 0, "Space", nullptr, 0));
-    g_paletteProperty = new CValueArrayProperty(
+    d->AddProperty(std::make_unique<CStringPropertyLocalized>("Display Name", FieldOf(&CBrickLayout::displayName), 0,
+                                                              "", nullptr));
+    d->AddProperty(std::make_unique<CStringProperty>("Author", FieldOf(&CBrickLayout::author), 0, "", nullptr));
+    d->AddProperty(std::make_unique<CListEnumProperty>("Background Type", FieldOf(&CBrickLayout::backgroundType),
+                                                       &GetBackgroundDefinitionList(), 0, "Space", nullptr, 0));
+    g_paletteProperty = d->AddProperty(std::make_unique<CValueArrayProperty>(
         "Brick Palette",
         CArrayFields{FieldOf(&CBrickLayout::paletteCount), FieldOf(&CBrickLayout::paletteCapacity),
                      FieldOf(&CBrickLayout::palette)},
-        true, new CListEnumProperty("Brick Type", StorageField<int32_t>(), &GetBrickInfoList(), 0, nullptr, nullptr, 0),
-        0, nullptr);
-    d->AddProperty(g_paletteProperty);
-    d->AddProperty(new CValueArrayProperty(
+        true,
+        std::make_unique<CListEnumProperty>("Brick Type", StorageField<int32_t>(), &GetBrickInfoList(), 0, nullptr,
+                                            nullptr, 0),
+        0, nullptr));
+    d->AddProperty(std::make_unique<CValueArrayProperty>(
         "Rows Offsets",
         CArrayFields{FieldOf(&CBrickLayout::rowOffsetCount), FieldOf(&CBrickLayout::rowOffsetCapacity),
                      FieldOf(&CBrickLayout::rowOffsets)},
-        true, new CIntProperty("X Offset", StorageField<int32_t>(), 0, 0, nullptr, 0, 0), 0, nullptr));
-    d->AddProperty(new CBoolProperty("Use Default Power Up Weights", FieldOf(&CBrickLayout::useDefaultPowerUpWeights),
-                                     0, 1, nullptr));
-    d->AddProperty(new CStringProperty("Weighting Comment", FieldOf(&CBrickLayout::weightingComment), 0, "", nullptr));
-    g_weightsProperty = new CValueArrayProperty(
+        true, std::make_unique<CIntProperty>("X Offset", StorageField<int32_t>(), 0, 0, nullptr, 0, 0), 0, nullptr));
+    d->AddProperty(std::make_unique<CBoolProperty>("Use Default Power Up Weights",
+                                                   FieldOf(&CBrickLayout::useDefaultPowerUpWeights), 0, 1, nullptr));
+    d->AddProperty(std::make_unique<CStringProperty>("Weighting Comment", FieldOf(&CBrickLayout::weightingComment), 0,
+                                                     "", nullptr));
+    g_weightsProperty = d->AddProperty(std::make_unique<CValueArrayProperty>(
         "Power Up Weights",
         CArrayFields{FieldOf(&CBrickLayout::weightCount), FieldOf(&CBrickLayout::weightCapacity),
                      FieldOf(&CBrickLayout::weights)},
-        true, new CUIntProperty("Weight", StorageField<uint32_t>(), 0, 0, nullptr, 0, 0), 0, &GetPowerUpKindNames());
-    d->AddProperty(g_weightsProperty);
-    d->AddProperty(new CEmbeddedFrameProperty("Layout", FieldOf(&CBrickLayout::layout), 0, 16, 22, 8));
-    d->AddProperty(new CObjectArrayProperty(
+        true, std::make_unique<CUIntProperty>("Weight", StorageField<uint32_t>(), 0, 0, nullptr, 0, 0), 0,
+        &GetPowerUpKindNames()));
+    d->AddProperty(std::make_unique<CEmbeddedFrameProperty>("Layout", FieldOf(&CBrickLayout::layout), 0, 16, 22, 8));
+    d->AddProperty(std::make_unique<CObjectArrayProperty>(
         "Floating Bricks",
         CArrayFields{FieldOf(&CBrickLayout::floatingBrickCount), FieldOf(&CBrickLayout::floatingBrickCapacity),
                      FieldOf(&CBrickLayout::floatingBricks)},
@@ -163,11 +167,11 @@ void CBrickLayout::BuildRound(bool inactive) {
                 }
                 const float x = kOriginX + static_cast<float>(GetRowOffset(static_cast<uint32_t>(r))) + kCellWidth * c;
                 const float y = kOriginY + kCellHeight * r;
-                CCompositeSprite* brick = MakeBrick(type, nullptr, c, r, x, y);
+                std::unique_ptr<CCompositeSprite> brick = MakeBrick(type, nullptr, c, r, x, y);
                 if (inactive) {
                     brick->SetActive(false);
                 }
-                field->bricks.Append(brick);
+                (void)field->bricks.Append(std::move(brick));
             }
         }
     }
@@ -181,11 +185,11 @@ void CBrickLayout::BuildRound(bool inactive) {
         floating.positionY = Clamp(floating.positionY, kFloatingMinY, kFloatingMaxY);
         const float x = std::trunc(floating.positionX + kOriginX);
         const float y = std::trunc(floating.positionY + kOriginY);
-        CCompositeSprite* brick = MakeBrick(type, &floating, -1, -1, x, y);
+        std::unique_ptr<CCompositeSprite> brick = MakeBrick(type, &floating, -1, -1, x, y);
         if (inactive && type->brickType != kBrickObstacle) {
             brick->SetActive(false);
         }
-        field->bricks.Append(brick);
+        (void)field->bricks.Append(std::move(brick));
     }
     ApplyBackgroundTheme(backgroundType);
 }
@@ -216,11 +220,11 @@ void CBrickLayout::ApplyBackgroundTheme(int32_t themeIndex) {
         // A theme file's count is the player's to edit: a damaged one must not fill the memory.
         const uint32_t count = std::min(generator->count, kMaxSpritesPerGenerator);
         for (uint32_t n = 0; n < count; ++n) {
-            auto* sprite = new CCompositeSprite();
+            auto sprite = std::make_unique<CCompositeSprite>();
             sprite->flags |= kNotRecorded;
             std::unique_ptr<CSpriteAI> behaviour(static_cast<CSpriteAI*>(generator->type->Clone()));
             (void)sprite->AddAI(std::move(behaviour));
-            list->Append(sprite);
+            (void)list->Append(std::move(sprite));
         }
     }
 }

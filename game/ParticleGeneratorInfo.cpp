@@ -29,26 +29,28 @@ protected:
 
 void CParticleType::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
-    d->AddProperty(new CListEnumProperty("Particle Type", FieldOf(&CParticleType::particleType), &GetSequenceList(), 0,
-                                         nullptr, nullptr, 0));
-    d->AddProperty(new CUIntProperty("Weight", FieldOf(&CParticleType::weight), 0, 10, nullptr, 0, 0));
-    d->AddProperty(new CUIntProperty("", FieldOf(&CParticleType::unnamed), 0, 0, nullptr, 0, 0));
+    d->AddProperty(std::make_unique<CListEnumProperty>("Particle Type", FieldOf(&CParticleType::particleType),
+                                                       &GetSequenceList(), 0, nullptr, nullptr, 0));
+    d->AddProperty(std::make_unique<CUIntProperty>("Weight", FieldOf(&CParticleType::weight), 0, 10, nullptr, 0, 0));
+    d->AddProperty(std::make_unique<CUIntProperty>("", FieldOf(&CParticleType::unnamed), 0, 0, nullptr, 0, 0));
 }
 
 void CParticleGeneratorInfo::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
-    d->AddProperty(new CUIntProperty("Particles", FieldOf(&CParticleGeneratorInfo::particles), 0, 4, nullptr, 0, 0));
-    d->AddProperty(new CFloatPropertyWithUnits("Velocity", "Pixels/Sec", FieldOf(&CParticleGeneratorInfo::velocity), 0,
-                                               30.0f, nullptr, 0.0f, 99999.0f, 1.0f));
-    auto* cone = new CDegreesTextProperty("Cone Angle", "Deg", FieldOf(&CParticleGeneratorInfo::coneAngle), 0,
-                                          6.2831855f, nullptr, 0.0f, 6.2831855f, 1.0f);
+    d->AddProperty(
+        std::make_unique<CUIntProperty>("Particles", FieldOf(&CParticleGeneratorInfo::particles), 0, 4, nullptr, 0, 0));
+    d->AddProperty(std::make_unique<CFloatPropertyWithUnits>(
+        "Velocity", "Pixels/Sec", FieldOf(&CParticleGeneratorInfo::velocity), 0, 30.0f, nullptr, 0.0f, 99999.0f, 1.0f));
+    auto cone = std::make_unique<CDegreesTextProperty>("Cone Angle", "Deg", FieldOf(&CParticleGeneratorInfo::coneAngle),
+                                                       0, 6.2831855f, nullptr, 0.0f, 6.2831855f, 1.0f);
     cone->SetConverter(&DegreesUnitConverter());
-    d->AddProperty(cone);
-    d->AddProperty(new CObjectArrayProperty("Particle Types",
-                                            CArrayFields{FieldOf(&CParticleGeneratorInfo::particleTypeCount),
-                                                         FieldOf(&CParticleGeneratorInfo::particleTypeCapacity),
-                                                         FieldOf(&CParticleGeneratorInfo::particleTypes)},
-                                            CParticleType::GetStaticClassDescriptor(), 0, nullptr));
+    d->AddProperty(std::move(cone));
+    d->AddProperty(
+        std::make_unique<CObjectArrayProperty>("Particle Types",
+                                               CArrayFields{FieldOf(&CParticleGeneratorInfo::particleTypeCount),
+                                                            FieldOf(&CParticleGeneratorInfo::particleTypeCapacity),
+                                                            FieldOf(&CParticleGeneratorInfo::particleTypes)},
+                                               CParticleType::GetStaticClassDescriptor(), 0, nullptr));
 }
 
 uint32_t SumParticleTypeWeights(const CParticleType* types, uint32_t count) {

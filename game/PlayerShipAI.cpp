@@ -279,17 +279,14 @@ bool CPlayerShipAI::Fire(CSprite* ship) {
     StartEffect(
         big ? (left ? "Fire Left Missile" : "Fire Right Missile") : (left ? "Fire Left Laser" : "Fire Right Laser"),
         controls);
-    auto* shot = new CSprite();
+    auto shot = std::make_unique<CSprite>();
     shot->SetPosition(ship->position + CVector2D(left ? -kGunOffset : kGunOffset, -8.0f));
     (void)shot->SetSequence(Sequence(big ? "Player Parts/Big Gun/Big Shot" : "Player Parts/Gun/Player Shot"));
     shot->velocity = CVector2D(0.0f, kShotSpeed);
     shot->damping = 1.0f;
+    (void)shot->AddAI(std::make_unique<CRemoveWhenOffTopAI>(shot.get(), big));
     CPlayfield* field = GetPlayfield();
-    shot->AddToList(field != nullptr ? &field->shots : nullptr, kShotLifetime);
-    (void)shot->AddAI(std::make_unique<CRemoveWhenOffTopAI>(shot, big));
-    if (field == nullptr) {
-        delete shot;
-    }
+    (void)CSprite::AddToList(std::move(shot), field != nullptr ? &field->shots : nullptr, kShotLifetime);
     nextShotLeft = left ? 0 : 1;
     return true;
 }

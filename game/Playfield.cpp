@@ -112,13 +112,12 @@ CSprite* CPlayfield::SpawnPowerUp(CSprite* brick, int32_t kind) {
         }
         kind = PickPowerUpKind(weights, sum > 0 ? GameplayRandom().Int(sum) : 0);
     }
-    auto* capsule = new CCompositeSprite();
+    auto capsule = std::make_unique<CCompositeSprite>();
     capsule->SetPosition(brick->position);
     capsule->drawnX = brick->drawnX;
     capsule->drawnY = brick->drawnY;
-    (void)capsule->AddAI(std::make_unique<CPowerUpAI>(capsule, kind));
-    powerUps.Append(capsule);
-    return capsule;
+    (void)capsule->AddAI(std::make_unique<CPowerUpAI>(capsule.get(), kind));
+    return powerUps.Append(std::move(capsule));
 }
 
 int CPlayfield::BallHitsBrick(CSprite* ball, CSprite* brick, int touch) {

@@ -57,7 +57,7 @@ CSprite* SpawnAnimatedEffectSprite(CSequence* sequence, const CVector2D& positio
     if (sequence == nullptr || list == nullptr || !std::isfinite(position.x) || !std::isfinite(position.y)) {
         return nullptr;
     }
-    auto* sprite = new CSprite();
+    auto sprite = std::make_unique<CSprite>();
     sprite->SetPosition(position);
     sprite->velocity = velocity != nullptr ? CVector2D(Finite(velocity->x), Finite(velocity->y)) : CVector2D();
     (void)sprite->SetSequence(sequence);
@@ -65,8 +65,7 @@ CSprite* SpawnAnimatedEffectSprite(CSequence* sequence, const CVector2D& positio
     if (rate != 0.0f && std::isfinite(rate)) {
         (void)sprite->AddAI(std::make_unique<CEffectSpriteAI>(rate * sequence->GetFramesPerSecond() / 60.0f));
     }
-    list->Append(sprite);
-    return sprite;
+    return list->Append(std::move(sprite));
 }
 
 void CPlayfield::SpawnDestroyedAnimation(CSprite* sprite, CSequence* sequence) {

@@ -99,13 +99,14 @@ void CPlayfield::StartNewGame(uint32_t firstRound, uint32_t difficulty, bool kee
     if (brickLayer == nullptr) {
         brickLayer = std::make_unique<CBrickLayer>();
     }
-    auto* shipSprite = new CCompositeSprite();
+    auto shipSprite = std::make_unique<CCompositeSprite>();
     shipSprite->SetPosition(CVector2D(320.0f, 440.0f));
     CGameInterface* game = GetGameInterface();
     const CPlayerStats* player = stats != nullptr ? stats->GetCurrentPlayer() : nullptr;
-    (void)shipSprite->AddAI(std::make_unique<CPlayerShipAI>(
-        shipSprite, game != nullptr ? game->GetPlayerControls(0) : nullptr, player != nullptr ? player->shipStyle : 1));
-    ship.Append(shipSprite);
+    (void)shipSprite->AddAI(std::make_unique<CPlayerShipAI>(shipSprite.get(),
+                                                            game != nullptr ? game->GetPlayerControls(0) : nullptr,
+                                                            player != nullptr ? player->shipStyle : 1));
+    (void)ship.Append(std::move(shipSprite));
     StartRound(firstRound);
 }
 
@@ -186,8 +187,8 @@ void CPlayfield::NewBall(bool loseLife) {
         SetBallsLeft(ballsLeft - 1);
     }
     balls.DeleteAll();
-    CCompositeSprite* ball = CBallAI::CreateBall(CVector2D(320.0f, 420.0f), 320, 420, CVector2D(), false, false, false);
-    balls.Append(ball);
+    CCompositeSprite* ball =
+        balls.Append(CBallAI::CreateBall(CVector2D(320.0f, 420.0f), 320, 420, CVector2D(), false, false, false));
     if (GetDifficulty() == 3) {
         CBallAI::MakeSmall(ball);
     }

@@ -18,20 +18,22 @@ constexpr uint32_t kMaxRoundNumber = 500;
 void CCheckPointDefinition::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
     // Stored from 0, written from 1; a written 0 (below the first round) reads as the first round.
-    d->AddProperty(new CConvertedUIntProperty("Round Number", FieldOf(&CCheckPointDefinition::roundNumber), 0, 0, 0,
-                                              kMaxRoundNumber, &OneBasedUnitConverter()));
-    d->AddProperty(new CListEnumProperty("Image", FieldOf(&CCheckPointDefinition::image), &GetSequenceList(), 0,
-                                         nullptr, nullptr, 0));
+    d->AddProperty(std::make_unique<CConvertedUIntProperty>("Round Number",
+                                                            FieldOf(&CCheckPointDefinition::roundNumber), 0, 0, 0,
+                                                            kMaxRoundNumber, &OneBasedUnitConverter()));
+    d->AddProperty(std::make_unique<CListEnumProperty>("Image", FieldOf(&CCheckPointDefinition::image),
+                                                       &GetSequenceList(), 0, nullptr, nullptr, 0));
 }
 
 void CRoundSet::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
-    d->AddProperty(new CValueArrayProperty(
+    d->AddProperty(std::make_unique<CValueArrayProperty>(
         "Rounds/Round List",
         CArrayFields{FieldOf(&CRoundSet::roundCount), NoField<uint32_t>(), FieldOf(&CRoundSet::rounds)}, true,
-        new CListEnumProperty("Round", StorageField<int32_t>(), &GetBrickLayoutList(), 0, nullptr, nullptr, 0), 0,
-        nullptr));
-    d->AddProperty(new CObjectArrayProperty(
+        std::make_unique<CListEnumProperty>("Round", StorageField<int32_t>(), &GetBrickLayoutList(), 0, nullptr,
+                                            nullptr, 0),
+        0, nullptr));
+    d->AddProperty(std::make_unique<CObjectArrayProperty>(
         "Checkpoints/Checkpoints",
         CArrayFields{FieldOf(&CRoundSet::checkPointCount), FieldOf(&CRoundSet::checkPointCapacity),
                      FieldOf(&CRoundSet::checkPoints)},

@@ -47,11 +47,12 @@ int CSprite::SetSequence(CSequence* newSequence) {
     return frames;
 }
 
-void CSprite::AddToList(CSpriteList* list, uint32_t frames) {
-    lifetime = frames;
-    if (list != nullptr) {
-        list->Append(this);
+CSprite* CSprite::AddToList(std::unique_ptr<CSprite> sprite, CSpriteList* list, uint32_t frames) {
+    if (sprite == nullptr || list == nullptr) {
+        return nullptr;
     }
+    sprite->lifetime = frames;
+    return list->Append(std::move(sprite));
 }
 
 int CSprite::AddAI(std::unique_ptr<CSpriteAI> behaviour) {

@@ -69,7 +69,9 @@ public:
 
     // Returns the sequence's frame count.
     int SetSequence(CSequence* sequence);
-    void AddToList(CSpriteList* list, uint32_t lifetime);
+    // Sets the lifetime in frames and hands the sprite to the list, returning it; without a list
+    // nothing keeps the sprite, and the result is null.
+    static CSprite* AddToList(std::unique_ptr<CSprite> sprite, CSpriteList* list, uint32_t lifetime);
     // Appends the behaviour at the end of the chain; returns what its OnAttach returns.
     int AddAI(std::unique_ptr<CSpriteAI> behaviour);
     void SetAccelerationPolar(float angle, float magnitude);

@@ -5,7 +5,11 @@
 #include "game/Poly2D.h"
 #include "game/Sprite.h"
 
-CSprite* CSpriteList::Append(CSprite* sprite) {
+void CSpriteList::LinkAtTail(std::unique_ptr<CSprite> owned) {
+    if (owned == nullptr) {
+        return;
+    }
+    CSprite* sprite = owned.release();
     sprite->previous = tail;
     sprite->next = nullptr;
     if (tail != nullptr) {
@@ -14,16 +18,15 @@ CSprite* CSpriteList::Append(CSprite* sprite) {
         head = sprite;
     }
     tail = sprite;
-    return sprite;
 }
 
-void CSpriteList::Remove(CSprite* sprite) {
+std::unique_ptr<CSprite> CSpriteList::Remove(CSprite* sprite) {
     CSprite* found = head;
     while (found != nullptr && found != sprite) {
         found = found->next;
     }
     if (found == nullptr) {
-        return;
+        return nullptr;
     }
     if (sprite->previous != nullptr) {
         sprite->previous->next = sprite->next;
@@ -37,13 +40,12 @@ void CSpriteList::Remove(CSprite* sprite) {
     }
     sprite->next = nullptr;
     sprite->previous = nullptr;
+    return std::unique_ptr<CSprite>(sprite);
 }
 
 void CSpriteList::DeleteAll() {
     while (head != nullptr) {
-        CSprite* sprite = head;
-        Remove(sprite);
-        delete sprite;
+        Remove(head).reset();
     }
 }
 
@@ -78,8 +80,7 @@ void CSpriteList::UpdateAll() {
     for (CSprite* s = head; s != nullptr;) {
         CSprite* next = s->next;
         if ((s->flags & CSprite::kDead) != 0) {
-            Remove(s);
-            delete s;
+            Remove(s).reset();
         }
         s = next;
     }

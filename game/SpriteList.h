@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "game/Vector2D.h"
 
@@ -26,9 +27,17 @@ public:
     CSpriteList(const CSpriteList&) = delete;
     CSpriteList& operator=(const CSpriteList&) = delete;
 
-    CSprite* Append(CSprite* sprite);
-    // Unlinks a sprite of this list without deleting it; any other sprite leaves the list as it is.
-    void Remove(CSprite* sprite);
+    // Links the sprite at the tail (a null one is ignored); the list owns it from here. Returns it
+    // as the type given.
+    template <class Sprite>
+    Sprite* Append(std::unique_ptr<Sprite> sprite) {
+        Sprite* view = sprite.get();
+        LinkAtTail(std::move(sprite));
+        return view;
+    }
+    // Unlinks a sprite of this list and hands it back; any other sprite leaves the list as it is,
+    // and nothing comes back.
+    [[nodiscard]] std::unique_ptr<CSprite> Remove(CSprite* sprite);
     void DeleteAll();
     int GetCount() const;
     CSprite* GetHead() const { return head; }
@@ -54,6 +63,9 @@ public:
                      CSprite** other, CSprite* sprite);
 
 private:
+    void LinkAtTail(std::unique_ptr<CSprite> sprite);
+
+    // The links run through the sprites, which the list owns.
     CSprite* head = nullptr;
     CSprite* tail = nullptr;
 };

@@ -4,14 +4,15 @@
 #include "game/Sprite.h"
 #include "game/Vector2D.h"
 
-SpriteWindow::SpriteWindow(CJWindow* parent, CSprite* shown) : CJWindow(parent, "~SpriteWindow"), sprite(shown) {
+SpriteWindow::SpriteWindow(CJWindow* parent, std::unique_ptr<CSprite> shown)
+    : CJWindow(parent, "~SpriteWindow"), sprite(std::move(shown)) {
     FitToSprite();
 }
 
 SpriteWindow::~SpriteWindow() = default;
 
-void SpriteWindow::SetSprite(CSprite* shown) {
-    sprite.reset(shown);
+void SpriteWindow::SetSprite(std::unique_ptr<CSprite> shown) {
+    sprite = std::move(shown);
     FitToSprite();
 }
 

@@ -11,8 +11,8 @@ class CSprite;
 
 class SpriteWindow : public CJWindow {
 public:
-    // Takes the sprite over (null allowed).
-    SpriteWindow(CJWindow* parent, CSprite* sprite);
+    // Null shows nothing.
+    SpriteWindow(CJWindow* parent, std::unique_ptr<CSprite> sprite);
     ~SpriteWindow() override;
 
     // The sprite's behaviours run once a frame; the base window's children do not.
@@ -20,7 +20,7 @@ public:
     void Draw(CFrameInterface* surface) override;
 
     // Deletes the sprite shown so far and shows this one; null keeps the size and draws nothing.
-    void SetSprite(CSprite* sprite);
+    void SetSprite(std::unique_ptr<CSprite> sprite);
     CSprite* GetSprite() const { return sprite.get(); }
 
 private:

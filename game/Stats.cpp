@@ -52,11 +52,11 @@ const CLocalizedString kPersonalBest(" and is your personal best", "");
 CStats* g_stats = nullptr;
 
 // An array of owned records: each element a pointer to an object of the class, or none.
-CValueArrayProperty* OwnedArray(const char* name, const CArrayFields& fields, const char* elementName,
-                                CClassDescriptor* elementClass) {
-    auto* element =
-        new COwnedObjectProperty(elementName, StorageField<CObject*>(), elementClass, 0, nullptr, nullptr, nullptr);
-    return new CValueArrayProperty(name, fields, true, element, 0, nullptr);
+std::unique_ptr<CValueArrayProperty> OwnedArray(const char* name, const CArrayFields& fields, const char* elementName,
+                                                CClassDescriptor* elementClass) {
+    auto element = std::make_unique<COwnedObjectProperty>(elementName, StorageField<CObject*>(), elementClass, 0,
+                                                          nullptr, nullptr, nullptr);
+    return std::make_unique<CValueArrayProperty>(name, fields, true, std::move(element), 0, nullptr);
 }
 
 uint32_t CountHigher(const CPlayerStats& player, uint32_t score, uint32_t difficulty) {
@@ -88,7 +88,7 @@ CString FillIn(const CLocalizedString& text, const CString& score, const CString
 void CGameStats::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
     const auto unsignedProperty = [d](const char* name, TField<uint32_t> field) {
-        d->AddProperty(new CUIntProperty(name, field, 0, 0, nullptr, 0, 0));
+        d->AddProperty(std::make_unique<CUIntProperty>(name, field, 0, 0, nullptr, 0, 0));
     };
     unsignedProperty("Starting Round Number", FieldOf(&CGameStats::startingRoundNumber));
     unsignedProperty("Ending Round Number", FieldOf(&CGameStats::endingRoundNumber));
@@ -96,12 +96,13 @@ void CGameStats::BuildPropertyList() {
     unsignedProperty("Balls Lost", FieldOf(&CGameStats::ballsLost));
     unsignedProperty("Points Scored", FieldOf(&CGameStats::pointsScored));
     // A damaged file must not carry a non-finite time into the totals.
-    d->AddProperty(new CConvertedFloatProperty("Seconds Played", "", FieldOf(&CGameStats::secondsPlayed), 0, 0.0f, 0.0f,
-                                               0.0f, nullptr));
-    d->AddProperty(new CInt64Property("Start Time", FieldOf(&CGameStats::startTime), 0, 0, nullptr, 0, 0));
-    d->AddProperty(new CInt64Property("End Time", FieldOf(&CGameStats::endTime), 0, 0, nullptr, 0, 0));
+    d->AddProperty(std::make_unique<CConvertedFloatProperty>("Seconds Played", "", FieldOf(&CGameStats::secondsPlayed),
+                                                             0, 0.0f, 0.0f, 0.0f, nullptr));
+    d->AddProperty(
+        std::make_unique<CInt64Property>("Start Time", FieldOf(&CGameStats::startTime), 0, 0, nullptr, 0, 0));
+    d->AddProperty(std::make_unique<CInt64Property>("End Time", FieldOf(&CGameStats::endTime), 0, 0, nullptr, 0, 0));
     unsignedProperty("Level Of Difficulty", FieldOf(&CGameStats::levelOfDifficulty));
-    d->AddProperty(new CBoolProperty("Used Cheat", FieldOf(&CGameStats::usedCheat), 0, 0, nullptr));
+    d->AddProperty(std::make_unique<CBoolProperty>("Used Cheat", FieldOf(&CGameStats::usedCheat), 0, 0, nullptr));
     unsignedProperty("Games Finished", FieldOf(&CGameStats::gamesFinished));
 }
 
@@ -131,7 +132,7 @@ void CGameStats::KeepBest(const CGameStats& game) {
 
 void CSuspendedGameStats::BuildPropertyList() {
     GetStaticClassDescriptor()->AddProperty(
-        new CUIntProperty("Balls Left", FieldOf(&CSuspendedGameStats::ballsLeft), 0, 0, nullptr, 0, 0));
+        std::make_unique<CUIntProperty>("Balls Left", FieldOf(&CSuspendedGameStats::ballsLeft), 0, 0, nullptr, 0, 0));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -139,30 +140,31 @@ void CSuspendedGameStats::BuildPropertyList() {
 
 void CPlayerStats::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
-    d->AddProperty(new CStringProperty("Name", FieldOf(&CPlayerStats::name), 0, "New Player", nullptr));
-    d->AddProperty(new CUIntProperty("Ship Style", FieldOf(&CPlayerStats::shipStyle), 0, 1, nullptr, 0, 0));
-    d->AddProperty(new CUIntProperty("Last Selected Difficulty", FieldOf(&CPlayerStats::lastSelectedDifficulty), 0, 1,
-                                     nullptr, 0, 0));
-    d->AddProperty(new CUIntProperty("Last Selected Round Set", FieldOf(&CPlayerStats::lastSelectedRoundSet), 0, 0,
-                                     nullptr, 0, 0));
-    d->AddProperty(new CUIntProperty("Last Selected Check Point", FieldOf(&CPlayerStats::lastSelectedCheckPoint), 0, 0,
-                                     nullptr, 0, 0));
-    d->AddProperty(new COwnedObjectProperty("Suspended Game", FieldOf(&CPlayerStats::suspendedGame),
-                                            CSuspendedGameStats::GetStaticClassDescriptor(), 0, nullptr, nullptr,
-                                            nullptr));
-    d->AddProperty(new CEmbeddedObjectProperty("Career Totals", FieldOf(&CPlayerStats::careerTotals), 0));
-    d->AddProperty(new CEmbeddedObjectProperty("Career Best", FieldOf(&CPlayerStats::careerBest), 0));
-    g_gamesPlayed = OwnedArray("All Games Played",
-                               CArrayFields{FieldOf(&CPlayerStats::gameCount), FieldOf(&CPlayerStats::gameCapacity),
-                                            FieldOf(&CPlayerStats::games)},
-                               "Game Stats", CGameStats::GetStaticClassDescriptor());
-    d->AddProperty(g_gamesPlayed);
-    g_checkPointsReached = new CValueArrayProperty(
+    d->AddProperty(std::make_unique<CStringProperty>("Name", FieldOf(&CPlayerStats::name), 0, "New Player", nullptr));
+    d->AddProperty(
+        std::make_unique<CUIntProperty>("Ship Style", FieldOf(&CPlayerStats::shipStyle), 0, 1, nullptr, 0, 0));
+    d->AddProperty(std::make_unique<CUIntProperty>(
+        "Last Selected Difficulty", FieldOf(&CPlayerStats::lastSelectedDifficulty), 0, 1, nullptr, 0, 0));
+    d->AddProperty(std::make_unique<CUIntProperty>("Last Selected Round Set",
+                                                   FieldOf(&CPlayerStats::lastSelectedRoundSet), 0, 0, nullptr, 0, 0));
+    d->AddProperty(std::make_unique<CUIntProperty>(
+        "Last Selected Check Point", FieldOf(&CPlayerStats::lastSelectedCheckPoint), 0, 0, nullptr, 0, 0));
+    d->AddProperty(std::make_unique<COwnedObjectProperty>("Suspended Game", FieldOf(&CPlayerStats::suspendedGame),
+                                                          CSuspendedGameStats::GetStaticClassDescriptor(), 0, nullptr,
+                                                          nullptr, nullptr));
+    d->AddProperty(std::make_unique<CEmbeddedObjectProperty>("Career Totals", FieldOf(&CPlayerStats::careerTotals), 0));
+    d->AddProperty(std::make_unique<CEmbeddedObjectProperty>("Career Best", FieldOf(&CPlayerStats::careerBest), 0));
+    g_gamesPlayed =
+        d->AddProperty(OwnedArray("All Games Played",
+                                  CArrayFields{FieldOf(&CPlayerStats::gameCount), FieldOf(&CPlayerStats::gameCapacity),
+                                               FieldOf(&CPlayerStats::games)},
+                                  "Game Stats", CGameStats::GetStaticClassDescriptor()));
+    g_checkPointsReached = d->AddProperty(std::make_unique<CValueArrayProperty>(
         "Check Points Reached",
         CArrayFields{FieldOf(&CPlayerStats::checkPointCount), FieldOf(&CPlayerStats::checkPointCapacity),
                      FieldOf(&CPlayerStats::checkPoints)},
-        true, new CUIntProperty("Num Check Points", StorageField<uint32_t>(), 0, 0, nullptr, 0, 0), 0, nullptr);
-    d->AddProperty(g_checkPointsReached);
+        true, std::make_unique<CUIntProperty>("Num Check Points", StorageField<uint32_t>(), 0, 0, nullptr, 0, 0), 0,
+        nullptr));
 }
 
 uint32_t CPlayerStats::CountBetterScores(uint32_t score, uint32_t difficulty) const {
@@ -211,17 +213,19 @@ void CPlayerStats::RemoveMissingGames() {
 
 void CStats::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
-    g_players = OwnedArray(
+    g_players = d->AddProperty(OwnedArray(
         "Players",
         CArrayFields{FieldOf(&CStats::playerCount), FieldOf(&CStats::playerCapacity), FieldOf(&CStats::players)},
-        "Player", CPlayerStats::GetStaticClassDescriptor());
-    d->AddProperty(g_players);
-    d->AddProperty(new CUIntProperty("Current Player", FieldOf(&CStats::currentPlayer), 0, 0, nullptr, 0, 0));
-    d->AddProperty(new CUIntProperty("Program Launches Since Version Check",
-                                     FieldOf(&CStats::programLaunchesSinceVersionCheck), 0, 3, nullptr, 0, 0));
-    d->AddProperty(new CEmbeddedObjectProperty("All Players Totals", FieldOf(&CStats::allPlayersTotals), 0));
-    d->AddProperty(new CEmbeddedObjectProperty("All Players Best", FieldOf(&CStats::allPlayersBest), 0));
-    d->AddProperty(new CEmbeddedObjectProperty("Current Game", FieldOf(&CStats::currentGame), 0));
+        "Player", CPlayerStats::GetStaticClassDescriptor()));
+    d->AddProperty(
+        std::make_unique<CUIntProperty>("Current Player", FieldOf(&CStats::currentPlayer), 0, 0, nullptr, 0, 0));
+    d->AddProperty(std::make_unique<CUIntProperty>("Program Launches Since Version Check",
+                                                   FieldOf(&CStats::programLaunchesSinceVersionCheck), 0, 3, nullptr, 0,
+                                                   0));
+    d->AddProperty(
+        std::make_unique<CEmbeddedObjectProperty>("All Players Totals", FieldOf(&CStats::allPlayersTotals), 0));
+    d->AddProperty(std::make_unique<CEmbeddedObjectProperty>("All Players Best", FieldOf(&CStats::allPlayersBest), 0));
+    d->AddProperty(std::make_unique<CEmbeddedObjectProperty>("Current Game", FieldOf(&CStats::currentGame), 0));
 }
 
 // A statistics file that exists but cannot be read is moved aside before the defaults are saved over
@@ -308,13 +312,12 @@ bool CStats::SaveStats() {
     return SaveObjectToFile(this, kStatsFile, kSaveFlags);
 }
 
-void CStats::AddPlayer(CPlayerStats* player) {
+void CStats::AddPlayer(std::unique_ptr<CPlayerStats> player) {
     const uint32_t at = playerCount == 0 ? 0 : playerCount - 1;
     if (!g_players->Resize(this, playerCount + 1, static_cast<int>(at))) {
-        delete player;
         return;
     }
-    players[at] = player;
+    players[at] = player.release();
     currentPlayer = at;
 }
 

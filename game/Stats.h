@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/core/String.h"
 #include "engine/object/ClassRegistration.h"
@@ -124,8 +125,9 @@ public:
     CPlayerStats* GetCurrentPlayer() const { return currentPlayer < playerCount ? players[currentPlayer] : nullptr; }
     void SetCurrentPlayer(uint32_t i) { currentPlayer = i; }
     uint32_t GetCurrentPlayerIndex() const { return currentPlayer; }
-    // Takes the record over, puts it before the last player (the guest) and makes it current.
-    void AddPlayer(CPlayerStats* player);
+    // Puts the record before the last player (the guest) and makes it current; a record the
+    // statistics cannot hold is deleted.
+    void AddPlayer(std::unique_ptr<CPlayerStats> player);
     // Deletes the player; an index out of range changes nothing. Returns the current index.
     uint32_t RemovePlayer(uint32_t i);
 

@@ -15,30 +15,33 @@ CAROMBLE_REGISTER_CLASS(CCommercial, CObject, 1.0f)
 
 void CCommercialLine::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
-    d->AddProperty(new CStringPropertyLocalized("Text", FieldOf(&CCommercialLine::text), 0, "", nullptr));
-    d->AddProperty(new CFloatPropertyWithUnits("Delay Before Text Appears", "Seconds", FieldOf(&CCommercialLine::delay),
-                                               0, 2.0f, nullptr, 0.0f, 100000.0f, 1.0f));
-    auto* y = new CUIntPropertyWithUnits("Y Position", "Pixels from top", FieldOf(&CCommercialLine::yPosition), 0,
-                                         kCentred, nullptr, 0, 0);
+    d->AddProperty(std::make_unique<CStringPropertyLocalized>("Text", FieldOf(&CCommercialLine::text), 0, "", nullptr));
+    d->AddProperty(std::make_unique<CFloatPropertyWithUnits>("Delay Before Text Appears", "Seconds",
+                                                             FieldOf(&CCommercialLine::delay), 0, 2.0f, nullptr, 0.0f,
+                                                             100000.0f, 1.0f));
+    auto y = std::make_unique<CUIntPropertyWithUnits>("Y Position", "Pixels from top",
+                                                      FieldOf(&CCommercialLine::yPosition), 0, kCentred, nullptr, 0, 0);
     y->AddValueName(kCentred, "Center");
-    d->AddProperty(y);
-    d->AddProperty(new CFloatPropertyWithUnits("Duration", "Seconds", FieldOf(&CCommercialLine::duration), 0, 4.0f,
-                                               nullptr, 0.0f, 100000.0f, 1.0f));
+    d->AddProperty(std::move(y));
+    d->AddProperty(std::make_unique<CFloatPropertyWithUnits>("Duration", "Seconds", FieldOf(&CCommercialLine::duration),
+                                                             0, 4.0f, nullptr, 0.0f, 100000.0f, 1.0f));
 }
 
 void CCommercial::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
-    d->AddProperty(new CValueArrayProperty(
+    d->AddProperty(std::make_unique<CValueArrayProperty>(
         "Demo Clips/Demo Clips",
         CArrayFields{FieldOf(&CCommercial::clipCount), FieldOf(&CCommercial::clipCapacity),
                      FieldOf(&CCommercial::clips)},
-        true, new CListEnumProperty("Demo Clip", StorageField<int32_t>(), &GetDemoClipList(), 0, nullptr, nullptr, 0),
+        true,
+        std::make_unique<CListEnumProperty>("Demo Clip", StorageField<int32_t>(), &GetDemoClipList(), 0, nullptr,
+                                            nullptr, 0),
         0, nullptr));
-    d->AddProperty(
-        new CObjectArrayProperty("Lines/Lines",
-                                 CArrayFields{FieldOf(&CCommercial::lineCount), FieldOf(&CCommercial::lineCapacity),
-                                              FieldOf(&CCommercial::lines)},
-                                 CCommercialLine::GetStaticClassDescriptor(), 0, nullptr));
+    d->AddProperty(std::make_unique<CObjectArrayProperty>(
+        "Lines/Lines",
+        CArrayFields{FieldOf(&CCommercial::lineCount), FieldOf(&CCommercial::lineCapacity),
+                     FieldOf(&CCommercial::lines)},
+        CCommercialLine::GetStaticClassDescriptor(), 0, nullptr));
 }
 
 CAROMBLE_RESOURCE_LIST(GetCommercialList, CCommercial, "Commercial", nullptr)

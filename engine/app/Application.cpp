@@ -94,7 +94,7 @@ CApplication::CApplication(float minimumStep, float updateStep, float maximumOwe
     const bool writable = platform::ProbeNewFile("TestSave.dat");
     SetSettingsFileName(ChooseSettingsFile(kProductName, writable));
 
-    screen.reset(CreateScreenFrame());
+    screen = CreateScreenFrame();
     SetMainScreen(screen.get());
     MountArchives("Data");
 
@@ -435,8 +435,9 @@ void CApplication::DrawUserInterface() {
     }
 }
 
-CScreenFrame* CApplication::CreateScreenFrame() {
-    return static_cast<CScreenFrame*>(CScreenFrame::GetStaticClassDescriptor()->CreateInstance(0, 0));
+std::unique_ptr<CScreenFrame> CApplication::CreateScreenFrame() {
+    return std::unique_ptr<CScreenFrame>(
+        static_cast<CScreenFrame*>(CScreenFrame::GetStaticClassDescriptor()->CreateInstance(0, 0)));
 }
 
 std::unique_ptr<CScreenWindow> CApplication::CreateScreenWindow(CFrameInterface* frame, CFont* font) {

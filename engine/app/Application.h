@@ -44,7 +44,7 @@ public:
     virtual bool OnMessage(intptr_t message);
     virtual void ReportProgrammingError(const char* text);
     virtual void DrawUserInterface();
-    virtual CScreenFrame* CreateScreenFrame();
+    virtual std::unique_ptr<CScreenFrame> CreateScreenFrame();
     virtual std::unique_ptr<CScreenWindow> CreateScreenWindow(CFrameInterface* frame, CFont* font);
     // The root window takes the window; answers it for the caller to keep, or null (and frees it)
     // while there is no root window.

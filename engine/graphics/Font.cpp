@@ -80,17 +80,21 @@ void CFont::BuildPropertyList() {
     if (CPropertyDescriptor* rate = d->FindProperty("Frames Per Second")) {
         rate->SetName("");
     }
-    d->AddProperty(new CUIntProperty("", FieldOf(&CFont::lineHeight), 0, 0, nullptr, 0, 0));
-    d->AddProperty(new CUIntProperty("First ASCII", FieldOf(&CFont::firstCode), 0, 32, nullptr, 0, 255));
-    d->AddProperty(new CUIntProperty("Last ASCII", FieldOf(&CFont::lastCode), 0, 125, nullptr, 0, 255));
-    d->AddProperty(new CBitFlagProperty("Fixed Width", FieldOf(&CFont::flags), kSequenceFixedWidth, 0, 1, nullptr));
+    d->AddProperty(std::make_unique<CUIntProperty>("", FieldOf(&CFont::lineHeight), 0, 0, nullptr, 0, 0));
+    d->AddProperty(std::make_unique<CUIntProperty>("First ASCII", FieldOf(&CFont::firstCode), 0, 32, nullptr, 0, 255));
+    d->AddProperty(std::make_unique<CUIntProperty>("Last ASCII", FieldOf(&CFont::lastCode), 0, 125, nullptr, 0, 255));
+    d->AddProperty(
+        std::make_unique<CBitFlagProperty>("Fixed Width", FieldOf(&CFont::flags), kSequenceFixedWidth, 0, 1, nullptr));
     static const CColor white(255, 255, 255, 255);
-    d->AddProperty(new CColorProperty("Generated Color", FieldOf(&CFont::generatedColor), 0, &white, nullptr));
-    d->AddProperty(new CUIntProperty("Alpha", FieldOf(&CFont::alpha), 0, 255, nullptr, 0, 255));
-    d->AddProperty(new CUIntProperty("Point Size", FieldOf(&CFont::pointSize), 0, 12, nullptr, 1, 72));
-    d->AddProperty(new CBoolProperty("Generate Bold", FieldOf(&CFont::generateBold), 0, 0, nullptr));
-    d->AddProperty(new CBoolProperty("Generate All Caps", FieldOf(&CFont::generateAllCaps), 0, 0, nullptr));
-    d->AddProperty(new CIntProperty("Vertical Offset", FieldOf(&CFont::verticalOffset), 0, 0, nullptr, 0, 0));
+    d->AddProperty(
+        std::make_unique<CColorProperty>("Generated Color", FieldOf(&CFont::generatedColor), 0, &white, nullptr));
+    d->AddProperty(std::make_unique<CUIntProperty>("Alpha", FieldOf(&CFont::alpha), 0, 255, nullptr, 0, 255));
+    d->AddProperty(std::make_unique<CUIntProperty>("Point Size", FieldOf(&CFont::pointSize), 0, 12, nullptr, 1, 72));
+    d->AddProperty(std::make_unique<CBoolProperty>("Generate Bold", FieldOf(&CFont::generateBold), 0, 0, nullptr));
+    d->AddProperty(
+        std::make_unique<CBoolProperty>("Generate All Caps", FieldOf(&CFont::generateAllCaps), 0, 0, nullptr));
+    d->AddProperty(
+        std::make_unique<CIntProperty>("Vertical Offset", FieldOf(&CFont::verticalOffset), 0, 0, nullptr, 0, 0));
 }
 
 CFont::CFont() : glyphBlit(GetBlitTypes().transparentMask) {

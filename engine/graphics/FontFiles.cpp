@@ -49,34 +49,34 @@ CAROMBLE_REGISTER_CLASS(CUnicodeTrueTypeFontInfo, CObject, 0.0f)
 
 void CUnicodeTrueTypeFontInfo::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
-    auto* file = new CCStringProperty("Font FileName", FieldOf(&CUnicodeTrueTypeFontInfo::fontFileName), 0,
-                                      "MSGOTHIC.TTC", nullptr);
+    auto file = std::make_unique<CCStringProperty>("Font FileName", FieldOf(&CUnicodeTrueTypeFontInfo::fontFileName), 0,
+                                                   "MSGOTHIC.TTC", nullptr);
     file->SetDescription(
         "The filename of the Font file that ships with this version of the game... If no external font file ships "
         "with the game this should be empty");
-    d->AddProperty(file);
-    auto* face = new CCStringProperty("Font Typeface Name", FieldOf(&CUnicodeTrueTypeFontInfo::typefaceName), 0,
-                                      "MS UI Gothic", nullptr);
+    d->AddProperty(std::move(file));
+    auto face = std::make_unique<CCStringProperty>(
+        "Font Typeface Name", FieldOf(&CUnicodeTrueTypeFontInfo::typefaceName), 0, "MS UI Gothic", nullptr);
     face->SetDescription("The windows typeface name");
-    d->AddProperty(face);
-    auto* scale = new CFloatProperty("Font Scale Factor", FieldOf(&CUnicodeTrueTypeFontInfo::scaleFactor), 0, 1.0f,
-                                     nullptr, 0.0f, 99999.9f, 1.0f);
+    d->AddProperty(std::move(face));
+    auto scale = std::make_unique<CFloatProperty>("Font Scale Factor", FieldOf(&CUnicodeTrueTypeFontInfo::scaleFactor),
+                                                  0, 1.0f, nullptr, 0.0f, 99999.9f, 1.0f);
     scale->SetDescription("a scale factor for the point size for the font");
-    d->AddProperty(scale);
-    auto* offset = new CFloatPointProperty("Character Offset Position",
-                                           FieldOf(&CUnicodeTrueTypeFontInfo::characterOffset), 0, nullptr, nullptr);
+    d->AddProperty(std::move(scale));
+    auto offset = std::make_unique<CFloatPointProperty>(
+        "Character Offset Position", FieldOf(&CUnicodeTrueTypeFontInfo::characterOffset), 0, nullptr, nullptr);
     offset->SetDescription("Where in the frame to offset the character");
-    d->AddProperty(offset);
-    auto* scaled = new CFloatPointProperty("Scaled Offset Position", FieldOf(&CUnicodeTrueTypeFontInfo::scaledOffset),
-                                           0, nullptr, nullptr);
+    d->AddProperty(std::move(offset));
+    auto scaled = std::make_unique<CFloatPointProperty>(
+        "Scaled Offset Position", FieldOf(&CUnicodeTrueTypeFontInfo::scaledOffset), 0, nullptr, nullptr);
     scaled->SetDescription("a tweek to the Character Offset Position that is multiplied by point size.");
-    d->AddProperty(scaled);
-    auto* ignore =
-        new CBoolProperty("Ignore TGA Font Data", FieldOf(&CUnicodeTrueTypeFontInfo::ignoreTGAFontData), 0, 0, nullptr);
+    d->AddProperty(std::move(scaled));
+    auto ignore = std::make_unique<CBoolProperty>("Ignore TGA Font Data",
+                                                  FieldOf(&CUnicodeTrueTypeFontInfo::ignoreTGAFontData), 0, 0, nullptr);
     ignore->SetDescription(
         "With this on, all symbols are generated from the TrueType Font, instead of only generating characters not "
         "found in the TGA");
-    d->AddProperty(ignore);
+    d->AddProperty(std::move(ignore));
 }
 
 bool IgnoreTGAFontData() {

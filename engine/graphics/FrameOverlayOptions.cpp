@@ -29,27 +29,28 @@ CNamedValueList& GetJustificationNames() {
 
 void CFrameOverlayTextOverlay::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
-    d->AddProperty(new CListEnumProperty("Text Font", FieldOf(&CFrameOverlayTextOverlay::fontIndex), &GetFontList(), 0,
-                                         nullptr, nullptr, 0));
-    d->AddProperty(new CIntPointProperty("Text HotSpot Coordinates", FieldOf(&CFrameOverlayTextOverlay::hotSpot), 0,
-                                         nullptr, nullptr));
-    d->AddProperty(new CUIntProperty("Text Wrapping Width", FieldOf(&CFrameOverlayTextOverlay::wrappingWidth), 0, 128,
-                                     nullptr, 0, 0));
-    d->AddProperty(
-        new CUIntProperty("Pixels Between Lines", FieldOf(&CFrameOverlayTextOverlay::lineGap), 0, 2, nullptr, 0, 0));
-    d->AddProperty(new CListEnumProperty("Justification", FieldOf(&CFrameOverlayTextOverlay::justification),
-                                         &GetJustificationNames(), 0, "Justify Left", nullptr, 0));
-    d->AddProperty(new CStringPropertyLocalized("Text String", FieldOf(&CFrameOverlayTextOverlay::text), 0,
-                                                "* Some cool message to put in the slideshow!", nullptr));
+    d->AddProperty(std::make_unique<CListEnumProperty>("Text Font", FieldOf(&CFrameOverlayTextOverlay::fontIndex),
+                                                       &GetFontList(), 0, nullptr, nullptr, 0));
+    d->AddProperty(std::make_unique<CIntPointProperty>(
+        "Text HotSpot Coordinates", FieldOf(&CFrameOverlayTextOverlay::hotSpot), 0, nullptr, nullptr));
+    d->AddProperty(std::make_unique<CUIntProperty>(
+        "Text Wrapping Width", FieldOf(&CFrameOverlayTextOverlay::wrappingWidth), 0, 128, nullptr, 0, 0));
+    d->AddProperty(std::make_unique<CUIntProperty>("Pixels Between Lines", FieldOf(&CFrameOverlayTextOverlay::lineGap),
+                                                   0, 2, nullptr, 0, 0));
+    d->AddProperty(std::make_unique<CListEnumProperty>("Justification",
+                                                       FieldOf(&CFrameOverlayTextOverlay::justification),
+                                                       &GetJustificationNames(), 0, "Justify Left", nullptr, 0));
+    d->AddProperty(std::make_unique<CStringPropertyLocalized>("Text String", FieldOf(&CFrameOverlayTextOverlay::text),
+                                                              0, "* Some cool message to put in the slideshow!",
+                                                              nullptr));
 }
 
 void CFrameOverlayOptions::BuildPropertyList() {
-    g_overlayArray = new CObjectArrayProperty(
+    g_overlayArray = GetStaticClassDescriptor()->AddProperty(std::make_unique<CObjectArrayProperty>(
         "Text Overlays",
         CArrayFields{FieldOf(&CFrameOverlayOptions::overlayCount), FieldOf(&CFrameOverlayOptions::overlayCapacity),
                      FieldOf(&CFrameOverlayOptions::overlays)},
-        CFrameOverlayTextOverlay::GetStaticClassDescriptor(), 0, nullptr);
-    GetStaticClassDescriptor()->AddProperty(g_overlayArray);
+        CFrameOverlayTextOverlay::GetStaticClassDescriptor(), 0, nullptr));
 }
 
 void CFrameOverlayTextOverlay::Draw(CFrameInterface* frame, const CStringPairArray* substitutions) const {

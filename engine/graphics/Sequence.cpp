@@ -62,29 +62,35 @@ CAROMBLE_REGISTER_CLASS(CSequence, CObject, 119.0f)
 
 void CSequence::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
-    d->AddProperty(new CUIntProperty("", FieldOf(&CSequence::frameCount), 0, 0, nullptr, 0, 0));
-    d->AddProperty(new CFloatProperty("Image/Frames Per Second", FieldOf(&CSequence::framesPerSecond), 0, 15.0f,
-                                      nullptr, 0.0f, 0.0f, 1.0f));
-    d->AddProperty(new CBlitTypeNameProperty("Render/Blit Type", FieldOf(&CSequence::blitTypeIndex), &GetBlitTypeList(),
-                                             0, "Transparent Mask", &SetBlitIndex, 0));
-    d->AddProperty(new CIntProperty("Render/X Offset", FieldOf(&CSequence::renderOffsetX), 0, 0, &SetRenderX, 0, 0));
-    d->AddProperty(new CIntProperty("Render/Y Offset", FieldOf(&CSequence::renderOffsetY), 0, 0, &SetRenderY, 0, 0));
+    d->AddProperty(std::make_unique<CUIntProperty>("", FieldOf(&CSequence::frameCount), 0, 0, nullptr, 0, 0));
+    d->AddProperty(std::make_unique<CFloatProperty>("Image/Frames Per Second", FieldOf(&CSequence::framesPerSecond), 0,
+                                                    15.0f, nullptr, 0.0f, 0.0f, 1.0f));
+    d->AddProperty(std::make_unique<CBlitTypeNameProperty>("Render/Blit Type", FieldOf(&CSequence::blitTypeIndex),
+                                                           &GetBlitTypeList(), 0, "Transparent Mask", &SetBlitIndex,
+                                                           0));
+    d->AddProperty(
+        std::make_unique<CIntProperty>("Render/X Offset", FieldOf(&CSequence::renderOffsetX), 0, 0, &SetRenderX, 0, 0));
+    d->AddProperty(
+        std::make_unique<CIntProperty>("Render/Y Offset", FieldOf(&CSequence::renderOffsetY), 0, 0, &SetRenderY, 0, 0));
     const auto f = FieldOf(&CSequence::flags);
-    d->AddProperty(new CBitFlagProperty("Load/Center Hot Spot", f, kSequenceCenterHotSpot, 0, 1, nullptr));
-    d->AddProperty(new CBitFlagProperty("Load/Blended With Black", f, kSequenceBlendedWithBlack, 0, 1, nullptr));
-    d->AddProperty(new CBitFlagProperty("Load/Crop Clor 0", f, kSequenceCropColor0, 0, 1, nullptr));
-    d->AddProperty(new CBitFlagProperty("Load/Use 8 Bit Alpha", f, kSequenceUse8BitAlpha, 0, 0, nullptr));
-    d->AddProperty(new CBitFlagProperty("Load/Do Dither", f, kSequenceDither, 0, 1, nullptr));
-    auto* lossless = new CBitFlagProperty("Image/Loss Less", f, kSequenceLossLess, 0, 0, nullptr);
+    d->AddProperty(
+        std::make_unique<CBitFlagProperty>("Load/Center Hot Spot", f, kSequenceCenterHotSpot, 0, 1, nullptr));
+    d->AddProperty(
+        std::make_unique<CBitFlagProperty>("Load/Blended With Black", f, kSequenceBlendedWithBlack, 0, 1, nullptr));
+    d->AddProperty(std::make_unique<CBitFlagProperty>("Load/Crop Clor 0", f, kSequenceCropColor0, 0, 1, nullptr));
+    d->AddProperty(std::make_unique<CBitFlagProperty>("Load/Use 8 Bit Alpha", f, kSequenceUse8BitAlpha, 0, 0, nullptr));
+    d->AddProperty(std::make_unique<CBitFlagProperty>("Load/Do Dither", f, kSequenceDither, 0, 1, nullptr));
+    auto lossless = std::make_unique<CBitFlagProperty>("Image/Loss Less", f, kSequenceLossLess, 0, 0, nullptr);
     lossless->SetDescription(
         "This controls if the image is saved with lossy or loss less   compression.  Lossy compression makes a lower "
         "quality image and a smaller file size, Loss Less is perfect quality but a   larger file size.");
-    d->AddProperty(lossless);
-    auto* quality = new CUIntProperty("Image/Quality", FieldOf(&CSequence::quality), 0, 65, nullptr, 0, 100);
+    d->AddProperty(std::move(lossless));
+    auto quality =
+        std::make_unique<CUIntProperty>("Image/Quality", FieldOf(&CSequence::quality), 0, 65, nullptr, 0, 100);
     quality->SetDescription(
         "This controls the quality of the lossy compression.  A higher number makes a higher quality image with a "
         "larger file size.  A lower number will make a lower quality image with a smaller file size.");
-    d->AddProperty(quality);
+    d->AddProperty(std::move(quality));
 }
 
 void CSequence::FreeBlock::operator()(uint8_t* block) const { std::free(block); }
@@ -280,10 +286,12 @@ CAROMBLE_REGISTER_CLASS(CFrameInfo, CObject, 3.0f)
 
 void CFrameInfo::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
-    d->AddProperty(new CIntProperty("Left", FieldOf(&CFrameInfo::left), 0, 0, nullptr, 0, 0));
-    d->AddProperty(new CIntProperty("Top", FieldOf(&CFrameInfo::top), 0, 0, nullptr, 0, 0));
-    d->AddProperty(new CIntProperty("Right", FieldOf(&CFrameInfo::right), 0, 0, nullptr, 0, 0));
-    d->AddProperty(new CIntProperty("Bottom", FieldOf(&CFrameInfo::bottom), 0, 0, nullptr, 0, 0));
-    d->AddProperty(new CIntProperty("UpperLeftXOffset", FieldOf(&CFrameInfo::offsetX), 0, 0, nullptr, 0, 0));
-    d->AddProperty(new CIntProperty("UpperLeftYOffset", FieldOf(&CFrameInfo::offsetY), 0, 0, nullptr, 0, 0));
+    d->AddProperty(std::make_unique<CIntProperty>("Left", FieldOf(&CFrameInfo::left), 0, 0, nullptr, 0, 0));
+    d->AddProperty(std::make_unique<CIntProperty>("Top", FieldOf(&CFrameInfo::top), 0, 0, nullptr, 0, 0));
+    d->AddProperty(std::make_unique<CIntProperty>("Right", FieldOf(&CFrameInfo::right), 0, 0, nullptr, 0, 0));
+    d->AddProperty(std::make_unique<CIntProperty>("Bottom", FieldOf(&CFrameInfo::bottom), 0, 0, nullptr, 0, 0));
+    d->AddProperty(
+        std::make_unique<CIntProperty>("UpperLeftXOffset", FieldOf(&CFrameInfo::offsetX), 0, 0, nullptr, 0, 0));
+    d->AddProperty(
+        std::make_unique<CIntProperty>("UpperLeftYOffset", FieldOf(&CFrameInfo::offsetY), 0, 0, nullptr, 0, 0));
 }

@@ -49,20 +49,21 @@ CAROMBLE_REGISTER_CLASS(CSequenceFrameInfoList, CObject, 2.0f)
 
 void CSequenceFrameInfoList::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
-    g_infoArray = new CValueArrayProperty(
+    g_infoArray = d->AddProperty(std::make_unique<CValueArrayProperty>(
         "Frame Infos",
         CArrayFields{FieldOf(&CSequenceFrameInfoList::infoCount), FieldOf(&CSequenceFrameInfoList::infoCapacity),
                      FieldOf(&CSequenceFrameInfoList::infos)},
         false,
-        new COwnedObjectProperty("Frame Info", StorageField<CObject*>(), CFrameInfo::GetStaticClassDescriptor(), 0,
-                                 nullptr, nullptr, nullptr),
-        0, nullptr);
-    d->AddProperty(g_infoArray);
-    d->AddProperty(new CBoolProperty("WasRLE", FieldOf(&CSequenceFrameInfoList::wasRLE), 0, 0, nullptr));
-    d->AddProperty(new CUIntProperty("Flags", FieldOf(&CSequenceFrameInfoList::flags), 0, 0, nullptr, 0, 0));
-    d->AddProperty(new CUIntProperty("BlitType", FieldOf(&CSequenceFrameInfoList::blitType), 0, 0, nullptr, 0, 0));
-    d->AddProperty(new CFloatProperty("FPS", FieldOf(&CSequenceFrameInfoList::framesPerSecond), 0, 0.0f, nullptr, 0.0f,
-                                      0.0f, 1.0f));
+        std::make_unique<COwnedObjectProperty>("Frame Info", StorageField<CObject*>(),
+                                               CFrameInfo::GetStaticClassDescriptor(), 0, nullptr, nullptr, nullptr),
+        0, nullptr));
+    d->AddProperty(std::make_unique<CBoolProperty>("WasRLE", FieldOf(&CSequenceFrameInfoList::wasRLE), 0, 0, nullptr));
+    d->AddProperty(
+        std::make_unique<CUIntProperty>("Flags", FieldOf(&CSequenceFrameInfoList::flags), 0, 0, nullptr, 0, 0));
+    d->AddProperty(
+        std::make_unique<CUIntProperty>("BlitType", FieldOf(&CSequenceFrameInfoList::blitType), 0, 0, nullptr, 0, 0));
+    d->AddProperty(std::make_unique<CFloatProperty>("FPS", FieldOf(&CSequenceFrameInfoList::framesPerSecond), 0, 0.0f,
+                                                    nullptr, 0.0f, 0.0f, 1.0f));
 }
 
 void CSequenceFrameInfoList::Append(CFrameInfo* info) {

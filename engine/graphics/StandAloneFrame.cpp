@@ -11,30 +11,31 @@ CAROMBLE_REGISTER_CLASS(CStandAloneFrame, CFrame, 7.0f)
 void CStandAloneFrame::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
     const auto flags = FieldOf(&CStandAloneFrame::loadFlags);
-    auto* property = new CBitFlagProperty("Run Length Encode", flags, kLoadRunLengthEncode, 0, 1, nullptr);
+    auto property = std::make_unique<CBitFlagProperty>("Run Length Encode", flags, kLoadRunLengthEncode, 0, 1, nullptr);
     property->SetDescription(
         "This controls if the image is held in memory in a compressed format.  Images with tanslucency must be RLE "
         "to see the tanslucency.           Images that are designed to wrap (like window background textures) or "
         "that draw directly to the screen (like a load spinner) cannont be RLE encoded.");
-    d->AddProperty(property);
-    property = new CBitFlagProperty("RLE All Copy", flags, kLoadRleAllCopy, 0, 0, nullptr);
+    d->AddProperty(std::move(property));
+    property = std::make_unique<CBitFlagProperty>("RLE All Copy", flags, kLoadRleAllCopy, 0, 0, nullptr);
     property->SetDescription(
         "This forces a frame that is RLEed to have no Fills in it.  Fills are   when the same pixel is repeated many "
         "times.  Things like JWindow Skin Alpha channels should set this so that they get the correct texture.   ");
-    d->AddProperty(property);
-    d->AddProperty(new CBitFlagProperty("Crop Color 0", flags, kLoadCropColor0, 0, 1, nullptr));
-    d->AddProperty(new CBitFlagProperty("Do Dither", flags, kLoadDoDither, 0, 1, nullptr));
-    property = new CBitFlagProperty("Loss Less", flags, kLoadLossLess, 0, 0, nullptr);
+    d->AddProperty(std::move(property));
+    d->AddProperty(std::make_unique<CBitFlagProperty>("Crop Color 0", flags, kLoadCropColor0, 0, 1, nullptr));
+    d->AddProperty(std::make_unique<CBitFlagProperty>("Do Dither", flags, kLoadDoDither, 0, 1, nullptr));
+    property = std::make_unique<CBitFlagProperty>("Loss Less", flags, kLoadLossLess, 0, 0, nullptr);
     property->SetDescription(
         "This controls if the image is saved with lossy or loss less   compression.  Lossy compression makes a lower "
         "quality image and a smaller file size, Loss Less is perfect quality but a   larger file size.");
-    d->AddProperty(property);
-    auto* qualityProperty = new CUIntProperty("Quality", FieldOf(&CStandAloneFrame::quality), 0, 65, nullptr, 0, 100);
+    d->AddProperty(std::move(property));
+    auto qualityProperty =
+        std::make_unique<CUIntProperty>("Quality", FieldOf(&CStandAloneFrame::quality), 0, 65, nullptr, 0, 100);
     qualityProperty->SetDescription(
         "This controls the quality of the lossy compression.  A higher number makes a higher quality image with a "
         "larger file size.  A lower number will make a lower quality image with a smaller file size.");
-    d->AddProperty(qualityProperty);
-    d->AddProperty(new CBitFlagProperty("Center Hot Spot", flags, kLoadCenterHotSpot, 0, 0, nullptr));
+    d->AddProperty(std::move(qualityProperty));
+    d->AddProperty(std::make_unique<CBitFlagProperty>("Center Hot Spot", flags, kLoadCenterHotSpot, 0, 0, nullptr));
 }
 
 void CStandAloneFrame::MakeLoadSteps(const CFrameLoadStep* steps, CFrameLoadStep& chain) const {

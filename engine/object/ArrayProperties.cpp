@@ -88,11 +88,12 @@ bool CArrayPropertyBase::IsAllowedCount(uint64_t n, uint32_t elementSize) {
 // CValueArrayProperty
 
 CValueArrayProperty::CValueArrayProperty(const char* name, const CArrayFields& arrayFields, bool pool,
-                                         CPropertyDescriptor* elementDescriptor, uint32_t flags, CNamedList* names)
+                                         std::unique_ptr<CPropertyDescriptor> elementDescriptor, uint32_t flags,
+                                         CNamedList* names)
     : CArrayPropertyBase(name, arrayFields, flags, names),
-      element(elementDescriptor),
+      element(std::move(elementDescriptor)),
       usePool(pool),
-      elementSize(elementDescriptor != nullptr ? elementDescriptor->GetValueSize() : 0) {
+      elementSize(element != nullptr ? element->GetValueSize() : 0) {
     // Kinds that cannot be elements have no element storage; such an array stays empty.
     if (element != nullptr && !element->CanBeArrayElement()) {
         element.reset();

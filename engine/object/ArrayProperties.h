@@ -52,9 +52,8 @@ protected:
 // An array of values of one element kind (the element descriptor addresses offset 0 of each element).
 class CValueArrayProperty : public CArrayPropertyBase {
 public:
-    // Takes the element descriptor over.
-    CValueArrayProperty(const char* name, const CArrayFields& fields, bool usePool, CPropertyDescriptor* element,
-                        uint32_t flags, CNamedList* elementNames);
+    CValueArrayProperty(const char* name, const CArrayFields& fields, bool usePool,
+                        std::unique_ptr<CPropertyDescriptor> element, uint32_t flags, CNamedList* elementNames);
     CValueArrayProperty(const CValueArrayProperty& other);
 
     CPropertyDescriptor* Clone() const override { return new CValueArrayProperty(*this); }

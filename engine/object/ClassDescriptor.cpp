@@ -44,7 +44,7 @@ CClassDescriptor::CClassDescriptor(CClassDescriptor** outSlot, const char* class
         inheritedCount = parent->GetPropertyCount();
         properties.reserve(inheritedCount);
         for (uint32_t i = 0; i < inheritedCount; ++i) {
-            properties.push_back(parent->properties[i]->Clone());
+            properties.emplace_back(parent->properties[i]->Clone());
         }
     }
     if (builder != nullptr) {
@@ -58,12 +58,7 @@ CClassDescriptor::CClassDescriptor(CClassDescriptor** outSlot, const char* class
     }
 }
 
-CClassDescriptor::~CClassDescriptor() {
-    for (CPropertyDescriptor* property : properties) {
-        delete property;
-    }
-    delete extensionList;
-}
+CClassDescriptor::~CClassDescriptor() { delete extensionList; }
 
 const char* CClassDescriptor::GetName(int i) const {
     if (i < 0 || i >= GetCount()) {
@@ -93,14 +88,14 @@ int CClassDescriptor::FindString(const CString& text, int hint) const {
 
 int CClassDescriptor::Find(const char* text, int hint) const { return GenericFind(text, hint); }
 
-void CClassDescriptor::AddProperty(CPropertyDescriptor* property) {
+void CClassDescriptor::AppendProperty(std::unique_ptr<CPropertyDescriptor> property) {
     if (property != nullptr) {
-        properties.push_back(property);
+        properties.push_back(std::move(property));
     }
 }
 
 CPropertyDescriptor* CClassDescriptor::GetLastProperty() const {
-    return properties.empty() ? nullptr : properties.back();
+    return properties.empty() ? nullptr : properties.back().get();
 }
 
 CPropertyDescriptor* CClassDescriptor::FindProperty(const char* text, int* index) const {
@@ -114,7 +109,7 @@ CPropertyDescriptor* CClassDescriptor::FindProperty(const char* text, int* index
     if (g_propertyHint >= count) {
         g_propertyHint = 0;
     }
-    CPropertyDescriptor* atHint = properties[static_cast<size_t>(g_propertyHint)];
+    CPropertyDescriptor* atHint = properties[static_cast<size_t>(g_propertyHint)].get();
     if (atHint->GetName().CompareTextNoCase(text) == 0) {
         if (index != nullptr) {
             *index = g_propertyHint;
@@ -123,7 +118,7 @@ CPropertyDescriptor* CClassDescriptor::FindProperty(const char* text, int* index
         return atHint;
     }
     for (int i = 0; i < count; ++i) {
-        CPropertyDescriptor* property = properties[static_cast<size_t>(i)];
+        CPropertyDescriptor* property = properties[static_cast<size_t>(i)].get();
         if (property->GetName().CompareTextNoCase(text) == 0) {
             g_propertyHint = i + 1;
             if (index != nullptr) {
@@ -133,7 +128,7 @@ CPropertyDescriptor* CClassDescriptor::FindProperty(const char* text, int* index
         }
     }
     for (int i = 0; i < count; ++i) {
-        CPropertyDescriptor* property = properties[static_cast<size_t>(i)];
+        CPropertyDescriptor* property = properties[static_cast<size_t>(i)].get();
         if (property->GetAlternateName().IsNotEmpty() && property->GetAlternateName().CompareTextNoCase(text) == 0) {
             if (index != nullptr) {
                 *index = i;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/NamedList.h"
@@ -46,12 +47,19 @@ public:
     int Find(const char* name, int hint) const override;
     int GetCount() const override { return static_cast<int>(properties.size()); }
 
-    void AddProperty(CPropertyDescriptor* property);
+    // Takes the property (a null one is ignored) and hands it back as the type given, for the
+    // callers that keep a view of it.
+    template <class Property>
+    Property* AddProperty(std::unique_ptr<Property> property) {
+        Property* view = property.get();
+        AppendProperty(std::move(property));
+        return view;
+    }
     CPropertyDescriptor* GetLastProperty() const;
     // By name (case-insensitive), then by alternate name; the process-wide hint makes look-ups in
     // declaration order one comparison each.
     CPropertyDescriptor* FindProperty(const char* name, int* index = nullptr) const;
-    CPropertyDescriptor* GetProperty(uint32_t i) const { return properties[i]; }
+    CPropertyDescriptor* GetProperty(uint32_t i) const { return properties[i].get(); }
     uint32_t GetPropertyCount() const { return static_cast<uint32_t>(properties.size()); }
     uint32_t GetInheritedCount() const { return inheritedCount; }
 
@@ -83,7 +91,9 @@ public:
     CObject* ElementOf(CObject* first, uint32_t i) const;
 
 private:
-    std::vector<CPropertyDescriptor*> properties;
+    void AppendProperty(std::unique_ptr<CPropertyDescriptor> property);
+
+    std::vector<std::unique_ptr<CPropertyDescriptor>> properties;
     const char* alternateName = nullptr;
     const char* name;
     float version;

@@ -14,7 +14,7 @@
 //   CAROMBLE_REGISTER_CLASS(CBall, CObject, 1.0f)
 //   void CBall::BuildPropertyList() {
 //       CClassDescriptor* d = GetStaticClassDescriptor();
-//       d->AddProperty(new CIntProperty("Speed", FieldOf(&CBall::speed), 0, 5, nullptr, 0, 10));
+//       d->AddProperty(std::make_unique<CIntProperty>("Speed", FieldOf(&CBall::speed), 0, 5, nullptr, 0, 10));
 //   }
 //
 // The getter builds the descriptor on its first call (during static initialisation at the latest)

@@ -27,7 +27,7 @@ CClassDescriptor* CObject::GetStaticClassDescriptor() {
 
 void CObject::BuildPropertyList() {
     GetStaticClassDescriptor()->AddProperty(
-        new CDynamicPropertiesProperty("Dynamic Properties", FieldOf(&CObject::dynamicProperties), 1));
+        std::make_unique<CDynamicPropertiesProperty>("Dynamic Properties", FieldOf(&CObject::dynamicProperties), 1));
 }
 
 namespace {

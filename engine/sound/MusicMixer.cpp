@@ -27,11 +27,14 @@ CAROMBLE_REGISTER_CLASS(CMusicMixerData, CObject, 1.0f)
 
 void CMusicMixerData::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
-    d->AddProperty(new CFloatProperty("Num Seconds To Switch", FieldOf(&CMusicMixerData::switchTime), 0, 5.0f, nullptr,
-                                      0.0f, 0.0f, 0.0f));
-    d->AddProperty(new CMusicTrackEnumProperty("Full Mix Song", FieldOf(&CMusicMixerData::fullMixSong), 0, nullptr));
-    d->AddProperty(new CMusicTrackEnumProperty("Med Mix Song", FieldOf(&CMusicMixerData::mediumMixSong), 0, nullptr));
-    d->AddProperty(new CMusicTrackEnumProperty("Ambiant Song", FieldOf(&CMusicMixerData::ambientSong), 0, nullptr));
+    d->AddProperty(std::make_unique<CFloatProperty>("Num Seconds To Switch", FieldOf(&CMusicMixerData::switchTime), 0,
+                                                    5.0f, nullptr, 0.0f, 0.0f, 0.0f));
+    d->AddProperty(
+        std::make_unique<CMusicTrackEnumProperty>("Full Mix Song", FieldOf(&CMusicMixerData::fullMixSong), 0, nullptr));
+    d->AddProperty(std::make_unique<CMusicTrackEnumProperty>("Med Mix Song", FieldOf(&CMusicMixerData::mediumMixSong),
+                                                             0, nullptr));
+    d->AddProperty(
+        std::make_unique<CMusicTrackEnumProperty>("Ambiant Song", FieldOf(&CMusicMixerData::ambientSong), 0, nullptr));
 }
 
 CMusicMixerData::CMusicMixerData() { ConstructOwnProperties(); }
@@ -51,11 +54,11 @@ CAROMBLE_REGISTER_CLASS(CMusicMixer, CObject, 2.0f)
 
 void CMusicMixer::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
-    d->AddProperty(new CEmbeddedObjectProperty("Mixer Data", FieldOf(&CMusicMixer::mixerData), 0));
-    d->AddProperty(
-        new CUIntProperty("Debug/Cur Song Index", FieldOf(&CMusicMixer::currentIntensity), 0, 2, nullptr, 0, 0));
-    d->AddProperty(
-        new CUIntProperty("Debug/Qued Song Index", FieldOf(&CMusicMixer::queuedIntensity), 0, 2, nullptr, 0, 0));
+    d->AddProperty(std::make_unique<CEmbeddedObjectProperty>("Mixer Data", FieldOf(&CMusicMixer::mixerData), 0));
+    d->AddProperty(std::make_unique<CUIntProperty>("Debug/Cur Song Index", FieldOf(&CMusicMixer::currentIntensity), 0,
+                                                   2, nullptr, 0, 0));
+    d->AddProperty(std::make_unique<CUIntProperty>("Debug/Qued Song Index", FieldOf(&CMusicMixer::queuedIntensity), 0,
+                                                   2, nullptr, 0, 0));
 }
 
 CMusicMixer::CMusicMixer() : player(std::make_unique<CStreamSoundPlayer>()) { ConstructOwnProperties(); }
@@ -166,10 +169,11 @@ CAROMBLE_REGISTER_CLASS(CSegmentedSong, CObject, 1.0f)
 void CSegmentedSong::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
     auto segments = [](const char* name, TField<uint32_t> count, TField<uint32_t> capacity, TField<int32_t*> data) {
-        return new CValueArrayProperty(
+        return std::make_unique<CValueArrayProperty>(
             name, CArrayFields{count, capacity, data}, false,
-            new CListEnumProperty("Segment", StorageField<int32_t>(), &GetSoundList(), 0, nullptr, nullptr, 0), 0,
-            nullptr);
+            std::make_unique<CListEnumProperty>("Segment", StorageField<int32_t>(), &GetSoundList(), 0, nullptr,
+                                                nullptr, 0),
+            0, nullptr);
     };
     d->AddProperty(segments("Intro", FieldOf(&CSegmentedSong::introCount), FieldOf(&CSegmentedSong::introCapacity),
                             FieldOf(&CSegmentedSong::intro)));

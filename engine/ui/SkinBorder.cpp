@@ -1,6 +1,8 @@
 // Skin borders and the alpha skin data: registration, properties and the font look-ups.
 #include "engine/ui/SkinBorder.h"
 
+#include <memory>
+
 #include "engine/graphics/ColorProperty.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Frame.h"
@@ -32,17 +34,18 @@ constexpr const char* kAlphaFrameNames[CAlphaSkinBorder::kFrameCount] = {"Top Le
                                                                          "Bottom Right Highlight",
                                                                          "Special Top Right Highlight"};
 
-CPropertyDescriptor* FrameProperty(const char* name, TField<int32_t> field) {
-    return new CListEnumProperty(name, field, &GetFrameList(), 0, nullptr, nullptr, 0);
+std::unique_ptr<CListEnumProperty> FrameProperty(const char* name, TField<int32_t> field) {
+    return std::make_unique<CListEnumProperty>(name, field, &GetFrameList(), 0, nullptr, nullptr, 0);
 }
 
-CPropertyDescriptor* FontProperty(const char* name, TField<int32_t> field) {
-    return new CListEnumProperty(name, field, &GetFontList(), 0, nullptr, nullptr, 0);
+std::unique_ptr<CListEnumProperty> FontProperty(const char* name, TField<int32_t> field) {
+    return std::make_unique<CListEnumProperty>(name, field, &GetFontList(), 0, nullptr, nullptr, 0);
 }
 
-CPropertyDescriptor* BorderProperty(const char* name, TField<CObject*> field, CClassDescriptor* defaultClass) {
-    return new COwnedObjectProperty(name, field, CSkinBorder::GetStaticClassDescriptor(), 0, defaultClass, nullptr,
-                                    nullptr);
+std::unique_ptr<COwnedObjectProperty> BorderProperty(const char* name, TField<CObject*> field,
+                                                     CClassDescriptor* defaultClass) {
+    return std::make_unique<COwnedObjectProperty>(name, field, CSkinBorder::GetStaticClassDescriptor(), 0, defaultClass,
+                                                  nullptr, nullptr);
 }
 
 CFont* FontAt(int32_t index) {
@@ -72,8 +75,8 @@ void CSkinBorder::BuildPropertyList() {
 
 void CClassicSkinBorder::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
-    d->AddProperty(new CIntPropertyWithUnits("Texture Margin", "Pixels", FieldOf(&CClassicSkinBorder::textureMargin), 0,
-                                             0, nullptr, -100000, 100000));
+    d->AddProperty(std::make_unique<CIntPropertyWithUnits>(
+        "Texture Margin", "Pixels", FieldOf(&CClassicSkinBorder::textureMargin), 0, 0, nullptr, -100000, 100000));
     const struct {
         const char* name;
         TField<CColor> field;
@@ -84,9 +87,9 @@ void CClassicSkinBorder::BuildPropertyList() {
                   {"Bottom Inner Color", FieldOf(&CClassicSkinBorder::bottomInnerColor), 0, 128},
                   {"Bottom Outer Color", FieldOf(&CClassicSkinBorder::bottomOuterColor), 0, 128}};
     for (const auto& c : colors) {
-        auto* property = new CColorPropertyRGBA(c.name, c.field, 0, c.rgb, c.rgb, c.rgb, c.alpha, nullptr);
+        auto property = std::make_unique<CColorPropertyRGBA>(c.name, c.field, 0, c.rgb, c.rgb, c.rgb, c.alpha, nullptr);
         property->SetHasAlpha(true);
-        d->AddProperty(property);
+        d->AddProperty(std::move(property));
     }
 }
 
@@ -101,17 +104,17 @@ void CAlphaSkinBorder::BuildPropertyList() {
 void CAlphaSkinData::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
     d->AddProperty(FontProperty("General Font", FieldOf(&CAlphaSkinData::generalFont)));
-    d->AddProperty(new CColorPropertyRGBA("Shortcut Key Highlight Color",
-                                          FieldOf(&CAlphaSkinData::shortcutKeyHighlightColor), 0, 63, 154, 255, 255,
-                                          nullptr));
-    d->AddProperty(new CColorPropertyRGBA("Background Color", FieldOf(&CAlphaSkinData::backgroundColor), 0, 0, 0, 0,
-                                          255, nullptr));
-    d->AddProperty(
-        new CColorPropertyRGBA("Select Color", FieldOf(&CAlphaSkinData::selectColor), 0, 101, 91, 85, 255, nullptr));
+    d->AddProperty(std::make_unique<CColorPropertyRGBA>("Shortcut Key Highlight Color",
+                                                        FieldOf(&CAlphaSkinData::shortcutKeyHighlightColor), 0, 63, 154,
+                                                        255, 255, nullptr));
+    d->AddProperty(std::make_unique<CColorPropertyRGBA>("Background Color", FieldOf(&CAlphaSkinData::backgroundColor),
+                                                        0, 0, 0, 0, 255, nullptr));
+    d->AddProperty(std::make_unique<CColorPropertyRGBA>("Select Color", FieldOf(&CAlphaSkinData::selectColor), 0, 101,
+                                                        91, 85, 255, nullptr));
     d->AddProperty(FontProperty("Static Text Control", FieldOf(&CAlphaSkinData::staticTextFont)));
     d->AddProperty(FontProperty("Window/Window Heading Font", FieldOf(&CAlphaSkinData::headingFont)));
-    d->AddProperty(new CIntProperty("Window/Window Heading Offset", FieldOf(&CAlphaSkinData::headingOffset), 0, 0,
-                                    nullptr, -100000, 100000));
+    d->AddProperty(std::make_unique<CIntProperty>(
+        "Window/Window Heading Offset", FieldOf(&CAlphaSkinData::headingOffset), 0, 0, nullptr, -100000, 100000));
     d->AddProperty(BorderProperty("Window/Window Border", FieldOf(&CAlphaSkinData::windowBorder),
                                   CAlphaSkinBorder::GetStaticClassDescriptor()));
     d->AddProperty(BorderProperty("Button/Button Border", FieldOf(&CAlphaSkinData::buttonBorder),

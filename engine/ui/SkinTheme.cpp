@@ -28,7 +28,7 @@ void CSkinTheme::BuildPropertyList() {}
 void CJWindowClassicTheme::BuildPropertyList() {}
 
 void CJWindowAlphaTheme::BuildPropertyList() {
-    GetStaticClassDescriptor()->AddProperty(new COwnedObjectProperty(
+    GetStaticClassDescriptor()->AddProperty(std::make_unique<COwnedObjectProperty>(
         "Options", FieldOf(&CJWindowAlphaTheme::options), CAlphaSkinData::GetStaticClassDescriptor(), 0,
         CAlphaSkinData::GetStaticClassDescriptor(), nullptr, nullptr));
 }

@@ -11,9 +11,10 @@ CAROMBLE_REGISTER_CLASS(CAffiliateInfo, CObject, 0.0f)
 
 void CAffiliateInfo::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
+    d->AddProperty(std::make_unique<CUIntProperty>("Affiliate Identifier Number", FieldOf(&CAffiliateInfo::identifier),
+                                                   0, 0, nullptr, 0, 0));
     d->AddProperty(
-        new CUIntProperty("Affiliate Identifier Number", FieldOf(&CAffiliateInfo::identifier), 0, 0, nullptr, 0, 0));
-    d->AddProperty(new CCStringProperty("Affiliate Name", FieldOf(&CAffiliateInfo::name), 0, "", nullptr));
+        std::make_unique<CCStringProperty>("Affiliate Name", FieldOf(&CAffiliateInfo::name), 0, "", nullptr));
 }
 
 namespace {

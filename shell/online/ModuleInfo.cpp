@@ -24,11 +24,12 @@ CAROMBLE_REGISTER_CLASS(CModuleInfo, CObject, 0.0f)
 
 void CModuleInfo::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
+    d->AddProperty(std::make_unique<CStringProperty>("Module Display Name", FieldOf(&CModuleInfo::displayName), 0,
+                                                     "The Game", nullptr));
     d->AddProperty(
-        new CStringProperty("Module Display Name", FieldOf(&CModuleInfo::displayName), 0, "The Game", nullptr));
-    d->AddProperty(new CUIntProperty("Build Number", FieldOf(&CModuleInfo::buildNumber), 0, 1, nullptr, 0, 0));
-    d->AddProperty(
-        new CStringProperty("Display Version Number", FieldOf(&CModuleInfo::displayVersion), 0, "1.0", nullptr));
+        std::make_unique<CUIntProperty>("Build Number", FieldOf(&CModuleInfo::buildNumber), 0, 1, nullptr, 0, 0));
+    d->AddProperty(std::make_unique<CStringProperty>("Display Version Number", FieldOf(&CModuleInfo::displayVersion), 0,
+                                                     "1.0", nullptr));
 }
 
 namespace {
@@ -43,23 +44,26 @@ CAROMBLE_REGISTER_CLASS(CModuleVersionInfo, CObject, 0.0f)
 
 void CModuleVersionInfo::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
-    d->AddProperty(new CCStringProperty("Module Name", FieldOf(&CModuleVersionInfo::moduleName), 0, "game", nullptr));
-    d->AddProperty(new CCStringProperty("Download URL", FieldOf(&CModuleVersionInfo::downloadUrl), 0,
-                                        kDefaultDownloadUrl.GetEnglish(), nullptr));
-    d->AddProperty(new CEmbeddedObjectProperty("Module Info", FieldOf(&CModuleVersionInfo::moduleInfo), 0));
+    d->AddProperty(std::make_unique<CCStringProperty>("Module Name", FieldOf(&CModuleVersionInfo::moduleName), 0,
+                                                      "game", nullptr));
+    d->AddProperty(std::make_unique<CCStringProperty>("Download URL", FieldOf(&CModuleVersionInfo::downloadUrl), 0,
+                                                      kDefaultDownloadUrl.GetEnglish(), nullptr));
+    d->AddProperty(
+        std::make_unique<CEmbeddedObjectProperty>("Module Info", FieldOf(&CModuleVersionInfo::moduleInfo), 0));
 }
 
 CAROMBLE_REGISTER_CLASS(CDownloadableModuleList, CObject, 0.0f)
 
 void CDownloadableModuleList::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
-    d->AddProperty(new CCStringProperty("Last Updated Date", FieldOf(&CDownloadableModuleList::lastUpdated), 0,
-                                        "Sep 26, 2001", nullptr));
-    d->AddProperty(new CObjectArrayProperty("Version Info",
-                                            CArrayFields{FieldOf(&CDownloadableModuleList::versionInfoCount),
-                                                         FieldOf(&CDownloadableModuleList::versionInfoCapacity),
-                                                         FieldOf(&CDownloadableModuleList::versionInfo)},
-                                            CModuleVersionInfo::GetStaticClassDescriptor(), 0, nullptr));
+    d->AddProperty(std::make_unique<CCStringProperty>(
+        "Last Updated Date", FieldOf(&CDownloadableModuleList::lastUpdated), 0, "Sep 26, 2001", nullptr));
+    d->AddProperty(
+        std::make_unique<CObjectArrayProperty>("Version Info",
+                                               CArrayFields{FieldOf(&CDownloadableModuleList::versionInfoCount),
+                                                            FieldOf(&CDownloadableModuleList::versionInfoCapacity),
+                                                            FieldOf(&CDownloadableModuleList::versionInfo)},
+                                               CModuleVersionInfo::GetStaticClassDescriptor(), 0, nullptr));
 }
 
 CAROMBLE_RESOURCE_LIST(GetModuleInfoList, CModuleInfo, "modinfo", nullptr)

@@ -97,10 +97,10 @@ void CSelectPlayerDialog::ChoosePlayer(uint32_t index) {
 CNewPlayerDialog::CNewPlayerDialog(CJWindow* parent, CGameHost* game, const char* title, CPlayerStats* edited)
     : CJDialog(parent, title), record(edited), game(game) {
     if (record == nullptr) {
-        record = new CPlayerStats();
+        newRecord = std::make_unique<CPlayerStats>();
+        record = newRecord.get();
         record->ResetProperties();
         record->name = kNewPlayer.GetText();
-        newRecord = true;
         returnToSelect = true;
     }
     style = static_cast<int32_t>(CPlayerStats::ShipStyleInRange(record->shipStyle));
@@ -134,15 +134,11 @@ CNewPlayerDialog::CNewPlayerDialog(CJWindow* parent, CGameHost* game, const char
     SetCancelButton(cancelButton);
 }
 
-CNewPlayerDialog::~CNewPlayerDialog() {
-    if (newRecord) {
-        delete record;
-    }
-}
+CNewPlayerDialog::~CNewPlayerDialog() = default;
 
-CSprite* CNewPlayerDialog::MakeShip(int32_t shipStyle) {
-    auto* ship = new CCompositeSprite();
-    (void)ship->AddAI(std::make_unique<CPlayerShipAI>(ship, nullptr, static_cast<uint32_t>(shipStyle)));
+std::unique_ptr<CSprite> CNewPlayerDialog::MakeShip(int32_t shipStyle) {
+    auto ship = std::make_unique<CCompositeSprite>();
+    (void)ship->AddAI(std::make_unique<CPlayerShipAI>(ship.get(), nullptr, static_cast<uint32_t>(shipStyle)));
     return ship;
 }
 
@@ -153,9 +149,9 @@ void CNewPlayerDialog::ChangeStyle(int32_t step) {
     } else if (style < 0) {
         style = CPlayerStats::kShipStyleCount - 1;
     }
-    CSprite* ship = MakeShip(style);
-    ship->GetAI()->Update(ship, 0);
-    preview->SetSprite(ship);
+    std::unique_ptr<CSprite> ship = MakeShip(style);
+    ship->GetAI()->Update(ship.get(), 0);
+    preview->SetSprite(std::move(ship));
 }
 
 void CNewPlayerDialog::Save() {
@@ -165,10 +161,8 @@ void CNewPlayerDialog::Save() {
     if (stats == nullptr) {
         return;
     }
-    if (newRecord) {
-        // The statistics own the record from here, even when they cannot keep it.
-        newRecord = false;
-        stats->AddPlayer(record);
+    if (newRecord != nullptr) {
+        stats->AddPlayer(std::move(newRecord));
         record = nullptr;
     }
     (void)stats->SaveStats();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/ui/JDialog.h"
@@ -54,7 +55,7 @@ public:
 
 private:
     // The ship of a style as the preview shows it: banking to and fro without controls.
-    static CSprite* MakeShip(int32_t shipStyle);
+    static std::unique_ptr<CSprite> MakeShip(int32_t shipStyle);
     void ChangeStyle(int32_t step);
     void Save();
     void Leave();
@@ -67,9 +68,10 @@ private:
     CJButton* saveButton = nullptr;
     CJButton* cancelButton = nullptr;
     int32_t style = 1;
+    // The record shown: the player's own, or the new one below.
     CPlayerStats* record = nullptr;
-    // The record is new and still owned here (deleted with the dialog unless saved).
-    bool newRecord = false;
+    // A new player's record, owned here until it is saved (deleted with the dialog otherwise).
+    std::unique_ptr<CPlayerStats> newRecord;
     // Done: back to a freshly built select dialog.
     bool returnToSelect = false;
     CGameHost* game;

@@ -30,11 +30,12 @@ CAROMBLE_REGISTER_CLASS(CFuzzEveryKind, CTestDerived, 1.0f)
 
 void CFuzzEveryKind::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
-    d->AddProperty(new CColorPropertyRGBA("Tint", FieldOf(&CFuzzEveryKind::tint), 0, 10, 20, 30, 255, nullptr));
-    auto* shade = new CColorProperty("Shade", FieldOf(&CFuzzEveryKind::shade), 0, nullptr, nullptr);
+    d->AddProperty(
+        std::make_unique<CColorPropertyRGBA>("Tint", FieldOf(&CFuzzEveryKind::tint), 0, 10, 20, 30, 255, nullptr));
+    auto shade = std::make_unique<CColorProperty>("Shade", FieldOf(&CFuzzEveryKind::shade), 0, nullptr, nullptr);
     shade->SetHasAlpha(true);
-    d->AddProperty(shade);
-    d->AddProperty(new CEmbeddedFrameProperty("Picture", FieldOf(&CFuzzEveryKind::picture), 0, 2, 1, 16));
+    d->AddProperty(std::move(shade));
+    d->AddProperty(std::make_unique<CEmbeddedFrameProperty>("Picture", FieldOf(&CFuzzEveryKind::picture), 0, 2, 1, 16));
 }
 
 namespace fuzz {

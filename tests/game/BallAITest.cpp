@@ -70,11 +70,10 @@ TEST_F(BallAITest, FallingPastTheBottomKillsTheBall) {
 class ShipBounceTest : public BallAITest {
 protected:
     CSprite* MakeShip() {
-        auto* ship = new CCompositeSprite();
+        auto* ship = field->ship.Append(std::make_unique<CCompositeSprite>());
         ship->SetPosition(CVector2D(240, 440));
         ship->AddPart(nullptr);
         ship->AddPart(nullptr);
-        field->ship.Append(ship);
         return ship;
     }
 };
@@ -112,9 +111,9 @@ TEST_F(ShipBounceTest, ReleasedBallBecomesAPlayersBallAtTheCurrentBallsSpeed) {
     CSprite* ship = MakeShip();
     CSprite* player = AddBall(100, 100, 0, -5);
     Ball(player)->speed = 7.0f;
-    CCompositeSprite* freed = CBallAI::CreateBall(CVector2D(240, 420), 240, 420, CVector2D(3, 4), false, false, false);
+    CCompositeSprite* freed = field->releasedBalls.Append(
+        CBallAI::CreateBall(CVector2D(240, 420), 240, 420, CVector2D(3, 4), false, false, false));
     Ball(freed)->released = 1;
-    field->releasedBalls.Append(freed);
     CBallAI::BounceOffShip(freed, ship);
     EXPECT_TRUE(Dead(freed));
     ASSERT_EQ(field->balls.GetCount(), 2);
@@ -267,9 +266,8 @@ TEST_F(BallAITest, HeldSpinAndLaunchAngle) {
     Ball(ball)->HoldSpin();
     EXPECT_FLOAT_EQ(Ball(ball)->spinUSpeed, 0.011666667f);
     EXPECT_FLOAT_EQ(Ball(ball)->spinVSpeed, 0.006666667f);
-    auto* ship = new CCompositeSprite();
+    auto* ship = field->ship.Append(std::make_unique<CCompositeSprite>());
     ship->SetPosition(CVector2D(200, 440));
-    field->ship.Append(ship);
     CBallAI::Launch(ball, ship);
     EXPECT_NEAR(AngleOf(ball->velocity), (-90.0f + 45.0f) * kDegree, 1e-4f);
     EXPECT_NEAR(ball->velocity.Length(), Ball(ball)->speed, 1e-4f);

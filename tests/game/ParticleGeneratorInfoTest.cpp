@@ -116,10 +116,9 @@ TEST_F(ParticleTest, ABrickTypeThatSetsOnlyItsKindTakesEveryDefault) {
 TEST_F(ParticleTest, ThreeHitWithoutASecondLookKeepsItsLook) {
     auto object = Load("Resources/Plain.Brick", "CBrickInfo\n{\nBrick Type=3 Hit\nPrimary Sequence=Bricks/Green\n}\n");
     auto* info = static_cast<CBrickInfo*>(object.get());
-    auto* brick = new CCompositeSprite();
+    auto* brick = field->bricks.Append(std::make_unique<CCompositeSprite>());
     brick->SetPosition(CVector2D(100, 100));
     (void)brick->AddAI(std::make_unique<CBrickAI>(brick, info, nullptr, 0, 0));
-    field->bricks.Append(brick);
     EXPECT_TRUE(CBrickAI::Of(brick)->Hit(brick, BrickFace::Top, false));
     EXPECT_EQ(brick->GetPart(0)->sequencePosition.GetSequence(), GetSequenceList().GetSequenceByName("Bricks/Green"));
     EXPECT_FALSE(Dead(brick));

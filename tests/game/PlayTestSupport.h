@@ -95,19 +95,16 @@ protected:
     }
 
     CSprite* AddBrick(const std::string& type, float x, float y, CFloatingBrick* floating = nullptr) {
-        auto* brick = new CCompositeSprite();
+        auto* brick = field->bricks.Append(std::make_unique<CCompositeSprite>());
         brick->SetPosition(CVector2D(x, y));
         (void)brick->AddAI(std::make_unique<CBrickAI>(brick, Type(type), floating, 0, 0));
-        field->bricks.Append(brick);
         return brick;
     }
 
     CSprite* AddBall(float x, float y, float vx, float vy, bool fire = false, bool rail = false, bool small = false) {
-        CCompositeSprite* ball =
-            CBallAI::CreateBall(CVector2D(x, y), static_cast<int32_t>(std::lrint(x)),
-                                static_cast<int32_t>(std::lrint(y)), CVector2D(vx, vy), fire, rail, small);
-        field->balls.Append(ball);
-        return ball;
+        return field->balls.Append(CBallAI::CreateBall(CVector2D(x, y), static_cast<int32_t>(std::lrint(x)),
+                                                       static_cast<int32_t>(std::lrint(y)), CVector2D(vx, vy), fire,
+                                                       rail, small));
     }
 
     static bool Dead(const CSprite* sprite) { return (sprite->flags & CSprite::kDead) != 0; }

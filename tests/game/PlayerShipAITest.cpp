@@ -20,10 +20,9 @@ protected:
     void SetUp() override {
         PlayTest::SetUp();
         game.controls->SetBinding(ActionIndex(PlayerAction::Shoot), 57, 0, 0, 0);
-        ship = new CCompositeSprite();
+        ship = field->ship.Append(std::make_unique<CCompositeSprite>());
         ship->SetPosition(CVector2D(320, 440));
         (void)ship->AddAI(std::make_unique<CPlayerShipAI>(ship, game.controls.get(), 0));
-        field->ship.Append(ship);
         ai = CPlayerShipAI::Of(ship);
         CMouse::Get().OnMove(320, 240);
     }
@@ -62,10 +61,9 @@ TEST_F(PlayerShipAITest, BuildsSevenPartsAndStartsWithTheNormalShield) {
     EXPECT_EQ(ai->shieldSize, 2);
     EXPECT_FLOAT_EQ(ai->lastX, -1.0f);
     // Styles pick the hulls after "TX Ship"; one past the list reads its first entry.
-    auto* styled = new CCompositeSprite();
-    (void)styled->AddAI(std::make_unique<CPlayerShipAI>(styled, nullptr, 3));
+    const auto styled = std::make_unique<CCompositeSprite>();
+    (void)styled->AddAI(std::make_unique<CPlayerShipAI>(styled.get(), nullptr, 3));
     EXPECT_EQ(styled->GetPart(0)->sequencePosition.GetSequence(), GetSequenceList().GetSequenceByName("TX Ship 3"));
-    delete styled;
 }
 
 TEST_F(PlayerShipAITest, MouseSteersFromThirtyToFourHundredEightyTwo) {
@@ -204,10 +202,9 @@ TEST_F(PlayerShipAITest, IdleCatcherLoopsItsHum) {
 }
 
 TEST_F(PlayerShipAITest, ShipWithoutControlsBanksEveryFourSeconds) {
-    auto* shown = new CCompositeSprite();
+    auto* shown = field->ship.Append(std::make_unique<CCompositeSprite>());
     shown->SetPosition(CVector2D(100, 50));
     (void)shown->AddAI(std::make_unique<CPlayerShipAI>(shown, nullptr, 0));
-    field->ship.Append(shown);
     for (int i = 0; i < 60; ++i) {
         shown->Update();
     }

@@ -46,8 +46,9 @@ const CPoly2D& DefaultOutline() {
 CAROMBLE_REGISTER_CLASS(CPolyHolder, CObject, 1.0f)
 void CPolyHolder::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
-    d->AddProperty(new CPoly2DProperty("Collision Polygon", FieldOf(&CPolyHolder::outline), 0, &DefaultOutline()));
-    d->AddProperty(new CPoly2DProperty("Extra", FieldOf(&CPolyHolder::extra), 0, nullptr));
+    d->AddProperty(
+        std::make_unique<CPoly2DProperty>("Collision Polygon", FieldOf(&CPolyHolder::outline), 0, &DefaultOutline()));
+    d->AddProperty(std::make_unique<CPoly2DProperty>("Extra", FieldOf(&CPolyHolder::extra), 0, nullptr));
 }
 
 namespace {
@@ -180,10 +181,11 @@ TEST(Poly2DPropertyTest, WholeObjectsRoundTripInBothForms) {
     holder.extra.InsertPoint(-3, 4, -1);
     for (bool binary : {false, true}) {
         auto out = WriteStream();
-        if (binary)
+        if (binary) {
             holder.WriteBinary(*out);
-        else
+        } else {
             holder.WriteText(*out);
+        }
         CPolyHolder back;
         auto in = ReadStream(Content(*out));
         ASSERT_TRUE(binary ? back.ReadBinary(*in) : back.ReadText(*in)) << binary;

@@ -32,10 +32,9 @@ protected:
         PlayTest::SetUp();
         display = std::make_unique<CMessageDisplay>(font.get(), font.get(), font.get(), 0, 0, 600, 200);
         SetMessageDisplay(display.get());
-        ship = new CCompositeSprite();
+        ship = field->ship.Append(std::make_unique<CCompositeSprite>());
         ship->SetPosition(CVector2D(240, 440));
         (void)ship->AddAI(std::make_unique<CPlayerShipAI>(ship, game.controls.get(), 0));
-        field->ship.Append(ship);
     }
     void TearDown() override {
         SetMessageDisplay(nullptr);
@@ -43,10 +42,9 @@ protected:
     }
 
     CSprite* Capsule(int32_t kind) {
-        auto* capsule = new CCompositeSprite();
+        auto* capsule = field->powerUps.Append(std::make_unique<CCompositeSprite>());
         capsule->SetPosition(CVector2D(200, 100));
         (void)capsule->AddAI(std::make_unique<CPowerUpAI>(capsule, kind));
-        field->powerUps.Append(capsule);
         return capsule;
     }
 

@@ -22,7 +22,7 @@ public:
     CSpawningAI(CSpriteList* list, Calls* child) : list(list), child(child) {}
     void Update(CSprite*, int) override {
         if (list != nullptr) {
-            (void)list->Append(new CSprite())->AddAI(std::make_unique<CCountingAI>(child));
+            (void)list->Append(std::make_unique<CSprite>())->AddAI(std::make_unique<CCountingAI>(child));
             list = nullptr;
         }
     }
@@ -37,20 +37,20 @@ public:
 
 TEST(SpriteListTest, AppendRemoveAndCount) {
     CSpriteList list;
-    auto* a = list.Append(new CSprite());
-    auto* b = list.Append(new CSprite());
-    auto* c = list.Append(new CSprite());
+    auto* a = list.Append(std::make_unique<CSprite>());
+    auto* b = list.Append(std::make_unique<CSprite>());
+    auto* c = list.Append(std::make_unique<CSprite>());
     EXPECT_EQ(list.GetCount(), 3);
-    list.Remove(b);
+    const std::unique_ptr<CSprite> removed = list.Remove(b);
+    EXPECT_EQ(removed.get(), b);
     EXPECT_EQ(list.GetCount(), 2);
     EXPECT_EQ(a->GetNext(), c);
     EXPECT_EQ(c->GetPrevious(), a);
     CSpriteList other;
-    other.Remove(a);  // not its sprite
+    EXPECT_EQ(other.Remove(a), nullptr);  // not its sprite
     EXPECT_EQ(list.GetCount(), 2);
-    list.Remove(b);  // no longer in it
+    EXPECT_EQ(list.Remove(b), nullptr);  // no longer in it
     EXPECT_EQ(list.GetCount(), 2);
-    delete b;
     list.DeleteAll();
     EXPECT_EQ(list.GetHead(), nullptr);
     EXPECT_EQ(list.GetTail(), nullptr);
@@ -58,7 +58,7 @@ TEST(SpriteListTest, AppendRemoveAndCount) {
 
 TEST(SpriteListTest, TheOnlySpriteDyingLeavesTheListEmpty) {
     CSpriteList list;
-    CSprite* sprite = list.Append(new CSprite());
+    CSprite* sprite = list.Append(std::make_unique<CSprite>());
     (void)sprite->AddAI(std::make_unique<CDyingAI>());
     list.UpdateAll();
     EXPECT_EQ(list.GetCount(), 0);
@@ -69,16 +69,16 @@ TEST(SpriteListTest, TheOnlySpriteDyingLeavesTheListEmpty) {
 TEST(SpriteListTest, SpritesAppendedDuringThePassAreReachedUnlessTheLastOneAppendedThem) {
     Calls early;
     CSpriteList first;
-    (void)first.Append(new CSprite())->AddAI(std::make_unique<CSpawningAI>(&first, &early));
-    (void)first.Append(new CSprite());
+    (void)first.Append(std::make_unique<CSprite>())->AddAI(std::make_unique<CSpawningAI>(&first, &early));
+    (void)first.Append(std::make_unique<CSprite>());
     first.UpdateAll();
     EXPECT_EQ(first.GetCount(), 3);
     EXPECT_EQ(early.updates, 1);
 
     Calls late;
     CSpriteList second;
-    (void)second.Append(new CSprite());
-    (void)second.Append(new CSprite())->AddAI(std::make_unique<CSpawningAI>(&second, &late));
+    (void)second.Append(std::make_unique<CSprite>());
+    (void)second.Append(std::make_unique<CSprite>())->AddAI(std::make_unique<CSpawningAI>(&second, &late));
     second.UpdateAll();
     EXPECT_EQ(second.GetCount(), 3);
     EXPECT_EQ(late.updates, 0);
@@ -108,7 +108,7 @@ TEST(SpriteListTest, PairsOfAListWithItselfAreTestedOnceEarlierFirst) {
     g_order.clear();
     g_pairs.clear();
     for (float x : {0.0f, 2.0f, 50.0f, 51.0f}) {
-        CSprite* s = list.Append(new CSprite());
+        CSprite* s = list.Append(std::make_unique<CSprite>());
         (void)s->SetSequence(dot.get());
         s->SetPosition(CVector2D(x, 0));
         g_order.push_back(s);
@@ -117,7 +117,7 @@ TEST(SpriteListTest, PairsOfAListWithItselfAreTestedOnceEarlierFirst) {
     EXPECT_EQ(g_pairs, (std::vector<std::string>{"1:01", "2:10", "1:23", "2:32"}));
 
     CSpriteList far;
-    CSprite* lone = far.Append(new CSprite());
+    CSprite* lone = far.Append(std::make_unique<CSprite>());
     (void)lone->SetSequence(dot.get());
     lone->SetPosition(CVector2D(200, 200));
     g_pairs.clear();
@@ -140,7 +140,7 @@ struct Touches {
 // A mover whose outline is a point; it moves by its velocity in its update.
 CCompositeSprite* Mover(CSpriteList& list, const CVector2D& at, const CVector2D& velocity, Calls* calls,
                         bool passThrough = false) {
-    auto* mover = static_cast<CCompositeSprite*>(list.Append(new CCompositeSprite()));
+    auto* mover = list.Append(std::make_unique<CCompositeSprite>());
     auto ai = std::make_unique<CCountingAI>(calls);
     ai->outline = Dot();
     ai->passThrough = passThrough;
@@ -152,7 +152,7 @@ CCompositeSprite* Mover(CSpriteList& list, const CVector2D& at, const CVector2D&
 }
 
 CSprite* Wall(CSpriteList& list, const CVector2D& at, CPoly2D outline, Calls* calls) {
-    CSprite* wall = list.Append(new CSprite());
+    CSprite* wall = list.Append(std::make_unique<CSprite>());
     auto ai = std::make_unique<CCountingAI>(calls);
     ai->outline = std::move(outline);
     (void)wall->AddAI(std::move(ai));

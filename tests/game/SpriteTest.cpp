@@ -9,6 +9,7 @@
 
 #include "engine/graphics/Frame.h"
 #include "game/SpriteAI.h"
+#include "game/SpriteList.h"
 #include "tests/game/SpriteTestSupport.h"
 
 namespace {
@@ -55,16 +56,36 @@ TEST(SpriteTest, MotionAddsAccelerationThenDamps) {
 
 TEST(SpriteTest, ALifetimeOfThreeGivesThreeUpdates) {
     Calls calls;
-    CSprite sprite;
-    sprite.AddToList(nullptr, 3);
-    (void)sprite.AddAI(std::make_unique<CCountingAI>(&calls));
+    CSpriteList list;
+    CSprite* sprite = CSprite::AddToList(std::make_unique<CSprite>(), &list, 3);
+    ASSERT_EQ(sprite, list.GetHead());
+    (void)sprite->AddAI(std::make_unique<CCountingAI>(&calls));
     for (int i = 0; i < 3; ++i) {
-        sprite.Update();
-        EXPECT_EQ(sprite.flags & CSprite::kDead, 0u) << i;
+        sprite->Update();
+        EXPECT_EQ(sprite->flags & CSprite::kDead, 0u) << i;
     }
-    sprite.Update();
-    EXPECT_NE(sprite.flags & CSprite::kDead, 0u);
+    sprite->Update();
+    EXPECT_NE(sprite->flags & CSprite::kDead, 0u);
     EXPECT_EQ(calls.updates, 3);
+}
+
+// Tells when its sprite, and with it the behaviour, is deleted.
+class CDeletionWatch : public CSpriteAI {
+public:
+    explicit CDeletionWatch(bool* deleted) : deleted(deleted) {}
+    ~CDeletionWatch() override { *deleted = true; }
+    void Update(CSprite*, int) override {}
+
+private:
+    bool* deleted;
+};
+
+TEST(SpriteTest, WithoutAListNothingKeepsTheSprite) {
+    bool deleted = false;
+    auto sprite = std::make_unique<CSprite>();
+    (void)sprite->AddAI(std::make_unique<CDeletionWatch>(&deleted));
+    EXPECT_EQ(CSprite::AddToList(std::move(sprite), nullptr, 3), nullptr);
+    EXPECT_TRUE(deleted);
 }
 
 TEST(SpriteTest, ABehaviourStoppingTheMotionHoldsTheSpriteThisFrame) {

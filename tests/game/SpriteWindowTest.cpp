@@ -34,8 +34,8 @@ std::unique_ptr<CSequence> CentredBlock() {
     return SequenceOf(std::move(frames));
 }
 
-CSprite* MakeSprite(CSequence* sequence, Calls* calls, bool* deleted) {
-    auto* sprite = new CSprite();
+std::unique_ptr<CSprite> MakeSprite(CSequence* sequence, Calls* calls, bool* deleted) {
+    auto sprite = std::make_unique<CSprite>();
     (void)sprite->SetSequence(sequence);
     (void)sprite->AddAI(std::make_unique<CWatchedAI>(calls, deleted));
     return sprite;

@@ -18,8 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-CPlayerStats* NewPlayer(const char* name) {
-    auto* player = new CPlayerStats();
+std::unique_ptr<CPlayerStats> NewPlayer(const char* name) {
+    auto player = std::make_unique<CPlayerStats>();
     player->ResetProperties();
     player->name = name;
     return player;

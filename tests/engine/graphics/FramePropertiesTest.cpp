@@ -28,11 +28,11 @@ CAROMBLE_REGISTER_CLASS(CSwatch, CObject, 1.0f)
 
 void CSwatch::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
-    d->AddProperty(new CColorPropertyRGBA("Tint", FieldOf(&CSwatch::tint), 0, 10, 20, 30, 255, nullptr));
-    auto* shade = new CColorProperty("Shade", FieldOf(&CSwatch::shade), 0, nullptr, nullptr);
+    d->AddProperty(std::make_unique<CColorPropertyRGBA>("Tint", FieldOf(&CSwatch::tint), 0, 10, 20, 30, 255, nullptr));
+    auto shade = std::make_unique<CColorProperty>("Shade", FieldOf(&CSwatch::shade), 0, nullptr, nullptr);
     shade->SetHasAlpha(true);
-    d->AddProperty(shade);
-    d->AddProperty(new CEmbeddedFrameProperty("Picture", FieldOf(&CSwatch::picture), 0, 2, 1, 16));
+    d->AddProperty(std::move(shade));
+    d->AddProperty(std::make_unique<CEmbeddedFrameProperty>("Picture", FieldOf(&CSwatch::picture), 0, 2, 1, 16));
 }
 
 CPropertyDescriptor* Property(const char* name) { return CSwatch::GetStaticClassDescriptor()->FindProperty(name); }

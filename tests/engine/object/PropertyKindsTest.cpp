@@ -227,9 +227,9 @@ TEST(PropertyKindsTest, ValueArraysOfEmbeddedObjectsConstructInPlace) {
         uint32_t capacity = 0;
         CTestPart* data = nullptr;
     };
-    const CValueArrayProperty property("Items",
-                                       CArrayFields{TField<uint32_t>(0), TField<uint32_t>(4), TField<void*>(8)}, false,
-                                       new CEmbeddedObjectProperty("Item", StorageField<CTestPart>(), 0), 0, nullptr);
+    const CValueArrayProperty property(
+        "Items", CArrayFields{TField<uint32_t>(0), TField<uint32_t>(4), TField<void*>(8)}, false,
+        std::make_unique<CEmbeddedObjectProperty>("Item", StorageField<CTestPart>(), 0), 0, nullptr);
     Owner owner;
     ASSERT_TRUE(property.Resize(&owner, 2));
     EXPECT_EQ(owner.data[1].size, 3);
@@ -280,7 +280,7 @@ TEST(PropertyKindsTest, ArraysNamedByAListHaveItsLength) {
     names.Add("Right", 0);
     const CValueArrayProperty property(
         "Sides", CArrayFields{TField<uint32_t>(0), NoField<uint32_t>(), TField<void*>(8)}, false,
-        new CIntProperty("Side", StorageField<int32_t>(), 0, 1, nullptr, 0, 0), 0, &names);
+        std::make_unique<CIntProperty>("Side", StorageField<int32_t>(), 0, 1, nullptr, 0, 0), 0, &names);
     Owner owner;
     property.SetDefault(&owner);
     EXPECT_EQ(owner.count, 2u);

@@ -67,8 +67,10 @@ std::vector<int32_t> Destroyed() { return {g_destroyed.begin(), g_destroyed.begi
 CAROMBLE_REGISTER_CLASS(CReslistGadget, CObject, 1.0f)
 void CReslistGadget::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
-    d->AddProperty(new CIntProperty("Power", FieldOf(&CReslistGadget::power), 0, 0, nullptr, -1000, 1000));
-    d->AddProperty(new CIntProperty("Partner", FieldOf(&CReslistGadget::partner), 0, -1, nullptr, -1, 1000));
+    d->AddProperty(
+        std::make_unique<CIntProperty>("Power", FieldOf(&CReslistGadget::power), 0, 0, nullptr, -1000, 1000));
+    d->AddProperty(
+        std::make_unique<CIntProperty>("Partner", FieldOf(&CReslistGadget::partner), 0, -1, nullptr, -1, 1000));
 }
 
 CReslistGadget::~CReslistGadget() {
@@ -100,7 +102,7 @@ void CReslistGadget::PreloadReferencedResources() {
 CAROMBLE_REGISTER_CLASS(CReslistWidget, CObject, 1.0f)
 void CReslistWidget::BuildPropertyList() {
     GetStaticClassDescriptor()->AddProperty(
-        new CIntProperty("Size", FieldOf(&CReslistWidget::size), 0, 0, nullptr, 0, 100));
+        std::make_unique<CIntProperty>("Size", FieldOf(&CReslistWidget::size), 0, 0, nullptr, 0, 100));
 }
 
 namespace {

@@ -37,50 +37,54 @@ namespace {
 }  // namespace
 
 void CTestPart::BuildPropertyList() {
-    GetStaticClassDescriptor()->AddProperty(new CIntProperty("Size", FieldOf(&CTestPart::size), 1, 3, nullptr, 0, 0));
+    GetStaticClassDescriptor()->AddProperty(
+        std::make_unique<CIntProperty>("Size", FieldOf(&CTestPart::size), 1, 3, nullptr, 0, 0));
 }
 
 void CTestBase::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
-    d->AddProperty(new CIntProperty("Movement/Speed", FieldOf(&CTestBase::speed), 1, 5, nullptr, 0, 10));
-    d->AddProperty(new CBoolProperty("Enabled", FieldOf(&CTestBase::enabled), 0, 1, nullptr));
-    d->AddProperty(new CStringProperty("Name", FieldOf(&CTestBase::name), 1, "Base", nullptr));
+    d->AddProperty(std::make_unique<CIntProperty>("Movement/Speed", FieldOf(&CTestBase::speed), 1, 5, nullptr, 0, 10));
+    d->AddProperty(std::make_unique<CBoolProperty>("Enabled", FieldOf(&CTestBase::enabled), 0, 1, nullptr));
+    d->AddProperty(std::make_unique<CStringProperty>("Name", FieldOf(&CTestBase::name), 1, "Base", nullptr));
     d->GetLastProperty()->SetDescription("What the object is called");
 }
 
 void CTestDerived::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
-    d->AddProperty(new CLongProperty("Edge", FieldOf(&CTestDerived::edge), 0, -1, nullptr, 0, 0));
-    d->AddProperty(new CBitFlagProperty("Solid", FieldOf(&CTestDerived::flags), 4, 0, 1, nullptr));
-    d->AddProperty(new CBitFlagProperty("Hidden", FieldOf(&CTestDerived::flags), 1, 0, 0, nullptr));
+    d->AddProperty(std::make_unique<CLongProperty>("Edge", FieldOf(&CTestDerived::edge), 0, -1, nullptr, 0, 0));
+    d->AddProperty(std::make_unique<CBitFlagProperty>("Solid", FieldOf(&CTestDerived::flags), 4, 0, 1, nullptr));
+    d->AddProperty(std::make_unique<CBitFlagProperty>("Hidden", FieldOf(&CTestDerived::flags), 1, 0, 0, nullptr));
     const CIntPair origin{3, 4};
-    d->AddProperty(new CIntPointProperty("Position", FieldOf(&CTestDerived::position), 0, &origin, nullptr));
-    d->AddProperty(new CFloatPointProperty("Scale", FieldOf(&CTestDerived::scale), 0, nullptr, nullptr));
-    auto* y = new CUIntPropertyWithUnits("Y Position", "Pixels from top", FieldOf(&CTestDerived::yPosition), 0,
-                                         0xFFFFFFFFu, nullptr, 0, 0);
-    y->AddValueName(0xFFFFFFFFu, "Center");
-    d->AddProperty(y);
-    auto* fraction =
-        new CFloatProperty("Fraction", FieldOf(&CTestDerived::fraction), 0, 0.25f, nullptr, 0.0f, 1.0f, 0.1f);
-    fraction->AddValueName(0.5f, "Half");
-    d->AddProperty(fraction);
-    d->AddProperty(new CInt64Property("Start Time", FieldOf(&CTestDerived::startTime), 0, 0, nullptr, 0, 0));
     d->AddProperty(
-        new CListEnumProperty("Colour", FieldOf(&CTestDerived::colour), &TestColourList(), 0, "Green", nullptr, 0));
-    d->AddProperty(new CStringPropertyLocalized("Title", FieldOf(&CTestDerived::title), 0, "Untitled", nullptr));
-    d->AddProperty(new CCStringProperty("Label", FieldOf(&CTestDerived::label), 0, nullptr, nullptr));
-    d->AddProperty(new COwnedObjectProperty("Child", FieldOf(&CTestDerived::child),
-                                            CTestBase::GetStaticClassDescriptor(), 0, nullptr, nullptr, nullptr));
-    d->AddProperty(new CEmbeddedObjectProperty("Part", FieldOf(&CTestDerived::part), 0));
-    d->AddProperty(new CValueArrayProperty(
+        std::make_unique<CIntPointProperty>("Position", FieldOf(&CTestDerived::position), 0, &origin, nullptr));
+    d->AddProperty(std::make_unique<CFloatPointProperty>("Scale", FieldOf(&CTestDerived::scale), 0, nullptr, nullptr));
+    auto y = std::make_unique<CUIntPropertyWithUnits>("Y Position", "Pixels from top",
+                                                      FieldOf(&CTestDerived::yPosition), 0, 0xFFFFFFFFu, nullptr, 0, 0);
+    y->AddValueName(0xFFFFFFFFu, "Center");
+    d->AddProperty(std::move(y));
+    auto fraction = std::make_unique<CFloatProperty>("Fraction", FieldOf(&CTestDerived::fraction), 0, 0.25f, nullptr,
+                                                     0.0f, 1.0f, 0.1f);
+    fraction->AddValueName(0.5f, "Half");
+    d->AddProperty(std::move(fraction));
+    d->AddProperty(
+        std::make_unique<CInt64Property>("Start Time", FieldOf(&CTestDerived::startTime), 0, 0, nullptr, 0, 0));
+    d->AddProperty(std::make_unique<CListEnumProperty>("Colour", FieldOf(&CTestDerived::colour), &TestColourList(), 0,
+                                                       "Green", nullptr, 0));
+    d->AddProperty(
+        std::make_unique<CStringPropertyLocalized>("Title", FieldOf(&CTestDerived::title), 0, "Untitled", nullptr));
+    d->AddProperty(std::make_unique<CCStringProperty>("Label", FieldOf(&CTestDerived::label), 0, nullptr, nullptr));
+    d->AddProperty(std::make_unique<COwnedObjectProperty>(
+        "Child", FieldOf(&CTestDerived::child), CTestBase::GetStaticClassDescriptor(), 0, nullptr, nullptr, nullptr));
+    d->AddProperty(std::make_unique<CEmbeddedObjectProperty>("Part", FieldOf(&CTestDerived::part), 0));
+    d->AddProperty(std::make_unique<CValueArrayProperty>(
         "Values",
         CArrayFields{FieldOf(&CTestDerived::valueCount), FieldOf(&CTestDerived::valueCapacity),
                      FieldOf(&CTestDerived::values)},
-        false, new CIntProperty("Value", StorageField<int32_t>(), 0, 7, nullptr, 0, 0), 0, nullptr));
-    d->AddProperty(new CValueArrayProperty(
+        false, std::make_unique<CIntProperty>("Value", StorageField<int32_t>(), 0, 7, nullptr, 0, 0), 0, nullptr));
+    d->AddProperty(std::make_unique<CValueArrayProperty>(
         "Words", CArrayFields{FieldOf(&CTestDerived::wordCount), NoField<uint32_t>(), FieldOf(&CTestDerived::words)},
-        true, new CStringProperty("Word", StorageField<CString>(), 0, "", nullptr), 0, nullptr));
-    d->AddProperty(new CObjectArrayProperty(
+        true, std::make_unique<CStringProperty>("Word", StorageField<CString>(), 0, "", nullptr), 0, nullptr));
+    d->AddProperty(std::make_unique<CObjectArrayProperty>(
         "Parts", CArrayFields{FieldOf(&CTestDerived::partCount), NoField<uint32_t>(), FieldOf(&CTestDerived::parts)},
         CTestPart::GetStaticClassDescriptor(), 0, nullptr));
 }
@@ -89,13 +93,13 @@ void CTestAbstract::BuildPropertyList() {}
 
 void CTestUnrelated::BuildPropertyList() {
     GetStaticClassDescriptor()->AddProperty(
-        new CFloatProperty("Speed", FieldOf(&CTestUnrelated::speed), 0, 1.0f, nullptr, 0.0f, 0.0f, 1.0f));
+        std::make_unique<CFloatProperty>("Speed", FieldOf(&CTestUnrelated::speed), 0, 1.0f, nullptr, 0.0f, 0.0f, 1.0f));
 }
 
 void CTestPair::BuildPropertyList() {
     CClassDescriptor* d = GetStaticClassDescriptor();
-    d->AddProperty(new CIntProperty("First", FieldOf(&CTestPair::first), 0, 0, nullptr, 0, 0));
-    d->AddProperty(new CIntProperty("Second", FieldOf(&CTestPair::second), 0, 0, nullptr, 0, 0));
+    d->AddProperty(std::make_unique<CIntProperty>("First", FieldOf(&CTestPair::first), 0, 0, nullptr, 0, 0));
+    d->AddProperty(std::make_unique<CIntProperty>("Second", FieldOf(&CTestPair::second), 0, 0, nullptr, 0, 0));
 }
 
 std::string ContentOf(CFileStream& stream) {

@@ -54,7 +54,7 @@ void FuzzStatsFile(const uint8_t* data, size_t size) {
 std::vector<std::string> StatsFileSeeds() {
     CStats stats;
     stats.ResetProperties();
-    auto* player = new CPlayerStats();
+    auto player = std::make_unique<CPlayerStats>();
     player->ResetProperties();
     player->name = "Seed";
     player->SetCheckPointReached(2, 1);
@@ -66,7 +66,7 @@ std::vector<std::string> StatsFileSeeds() {
     suspended->ResetProperties();
     suspended->ballsLeft = 2;
     player->SetSuspendedGame(suspended);
-    stats.AddPlayer(player);
+    stats.AddPlayer(std::move(player));
     stats.allPlayersTotals.secondsPlayed = 30.25f;
     std::vector<std::string> seeds{WriteObjectText(stats)};
 

@@ -41,8 +41,8 @@ protected:
     }
 };
 
-CPlayerStats* NewPlayer(const char* name) {
-    auto* player = new CPlayerStats();
+std::unique_ptr<CPlayerStats> NewPlayer(const char* name) {
+    auto player = std::make_unique<CPlayerStats>();
     player->ResetProperties();
     player->name = name;
     return player;

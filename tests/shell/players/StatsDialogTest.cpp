@@ -155,7 +155,8 @@ protected:
 
     // A player inserted before the guest, with the games given as (difficulty, points).
     CPlayerStats* AddPlayer(const char* name, const std::vector<std::pair<uint32_t, uint32_t>>& games = {}) {
-        auto* player = new CPlayerStats();
+        auto owned = std::make_unique<CPlayerStats>();
+        CPlayerStats* player = owned.get();
         player->ResetProperties();
         player->name = name;
         for (auto [difficulty, points] : games) {
@@ -168,7 +169,7 @@ protected:
             player->careerTotals.AddToTotals(*record);
             player->careerBest.KeepBest(*record);
         }
-        GetStats()->AddPlayer(player);
+        GetStats()->AddPlayer(std::move(owned));
         return player;
     }
 
