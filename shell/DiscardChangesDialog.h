@@ -11,7 +11,7 @@ public:
     CDiscardChangesDialog(CJWindow* parent, CControlsDialog* controlsDialog);
     ~CDiscardChangesDialog() override;
 
-    void Notify(CJWindow* child, int code) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
 
     CJButton* GetYesButton() const { return yesButton; }
     CJButton* GetNoButton() const { return noButton; }

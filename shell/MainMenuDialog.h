@@ -15,7 +15,7 @@ public:
     void Draw(CFrameInterface* surface) override;
     // The update reminder, then the dialog's update.
     void Update(float seconds) override;
-    void Notify(CJWindow* child, int code) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
 
     // Asks once more in this many starts after a reminder or a check.
     static constexpr uint32_t kLaunchesBetweenReminders = 10;

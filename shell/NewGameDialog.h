@@ -34,7 +34,7 @@ public:
 
     explicit CNewGameDialog(CJWindow* parent);
     ~CNewGameDialog() override;
-    void Notify(CJWindow* child, int code) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
 
     // Easy, Normal, Hard, Insane.
     CJCheckButton* GetDifficultyButton(int difficulty) const { return difficultyButtons[difficulty]; }
@@ -68,7 +68,7 @@ class CResumeGameDialog : public CJDialog {
 public:
     explicit CResumeGameDialog(CJWindow* parent);
     ~CResumeGameDialog() override;
-    void Notify(CJWindow* child, int code) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
 
     CJButton* GetResumeButton() const { return resumeButton; }
 

@@ -11,7 +11,7 @@ public:
     explicit COptionsDialog(CJWindow* parent);
     ~COptionsDialog() override;
 
-    void Notify(CJWindow* child, int code) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
 
     // Null when the dialog was built during play.
     CJButton* GetDemoButton() const { return demoButton; }

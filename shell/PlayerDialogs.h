@@ -22,7 +22,7 @@ public:
 
     explicit CSelectPlayerDialog(CJWindow* parent);
     ~CSelectPlayerDialog() override;
-    void Notify(CJWindow* child, int code) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
 
     CJButton* GetNewPlayerButton() const { return newPlayerButton; }
     // One per player, in player order.
@@ -40,7 +40,7 @@ class CNewPlayerDialog : public CJDialog {
 public:
     CNewPlayerDialog(CJWindow* parent, const char* title, CPlayerStats* record);
     ~CNewPlayerDialog() override;
-    void Notify(CJWindow* child, int code) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
 
     int32_t GetShipStyle() const { return style; }
     CJEditField* GetNameField() const { return nameField; }

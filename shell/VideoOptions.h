@@ -37,7 +37,7 @@ public:
     explicit CVideoOptionsDialog(CJWindow* parent);
     ~CVideoOptionsDialog() override;
     void Update(float seconds) override;
-    void Notify(CJWindow* child, int code) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
 
     CJSlider* GetBrightnessSlider() const { return brightnessSlider; }
     CJButton* GetFixColorsButton() const { return fixColorsButton; }
@@ -75,7 +75,7 @@ class CGameVideoOptionsDialog : public CVideoOptionsDialog {
 public:
     explicit CGameVideoOptionsDialog(CJWindow* parent);
     ~CGameVideoOptionsDialog() override;
-    void Notify(CJWindow* child, int code) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
 
     CJDropList* GetBackgroundList() const { return backgroundList; }
 

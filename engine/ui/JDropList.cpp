@@ -152,7 +152,7 @@ void CJDropList::ClosePopup() {
 
 void CJDropList::Pick() {
     ClosePopup();
-    NotifyParent(kNotifyCommand);
+    NotifyParent(WindowNotice::Invoked);
 }
 
 void CJDropList::CancelPopup() {
@@ -160,7 +160,7 @@ void CJDropList::CancelPopup() {
     fieldList->SelectByData(rememberedItem, false);
 }
 
-void CJDropList::Notify(CJWindow* child, int code) {
+void CJDropList::Notify(CJWindow* child, WindowNotice code) {
     if (child != nullptr && child == fieldList) {
         NotifyParent(code);
         return;
@@ -226,7 +226,7 @@ CJDropListPopup::~CJDropListPopup() {
     }
 }
 
-void CJDropListPopup::NotifyParent(int code) {
+void CJDropListPopup::NotifyParent(WindowNotice code) {
     if (owner != nullptr) {
         owner->Notify(this, code);
     }

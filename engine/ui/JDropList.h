@@ -24,7 +24,7 @@ public:
     bool OnKeyDown(TypedKey key) override;
     void SetFocus(bool on) override;
     // Tells the owner instead of a parent.
-    void NotifyParent(int code) override;
+    void NotifyParent(WindowNotice code) override;
 
     CJDropList* GetOwner() const { return owner; }
 
@@ -41,7 +41,7 @@ public:
     bool OnMouseDown(int button, const CWindowPoint& point) override;
     bool OnMouseUp(int button, const CWindowPoint& point) override;
     bool OnKeyDown(TypedKey key) override;
-    void Notify(CJWindow* child, int code) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
     void ActivateChild(CJWindow* child) override;
     void SetText(const char* newText) override;
     const char* GetText() const override;

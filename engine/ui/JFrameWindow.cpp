@@ -83,8 +83,8 @@ void CJFrameWindow::SetRect(const CRect& newRect) {
     }
 }
 
-void CJFrameWindow::Notify(CJWindow* child, int code) {
-    if (code == kNotifyCommand && child != nullptr && child == closeButton) {
+void CJFrameWindow::Notify(CJWindow* child, WindowNotice code) {
+    if (code == WindowNotice::Invoked && child != nullptr && child == closeButton) {
         (void)Close();
         return;
     }

@@ -20,7 +20,7 @@ public:
     bool OnMouseDown(int button, const CWindowPoint& point) override;
     bool OnMouseUp(int button, const CWindowPoint& point) override;
     bool OnMouse(const CWindowPoint& point, const CWindowPoint& delta, int buttons, CSequence** cursor) override;
-    void Notify(CJWindow* child, int code) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
     bool IsActive() const override { return HasFocus(); }
     void SetRect(const CRect& newRect) override;
     int GetClientTop() const override;

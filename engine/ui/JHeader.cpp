@@ -135,9 +135,9 @@ bool CJHeader::OnMouse(const CWindowPoint& point, const CWindowPoint& delta, int
         column->width = std::max(1, column->width + delta.x);
         LayoutColumns();
         CJWindowWatch self(this);
-        NotifyParent(kNotifyChanged);
+        NotifyParent(WindowNotice::Changed);
         if (self && GetParent() != nullptr) {
-            GetParent()->Notify(this, kNotifyChanged);
+            GetParent()->Notify(this, WindowNotice::Changed);
         }
         if (self && cursor != nullptr) {
             *cursor = GetCursorShape(8);
@@ -163,7 +163,7 @@ bool CJHeader::OnMouseUp(int button, const CWindowPoint& point) {
             pressedColumn = -1;
             CJWindowWatch self(this);
             if (GetParent() != nullptr) {
-                GetParent()->Notify(this, kNotifyCommand);
+                GetParent()->Notify(this, WindowNotice::Invoked);
             }
             if (!self) {
                 return true;

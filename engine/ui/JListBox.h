@@ -48,7 +48,7 @@ public:
     bool OnMouse(const CWindowPoint& point, const CWindowPoint& delta, int buttons, CSequence** cursor) override;
     bool OnMouseWheel(int steps, const CWindowPoint& point) override;
     bool OnKeyDown(TypedKey key) override;
-    void Notify(CJWindow* child, int code) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
     void SetRect(const CRect& newRect) override;
     bool UpdateToolTip(const CWindowPoint& point) override;
 

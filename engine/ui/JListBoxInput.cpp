@@ -60,7 +60,7 @@ bool CJListBox::OnMousePress(int button, const CWindowPoint& point, bool* keep) 
         } else {
             Expand(selectedRow);
         }
-        NotifyParent(kNotifyCommand);
+        NotifyParent(WindowNotice::Invoked);
     }
     return true;
 }

@@ -173,7 +173,7 @@ void CJScrollBar::SetPosition(float newPosition, bool silent) {
         return;
     }
     CJWindowWatch self(this);
-    NotifyParent(kNotifyChanged);
+    NotifyParent(WindowNotice::Changed);
     if (self) {
         SetOwnerScroll(newPosition);
     }
@@ -186,7 +186,7 @@ bool CJScrollBar::MoveBy(float newPosition) {
     position = std::clamp(newPosition, minimum, std::max(minimum, maximum));
     UpdateThumb();
     CJWindowWatch self(this);
-    NotifyParent(kNotifyChanged);
+    NotifyParent(WindowNotice::Changed);
     if (!self) {
         return false;
     }
@@ -213,7 +213,7 @@ void CJScrollBar::Configure(CJWindow* scrolled) {
             position = 0.0f;
             UpdateThumb();
             CJWindowWatch self(this);
-            NotifyParent(kNotifyChanged);
+            NotifyParent(WindowNotice::Changed);
             if (self) {
                 SetOwnerScroll(0.0f);
             }

@@ -31,7 +31,7 @@ void CJSlider::SetValue(uint32_t newValue, bool silent) {
     const bool changed = newValue != value;
     value = newValue;
     if (changed && !silent) {
-        NotifyParent(kNotifyChanged);
+        NotifyParent(WindowNotice::Changed);
     }
 }
 

@@ -29,11 +29,16 @@ struct CWindowPoint {
     int32_t y = 0;
 };
 
-// Notification codes of Notify.
-enum WindowNotifyCode : int {
-    kNotifyCommand = 0,
-    kNotifyChanged = 1,
-    kNotifyFirstDraw = 2,
+// What a window tells its parent through Notify.
+enum class WindowNotice : uint8_t {
+    // The control was used: a button clicked, a list row double-clicked, a drop-down list's entry
+    // picked, a column header clicked to sort.
+    Invoked,
+    // Its value moved: a scroll bar, a slider, an edit field's text, a list's selected row, a
+    // column's width, a captured binding.
+    Changed,
+    // Sent to a window itself (no child) just before its first draw.
+    FirstDraw,
 };
 
 // Follows one window: cleared when the window is destroyed. Code that calls out (a command, a
@@ -111,11 +116,11 @@ public:
     virtual bool Activate() { return false; }
     virtual void SetFocus(bool on);
     virtual void OnShowChanged(bool shown) {}
-    virtual void Notify(CJWindow* child, int code);
-    virtual bool Cut(int flag);
-    virtual bool Copy(int flag);
-    virtual bool Paste(int flag);
-    virtual bool Delete(int flag);
+    virtual void Notify(CJWindow* child, WindowNotice code);
+    virtual bool Cut();
+    virtual bool Copy();
+    virtual bool Paste();
+    virtual bool Delete();
     virtual void Show(bool on, bool activate);
     virtual bool IsShown() const { return shown; }
     virtual bool IsVisible() const;
@@ -132,7 +137,7 @@ public:
     virtual void SendChildToBack(CJWindow* child);
     virtual CJWindow* NextTabStop();
     virtual CJWindow* PreviousTabStop();
-    virtual void NotifyParent(int code);
+    virtual void NotifyParent(WindowNotice code);
     virtual bool IsScreenWindow() const { return false; }
     virtual void SetAcceleratorKey(TypedKey key) { acceleratorKey = static_cast<uint8_t>(key); }
     virtual TypedKey GetAcceleratorKey() const { return static_cast<TypedKey>(acceleratorKey); }

@@ -285,20 +285,20 @@ bool CJWindow::OfferAccelerator(TypedKey key) {
 
 bool CJWindow::OnChar(TypedKey key) { return frontChild != nullptr && OfferAccelerator(key); }
 
-bool CJWindow::Cut(int flag) {
-    return WalkChildren([&](CJWindow* child) { return child->IsShown() && child->Cut(flag); });
+bool CJWindow::Cut() {
+    return WalkChildren([](CJWindow* child) { return child->IsShown() && child->Cut(); });
 }
 
-bool CJWindow::Copy(int flag) {
-    return WalkChildren([&](CJWindow* child) { return child->IsShown() && child->Copy(flag); });
+bool CJWindow::Copy() {
+    return WalkChildren([](CJWindow* child) { return child->IsShown() && child->Copy(); });
 }
 
-bool CJWindow::Paste(int flag) {
-    return WalkChildren([&](CJWindow* child) { return child->IsShown() && child->Paste(flag); });
+bool CJWindow::Paste() {
+    return WalkChildren([](CJWindow* child) { return child->IsShown() && child->Paste(); });
 }
 
-bool CJWindow::Delete(int flag) {
-    return WalkChildren([&](CJWindow* child) { return child->IsShown() && child->Delete(flag); });
+bool CJWindow::Delete() {
+    return WalkChildren([](CJWindow* child) { return child->IsShown() && child->Delete(); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -164,16 +164,16 @@ bool CScreenWindow::OnKeyDown(TypedKey key) {
 bool CScreenWindow::OnClipboardKey(TypedKey key) {
     const bool shift = CKeyboardState::Get().IsShiftDown();
     switch (key) {
-        case TypedKey::ControlX: return Cut(1);
+        case TypedKey::ControlX: return Cut();
         case TypedKey::ControlC:
-        case TypedKey::ControlD: return Copy(1);
-        case TypedKey::ControlV: return Paste(1);
+        case TypedKey::ControlD: return Copy();
+        case TypedKey::ControlV: return Paste();
         case TypedKey::Insert:
             if (shift) {
-                return Paste(1);
+                return Paste();
             }
-            return CKeyboardState::Get().IsControlDown() && Copy(1);
-        case TypedKey::Delete: return shift ? Cut(1) : Delete(1);
+            return CKeyboardState::Get().IsControlDown() && Copy();
+        case TypedKey::Delete: return shift ? Cut() : Delete();
         default: return false;
     }
 }

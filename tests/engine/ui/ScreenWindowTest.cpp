@@ -244,10 +244,10 @@ TEST_F(ScreenWindowTest, KeysNobodyTakesReachTheApplicationThenTheClipboard) {
 TEST_F(ScreenWindowTest, ClipboardKeysMakeTheirRequests) {
     struct CClipboardProbe : CProbe {
         using CProbe::CProbe;
-        bool Cut(int) override { return Note("cut"); }
-        bool Copy(int) override { return Note("copy"); }
-        bool Paste(int) override { return Note("paste"); }
-        bool Delete(int) override { return Note("delete"); }
+        bool Cut() override { return Note("cut"); }
+        bool Copy() override { return Note("copy"); }
+        bool Paste() override { return Note("paste"); }
+        bool Delete() override { return Note("delete"); }
         bool Note(const char* what) {
             Record(what);
             return true;

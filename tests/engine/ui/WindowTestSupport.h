@@ -99,8 +99,8 @@ public:
         Record("activate");
         return true;
     }
-    void Notify(CJWindow* child, int code) override {
-        Record("notify" + std::to_string(code));
+    void Notify(CJWindow* child, WindowNotice code) override {
+        Record("notify" + std::to_string(static_cast<int>(code)));
         CJWindow::Notify(child, code);
     }
     void Update(float seconds) override {
