@@ -89,7 +89,7 @@ void CBindingButton::Draw(CFrameInterface* surface) {
 
 bool CBindingButton::OnKeyDown(TypedKey key) {
     if (controls != nullptr && (key == TypedKey::Delete || key == TypedKey::Backspace)) {
-        controls->SetBinding(action, 0, 0, 0, 0);
+        controls->SetBinding(action, 0, 0, 0, {});
         RefreshBindingText();
         return true;
     }

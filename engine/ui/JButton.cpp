@@ -72,8 +72,8 @@ void CJButton::Draw(CFrameInterface* surface) {
     CJWindow::Draw(surface);
 }
 
-bool CJButton::OnMouseDown(int button, const CWindowPoint& point) {
-    if (button != 0 || !HitTest(point)) {
+bool CJButton::OnMouseDown(platform::MouseButton button, const CWindowPoint& point) {
+    if (button != platform::MouseButton::Left || !HitTest(point)) {
         return false;
     }
     pressed = true;
@@ -81,8 +81,8 @@ bool CJButton::OnMouseDown(int button, const CWindowPoint& point) {
     return true;
 }
 
-bool CJButton::OnMouseUp(int button, const CWindowPoint& point) {
-    if (button != 0 || !pressed) {
+bool CJButton::OnMouseUp(platform::MouseButton button, const CWindowPoint& point) {
+    if (button != platform::MouseButton::Left || !pressed) {
         return false;
     }
     pressed = false;
@@ -92,7 +92,7 @@ bool CJButton::OnMouseUp(int button, const CWindowPoint& point) {
     return true;
 }
 
-bool CJButton::OnMouseRepeat(int, const CWindowPoint&) {
+bool CJButton::OnMouseRepeat(platform::MouseButton, const CWindowPoint&) {
     Click();
     return true;
 }

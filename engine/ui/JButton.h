@@ -20,9 +20,9 @@ public:
     ~CJButton() override;
 
     void Draw(CFrameInterface* surface) override;
-    bool OnMouseDown(int button, const CWindowPoint& point) override;
-    bool OnMouseUp(int button, const CWindowPoint& point) override;
-    bool OnMouseRepeat(int button, const CWindowPoint& point) override;
+    bool OnMouseDown(platform::MouseButton button, const CWindowPoint& point) override;
+    bool OnMouseUp(platform::MouseButton button, const CWindowPoint& point) override;
+    bool OnMouseRepeat(platform::MouseButton button, const CWindowPoint& point) override;
     bool OnMouseMove(const CWindowPoint& point, const CWindowPoint& delta, CSequence** cursor) override;
     bool OnKeyDown(TypedKey key) override;
     bool Activate() override;

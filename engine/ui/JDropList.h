@@ -19,8 +19,8 @@ public:
     ~CJDropListPopup() override;
 
     void Draw(CFrameInterface* surface) override;
-    bool OnMouseDown(int button, const CWindowPoint& point) override;
-    bool OnMouseUp(int button, const CWindowPoint& point) override;
+    bool OnMouseDown(platform::MouseButton which, const CWindowPoint& point) override;
+    bool OnMouseUp(platform::MouseButton which, const CWindowPoint& point) override;
     bool OnKeyDown(TypedKey key) override;
     void SetFocus(bool on) override;
     // Tells the owner instead of a parent.
@@ -38,8 +38,8 @@ public:
     CJDropList(CJWindow* parent, CNamedList* list, uint32_t widthUnits);
     ~CJDropList() override;
 
-    bool OnMouseDown(int button, const CWindowPoint& point) override;
-    bool OnMouseUp(int button, const CWindowPoint& point) override;
+    bool OnMouseDown(platform::MouseButton button, const CWindowPoint& point) override;
+    bool OnMouseUp(platform::MouseButton button, const CWindowPoint& point) override;
     bool OnKeyDown(TypedKey key) override;
     void Notify(CJWindow* child, WindowNotice code) override;
     void ActivateChild(CJWindow* child) override;

@@ -262,18 +262,19 @@ uint32_t CJEditField::IndexAt(int x) const {
     return 0;
 }
 
-bool CJEditField::OnMouseDown(int button, const CWindowPoint& point) {
+bool CJEditField::OnMouseDown(platform::MouseButton button, const CWindowPoint& point) {
     CJWindowWatch self(this);
     const bool taken = CJWindow::OnMouseDown(button, point);
-    if (!self || button != 0) {
+    if (!self || button != platform::MouseButton::Left) {
         return taken;
     }
     MoveCaret(IndexAt(point.x), CKeyboardState::Get().IsShiftDown());
     return true;
 }
 
-bool CJEditField::OnMouse(const CWindowPoint& point, const CWindowPoint& delta, int buttons, CSequence** cursor) {
-    if (buttons != 1) {
+bool CJEditField::OnMouse(const CWindowPoint& point, const CWindowPoint& delta, platform::MouseButtons buttons,
+                          CSequence** cursor) {
+    if (buttons != platform::MouseButton::Left) {
         return CJWindow::OnMouse(point, delta, buttons, cursor);
     }
     caret = selectionEnd = IndexAt(point.x);

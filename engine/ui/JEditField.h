@@ -13,8 +13,9 @@ public:
     CJEditField(CJWindow* parent, const char* text);
 
     void Draw(CFrameInterface* surface) override;
-    bool OnMouseDown(int button, const CWindowPoint& point) override;
-    bool OnMouse(const CWindowPoint& point, const CWindowPoint& delta, int buttons, CSequence** cursor) override;
+    bool OnMouseDown(platform::MouseButton button, const CWindowPoint& point) override;
+    bool OnMouse(const CWindowPoint& point, const CWindowPoint& delta, platform::MouseButtons buttons,
+                 CSequence** cursor) override;
     bool OnKeyDown(TypedKey key) override;
     void SetFocus(bool on) override;
     bool Cut() override;

@@ -233,8 +233,8 @@ void CJScrollBar::Configure(CJWindow* scrolled) {
 // ---------------------------------------------------------------------------------------------
 // Pointer
 
-bool CJScrollBar::OnMouseDown(int button, const CWindowPoint& point) {
-    if (button != 0) {
+bool CJScrollBar::OnMouseDown(platform::MouseButton button, const CWindowPoint& point) {
+    if (button != platform::MouseButton::Left) {
         return true;
     }
     const CWindowPoint p{point.x - GetAbsoluteRect().left + GetScrollX(),
@@ -265,8 +265,8 @@ bool CJScrollBar::OnMouseDown(int button, const CWindowPoint& point) {
     return true;
 }
 
-bool CJScrollBar::OnMouseUp(int button, const CWindowPoint& point) {
-    if (button == 0 && pressedPart != kNone) {
+bool CJScrollBar::OnMouseUp(platform::MouseButton button, const CWindowPoint& point) {
+    if (button == platform::MouseButton::Left && pressedPart != kNone) {
         pressedPart = kNone;
         return true;
     }

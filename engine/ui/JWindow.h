@@ -14,6 +14,7 @@
 #include "engine/graphics/Justify.h"
 #include "engine/input/TypedCodes.h"
 #include "engine/ui/WindowPlace.h"
+#include "platform/MouseButton.h"
 
 class CFont;
 class CFrame;
@@ -104,12 +105,13 @@ public:
     virtual void DeleteSelf();
     virtual bool CloseAllChildren();
     virtual void DrawOutline(CFrameInterface* surface, const CColor& color);
-    virtual bool OnMousePress(int button, const CWindowPoint& point, bool* keep);
-    virtual bool OnMouseDown(int button, const CWindowPoint& point);
-    virtual bool OnMouseUp(int button, const CWindowPoint& point);
-    virtual bool OnMouseRepeat(int button, const CWindowPoint& point);
+    virtual bool OnMousePress(platform::MouseButton button, const CWindowPoint& point, bool* keep);
+    virtual bool OnMouseDown(platform::MouseButton button, const CWindowPoint& point);
+    virtual bool OnMouseUp(platform::MouseButton button, const CWindowPoint& point);
+    virtual bool OnMouseRepeat(platform::MouseButton button, const CWindowPoint& point);
     virtual bool OnMouseMove(const CWindowPoint& point, const CWindowPoint& delta, CSequence** cursor);
-    virtual bool OnMouse(const CWindowPoint& point, const CWindowPoint& delta, int buttons, CSequence** cursor);
+    virtual bool OnMouse(const CWindowPoint& point, const CWindowPoint& delta, platform::MouseButtons buttons,
+                         CSequence** cursor);
     virtual bool OnMouseWheel(int steps, const CWindowPoint& point);
     virtual bool OnKeyDown(TypedKey key);
     virtual bool OnChar(TypedKey key);
@@ -269,8 +271,8 @@ public:
     void StartMouseRepeat(int delay, int interval);
     bool HasMouseRepeatFired();
     bool HasFocus() const { return focus; }
-    bool HoldsPress() const { return pressedButtons != 0; }
-    int GetPressedButtons() const { return pressedButtons; }
+    bool HoldsPress() const { return !pressedButtons.IsEmpty(); }
+    platform::MouseButtons GetPressedButtons() const { return pressedButtons; }
     const CWindowPoint& GetPressPoint() const { return pressPoint; }
     bool FocusNextTabStop();
     bool FocusPreviousTabStop();
@@ -338,7 +340,7 @@ private:
     std::unique_ptr<CJWindow> TakeOwned(CJWindow* child);
     void RestFocusOnTabStop(CJWindow* child);
     void PositionScrollBars();
-    bool OfferPress(int button, const CWindowPoint& point, bool* keep, bool down);
+    bool OfferPress(platform::MouseButton button, const CWindowPoint& point, bool* keep, bool down);
     bool OfferAccelerator(TypedKey key);
     bool FocusTabStop(bool forward);
 
@@ -364,7 +366,7 @@ private:
     bool modal = false;
     bool transparent = false;
     bool firstDrawn = false;
-    uint8_t pressedButtons = 0;
+    platform::MouseButtons pressedButtons;
     CWindowPoint pressPoint;
     int8_t margin = 0;
     int8_t spacing = 0;

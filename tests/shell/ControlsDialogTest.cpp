@@ -56,7 +56,7 @@ struct Binding {
 
 Binding BindingOf(const CPlayerControls& controls, uint32_t i) {
     const CPlayerControls::Action& a = controls.GetAction(i);
-    return {a.key, a.modifier, a.joystickMask, a.mouseMask};
+    return {a.key, a.modifier, a.joystickMask, a.mouse.ToStored()};
 }
 
 // A rumble device that records whether its effects play.
@@ -97,9 +97,9 @@ protected:
         controls->DefineAction(0, "General", "Shoot", CPlayerControls::kOnce, 0, 0, 0);
         controls->DefineAction(1, "General", "Timeout", CPlayerControls::kOnce, 0, 0, 0);
         controls->DefineAction(2, "Weapons", "Fire", CPlayerControls::kOnce, 0, 0, 0);
-        controls->SetBinding(0, kSpace, 0, 1, 1);
-        controls->SetBinding(1, kKeyP, 0, 2, 0);
-        controls->SetBinding(2, kKeyX, 0, 0, 0);
+        controls->SetBinding(0, kSpace, 0, 1, platform::MouseButton::Left);
+        controls->SetBinding(1, kKeyP, 0, 2, {});
+        controls->SetBinding(2, kKeyX, 0, 0, {});
         controls->StoreAsDefaults();
         controls->LoadBindings(nullptr);
         return controls;
@@ -448,7 +448,7 @@ TEST_F(ControlsDialogTest, ClosingWithChangesAsksFirst) {
 
 TEST_F(ControlsDialogTest, ResetRestoresTheDefaultsWithoutSaving) {
     auto controls = MakeControls();
-    controls->SetBinding(0, kKeyA, 0, 0, 0);
+    controls->SetBinding(0, kKeyA, 0, 0, {});
     controls->SnapshotBindings();
     CControlsDialog* dialog = Open(controls.get());
     EXPECT_EQ(BindingText(0), Describe(*controls, 0));

@@ -76,11 +76,11 @@ protected:
     }
     void Press(int x, int y) {
         CMouse::Get().OnMove(x, y);
-        CMouse::Get().OnButtonDown(CMouse::kLeft);
+        CMouse::Get().OnButtonDown(platform::MouseButton::Left);
         Tick(1);
     }
     void ReleaseButton() {
-        CMouse::Get().OnButtonUp(CMouse::kLeft);
+        CMouse::Get().OnButtonUp(platform::MouseButton::Left);
         Tick(1);
     }
     void Click(int x, int y) {
@@ -96,7 +96,7 @@ protected:
     }
     void DoubleClick(int x, int y) {
         CMouse::Get().OnMove(x, y);
-        CMouse::Get().OnDoubleClick(CMouse::kLeft);
+        CMouse::Get().OnDoubleClick(platform::MouseButton::Left);
         Tick(1);
         ReleaseButton();
     }

@@ -35,9 +35,9 @@ protected:
         return button;
     }
 
-    void Press(int x, int y) { (void)root->OnMouseDown(0, CWindowPoint{x, y}); }
+    void Press(int x, int y) { (void)root->OnMouseDown(platform::MouseButton::Left, CWindowPoint{x, y}); }
     void Move(int x, int y) { (void)root->OnMouseMove(CWindowPoint{x, y}, CWindowPoint{0, 0}, nullptr); }
-    void Release(int x, int y) { (void)root->OnMouseUp(0, CWindowPoint{x, y}); }
+    void Release(int x, int y) { (void)root->OnMouseUp(platform::MouseButton::Left, CWindowPoint{x, y}); }
 
     std::unique_ptr<CJWindow> root;
     CCounter counter;
