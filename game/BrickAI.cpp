@@ -245,8 +245,8 @@ void CBrickAI::Destroy(CSprite* brick, bool chain, float radius) {
         SpreadTypeChange(brick, BrickInfoAt(floating->brickToChangeFrom), BrickInfoAt(floating->brickToChangeTo));
     }
     bool spawned = false;
-    if (floating != nullptr && floating->forcePowerUp != 0 && field != nullptr) {
-        (void)field->SpawnPowerUp(brick, floating->forcePowerUp);
+    if (floating != nullptr && floating->GetForcedPowerUp() != PowerUpKind::None && field != nullptr) {
+        (void)field->SpawnPowerUp(brick, floating->GetForcedPowerUp());
         spawned = true;
     }
     const int32_t kind = type->brickType;
@@ -276,7 +276,7 @@ void CBrickAI::Destroy(CSprite* brick, bool chain, float radius) {
         field->SpawnBrickSparks(brick, GetParticleGeneratorList().GetItem(type->breakParticleGen), type);
     }
     if (!spawned && kind == kBrickPowerUp) {
-        (void)field->SpawnPowerUp(brick, 0);
+        (void)field->SpawnPowerUp(brick, PowerUpKind::None);
     }
 }
 

@@ -105,8 +105,9 @@ void CBrickLayout::ResetProperties() {
     SetBuiltInWeights();
 }
 
-uint32_t CBrickLayout::GetBuiltInWeight(int32_t kind) {
-    return kind >= 0 && kind < kPowerUpKindCount ? GetPowerUpKindInfo(kind).defaultWeight : 0;
+uint32_t CBrickLayout::GetBuiltInWeight(PowerUpKind kind) {
+    const auto index = static_cast<int32_t>(kind);
+    return index >= 0 && index < kPowerUpKindCount ? GetPowerUpKindInfo(kind).defaultWeight : 0;
 }
 
 void CBrickLayout::SetBuiltInWeights() {
@@ -114,31 +115,32 @@ void CBrickLayout::SetBuiltInWeights() {
         return;
     }
     for (uint32_t i = 0; i < kWeightCount; ++i) {
-        weights[i] = GetBuiltInWeight(static_cast<int32_t>(i));
+        weights[i] = GetBuiltInWeight(static_cast<PowerUpKind>(i));
     }
 }
 
-uint32_t CBrickLayout::GetWeight(int32_t kind) const {
-    return kind >= 0 && static_cast<uint32_t>(kind) < weightCount ? weights[kind] : 0;
+uint32_t CBrickLayout::GetWeight(PowerUpKind kind) const {
+    const auto index = static_cast<int32_t>(kind);
+    return index >= 0 && static_cast<uint32_t>(index) < weightCount ? weights[index] : 0;
 }
 
 uint32_t CBrickLayout::SumWeights() const {
     uint32_t sum = 0;
     for (int32_t i = 1; i < kPowerUpKindCount; ++i) {
-        sum += GetWeight(i);
+        sum += GetWeight(static_cast<PowerUpKind>(i));
     }
     return sum;
 }
 
-int32_t CBrickLayout::PickPowerUp(uint32_t r) const {
+PowerUpKind CBrickLayout::PickPowerUp(uint32_t r) const {
     uint32_t running = 0;
     for (int32_t i = 1; i < kPowerUpKindCount; ++i) {
-        running += GetWeight(i);
+        running += GetWeight(static_cast<PowerUpKind>(i));
         if (running > r) {
-            return i;
+            return static_cast<PowerUpKind>(i);
         }
     }
-    return kPowerUpNone;
+    return PowerUpKind::None;
 }
 
 CFloatingBrick* CBrickLayout::GetFloatingBrick(uint32_t i) const { return &floatingBricks[i]; }

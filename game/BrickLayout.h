@@ -11,6 +11,7 @@
 #include "engine/object/ClassRegistration.h"
 #include "engine/object/Object.h"
 #include "engine/object/ResourceList.h"
+#include "game/PowerUpKinds.h"
 
 class CDemoStream;
 class CFloatingBrick;
@@ -41,16 +42,16 @@ public:
 
     // The sum of the weights of kinds 1 to 15.
     uint32_t SumWeights() const;
-    // The first kind whose running weight sum passes r; 0 when none does.
-    int32_t PickPowerUp(uint32_t r) const;
+    // The first kind whose running weight sum passes r; None when none does.
+    PowerUpKind PickPowerUp(uint32_t r) const;
     void SetBuiltInWeights();
-    static uint32_t GetBuiltInWeight(int32_t kind);
+    static uint32_t GetBuiltInWeight(PowerUpKind kind);
 
     const char* GetDisplayName() const { return displayName.second.GetText(); }
     uint32_t GetPaletteCount() const { return paletteCount; }
     int32_t GetPaletteEntry(uint32_t i) const { return palette[i]; }
     int32_t GetRowOffset(uint32_t row) const { return row < rowOffsetCount ? rowOffsets[row] : 0; }
-    uint32_t GetWeight(int32_t kind) const;
+    uint32_t GetWeight(PowerUpKind kind) const;
     uint32_t GetFloatingBrickCount() const { return floatingBrickCount; }
     CFloatingBrick* GetFloatingBrick(uint32_t i) const;
     CFrame& GetGrid() { return layout; }

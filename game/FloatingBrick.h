@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/object/Object.h"
+#include "game/PowerUpKinds.h"
 #include "game/Vector2D.h"
 
 class CFloatingBrick : public CObject {
@@ -16,9 +17,11 @@ public:
 
     // The playfield position: (Position X + 30, Position Y + 20).
     CVector2D GetPosition() const { return {positionX + 30.0f, positionY + 20.0f}; }
+    PowerUpKind GetForcedPowerUp() const { return PowerUpKindOf(forcePowerUp); }
 
     float positionX = 0.0f;
     float positionY = 0.0f;
+    // A power-up kind's index; 0 forces none.
     int32_t forcePowerUp = 0;
     float speed = 20.0f;  // pixels per second
     float range1 = 0.0f;

@@ -101,13 +101,14 @@ void CPlayfield::ReportBallSpeed(float speed) {
     ballSpeedSum += speed;
 }
 
-CSprite* CPlayfield::SpawnPowerUp(CSprite* brick, int32_t kind) {
-    if (kind == kPowerUpNone) {
+CSprite* CPlayfield::SpawnPowerUp(CSprite* brick, PowerUpKind kind) {
+    if (kind == PowerUpKind::None) {
         // Before any round the built-in weights deal.
         uint32_t weights[kPowerUpKindCount];
         uint32_t sum = 0;
         for (int32_t i = 0; i < kPowerUpKindCount; ++i) {
-            weights[i] = layoutReady != 0 ? layout->GetWeight(i) : CBrickLayout::GetBuiltInWeight(i);
+            const auto each = static_cast<PowerUpKind>(i);
+            weights[i] = layoutReady != 0 ? layout->GetWeight(each) : CBrickLayout::GetBuiltInWeight(each);
             sum += i > 0 ? weights[i] : 0;
         }
         kind = PickPowerUpKind(weights, sum > 0 ? GameplayRandom().Int(sum) : 0);

@@ -8,6 +8,7 @@
 
 #include "engine/blit/pixel/Rect.h"
 #include "engine/input/TypedCodes.h"
+#include "game/PowerUpKinds.h"
 #include "game/SpriteList.h"
 #include "game/Vector2D.h"
 
@@ -88,8 +89,8 @@ public:
     bool IsPlacingBricks() const;
     bool IsRoundComplete() const { return roundComplete != 0; }
     void SetRoundComplete(bool on) { roundComplete = on ? 1 : 0; }
-    // A capsule at the brick in the power-up list; kind 0 draws a kind by the round's weights.
-    CSprite* SpawnPowerUp(CSprite* brick, int32_t kind);
+    // A capsule at the brick in the power-up list; None draws a kind by the round's weights.
+    CSprite* SpawnPowerUp(CSprite* brick, PowerUpKind kind);
     void DeleteAllSprites();
 
     // Collision callbacks of the list passes.

@@ -113,14 +113,14 @@ CPlayerControls* FirstPlayerControls() {
 
 }  // namespace
 
-CPowerUpAI::CPowerUpAI(CCompositeSprite* sprite, int32_t powerUpKind) : kind(powerUpKind) {
+CPowerUpAI::CPowerUpAI(CCompositeSprite* sprite, PowerUpKind powerUpKind) : kind(powerUpKind) {
     sprite->velocity = CVector2D(0.0f, kFallSpeed);
     sprite->damping = 1.0f;
     const PowerUpKindInfo& info = GetPowerUpKindInfo(kind);
-    if (kind != kPowerUpNone && info.sequence != nullptr) {
+    if (kind != PowerUpKind::None && info.sequence != nullptr) {
         sprite->AddPart(GetSequenceList().GetSequenceByName(info.sequence));
     }
-    if (kind == kPowerUpTheBomb) {
+    if (kind == PowerUpKind::TheBomb) {
         sprite->velocity = CVector2D(0.0f, kBombFallSpeed);
         bombVoice = CSoundList::CreateVoice("Bomb Dropped.wav");
         if (bombVoice != nullptr) {
@@ -158,80 +158,81 @@ void CPowerUpAI::PickUp(CSprite* capsule, CSprite* ship) {
     CPlayerShipAI* shipAI = CPlayerShipAI::Of(ship);
     const char* effect = "PowerUp";
     switch (kind) {
-        case kPowerUpSlow:
+        case PowerUpKind::Slow:
             Announce(field, kSlowDown);
             ScaleAllBalls(field, 0.74f);
             (void)PlaySoundByName("Slow.wav");
             break;
-        case kPowerUpExpandPaddle:
+        case PowerUpKind::ExpandPaddle:
             Announce(field, kShieldExpander);
             if (shipAI != nullptr) {
                 shipAI->GrowShield(ship);
             }
             effect = "Paddel Size Change PowerUp";
             break;
-        case kPowerUpCatch:
+        case PowerUpKind::Catch:
             Announce(field, kBallCatcher);
             if (shipAI != nullptr) {
                 (void)shipAI->EnableCatcher();
             }
             (void)PlaySoundByName("Power Ups/Catcher.wav");
             break;
-        case kPowerUpFireBall:
+        case PowerUpKind::FireBall:
             Announce(field, kFireBall);
             ChangeAllBalls(field, &CBallAI::MakeFire);
             (void)PlaySoundByName("Fire Ball.wav");
             break;
-        case kPowerUpMultiply3:
+        case PowerUpKind::Multiply3:
             Announce(field, kSplit3);
             SplitFirstBall(field, "Multiply 3.wav", 3);
             break;
-        case kPowerUpMultiply8:
+        case PowerUpKind::Multiply8:
             Announce(field, kSplit8);
             SplitFirstBall(field, "Multiply 8.wav", 8);
             break;
-        case kPowerUpGun:
-        case kPowerUpBigGun:
-            Announce(field, kind == kPowerUpGun ? kLaserGun : kBigGun);
+        case PowerUpKind::Gun:
+        case PowerUpKind::BigGun:
+            Announce(field, kind == PowerUpKind::Gun ? kLaserGun : kBigGun);
             if (shipAI != nullptr) {
-                shipAI->SetGun(ship, kind == kPowerUpGun ? CPlayerShipAI::kLaserGun : CPlayerShipAI::kBigGun, true);
+                shipAI->SetGun(ship, kind == PowerUpKind::Gun ? CPlayerShipAI::kLaserGun : CPlayerShipAI::kBigGun,
+                               true);
             }
             break;
-        case kPowerUpExtraBall:
+        case PowerUpKind::ExtraBall:
             Announce(field, kExtraBall);
             if (field != nullptr) {
                 field->SetBallsLeft(field->GetBallsLeft() + 1);
             }
             (void)PlaySoundByName("Extra Ball.wav");
             break;
-        case kPowerUpRailBall:
+        case PowerUpKind::RailBall:
             Announce(field, kRailBall);
             ChangeAllBalls(field, &CBallAI::MakeRail);
             (void)PlaySoundByName("Rail Ball.wav");
             break;
-        case kPowerUpNormalBall:
+        case PowerUpKind::NormalBall:
             Announce(field, kNormalBall);
             ChangeAllBalls(field, &CBallAI::MakeNormal);
             (void)PlaySoundByName("Normal Ball.wav");
             break;
-        case kPowerUpSmallBall:
+        case PowerUpKind::SmallBall:
             Announce(field, kSmallBall);
             ChangeAllBalls(field, &CBallAI::MakeSmall);
             (void)PlaySoundByName("Small Ball.wav");
             break;
-        case kPowerUpShrinkPaddle:
+        case PowerUpKind::ShrinkPaddle:
             Announce(field, kShieldShrinker);
             if (shipAI != nullptr) {
                 shipAI->ShrinkShield(ship);
             }
             effect = "Paddel Size Change PowerUp";
             break;
-        case kPowerUpFast:
+        case PowerUpKind::Fast:
             Announce(field, kSpeedUp);
             ScaleAllBalls(field, 1.35f);
             (void)PlaySoundByName("Fast.wav");
             break;
-        case kPowerUpTheBomb:
+        case PowerUpKind::TheBomb:
             ExplodeShip(field, ship);
             effect = "Bomb Explodes";
             break;
@@ -241,7 +242,7 @@ void CPowerUpAI::PickUp(CSprite* capsule, CSprite* ship) {
 }
 
 void CPowerUpAI::HitByBall(CSprite* capsule, CSprite*) {
-    if (kind != kPowerUpTheBomb || age <= kBombArmingAge) {
+    if (kind != PowerUpKind::TheBomb || age <= kBombArmingAge) {
         return;
     }
     capsule->flags |= CSprite::kDead;

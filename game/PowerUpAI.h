@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/PowerUpKinds.h"
 #include "game/SpriteAI.h"
 
 class CCompositeSprite;
@@ -18,7 +19,7 @@ public:
     // A bomb younger than this many updates cannot be destroyed by a ball.
     static constexpr uint32_t kBombArmingAge = 12;
 
-    CPowerUpAI(CCompositeSprite* sprite, int32_t kind);
+    CPowerUpAI(CCompositeSprite* sprite, PowerUpKind kind);
     ~CPowerUpAI() override;
 
     // The power-up behaviour of a sprite, or null.
@@ -28,7 +29,7 @@ public:
     virtual void PickUp(CSprite* capsule, CSprite* ship);
     virtual void HitByBall(CSprite* capsule, CSprite* ball);
 
-    int32_t kind;
+    PowerUpKind kind;
     std::unique_ptr<CSoundVoice> bombVoice;
     uint32_t age = 0;
 };

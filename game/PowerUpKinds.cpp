@@ -6,48 +6,52 @@
 namespace {
 
 constexpr PowerUpKindInfo kKinds[kPowerUpKindCount] = {
-    {0, "No Power-Up", nullptr, 0},
-    {1, "Slow", "Power Ups/Slow", 20},
-    {2, "Expand Paddle", "Power Ups/Expand", 20},
-    {3, "Catch", "Power Ups/Catcher", 15},
-    {4, "Fire Ball", "Power Ups/Fire Ball", 10},
-    {5, "Multiply 3", "Power Ups/Multiply 3", 15},
-    {6, "Multiply 8", "Power Ups/Multiply 8", 4},
-    {7, "Gun", "Power Ups/Gun", 10},
-    {8, "Big Gun", "Power Ups/Big Gun", 5},
-    {9, "Extra Ball", "Power Ups/Extra Ball", 8},
-    {10, "Rail Ball", "Power Ups/Rail Ball", 3},
-    {11, "Normal Ball", "Power Ups/Normal Ball", 20},
-    {12, "Small Ball", "Power Ups/Small Ball", 20},
-    {13, "Shrink Paddle", "Power Ups/Shrink", 20},
-    {14, "Fast", "Power Ups/Fast", 20},
-    {15, "The Bomb", "Power Ups/Bomb", 10},
+    {PowerUpKind::None, "No Power-Up", nullptr, 0},
+    {PowerUpKind::Slow, "Slow", "Power Ups/Slow", 20},
+    {PowerUpKind::ExpandPaddle, "Expand Paddle", "Power Ups/Expand", 20},
+    {PowerUpKind::Catch, "Catch", "Power Ups/Catcher", 15},
+    {PowerUpKind::FireBall, "Fire Ball", "Power Ups/Fire Ball", 10},
+    {PowerUpKind::Multiply3, "Multiply 3", "Power Ups/Multiply 3", 15},
+    {PowerUpKind::Multiply8, "Multiply 8", "Power Ups/Multiply 8", 4},
+    {PowerUpKind::Gun, "Gun", "Power Ups/Gun", 10},
+    {PowerUpKind::BigGun, "Big Gun", "Power Ups/Big Gun", 5},
+    {PowerUpKind::ExtraBall, "Extra Ball", "Power Ups/Extra Ball", 8},
+    {PowerUpKind::RailBall, "Rail Ball", "Power Ups/Rail Ball", 3},
+    {PowerUpKind::NormalBall, "Normal Ball", "Power Ups/Normal Ball", 20},
+    {PowerUpKind::SmallBall, "Small Ball", "Power Ups/Small Ball", 20},
+    {PowerUpKind::ShrinkPaddle, "Shrink Paddle", "Power Ups/Shrink", 20},
+    {PowerUpKind::Fast, "Fast", "Power Ups/Fast", 20},
+    {PowerUpKind::TheBomb, "The Bomb", "Power Ups/Bomb", 10},
 };
 
 }  // namespace
 
-const PowerUpKindInfo& GetPowerUpKindInfo(int32_t kind) {
-    return kKinds[kind >= 0 && kind < kPowerUpKindCount ? kind : 0];
+PowerUpKind PowerUpKindOf(int32_t index) {
+    return index >= 0 && index < kPowerUpKindCount ? static_cast<PowerUpKind>(index) : PowerUpKind::None;
+}
+
+const PowerUpKindInfo& GetPowerUpKindInfo(PowerUpKind kind) {
+    return kKinds[static_cast<int32_t>(PowerUpKindOf(static_cast<int32_t>(kind)))];
 }
 
 CNamedValueList& GetPowerUpKindNames() {
     static CNamedValueList names = [] {
         CNamedValueList list;
         for (const PowerUpKindInfo& info : kKinds) {
-            list.Add(info.name, info.kind);
+            list.Add(info.name, static_cast<int32_t>(info.kind));
         }
         return list;
     }();
     return names;
 }
 
-int32_t PickPowerUpKind(const uint32_t* weights, uint32_t r) {
+PowerUpKind PickPowerUpKind(const uint32_t* weights, uint32_t r) {
     uint32_t running = 0;
     for (int32_t kind = 1; kind < kPowerUpKindCount; ++kind) {
         running += weights[kind];
         if (running > r) {
-            return kind;
+            return static_cast<PowerUpKind>(kind);
         }
     }
-    return kPowerUpNone;
+    return PowerUpKind::None;
 }

@@ -16,6 +16,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace platform {
@@ -164,18 +165,18 @@ void TranslateText(const SDL_TextInputEvent& event, std::deque<Message>& out) {
     }
 }
 
-uint32_t ButtonBit(uint8_t sdlButton) {
+std::optional<MouseButton> ButtonOf(uint8_t sdlButton) {
     switch (sdlButton) {
-        case SDL_BUTTON_LEFT: return 1;
-        case SDL_BUTTON_RIGHT: return 2;
-        case SDL_BUTTON_MIDDLE: return 4;
-        default: return 0;
+        case SDL_BUTTON_LEFT: return MouseButton::Left;
+        case SDL_BUTTON_RIGHT: return MouseButton::Right;
+        case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
+        default: return std::nullopt;
     }
 }
 
 void TranslateButton(const SDL_MouseButtonEvent& event, std::deque<Message>& out) {
-    const uint32_t bit = ButtonBit(event.button);
-    if (bit == 0) {
+    const std::optional<MouseButton> button = ButtonOf(event.button);
+    if (!button) {
         return;
     }
     MessageType type = MessageType::ButtonUp;
@@ -184,7 +185,7 @@ void TranslateButton(const SDL_MouseButtonEvent& event, std::deque<Message>& out
         type = (event.clicks >= 2 && event.clicks % 2 == 0) ? MessageType::ButtonDoubleClick : MessageType::ButtonDown;
     }
     Message message = MakeMessage(type);
-    message.button = bit;
+    message.button = *button;
     message.x = event.x;
     message.y = event.y;
     out.push_back(message);

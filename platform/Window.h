@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/MouseButton.h"
+
 namespace platform {
 
 enum class MessageType : uint8_t {
@@ -13,7 +15,7 @@ enum class MessageType : uint8_t {
     Char,        // character: one Windows-1252 byte; Backspace, Tab, Enter, Escape and
     SysChar,     // Ctrl+letter give their control codes (8, 9, 13, 27, 1..26)
     MouseMove,   // x, y in client coordinates
-    ButtonDown,  // button 1 left, 2 right, 4 middle; x, y
+    ButtonDown,  // button; x, y
     ButtonUp,
     ButtonDoubleClick,
     MouseWheel,  // wheelDelta: 120 per notch, positive away from the user
@@ -33,7 +35,7 @@ struct Message {
     uint32_t character = 0;
     int32_t x = 0;
     int32_t y = 0;
-    uint32_t button = 0;
+    MouseButton button = MouseButton::Left;
     int32_t wheelDelta = 0;
     bool active = false;
     bool minimised = false;

@@ -18,7 +18,7 @@ class CApplicationSplashHost : public CSplashHost {
 public:
     void ClearKeys() override { CKeyboardState::Get().ClearAll(false); }
     uint32_t TakePressedKey() override { return CKeyboardState::Get().TakePressedKey(); }
-    uint32_t GetMouseButtons() override { return CMouse::Get().GetButtons(); }
+    platform::MouseButtons GetMouseButtons() override { return CMouse::Get().GetButtons(); }
     void CountDraw() override {
         if (TheApplication != nullptr) {
             ++TheApplication->drawCount;

@@ -150,7 +150,7 @@ void CSplashPresenter::WaitMinimumTime() {
         g_host->ClearKeys();
     }
     uint32_t now = platform::TickCount();
-    uint32_t held = g_host != nullptr ? g_host->GetMouseButtons() : 0;
+    platform::MouseButtons held = g_host != nullptr ? g_host->GetMouseButtons() : platform::MouseButtons();
     const float seconds = platform::AreSplashWaitsShortForTests() ? 0.0f : minimumTime;
     const auto minimum = static_cast<uint32_t>(std::clamp(seconds, 0.0f, 4.0e6f) * 1000.0f);
     if (lastShowTime != 0 && now - lastShowTime < minimum) {
@@ -167,9 +167,9 @@ void CSplashPresenter::WaitMinimumTime() {
             if (g_host->TakePressedKey() != 0) {
                 break;
             }
-            const uint32_t buttons = g_host->GetMouseButtons();
+            const platform::MouseButtons buttons = g_host->GetMouseButtons();
             // A button held when the wait began counts once it has been released and pressed again.
-            if ((buttons & ~held) != 0) {
+            if (!buttons.Without(held).IsEmpty()) {
                 break;
             }
             held &= buttons;

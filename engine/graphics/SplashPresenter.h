@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/blit/pixel/Rect.h"
+#include "platform/MouseButton.h"
 
 class CBlitType;
 class CFrame;
@@ -39,7 +40,7 @@ public:
     virtual void ClearKeys() = 0;
     // Takes a key pressed since the keys were last cleared or taken; 0 for none.
     virtual uint32_t TakePressedKey() = 0;
-    virtual uint32_t GetMouseButtons() = 0;
+    virtual platform::MouseButtons GetMouseButtons() = 0;
     // The presenter drew the screen for one frame of the program.
     virtual void CountDraw() = 0;
 };

@@ -18,12 +18,12 @@ int CMouse::TakeWheelSteps() {
     return steps;
 }
 
-bool CMouse::TakeDoubleClick(uint32_t mask) {
-    if ((doubleClicks & mask) == 0) {
+bool CMouse::TakeDoubleClick(platform::MouseButton button) {
+    if (!doubleClicks.Has(button)) {
         return false;
     }
-    doubleClicks &= ~mask;
-    buttons &= ~mask;
+    doubleClicks = doubleClicks.Without(button);
+    buttons = buttons.Without(button);
     return true;
 }
 

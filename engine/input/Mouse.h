@@ -5,16 +5,13 @@
 #include <cstdint>
 
 #include "engine/blit/pixel/Rect.h"
+#include "platform/MouseButton.h"
 
 class CFrameInterface;
 class CSequence;
 
 class CMouse {
 public:
-    static constexpr uint32_t kLeft = 1;
-    static constexpr uint32_t kRight = 2;
-    static constexpr uint32_t kMiddle = 4;
-
     static CMouse& Get();
 
     // Fed by the pump.
@@ -22,12 +19,12 @@ public:
         x = newX;
         y = newY;
     }
-    void OnButtonDown(uint32_t button) {
+    void OnButtonDown(platform::MouseButton button) {
         buttons |= button;
         pressedSinceUpdate |= button;
     }
-    void OnButtonUp(uint32_t button) { buttons &= ~button; }
-    void OnDoubleClick(uint32_t button) {
+    void OnButtonUp(platform::MouseButton button) { buttons = buttons.Without(button); }
+    void OnDoubleClick(platform::MouseButton button) {
         doubleClicks |= button;
         OnButtonDown(button);
     }
@@ -45,26 +42,27 @@ public:
     int32_t GetY() const { return y; }
     // The buttons an update sees: those held, and those pressed before the update began even when
     // released again before it (a quick tap), so every reader in one update sees the same press.
-    uint32_t GetButtons() const { return buttons | pressedForUpdate; }
-    uint32_t GetHeldButtons() const { return buttons; }
+    platform::MouseButtons GetButtons() const { return buttons | pressedForUpdate; }
+    platform::MouseButtons GetHeldButtons() const { return buttons; }
     // Called as each update begins: the presses recorded since the previous one become this
     // update's; presses arriving during the update wait for the next.
     void BeginUpdate() {
         pressedForUpdate = pressedSinceUpdate;
-        pressedSinceUpdate = 0;
+        pressedSinceUpdate = {};
     }
     // No button held or recorded (a fresh start).
     void ForgetButtons() {
-        buttons = 0;
-        pressedSinceUpdate = 0;
-        pressedForUpdate = 0;
+        buttons = {};
+        pressedSinceUpdate = {};
+        pressedForUpdate = {};
     }
-    uint32_t GetDoubleClicks() const { return doubleClicks; }
+    platform::MouseButtons GetDoubleClicks() const { return doubleClicks; }
     float GetWheel() const { return wheel; }
     // No wheel turn recorded (a fresh start).
     void ForgetWheel() { wheel = 0.0f; }
     int TakeWheelSteps();
-    bool TakeDoubleClick(uint32_t mask);
+    // Whether the button was double-clicked; the double click and the button's hold are taken.
+    bool TakeDoubleClick(platform::MouseButton button);
 
     CSequence* SetPointerSequence(CSequence* sequence);
     CSequence* GetPointerSequence() const { return sequence; }
@@ -92,9 +90,9 @@ private:
     bool visible = false;
     int32_t x = 0;
     int32_t y = 0;
-    uint32_t buttons = 0;
-    uint32_t pressedSinceUpdate = 0;
-    uint32_t pressedForUpdate = 0;
-    uint32_t doubleClicks = 0;
+    platform::MouseButtons buttons;
+    platform::MouseButtons pressedSinceUpdate;
+    platform::MouseButtons pressedForUpdate;
+    platform::MouseButtons doubleClicks;
     float wheel = 0.0f;
 };

@@ -68,11 +68,11 @@ bool ParseBinding(const char* text, int32_t (&values)[4]) {
     return p == end;
 }
 
-uint32_t WheelBits(int steps) {
+CPlayerControls::MouseInputs WheelTurn(int steps) {
     if (steps < 0) {
-        return CPlayerControls::kWheelDown;
+        return CPlayerControls::MouseInputs::WheelDown();
     }
-    return steps > 0 ? static_cast<uint32_t>(CPlayerControls::kWheelUp) : 0u;
+    return steps > 0 ? CPlayerControls::MouseInputs::WheelUp() : CPlayerControls::MouseInputs();
 }
 
 CString ActionKey(const CPlayerControls::Action& action) {
@@ -155,7 +155,7 @@ void CPlayerControls::DefineAction(uint32_t i, const char* group, const char* na
     action.flag = flag;
 }
 
-void CPlayerControls::SetBinding(uint32_t i, int32_t key, int32_t modifier, uint32_t joystickMask, uint32_t mouseMask) {
+void CPlayerControls::SetBinding(uint32_t i, int32_t key, int32_t modifier, uint32_t joystickMask, MouseInputs mouse) {
     if (i >= actionCount) {
         return;
     }
@@ -170,28 +170,29 @@ void CPlayerControls::SetBinding(uint32_t i, int32_t key, int32_t modifier, uint
         if (other.joystickMask == joystickMask) {
             other.joystickMask = 0;
         }
-        if (other.mouseMask == mouseMask) {
-            other.mouseMask = 0;
+        if (other.mouse == mouse) {
+            other.mouse = {};
         }
     }
     Action& action = actions[i];
     action.key = key;
     action.modifier = modifier;
     action.joystickMask = joystickMask;
-    action.mouseMask = mouseMask;
+    action.mouse = mouse;
     ComputeConflicts();
 }
 
 void CPlayerControls::SetJoystickBinding(uint32_t i, uint32_t joystickMask) {
     if (i < actionCount) {
         const Action& action = actions[i];
-        SetBinding(i, action.key, action.modifier, joystickMask, action.mouseMask);
+        SetBinding(i, action.key, action.modifier, joystickMask, action.mouse);
     }
 }
 
 void CPlayerControls::ComputeConflicts() {
     for (Action& action : actions) {
-        action.joystickConflictMask = action.mouseConflictMask = 0;
+        action.joystickConflictMask = 0;
+        action.mouseConflicts = {};
         action.conflictModifier = 0;
         if (action.repeatMode == kHeld) {
             continue;
@@ -203,8 +204,8 @@ void CPlayerControls::ComputeConflicts() {
             if ((action.joystickMask & other.joystickMask) != 0) {
                 action.joystickConflictMask |= other.joystickMask & ~action.joystickMask;
             }
-            if ((action.mouseMask & other.mouseMask) != 0) {
-                action.mouseConflictMask |= other.mouseMask & ~action.mouseMask;
+            if (action.mouse.HasAny(other.mouse)) {
+                action.mouseConflicts = action.mouseConflicts | other.mouse.Without(action.mouse);
             }
             if (other.key == action.key) {
                 action.conflictModifier = other.modifier;
@@ -213,7 +214,7 @@ void CPlayerControls::ComputeConflicts() {
     }
 }
 
-bool CPlayerControls::FiresNow(const Action& action, uint32_t joystickBits, uint32_t mouseBits) {
+bool CPlayerControls::FiresNow(const Action& action, uint32_t joystickBits, MouseInputs mouseNow) {
     CKeyboardState& keyboard = CKeyboardState::Get();
     // In this order: the press is taken even when the modifier is missing.
     if (action.key != 0 &&
@@ -226,8 +227,7 @@ bool CPlayerControls::FiresNow(const Action& action, uint32_t joystickBits, uint
         (joystickBits & action.joystickConflictMask) == 0) {
         return true;
     }
-    return action.mouseMask != 0 && (mouseBits & action.mouseMask) == action.mouseMask &&
-           (mouseBits & action.mouseConflictMask) == 0;
+    return !action.mouse.IsEmpty() && mouseNow.HasAll(action.mouse) && !mouseNow.HasAny(action.mouseConflicts);
 }
 
 void CPlayerControls::Update(bool ignoreMouse) {
@@ -240,15 +240,14 @@ void CPlayerControls::Update(bool ignoreMouse) {
         (void)RefreshJoystick();
     }
     const uint32_t joystickBits = joystick != nullptr ? joystick->Poll() : 0;
-    uint32_t mouseBits = 0;
+    MouseInputs mouseNow;
     if (mouseAllowed && !ignoreMouse) {
         CMouse& mouse = CMouse::Get();
-        mouseBits = mouse.GetButtons();
         // The steps are taken once; their sign gives the input.
-        mouseBits |= WheelBits(mouse.TakeWheelSteps());
+        mouseNow = MouseInputs(mouse.GetButtons()) | WheelTurn(mouse.TakeWheelSteps());
     }
     for (uint32_t i = 0; i < actionCount; ++i) {
-        frameActions.Set(i, FiresNow(actions[i], joystickBits, mouseBits));
+        frameActions.Set(i, FiresNow(actions[i], joystickBits, mouseNow));
     }
     CKeyboardState::Get().ClearPressed(true);
     currentActions.Assign(frameActions);
@@ -297,15 +296,15 @@ bool CPlayerControls::EndCapture() {
     return true;
 }
 
-uint32_t CPlayerControls::CaptureMouseInputs(const Action& action) {
+CPlayerControls::MouseInputs CPlayerControls::CaptureMouseInputs(const Action& action) {
     if (!mouseAllowed) {
-        return 0;
+        return {};
     }
     CMouse& mouse = CMouse::Get();
-    uint32_t m = mouse.GetButtons();
+    MouseInputs m(mouse.GetButtons());
     const int w = mouse.TakeWheelSteps();
     if (action.repeatMode == kOnce) {
-        m |= WheelBits(w);
+        m = m | WheelTurn(w);
     } else if (w != 0) {
         // The wheel binds only to actions that fire once.
         (void)CSoundList::PlaySound(kErrorSound);
@@ -343,13 +342,14 @@ bool CPlayerControls::CaptureBinding(uint32_t i, bool* cancelled) {
         savedAction = action;
         keyboard.ClearPressed(false);
         action.key = action.modifier = 0;
-        action.joystickMask = action.mouseMask = 0;
+        action.joystickMask = 0;
+        action.mouse = {};
     }
     const auto k = static_cast<int32_t>(keyboard.TakePressedKeyExcept(static_cast<uint32_t>(action.key)));
     const uint32_t j = joystick != nullptr ? joystick->Poll() & ~CJoystick::kStickMask : 0;
-    const uint32_t m = CaptureMouseInputs(action);
+    const MouseInputs m = CaptureMouseInputs(action);
     if (k == kDeleteKey) {
-        SetBinding(i, 0, 0, 0, 0);
+        SetBinding(i, 0, 0, 0, {});
         return EndCapture();
     }
     if (k == kEscapeKey) {
@@ -361,17 +361,17 @@ bool CPlayerControls::CaptureBinding(uint32_t i, bool* cancelled) {
     }
     CaptureKey(action, k);
     if (keyboard.TakeAnyKey() == 0 && action.key != 0) {
-        SetBinding(i, action.key, action.modifier, savedAction.joystickMask, savedAction.mouseMask);
+        SetBinding(i, action.key, action.modifier, savedAction.joystickMask, savedAction.mouse);
         return EndCapture();
     }
     action.joystickMask |= j;
     if (action.joystickMask != 0 && j == 0) {
-        SetBinding(i, savedAction.key, savedAction.modifier, action.joystickMask, savedAction.mouseMask);
+        SetBinding(i, savedAction.key, savedAction.modifier, action.joystickMask, savedAction.mouse);
         return EndCapture();
     }
-    action.mouseMask |= m;
-    if (action.mouseMask != 0 && m == 0) {
-        SetBinding(i, savedAction.key, savedAction.modifier, savedAction.joystickMask, action.mouseMask);
+    action.mouse = action.mouse | m;
+    if (!action.mouse.IsEmpty() && m.IsEmpty()) {
+        SetBinding(i, savedAction.key, savedAction.modifier, savedAction.joystickMask, action.mouse);
         return EndCapture();
     }
     return false;
@@ -409,8 +409,7 @@ bool CPlayerControls::DiffersFromSnapshot() const {
     for (uint32_t i = 0; i < actionCount; ++i) {
         const Action& a = actions[i];
         const Action& b = (*snapshot)[i];
-        if (a.key != b.key || a.modifier != b.modifier || a.joystickMask != b.joystickMask ||
-            a.mouseMask != b.mouseMask) {
+        if (a.key != b.key || a.modifier != b.modifier || a.joystickMask != b.joystickMask || a.mouse != b.mouse) {
             return true;
         }
     }
@@ -425,7 +424,7 @@ void CPlayerControls::SaveBindings(const char* section) {
     for (const Action& action : actions) {
         CString value;
         value.Format("%d,%d,%d,%d", action.key, action.modifier, static_cast<int32_t>(action.joystickMask),
-                     static_cast<int32_t>(action.mouseMask));
+                     static_cast<int32_t>(action.mouse.ToStored()));
         WriteIniString(SettingsLocation.fileName, name, ActionKey(action), value);
     }
 }
@@ -448,7 +447,7 @@ void CPlayerControls::LoadBindings(const char* section) {
         action.key = ValidKeyCode(values[0]) ? values[0] : 0;
         action.modifier = ValidKeyCode(values[1]) ? values[1] : 0;
         action.joystickMask = static_cast<uint32_t>(values[2]);
-        action.mouseMask = static_cast<uint32_t>(values[3]);
+        action.mouse = MouseInputs::FromStored(static_cast<uint32_t>(values[3]));
     }
     ComputeConflicts();
     SnapshotBindings();
@@ -512,24 +511,29 @@ void CPlayerControls::DescribeBinding(uint32_t i, CString* text) const {
         *text += controls;
         text->Append(", ");
     }
-    if (action.mouseMask != 0 && mouseAllowed) {
+    if (!action.mouse.IsEmpty() && mouseAllowed) {
         // The mouse inputs of one binding are held together, so they join with "+".
         bool entryBefore = false;
-        for (uint32_t bit : {1u, 2u, 4u, 8u, 16u}) {
-            if ((action.mouseMask & bit) == 0) {
-                continue;
-            }
+        const auto separate = [&] {
             if (entryBefore) {
                 text->Append("+");
             }
-            if (bit == kWheelDown) {
-                *text += kWheelDownText.GetText();
-            } else if (bit == kWheelUp) {
-                *text += kWheelUpText.GetText();
-            } else {
-                text->AppendFormat("%s %d", kMouseButton.GetText().GetText(), bit == 1 ? 1 : bit == 2 ? 2 : 3);
-            }
             entryBefore = true;
+        };
+        for (const platform::MouseButton button : platform::kMouseButtons) {
+            if (action.mouse.buttons.Has(button)) {
+                separate();
+                text->AppendFormat("%s %d", kMouseButton.GetText().GetText(),
+                                   static_cast<int>(platform::IndexOf(button)) + 1);
+            }
+        }
+        if (action.mouse.wheelDown) {
+            separate();
+            *text += kWheelDownText.GetText();
+        }
+        if (action.mouse.wheelUp) {
+            separate();
+            *text += kWheelUpText.GetText();
         }
         text->Append(", ");
     }

@@ -10,19 +10,63 @@
 
 #include "engine/core/String.h"
 #include "engine/input/BitArray.h"
+#include "platform/MouseButton.h"
 
 class CJoystick;
 
 class CPlayerControls {
 public:
     enum RepeatMode : int32_t { kRepeating = 0, kOnce = 1, kHeld = 2 };
-    enum MouseInput : uint32_t { kMouseLeft = 1, kMouseRight = 2, kMouseMiddle = 4, kWheelDown = 8, kWheelUp = 16 };
+
+    // The mouse inputs one action is bound to, all held together: buttons, and a turn of the wheel.
+    // The settings keep them as bits: 1, 2 and 4 the left, right and middle buttons, 8 the wheel
+    // turned down, 16 up.
+    struct MouseInputs {
+        platform::MouseButtons buttons;
+        bool wheelDown = false;
+        bool wheelUp = false;
+
+        constexpr MouseInputs() = default;
+        // Buttons alone are inputs, so a call can pass them where inputs are asked for.
+        constexpr MouseInputs(platform::MouseButtons held) : buttons(held) {}
+        constexpr MouseInputs(platform::MouseButton button) : buttons(button) {}
+        static constexpr MouseInputs WheelDown() { return FromStored(kWheelDownBit); }
+        static constexpr MouseInputs WheelUp() { return FromStored(kWheelUpBit); }
+
+        // Bits other than those five are dropped.
+        static constexpr MouseInputs FromStored(uint32_t stored) {
+            MouseInputs inputs(platform::MouseButtons::FromBits(stored));
+            inputs.wheelDown = (stored & kWheelDownBit) != 0;
+            inputs.wheelUp = (stored & kWheelUpBit) != 0;
+            return inputs;
+        }
+        constexpr uint32_t ToStored() const {
+            return buttons.ToBits() | (wheelDown ? kWheelDownBit : 0u) | (wheelUp ? kWheelUpBit : 0u);
+        }
+
+        constexpr bool IsEmpty() const { return ToStored() == 0; }
+        constexpr bool HasAll(const MouseInputs& other) const {
+            return (ToStored() & other.ToStored()) == other.ToStored();
+        }
+        constexpr bool HasAny(const MouseInputs& other) const { return (ToStored() & other.ToStored()) != 0; }
+        constexpr MouseInputs Without(const MouseInputs& other) const {
+            return FromStored(ToStored() & ~other.ToStored());
+        }
+        constexpr MouseInputs operator|(const MouseInputs& other) const {
+            return FromStored(ToStored() | other.ToStored());
+        }
+        friend constexpr bool operator==(const MouseInputs&, const MouseInputs&) = default;
+
+    private:
+        static constexpr uint32_t kWheelDownBit = 8;
+        static constexpr uint32_t kWheelUpBit = 16;
+    };
 
     struct Action {
         int32_t key = 0;
         int32_t modifier = 0;
         uint32_t joystickMask = 0;
-        uint32_t mouseMask = 0;
+        MouseInputs mouse;
         int32_t repeatMode = kOnce;
         int32_t repeatInterval = 0;
         int32_t pressInterval = 0;
@@ -35,7 +79,7 @@ public:
         uint32_t nextRepeatTime = 0;
         bool hasNextRepeat = false;
         uint32_t joystickConflictMask = 0;
-        uint32_t mouseConflictMask = 0;
+        MouseInputs mouseConflicts;
         int32_t conflictModifier = 0;
     };
 
@@ -46,7 +90,7 @@ public:
 
     void DefineAction(uint32_t i, const char* group, const char* name, int32_t repeatMode, int32_t repeatInterval,
                       int32_t pressInterval, uint8_t flag);
-    void SetBinding(uint32_t i, int32_t key, int32_t modifier, uint32_t joystickMask, uint32_t mouseMask);
+    void SetBinding(uint32_t i, int32_t key, int32_t modifier, uint32_t joystickMask, MouseInputs mouse);
     void SetJoystickBinding(uint32_t i, uint32_t joystickMask);
     void ComputeConflicts();
 
@@ -94,13 +138,13 @@ public:
     CString GetStandardSection() const;
 
 private:
-    bool FiresNow(const Action& action, uint32_t joystickBits, uint32_t mouseBits);
+    bool FiresNow(const Action& action, uint32_t joystickBits, MouseInputs mouseNow);
     void ApplyRepeatRules(const CBitArray& previous);
     CString JoystickKey() const;
     void SetDeviceName(const char* name);
     bool IsReserved(uint32_t key) const;
     bool EndCapture();
-    uint32_t CaptureMouseInputs(const Action& action);
+    MouseInputs CaptureMouseInputs(const Action& action);
     void CaptureKey(Action& action, int32_t k) const;
 
     CBitArray currentActions;  // first: the bits the game tests

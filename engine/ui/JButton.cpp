@@ -72,8 +72,8 @@ void CJButton::Draw(CFrameInterface* surface) {
     CJWindow::Draw(surface);
 }
 
-bool CJButton::OnMouseDown(int button, const CWindowPoint& point) {
-    if (button != 0 || !HitTest(point)) {
+bool CJButton::OnMouseDown(platform::MouseButton button, const CWindowPoint& point) {
+    if (button != platform::MouseButton::Left || !HitTest(point)) {
         return false;
     }
     pressed = true;
@@ -81,8 +81,8 @@ bool CJButton::OnMouseDown(int button, const CWindowPoint& point) {
     return true;
 }
 
-bool CJButton::OnMouseUp(int button, const CWindowPoint& point) {
-    if (button != 0 || !pressed) {
+bool CJButton::OnMouseUp(platform::MouseButton button, const CWindowPoint& point) {
+    if (button != platform::MouseButton::Left || !pressed) {
         return false;
     }
     pressed = false;
@@ -92,7 +92,7 @@ bool CJButton::OnMouseUp(int button, const CWindowPoint& point) {
     return true;
 }
 
-bool CJButton::OnMouseRepeat(int, const CWindowPoint&) {
+bool CJButton::OnMouseRepeat(platform::MouseButton, const CWindowPoint&) {
     Click();
     return true;
 }
@@ -150,18 +150,18 @@ bool CJButton::UpdateToolTip(const CWindowPoint& point) {
     return CJWindow::UpdateToolTip(point);
 }
 
-void CJButton::SetChecked(int state) {
-    checked = state;
+void CJButton::SetChecked(bool on) {
+    checked = on;
     if (nextInGroup == nullptr || nextInGroup == this) {
         return;
     }
-    SetTabStop(state != 0);
-    if (state == 0) {
+    SetTabStop(on);
+    if (!on) {
         return;
     }
     for (CJButton* member = nextInGroup; member != this; member = member->nextInGroup) {
-        if (member->IsChecked() != 0) {
-            member->SetChecked(0);
+        if (member->IsChecked()) {
+            member->SetChecked(false);
         }
     }
 }
@@ -193,7 +193,7 @@ bool CJButton::RunCommand() {
             return false;
         }
     }
-    NotifyParent(kNotifyCommand);
+    NotifyParent(WindowNotice::Invoked);
     return static_cast<bool>(self);
 }
 
@@ -235,7 +235,7 @@ CJCheckButton::CJCheckButton(CJWindow* parent, const CString& text, CJButton* gr
     : CJButton(parent, text, groupLink) {}
 
 bool CJCheckButton::Activate() {
-    if (IsChecked() != 0) {
+    if (IsChecked()) {
         return false;
     }
     return CJButton::Activate();
@@ -243,11 +243,11 @@ bool CJCheckButton::Activate() {
 
 void CJCheckButton::Click() {
     const bool inGroup = GetNextInGroup() != nullptr && GetNextInGroup() != this;
-    if (IsChecked() != 0 && inGroup) {
+    if (IsChecked() && inGroup) {
         return;
     }
     PlayClickSound();
-    SetChecked(IsChecked() != 0 ? 0 : 1);
+    SetChecked(!IsChecked());
     (void)RunCommand();
 }
 
@@ -298,7 +298,7 @@ void CJChoiceButton::Draw(CFrameInterface* surface) {
     } else {
         DrawBoxNormal(surface);
     }
-    if (IsChecked() != 0 && !shownPressed) {
+    if (IsChecked() && !shownPressed) {
         DrawCross(surface);
     }
     mask->SetAlpha(savedMask);

@@ -20,9 +20,9 @@ public:
     ~CJButton() override;
 
     void Draw(CFrameInterface* surface) override;
-    bool OnMouseDown(int button, const CWindowPoint& point) override;
-    bool OnMouseUp(int button, const CWindowPoint& point) override;
-    bool OnMouseRepeat(int button, const CWindowPoint& point) override;
+    bool OnMouseDown(platform::MouseButton button, const CWindowPoint& point) override;
+    bool OnMouseUp(platform::MouseButton button, const CWindowPoint& point) override;
+    bool OnMouseRepeat(platform::MouseButton button, const CWindowPoint& point) override;
     bool OnMouseMove(const CWindowPoint& point, const CWindowPoint& delta, CSequence** cursor) override;
     bool OnKeyDown(TypedKey key) override;
     bool Activate() override;
@@ -33,8 +33,8 @@ public:
     virtual bool PainterEvent(intptr_t event);
     virtual void FitSize();
     virtual void SetTextAlignment(Justify alignment) { textAlignment = alignment; }
-    virtual void SetChecked(int state);
-    virtual int IsChecked() const { return checked; }
+    virtual void SetChecked(bool on);
+    virtual bool IsChecked() const { return checked; }
     virtual bool WasClicked();
     virtual void Click();
     virtual void Fire();
@@ -69,7 +69,7 @@ protected:
     // Sets the clicked flag and the pressed look, runs the callback and tells the parent; false
     // when the callback deleted this button (nothing of it may be touched then).
     bool RunCommand();
-    void SetCheckedState(int state) { checked = state; }
+    void SetCheckedState(bool on) { checked = on; }
 
 private:
     void Build(CJButton* groupLink);
@@ -79,7 +79,7 @@ private:
     bool inside = false;
     bool clicked = false;
     bool pressedLook = false;
-    int32_t checked = 0;
+    bool checked = false;
     Justify textAlignment = Justify::Center;
     CJButton* nextInGroup = nullptr;
     CFrame* picture = nullptr;

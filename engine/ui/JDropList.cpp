@@ -152,7 +152,7 @@ void CJDropList::ClosePopup() {
 
 void CJDropList::Pick() {
     ClosePopup();
-    NotifyParent(kNotifyCommand);
+    NotifyParent(WindowNotice::Invoked);
 }
 
 void CJDropList::CancelPopup() {
@@ -160,7 +160,7 @@ void CJDropList::CancelPopup() {
     fieldList->SelectByData(rememberedItem, false);
 }
 
-void CJDropList::Notify(CJWindow* child, int code) {
+void CJDropList::Notify(CJWindow* child, WindowNotice code) {
     if (child != nullptr && child == fieldList) {
         NotifyParent(code);
         return;
@@ -172,17 +172,17 @@ void CJDropList::Notify(CJWindow* child, int code) {
     CJWindow::Notify(child, code);
 }
 
-bool CJDropList::OnMouseDown(int button0, const CWindowPoint& point) {
-    if (openOnClick && button0 == 0 && fieldList->IsInsideVisible(point)) {
+bool CJDropList::OnMouseDown(platform::MouseButton which, const CWindowPoint& point) {
+    if (openOnClick && which == platform::MouseButton::Left && fieldList->IsInsideVisible(point)) {
         OpenDropDown();
         return true;
     }
-    return CJWindow::OnMouseDown(button0, point);
+    return CJWindow::OnMouseDown(which, point);
 }
 
-bool CJDropList::OnMouseUp(int button0, const CWindowPoint& point) {
+bool CJDropList::OnMouseUp(platform::MouseButton which, const CWindowPoint& point) {
     CJWindowWatch self(this);
-    const bool taken = CJWindow::OnMouseUp(button0, point);
+    const bool taken = CJWindow::OnMouseUp(which, point);
     if (self && button->WasClicked()) {
         OpenDropDown();
         return true;
@@ -226,7 +226,7 @@ CJDropListPopup::~CJDropListPopup() {
     }
 }
 
-void CJDropListPopup::NotifyParent(int code) {
+void CJDropListPopup::NotifyParent(WindowNotice code) {
     if (owner != nullptr) {
         owner->Notify(this, code);
     }
@@ -259,7 +259,7 @@ void CJDropListPopup::Draw(CFrameInterface* surface) {
     DrawList(surface, true);
 }
 
-bool CJDropListPopup::OnMouseDown(int button, const CWindowPoint& point) {
+bool CJDropListPopup::OnMouseDown(platform::MouseButton button, const CWindowPoint& point) {
     if (IsInsideVisible(point)) {
         return CJListBox::OnMouseDown(button, point);
     }
@@ -269,11 +269,12 @@ bool CJDropListPopup::OnMouseDown(int button, const CWindowPoint& point) {
     return true;
 }
 
-bool CJDropListPopup::OnMouseUp(int button, const CWindowPoint& point) {
-    const bool held = (GetPressedButtons() & 1) != 0;
+bool CJDropListPopup::OnMouseUp(platform::MouseButton button, const CWindowPoint& point) {
+    const bool held = GetPressedButtons().Has(platform::MouseButton::Left);
     CJWindowWatch self(this);
     const bool taken = CJListBox::OnMouseUp(button, point);
-    if (!self || button != 0 || !IsInsideVisible(point) || !held || GetSelectedRow() < 0 || owner == nullptr) {
+    if (!self || button != platform::MouseButton::Left || !IsInsideVisible(point) || !held || GetSelectedRow() < 0 ||
+        owner == nullptr) {
         return taken || !self;
     }
     const CJListRow& row = GetRow(GetSelectedRow());

@@ -19,12 +19,12 @@ public:
     ~CJDropListPopup() override;
 
     void Draw(CFrameInterface* surface) override;
-    bool OnMouseDown(int button, const CWindowPoint& point) override;
-    bool OnMouseUp(int button, const CWindowPoint& point) override;
+    bool OnMouseDown(platform::MouseButton which, const CWindowPoint& point) override;
+    bool OnMouseUp(platform::MouseButton which, const CWindowPoint& point) override;
     bool OnKeyDown(TypedKey key) override;
     void SetFocus(bool on) override;
     // Tells the owner instead of a parent.
-    void NotifyParent(int code) override;
+    void NotifyParent(WindowNotice code) override;
 
     CJDropList* GetOwner() const { return owner; }
 
@@ -38,10 +38,10 @@ public:
     CJDropList(CJWindow* parent, CNamedList* list, uint32_t widthUnits);
     ~CJDropList() override;
 
-    bool OnMouseDown(int button, const CWindowPoint& point) override;
-    bool OnMouseUp(int button, const CWindowPoint& point) override;
+    bool OnMouseDown(platform::MouseButton button, const CWindowPoint& point) override;
+    bool OnMouseUp(platform::MouseButton button, const CWindowPoint& point) override;
     bool OnKeyDown(TypedKey key) override;
-    void Notify(CJWindow* child, int code) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
     void ActivateChild(CJWindow* child) override;
     void SetText(const char* newText) override;
     const char* GetText() const override;

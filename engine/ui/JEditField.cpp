@@ -68,7 +68,7 @@ void CJEditField::ValidateChange(const std::string& before) {
         SetText(before.c_str());
         return;
     }
-    NotifyParent(kNotifyChanged);
+    NotifyParent(WindowNotice::Changed);
 }
 
 bool CJEditField::Validate(const char* candidate) {
@@ -92,7 +92,7 @@ bool CJEditField::Backspace() {
         MoveCaret(caret - 1, CKeyboardState::Get().IsShiftDown());
     }
     CJWindowWatch self(this);
-    (void)Delete(1);
+    (void)Delete();
     if (self) {
         ValidateChange(before);
     }
@@ -182,38 +182,31 @@ void CJEditField::SetText(const char* newText) {
 // ---------------------------------------------------------------------------------------------
 // Clipboard
 
-bool CJEditField::Copy(int flag) {
+bool CJEditField::Copy() {
     if (!clipboardAllowed || !HasSelection()) {
         return false;
     }
-    if (flag == 1) {
-        const uint32_t first = std::min(anchor, selectionEnd);
-        const uint32_t last = std::max(anchor, selectionEnd);
-        TheClipboardBuffer.Copy(GetText() + first, last - first);
-    }
+    const uint32_t first = std::min(anchor, selectionEnd);
+    const uint32_t last = std::max(anchor, selectionEnd);
+    TheClipboardBuffer.Copy(GetText() + first, last - first);
     return true;
 }
 
-bool CJEditField::Cut(int flag) {
-    if (!clipboardAllowed || !Copy(flag)) {
+bool CJEditField::Cut() {
+    if (!clipboardAllowed || !Copy()) {
         return false;
     }
-    if (flag == 1) {
-        (void)Delete(1);
-    }
+    (void)Delete();
     return true;
 }
 
-bool CJEditField::Paste(int flag) {
+bool CJEditField::Paste() {
     if (!clipboardAllowed) {
         return false;
     }
     const char* pasted = TheClipboardBuffer.Paste();
     if (pasted == nullptr) {
         return false;
-    }
-    if (flag != 1) {
-        return true;
     }
     // The clipboard's text is held only until the next paste: typing works on a copy.
     const std::string text = pasted;
@@ -235,8 +228,8 @@ bool CJEditField::Paste(int flag) {
     return true;
 }
 
-bool CJEditField::Delete(int flag) {
-    if (flag != 1 || !editable) {
+bool CJEditField::Delete() {
+    if (!editable) {
         return true;
     }
     std::string value = GetText();
@@ -248,7 +241,7 @@ bool CJEditField::Delete(int flag) {
         return true;
     }
     CJWindow::SetText(value.c_str());
-    NotifyParent(kNotifyChanged);
+    NotifyParent(WindowNotice::Changed);
     return true;
 }
 
@@ -269,18 +262,19 @@ uint32_t CJEditField::IndexAt(int x) const {
     return 0;
 }
 
-bool CJEditField::OnMouseDown(int button, const CWindowPoint& point) {
+bool CJEditField::OnMouseDown(platform::MouseButton button, const CWindowPoint& point) {
     CJWindowWatch self(this);
     const bool taken = CJWindow::OnMouseDown(button, point);
-    if (!self || button != 0) {
+    if (!self || button != platform::MouseButton::Left) {
         return taken;
     }
     MoveCaret(IndexAt(point.x), CKeyboardState::Get().IsShiftDown());
     return true;
 }
 
-bool CJEditField::OnMouse(const CWindowPoint& point, const CWindowPoint& delta, int buttons, CSequence** cursor) {
-    if (buttons != 1) {
+bool CJEditField::OnMouse(const CWindowPoint& point, const CWindowPoint& delta, platform::MouseButtons buttons,
+                          CSequence** cursor) {
+    if (buttons != platform::MouseButton::Left) {
         return CJWindow::OnMouse(point, delta, buttons, cursor);
     }
     caret = selectionEnd = IndexAt(point.x);

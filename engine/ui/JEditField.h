@@ -13,14 +13,15 @@ public:
     CJEditField(CJWindow* parent, const char* text);
 
     void Draw(CFrameInterface* surface) override;
-    bool OnMouseDown(int button, const CWindowPoint& point) override;
-    bool OnMouse(const CWindowPoint& point, const CWindowPoint& delta, int buttons, CSequence** cursor) override;
+    bool OnMouseDown(platform::MouseButton button, const CWindowPoint& point) override;
+    bool OnMouse(const CWindowPoint& point, const CWindowPoint& delta, platform::MouseButtons buttons,
+                 CSequence** cursor) override;
     bool OnKeyDown(TypedKey key) override;
     void SetFocus(bool on) override;
-    bool Cut(int flag) override;
-    bool Copy(int flag) override;
-    bool Paste(int flag) override;
-    bool Delete(int flag) override;
+    bool Cut() override;
+    bool Copy() override;
+    bool Paste() override;
+    bool Delete() override;
     void SetText(const char* newText) override;
     CSequence* GetCursor(const CWindowPoint& point) override;
 

@@ -83,8 +83,8 @@ void CJFrameWindow::SetRect(const CRect& newRect) {
     }
 }
 
-void CJFrameWindow::Notify(CJWindow* child, int code) {
-    if (code == kNotifyCommand && child != nullptr && child == closeButton) {
+void CJFrameWindow::Notify(CJWindow* child, WindowNotice code) {
+    if (code == WindowNotice::Invoked && child != nullptr && child == closeButton) {
         (void)Close();
         return;
     }
@@ -99,7 +99,7 @@ bool CJFrameWindow::IsInsideFrame(const CWindowPoint& point) const {
     return point.x >= place.left && point.x < place.right && point.y >= place.top && point.y < place.bottom;
 }
 
-bool CJFrameWindow::OnMouseDown(int button, const CWindowPoint& point) {
+bool CJFrameWindow::OnMouseDown(platform::MouseButton button, const CWindowPoint& point) {
     CJWindowWatch self(this);
     if (CJPanel::OnMouseDown(button, point) || !self) {
         return true;
@@ -108,9 +108,11 @@ bool CJFrameWindow::OnMouseDown(int button, const CWindowPoint& point) {
     return IsInsideFrame(point);
 }
 
-bool CJFrameWindow::OnMouseUp(int button, const CWindowPoint& point) { return CJPanel::OnMouseUp(button, point); }
+bool CJFrameWindow::OnMouseUp(platform::MouseButton button, const CWindowPoint& point) {
+    return CJPanel::OnMouseUp(button, point);
+}
 
-bool CJFrameWindow::OnMousePress(int button, const CWindowPoint& point, bool* keep) {
+bool CJFrameWindow::OnMousePress(platform::MouseButton button, const CWindowPoint& point, bool* keep) {
     CJWindowWatch self(this);
     if (CJPanel::OnMousePress(button, point, keep) || !self) {
         return true;
@@ -124,11 +126,12 @@ bool CJFrameWindow::OnMousePress(int button, const CWindowPoint& point, bool* ke
     return true;
 }
 
-bool CJFrameWindow::OnMouse(const CWindowPoint& point, const CWindowPoint& delta, int buttons, CSequence**) {
-    if ((buttons & 1) == 0) {
+bool CJFrameWindow::OnMouse(const CWindowPoint& point, const CWindowPoint& delta, platform::MouseButtons buttons,
+                            CSequence**) {
+    if (!buttons.Has(platform::MouseButton::Left)) {
         return false;
     }
-    if ((GetPressedButtons() & 1) == 0 && !IsInsideFrame(point)) {
+    if (!GetPressedButtons().Has(platform::MouseButton::Left) && !IsInsideFrame(point)) {
         return false;
     }
     if (!movable) {

@@ -16,11 +16,12 @@ public:
     ~CJFrameWindow() override;
 
     void Draw(CFrameInterface* surface) override;
-    bool OnMousePress(int button, const CWindowPoint& point, bool* keep) override;
-    bool OnMouseDown(int button, const CWindowPoint& point) override;
-    bool OnMouseUp(int button, const CWindowPoint& point) override;
-    bool OnMouse(const CWindowPoint& point, const CWindowPoint& delta, int buttons, CSequence** cursor) override;
-    void Notify(CJWindow* child, int code) override;
+    bool OnMousePress(platform::MouseButton button, const CWindowPoint& point, bool* keep) override;
+    bool OnMouseDown(platform::MouseButton button, const CWindowPoint& point) override;
+    bool OnMouseUp(platform::MouseButton button, const CWindowPoint& point) override;
+    bool OnMouse(const CWindowPoint& point, const CWindowPoint& delta, platform::MouseButtons buttons,
+                 CSequence** cursor) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
     bool IsActive() const override { return HasFocus(); }
     void SetRect(const CRect& newRect) override;
     int GetClientTop() const override;

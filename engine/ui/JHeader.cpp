@@ -118,12 +118,13 @@ CSequence* CJHeader::GetCursor(const CWindowPoint& point) {
     return EdgeAt(point.x) >= 0 ? GetCursorShape(7) : CJWindow::GetCursor(point);
 }
 
-bool CJHeader::OnMouse(const CWindowPoint& point, const CWindowPoint& delta, int buttons, CSequence** cursor) {
-    if (buttons != 1) {
+bool CJHeader::OnMouse(const CWindowPoint& point, const CWindowPoint& delta, platform::MouseButtons buttons,
+                       CSequence** cursor) {
+    if (buttons != platform::MouseButton::Left) {
         return CJWindow::OnMouse(point, delta, buttons, cursor);
     }
     const int x = GetScrollX() + point.x - GetAbsoluteRect().left;
-    if ((GetPressedButtons() & 1) == 0) {
+    if (!GetPressedButtons().Has(platform::MouseButton::Left)) {
         resizeColumn = EdgeAt(x);
         if (resizeColumn == -1) {
             pressedColumn = ColumnUnder(x);
@@ -135,9 +136,9 @@ bool CJHeader::OnMouse(const CWindowPoint& point, const CWindowPoint& delta, int
         column->width = std::max(1, column->width + delta.x);
         LayoutColumns();
         CJWindowWatch self(this);
-        NotifyParent(kNotifyChanged);
+        NotifyParent(WindowNotice::Changed);
         if (self && GetParent() != nullptr) {
-            GetParent()->Notify(this, kNotifyChanged);
+            GetParent()->Notify(this, WindowNotice::Changed);
         }
         if (self && cursor != nullptr) {
             *cursor = GetCursorShape(8);
@@ -151,8 +152,8 @@ bool CJHeader::OnMouse(const CWindowPoint& point, const CWindowPoint& delta, int
     return CJWindow::OnMouse(point, delta, buttons, cursor);
 }
 
-bool CJHeader::OnMouseUp(int button, const CWindowPoint& point) {
-    if (button == 0 && pressed) {
+bool CJHeader::OnMouseUp(platform::MouseButton button, const CWindowPoint& point) {
+    if (button == platform::MouseButton::Left && pressed) {
         pressed = false;
         if (stillInside && pressedColumn >= 0 && pressedColumn < GetColumnCount()) {
             if (sortColumn == pressedColumn) {
@@ -163,7 +164,7 @@ bool CJHeader::OnMouseUp(int button, const CWindowPoint& point) {
             pressedColumn = -1;
             CJWindowWatch self(this);
             if (GetParent() != nullptr) {
-                GetParent()->Notify(this, kNotifyCommand);
+                GetParent()->Notify(this, WindowNotice::Invoked);
             }
             if (!self) {
                 return true;

@@ -26,8 +26,9 @@ public:
     ~CJHeader() override;
 
     void Draw(CFrameInterface* surface) override;
-    bool OnMouse(const CWindowPoint& point, const CWindowPoint& delta, int buttons, CSequence** cursor) override;
-    bool OnMouseUp(int button, const CWindowPoint& point) override;
+    bool OnMouse(const CWindowPoint& point, const CWindowPoint& delta, platform::MouseButtons buttons,
+                 CSequence** cursor) override;
+    bool OnMouseUp(platform::MouseButton button, const CWindowPoint& point) override;
     CSequence* GetCursor(const CWindowPoint& point) override;
 
     void AddColumn(const char* title, int width, CFont* columnFont, Justify alignment, int textSort, int sortState);

@@ -394,7 +394,7 @@ void CJListBox::SelectRow(int row, bool silent) {
         }
     }
     if (row != previous && !silent) {
-        NotifyParent(kNotifyChanged);
+        NotifyParent(WindowNotice::Changed);
     }
 }
 
@@ -470,8 +470,8 @@ void CJListBox::UpdateScrollBar() {
 
 std::unique_ptr<CJScrollBar> CJListBox::CreateScrollBar() { return std::make_unique<CJScrollBar>(this, true); }
 
-void CJListBox::Notify(CJWindow* child, int code) {
-    if (code == kNotifyChanged && child != nullptr && child == scrollBar) {
+void CJListBox::Notify(CJWindow* child, WindowNotice code) {
+    if (code == WindowNotice::Changed && child != nullptr && child == scrollBar) {
         const int p = static_cast<int>(scrollBar->GetPosition());
         targetScroll = std::clamp(p, 0, std::max(0, GetMaxScroll()));
         SetScroll(p);

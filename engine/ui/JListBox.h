@@ -44,11 +44,12 @@ public:
     ~CJListBox() override;
 
     void Draw(CFrameInterface* surface) override;
-    bool OnMousePress(int button, const CWindowPoint& point, bool* keep) override;
-    bool OnMouse(const CWindowPoint& point, const CWindowPoint& delta, int buttons, CSequence** cursor) override;
+    bool OnMousePress(platform::MouseButton button, const CWindowPoint& point, bool* keep) override;
+    bool OnMouse(const CWindowPoint& point, const CWindowPoint& delta, platform::MouseButtons buttons,
+                 CSequence** cursor) override;
     bool OnMouseWheel(int steps, const CWindowPoint& point) override;
     bool OnKeyDown(TypedKey key) override;
-    void Notify(CJWindow* child, int code) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
     void SetRect(const CRect& newRect) override;
     bool UpdateToolTip(const CWindowPoint& point) override;
 

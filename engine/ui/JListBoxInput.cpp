@@ -37,8 +37,8 @@ int CJListBox::RowAtPoint(const CWindowPoint& point) const {
     return row < GetRowCount() ? row : -1;
 }
 
-bool CJListBox::OnMousePress(int button, const CWindowPoint& point, bool* keep) {
-    if (button != 0) {
+bool CJListBox::OnMousePress(platform::MouseButton button, const CWindowPoint& point, bool* keep) {
+    if (button != platform::MouseButton::Left) {
         return CJWindow::OnMousePress(button, point, keep);
     }
     CJWindowWatch self(this);
@@ -60,13 +60,14 @@ bool CJListBox::OnMousePress(int button, const CWindowPoint& point, bool* keep) 
         } else {
             Expand(selectedRow);
         }
-        NotifyParent(kNotifyCommand);
+        NotifyParent(WindowNotice::Invoked);
     }
     return true;
 }
 
-bool CJListBox::OnMouse(const CWindowPoint& point, const CWindowPoint& delta, int buttons, CSequence** cursor) {
-    if (buttons != 1 || pickingSuspended || !IsInsideVisible(point)) {
+bool CJListBox::OnMouse(const CWindowPoint& point, const CWindowPoint& delta, platform::MouseButtons buttons,
+                        CSequence** cursor) {
+    if (buttons != platform::MouseButton::Left || pickingSuspended || !IsInsideVisible(point)) {
         return CJWindow::OnMouse(point, delta, buttons, cursor);
     }
     if (visibleRows == 0 || (visibleRows == 1 && selectedRow >= 0)) {

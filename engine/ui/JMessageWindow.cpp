@@ -59,14 +59,14 @@ bool CJMessageWindow::OnKeyDown(TypedKey key) {
         return true;
     }
     if (key == TypedKey::Enter || key == TypedKey::Escape) {
-        Notify(firstButton, kNotifyCommand);
+        Notify(firstButton, WindowNotice::Invoked);
         return true;
     }
     return false;
 }
 
-void CJMessageWindow::Notify(CJWindow* child, int code) {
-    if (code == kNotifyCommand) {
+void CJMessageWindow::Notify(CJWindow* child, WindowNotice code) {
+    if (code == WindowNotice::Invoked) {
         (void)Close();
         return;
     }

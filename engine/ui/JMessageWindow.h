@@ -16,7 +16,7 @@ public:
                     std::unique_ptr<CJCallback> callback);
 
     bool OnKeyDown(TypedKey key) override;
-    void Notify(CJWindow* child, int code) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
 
     // Another button in the row; the buttons share one width in a centred row. Takes the callback.
     CJButton* AddButton(const char* text, std::unique_ptr<CJCallback> callback);

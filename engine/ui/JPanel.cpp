@@ -1,13 +1,13 @@
 // The panel.
 #include "engine/ui/JPanel.h"
 
-bool CJPanel::Cut(int flag) { return GetFrontChild() != nullptr && GetFrontChild()->Cut(flag); }
+bool CJPanel::Cut() { return GetFrontChild() != nullptr && GetFrontChild()->Cut(); }
 
-bool CJPanel::Copy(int flag) { return GetFrontChild() != nullptr && GetFrontChild()->Copy(flag); }
+bool CJPanel::Copy() { return GetFrontChild() != nullptr && GetFrontChild()->Copy(); }
 
-bool CJPanel::Paste(int flag) { return GetFrontChild() != nullptr && GetFrontChild()->Paste(flag); }
+bool CJPanel::Paste() { return GetFrontChild() != nullptr && GetFrontChild()->Paste(); }
 
-bool CJPanel::Delete(int flag) { return GetFrontChild() != nullptr && GetFrontChild()->Delete(flag); }
+bool CJPanel::Delete() { return GetFrontChild() != nullptr && GetFrontChild()->Delete(); }
 
 bool CJPanel::UpdateToolTip(const CWindowPoint&) {
     (void)ShowToolTip(nullptr, 0, -1);

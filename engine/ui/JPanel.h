@@ -9,9 +9,9 @@ public:
     CJPanel(CJWindow* parent, const char* text) : CJWindow(parent, text) {}
     CJPanel(CJWindow* parent, const CString& text) : CJWindow(parent, text) {}
 
-    bool Cut(int flag) override;
-    bool Copy(int flag) override;
-    bool Paste(int flag) override;
-    bool Delete(int flag) override;
+    bool Cut() override;
+    bool Copy() override;
+    bool Paste() override;
+    bool Delete() override;
     bool UpdateToolTip(const CWindowPoint& point) override;
 };

@@ -173,7 +173,7 @@ void CJScrollBar::SetPosition(float newPosition, bool silent) {
         return;
     }
     CJWindowWatch self(this);
-    NotifyParent(kNotifyChanged);
+    NotifyParent(WindowNotice::Changed);
     if (self) {
         SetOwnerScroll(newPosition);
     }
@@ -186,7 +186,7 @@ bool CJScrollBar::MoveBy(float newPosition) {
     position = std::clamp(newPosition, minimum, std::max(minimum, maximum));
     UpdateThumb();
     CJWindowWatch self(this);
-    NotifyParent(kNotifyChanged);
+    NotifyParent(WindowNotice::Changed);
     if (!self) {
         return false;
     }
@@ -213,7 +213,7 @@ void CJScrollBar::Configure(CJWindow* scrolled) {
             position = 0.0f;
             UpdateThumb();
             CJWindowWatch self(this);
-            NotifyParent(kNotifyChanged);
+            NotifyParent(WindowNotice::Changed);
             if (self) {
                 SetOwnerScroll(0.0f);
             }
@@ -233,8 +233,8 @@ void CJScrollBar::Configure(CJWindow* scrolled) {
 // ---------------------------------------------------------------------------------------------
 // Pointer
 
-bool CJScrollBar::OnMouseDown(int button, const CWindowPoint& point) {
-    if (button != 0) {
+bool CJScrollBar::OnMouseDown(platform::MouseButton button, const CWindowPoint& point) {
+    if (button != platform::MouseButton::Left) {
         return true;
     }
     const CWindowPoint p{point.x - GetAbsoluteRect().left + GetScrollX(),
@@ -265,8 +265,8 @@ bool CJScrollBar::OnMouseDown(int button, const CWindowPoint& point) {
     return true;
 }
 
-bool CJScrollBar::OnMouseUp(int button, const CWindowPoint& point) {
-    if (button == 0 && pressedPart != kNone) {
+bool CJScrollBar::OnMouseUp(platform::MouseButton button, const CWindowPoint& point) {
+    if (button == platform::MouseButton::Left && pressedPart != kNone) {
         pressedPart = kNone;
         return true;
     }

@@ -13,8 +13,8 @@ public:
     CJScrollBar(CJWindow* parent, bool vertical);
 
     void Draw(CFrameInterface* surface) override;
-    bool OnMouseDown(int button, const CWindowPoint& point) override;
-    bool OnMouseUp(int button, const CWindowPoint& point) override;
+    bool OnMouseDown(platform::MouseButton button, const CWindowPoint& point) override;
+    bool OnMouseUp(platform::MouseButton button, const CWindowPoint& point) override;
     bool OnMouseMove(const CWindowPoint& point, const CWindowPoint& delta, CSequence** cursor) override;
     bool OnMouseWheel(int steps, const CWindowPoint& point) override;
     void SetRect(const CRect& newRect) override;

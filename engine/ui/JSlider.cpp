@@ -31,7 +31,7 @@ void CJSlider::SetValue(uint32_t newValue, bool silent) {
     const bool changed = newValue != value;
     value = newValue;
     if (changed && !silent) {
-        NotifyParent(kNotifyChanged);
+        NotifyParent(WindowNotice::Changed);
     }
 }
 
@@ -82,8 +82,9 @@ void CJSlider::DrawOutline(CFrameInterface* surface, const CColor& color) {
     surface->DrawRectOutline(CRect(thumb.left - 1, thumb.top - 1, thumb.right + 1, thumb.bottom + 1), color);
 }
 
-bool CJSlider::OnMouse(const CWindowPoint& point, const CWindowPoint& delta, int buttons, CSequence** cursor) {
-    if (buttons != 1) {
+bool CJSlider::OnMouse(const CWindowPoint& point, const CWindowPoint& delta, platform::MouseButtons buttons,
+                       CSequence** cursor) {
+    if (buttons != platform::MouseButton::Left) {
         return CJWindow::OnMouse(point, delta, buttons, cursor);
     }
     if (cursor != nullptr) {

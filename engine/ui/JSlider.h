@@ -13,7 +13,8 @@ public:
 
     void Draw(CFrameInterface* surface) override;
     void DrawOutline(CFrameInterface* surface, const CColor& color) override;
-    bool OnMouse(const CWindowPoint& point, const CWindowPoint& delta, int buttons, CSequence** cursor) override;
+    bool OnMouse(const CWindowPoint& point, const CWindowPoint& delta, platform::MouseButtons buttons,
+                 CSequence** cursor) override;
     bool OnMouseWheel(int steps, const CWindowPoint& point) override;
     bool OnKeyDown(TypedKey key) override;
     CSequence* GetCursor(const CWindowPoint& point) override;

@@ -145,8 +145,8 @@ void CJTabControl::Draw(CFrameInterface* surface) {
     }
 }
 
-bool CJTabControl::OnMouseDown(int button, const CWindowPoint& point) {
-    if (button == 0) {
+bool CJTabControl::OnMouseDown(platform::MouseButton button, const CWindowPoint& point) {
+    if (button == platform::MouseButton::Left) {
         const int x = GetScrollX() + point.x - GetAbsoluteRect().left;
         const int y = GetScrollY() + point.y - GetAbsoluteRect().top;
         if (y >= 0 && y < tabHeight) {

@@ -14,7 +14,7 @@ public:
     explicit CJTabControl(CJWindow* parent);
 
     void Draw(CFrameInterface* surface) override;
-    bool OnMouseDown(int button, const CWindowPoint& point) override;
+    bool OnMouseDown(platform::MouseButton button, const CWindowPoint& point) override;
     bool OnKeyDown(TypedKey key) override;
     void SetRect(const CRect& newRect) override;
 

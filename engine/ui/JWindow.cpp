@@ -326,14 +326,14 @@ void CJWindow::SendChildToBack(CJWindow* child) {
     AddChild(RemoveChild(child), Place::Keep, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::KeepParentSize);
 }
 
-void CJWindow::NotifyParent(int code) {
+void CJWindow::NotifyParent(WindowNotice code) {
     if (parent != nullptr) {
         parent->Notify(this, code);
     }
 }
 
-void CJWindow::Notify(CJWindow* child, int code) {
-    if (code != kNotifyFirstDraw && parent != nullptr) {
+void CJWindow::Notify(CJWindow* child, WindowNotice code) {
+    if (code != WindowNotice::FirstDraw && parent != nullptr) {
         parent->Notify(child, code);
     }
 }
@@ -672,7 +672,7 @@ void CJWindow::Draw(CFrameInterface* surface) {
     for (CJWindow* child = backChild; child != nullptr; child = child->previous) {
         if (!child->firstDrawn) {
             child->firstDrawn = true;
-            child->Notify(nullptr, kNotifyFirstDraw);
+            child->Notify(nullptr, WindowNotice::FirstDraw);
             if (!self) {
                 return;
             }

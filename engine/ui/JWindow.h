@@ -14,6 +14,7 @@
 #include "engine/graphics/Justify.h"
 #include "engine/input/TypedCodes.h"
 #include "engine/ui/WindowPlace.h"
+#include "platform/MouseButton.h"
 
 class CFont;
 class CFrame;
@@ -29,11 +30,16 @@ struct CWindowPoint {
     int32_t y = 0;
 };
 
-// Notification codes of Notify.
-enum WindowNotifyCode : int {
-    kNotifyCommand = 0,
-    kNotifyChanged = 1,
-    kNotifyFirstDraw = 2,
+// What a window tells its parent through Notify.
+enum class WindowNotice : uint8_t {
+    // The control was used: a button clicked, a list row double-clicked, a drop-down list's entry
+    // picked, a column header clicked to sort.
+    Invoked,
+    // Its value moved: a scroll bar, a slider, an edit field's text, a list's selected row, a
+    // column's width, a captured binding.
+    Changed,
+    // Sent to a window itself (no child) just before its first draw.
+    FirstDraw,
 };
 
 // Follows one window: cleared when the window is destroyed. Code that calls out (a command, a
@@ -99,23 +105,24 @@ public:
     virtual void DeleteSelf();
     virtual bool CloseAllChildren();
     virtual void DrawOutline(CFrameInterface* surface, const CColor& color);
-    virtual bool OnMousePress(int button, const CWindowPoint& point, bool* keep);
-    virtual bool OnMouseDown(int button, const CWindowPoint& point);
-    virtual bool OnMouseUp(int button, const CWindowPoint& point);
-    virtual bool OnMouseRepeat(int button, const CWindowPoint& point);
+    virtual bool OnMousePress(platform::MouseButton button, const CWindowPoint& point, bool* keep);
+    virtual bool OnMouseDown(platform::MouseButton button, const CWindowPoint& point);
+    virtual bool OnMouseUp(platform::MouseButton button, const CWindowPoint& point);
+    virtual bool OnMouseRepeat(platform::MouseButton button, const CWindowPoint& point);
     virtual bool OnMouseMove(const CWindowPoint& point, const CWindowPoint& delta, CSequence** cursor);
-    virtual bool OnMouse(const CWindowPoint& point, const CWindowPoint& delta, int buttons, CSequence** cursor);
+    virtual bool OnMouse(const CWindowPoint& point, const CWindowPoint& delta, platform::MouseButtons buttons,
+                         CSequence** cursor);
     virtual bool OnMouseWheel(int steps, const CWindowPoint& point);
     virtual bool OnKeyDown(TypedKey key);
     virtual bool OnChar(TypedKey key);
     virtual bool Activate() { return false; }
     virtual void SetFocus(bool on);
     virtual void OnShowChanged(bool shown) {}
-    virtual void Notify(CJWindow* child, int code);
-    virtual bool Cut(int flag);
-    virtual bool Copy(int flag);
-    virtual bool Paste(int flag);
-    virtual bool Delete(int flag);
+    virtual void Notify(CJWindow* child, WindowNotice code);
+    virtual bool Cut();
+    virtual bool Copy();
+    virtual bool Paste();
+    virtual bool Delete();
     virtual void Show(bool on, bool activate);
     virtual bool IsShown() const { return shown; }
     virtual bool IsVisible() const;
@@ -132,7 +139,7 @@ public:
     virtual void SendChildToBack(CJWindow* child);
     virtual CJWindow* NextTabStop();
     virtual CJWindow* PreviousTabStop();
-    virtual void NotifyParent(int code);
+    virtual void NotifyParent(WindowNotice code);
     virtual bool IsScreenWindow() const { return false; }
     virtual void SetAcceleratorKey(TypedKey key) { acceleratorKey = static_cast<uint8_t>(key); }
     virtual TypedKey GetAcceleratorKey() const { return static_cast<TypedKey>(acceleratorKey); }
@@ -264,8 +271,8 @@ public:
     void StartMouseRepeat(int delay, int interval);
     bool HasMouseRepeatFired();
     bool HasFocus() const { return focus; }
-    bool HoldsPress() const { return pressedButtons != 0; }
-    int GetPressedButtons() const { return pressedButtons; }
+    bool HoldsPress() const { return !pressedButtons.IsEmpty(); }
+    platform::MouseButtons GetPressedButtons() const { return pressedButtons; }
     const CWindowPoint& GetPressPoint() const { return pressPoint; }
     bool FocusNextTabStop();
     bool FocusPreviousTabStop();
@@ -333,7 +340,7 @@ private:
     std::unique_ptr<CJWindow> TakeOwned(CJWindow* child);
     void RestFocusOnTabStop(CJWindow* child);
     void PositionScrollBars();
-    bool OfferPress(int button, const CWindowPoint& point, bool* keep, bool down);
+    bool OfferPress(platform::MouseButton button, const CWindowPoint& point, bool* keep, bool down);
     bool OfferAccelerator(TypedKey key);
     bool FocusTabStop(bool forward);
 
@@ -359,7 +366,7 @@ private:
     bool modal = false;
     bool transparent = false;
     bool firstDrawn = false;
-    uint8_t pressedButtons = 0;
+    platform::MouseButtons pressedButtons;
     CWindowPoint pressPoint;
     int8_t margin = 0;
     int8_t spacing = 0;

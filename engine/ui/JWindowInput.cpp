@@ -46,7 +46,7 @@ bool CJWindow::WalkChildren(Offer offer) {
 // ---------------------------------------------------------------------------------------------
 // Pointer
 
-bool CJWindow::OfferPress(int button, const CWindowPoint& point, bool* keep, bool down) {
+bool CJWindow::OfferPress(platform::MouseButton button, const CWindowPoint& point, bool* keep, bool down) {
     bool activated = false;
     for (CJWindow* child = frontChild; child != nullptr;) {
         if (child->IsShown() && child->enabled) {
@@ -74,24 +74,24 @@ bool CJWindow::OfferPress(int button, const CWindowPoint& point, bool* keep, boo
     return false;
 }
 
-bool CJWindow::OnMousePress(int button, const CWindowPoint& point, bool* keep) {
+bool CJWindow::OnMousePress(platform::MouseButton button, const CWindowPoint& point, bool* keep) {
     return OfferPress(button, point, keep, false);
 }
 
-bool CJWindow::OnMouseDown(int button, const CWindowPoint& point) {
+bool CJWindow::OnMouseDown(platform::MouseButton button, const CWindowPoint& point) {
     if (OfferPress(button, point, nullptr, true)) {
         return true;
     }
     pressPoint = point;
     CSequence* cursor = nullptr;
     CJWindowWatch self(this);
-    if (!OnMouse(point, CWindowPoint{0, 0}, 1 << button, &cursor)) {
+    if (!OnMouse(point, CWindowPoint{0, 0}, button, &cursor)) {
         return false;
     }
     if (!self) {
         return true;
     }
-    pressedButtons = static_cast<uint8_t>(pressedButtons | (1 << button));
+    pressedButtons |= button;
     CMouse& mouse = CMouse::Get();
     if (cursor != nullptr && cursor != mouse.GetPointerSequence()) {
         (void)mouse.SetPointerSequence(cursor);
@@ -99,22 +99,23 @@ bool CJWindow::OnMouseDown(int button, const CWindowPoint& point) {
     return true;
 }
 
-bool CJWindow::OnMouseUp(int button, const CWindowPoint& point) {
-    const int bit = 1 << button;
-    if ((pressedButtons & bit) != 0) {
-        pressedButtons = static_cast<uint8_t>(pressedButtons & ~bit);
+bool CJWindow::OnMouseUp(platform::MouseButton button, const CWindowPoint& point) {
+    if (pressedButtons.Has(button)) {
+        pressedButtons = pressedButtons.Without(button);
         return true;
     }
     return WalkChildren([&](CJWindow* child) { return child->OnMouseUp(button, point); });
 }
 
-bool CJWindow::OnMouseRepeat(int button, const CWindowPoint& point) { return OnMouseDown(button, point); }
+bool CJWindow::OnMouseRepeat(platform::MouseButton button, const CWindowPoint& point) {
+    return OnMouseDown(button, point);
+}
 
-bool CJWindow::OnMouse(const CWindowPoint&, const CWindowPoint&, int, CSequence**) { return false; }
+bool CJWindow::OnMouse(const CWindowPoint&, const CWindowPoint&, platform::MouseButtons, CSequence**) { return false; }
 
 bool CJWindow::OnMouseMove(const CWindowPoint& point, const CWindowPoint& delta, CSequence** cursor) {
     CJWindowWatch self(this);
-    if (pressedButtons != 0 && OnMouse(point, delta, pressedButtons, cursor)) {
+    if (!pressedButtons.IsEmpty() && OnMouse(point, delta, pressedButtons, cursor)) {
         return true;
     }
     if (!self) {
@@ -226,13 +227,13 @@ bool CJWindow::OnKeyDown(TypedKey key) {
         }
         return true;
     }
-    if (key == TypedKey::Escape && pressedButtons != 0) {
+    if (key == TypedKey::Escape && !pressedButtons.IsEmpty()) {
         // The pointer goes back to where the press began, and what it dragged follows it there.
         CMouse::Get().SetPosition(pressPoint.x, pressPoint.y);
         CJWindowWatch self(this);
         ResendPointer();
         if (self) {
-            pressedButtons = 0;
+            pressedButtons = {};
         }
         return true;
     }
@@ -285,20 +286,20 @@ bool CJWindow::OfferAccelerator(TypedKey key) {
 
 bool CJWindow::OnChar(TypedKey key) { return frontChild != nullptr && OfferAccelerator(key); }
 
-bool CJWindow::Cut(int flag) {
-    return WalkChildren([&](CJWindow* child) { return child->IsShown() && child->Cut(flag); });
+bool CJWindow::Cut() {
+    return WalkChildren([](CJWindow* child) { return child->IsShown() && child->Cut(); });
 }
 
-bool CJWindow::Copy(int flag) {
-    return WalkChildren([&](CJWindow* child) { return child->IsShown() && child->Copy(flag); });
+bool CJWindow::Copy() {
+    return WalkChildren([](CJWindow* child) { return child->IsShown() && child->Copy(); });
 }
 
-bool CJWindow::Paste(int flag) {
-    return WalkChildren([&](CJWindow* child) { return child->IsShown() && child->Paste(flag); });
+bool CJWindow::Paste() {
+    return WalkChildren([](CJWindow* child) { return child->IsShown() && child->Paste(); });
 }
 
-bool CJWindow::Delete(int flag) {
-    return WalkChildren([&](CJWindow* child) { return child->IsShown() && child->Delete(flag); });
+bool CJWindow::Delete() {
+    return WalkChildren([](CJWindow* child) { return child->IsShown() && child->Delete(); });
 }
 
 // ---------------------------------------------------------------------------------------------

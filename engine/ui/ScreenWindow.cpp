@@ -13,7 +13,7 @@
 namespace {
 
 ApplicationKeyHandler g_keyHandler = nullptr;
-uint32_t g_previousButtons = 0;
+platform::MouseButtons g_previousButtons;
 // The tool-tip's frame lies this far outside its box.
 constexpr int kToolTipMargin = 2;
 
@@ -21,7 +21,7 @@ constexpr int kToolTipMargin = 2;
 
 void SetApplicationKeyHandler(ApplicationKeyHandler handler) { g_keyHandler = handler; }
 
-void CScreenWindow::ResetButtonMask() { g_previousButtons = 0; }
+void CScreenWindow::ResetButtonMask() { g_previousButtons = {}; }
 
 CScreenWindow::CScreenWindow(CFrameInterface* screen, CFont* font)
     : CJWindow(nullptr, "~CScreenWindow"), screenFrame(screen) {
@@ -79,34 +79,28 @@ void CScreenWindow::RefreshPointer() {
 
 void CScreenWindow::DispatchButtons(const CWindowPoint& point) {
     CMouse& mouse = CMouse::Get();
-    uint32_t snapshot = mouse.GetButtons();
-    for (int button = 0; button < 3; ++button) {
-        const uint32_t bit = 1u << button;
-        if (!mouse.TakeDoubleClick(bit)) {
+    platform::MouseButtons snapshot = mouse.GetButtons();
+    for (const platform::MouseButton button : platform::kMouseButtons) {
+        if (!mouse.TakeDoubleClick(button)) {
             continue;
         }
         bool keep = false;
         if (OnMousePress(button, point, &keep)) {
-            if (keep) {
-                snapshot |= bit;
-            } else {
-                snapshot &= ~bit;
-            }
+            snapshot = keep ? snapshot | button : snapshot.Without(button);
         }
     }
-    const uint32_t pressed = snapshot & ~g_previousButtons;
+    const platform::MouseButtons pressed = snapshot.Without(g_previousButtons);
     const uint32_t now = GetToolkitTime();
-    for (int button = 0; button < 3; ++button) {
-        const uint32_t bit = 1u << button;
-        RepeatRecord& record = repeats[static_cast<size_t>(button)];
-        if ((pressed & bit) != 0) {
+    for (const platform::MouseButton button : platform::kMouseButtons) {
+        RepeatRecord& record = repeats[platform::IndexOf(button)];
+        if (pressed.Has(button)) {
             currentButton = button;
             SetKeyboardNavigation(false);
             record.window.Set(nullptr);
             record.fired = false;
             (void)OnMouseDown(button, point);
             RefreshPointer();
-        } else if ((snapshot & bit) != 0) {
+        } else if (snapshot.Has(button)) {
             if (record.window && IsToolkitTimeAfter(now, record.nextFire)) {
                 if (record.window.Get()->IsInsideVisible(point)) {
                     (void)record.window.Get()->OnMouseRepeat(button, point);
@@ -114,7 +108,7 @@ void CScreenWindow::DispatchButtons(const CWindowPoint& point) {
                 record.fired = true;
                 record.nextFire = (now + record.interval) & 0xFFFFFFu;
             }
-        } else if ((g_previousButtons & bit) != 0) {
+        } else if (g_previousButtons.Has(button)) {
             currentButton = button;
             (void)OnMouseUp(button, point);
             RefreshPointer();
@@ -164,16 +158,16 @@ bool CScreenWindow::OnKeyDown(TypedKey key) {
 bool CScreenWindow::OnClipboardKey(TypedKey key) {
     const bool shift = CKeyboardState::Get().IsShiftDown();
     switch (key) {
-        case TypedKey::ControlX: return Cut(1);
+        case TypedKey::ControlX: return Cut();
         case TypedKey::ControlC:
-        case TypedKey::ControlD: return Copy(1);
-        case TypedKey::ControlV: return Paste(1);
+        case TypedKey::ControlD: return Copy();
+        case TypedKey::ControlV: return Paste();
         case TypedKey::Insert:
             if (shift) {
-                return Paste(1);
+                return Paste();
             }
-            return CKeyboardState::Get().IsControlDown() && Copy(1);
-        case TypedKey::Delete: return shift ? Cut(1) : Delete(1);
+            return CKeyboardState::Get().IsControlDown() && Copy();
+        case TypedKey::Delete: return shift ? Cut() : Delete();
         default: return false;
     }
 }
@@ -198,7 +192,7 @@ void CScreenWindow::ResumeInput() {
 // Mouse repeat
 
 void CScreenWindow::StartMouseRepeat(CJWindow* window, int delay, int interval) {
-    RepeatRecord& record = repeats[static_cast<size_t>(std::clamp(currentButton, 0, 2))];
+    RepeatRecord& record = repeats[platform::IndexOf(currentButton)];
     if (record.window.Get() == window) {
         return;
     }
@@ -213,12 +207,10 @@ void CScreenWindow::StartMouseRepeat(CJWindow* window, int delay, int interval) 
     record.nextFire = (GetToolkitTime() + static_cast<uint32_t>(delay)) & 0xFFFFFFu;
 }
 
-bool CScreenWindow::HasMouseRepeatFired() const {
-    return repeats[static_cast<size_t>(std::clamp(currentButton, 0, 2))].fired;
-}
+bool CScreenWindow::HasMouseRepeatFired() const { return repeats[platform::IndexOf(currentButton)].fired; }
 
-CJWindow* CScreenWindow::GetRepeatWindow(int button) const {
-    return button >= 0 && button < 3 ? repeats[static_cast<size_t>(button)].window.Get() : nullptr;
+CJWindow* CScreenWindow::GetRepeatWindow(platform::MouseButton button) const {
+    return repeats[platform::IndexOf(button)].window.Get();
 }
 
 // ---------------------------------------------------------------------------------------------

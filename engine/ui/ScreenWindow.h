@@ -48,7 +48,7 @@ public:
     // Delay and interval in milliseconds; 0 takes the keyboard's repeat delay and interval.
     void StartMouseRepeat(CJWindow* window, int delay, int interval);
     bool HasMouseRepeatFired() const;
-    CJWindow* GetRepeatWindow(int button) const;
+    CJWindow* GetRepeatWindow(platform::MouseButton button) const;
     // Dispatches a pointer move when the pointer moved since the last dispatch.
     void SyncPointer();
     COffsetClippedProxyFrame* GetDrawingTarget() const { return target.get(); }
@@ -85,6 +85,6 @@ private:
     int32_t underlineFrom = 0;
     int32_t underlineTo = 0;
     CWindowPoint lastPointer;
-    std::array<RepeatRecord, 3> repeats;
-    int32_t currentButton = 0;
+    std::array<RepeatRecord, platform::kMouseButtons.size()> repeats;
+    platform::MouseButton currentButton = platform::MouseButton::Left;
 };

@@ -25,7 +25,7 @@ CJButton* CButtonPainter::Button() const { return static_cast<CJButton*>(window)
 
 bool CButtonPainter::IsDown() const {
     const CJButton* b = Button();
-    return (b->IsPressed() && b->IsPointerInside()) || b->HasPressedLook() || b->IsChecked() != 0;
+    return (b->IsPressed() && b->IsPointerInside()) || b->HasPressedLook() || b->IsChecked();
 }
 
 void CButtonPainter::FitSize() {

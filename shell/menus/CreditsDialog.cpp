@@ -33,8 +33,8 @@ CCreditsDialog::CCreditsDialog(CJWindow* parent, const char* fileName) : CJDialo
 
 CCreditsDialog::~CCreditsDialog() = default;
 
-void CCreditsDialog::Notify(CJWindow* child, int code) {
-    if (child == doneButton && code == kNotifyCommand) {
+void CCreditsDialog::Notify(CJWindow* child, WindowNotice code) {
+    if (child == doneButton && code == WindowNotice::Invoked) {
         (void)Close();
         return;
     }

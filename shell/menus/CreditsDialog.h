@@ -10,7 +10,7 @@ public:
     // Callers pass "Credits.txt".
     CCreditsDialog(CJWindow* parent, const char* fileName);
     ~CCreditsDialog() override;
-    void Notify(CJWindow* child, int code) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
 
     CJCreditsControl* GetCreditsControl() const { return credits; }
     CJButton* GetDoneButton() const { return doneButton; }

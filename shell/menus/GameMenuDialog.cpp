@@ -103,8 +103,8 @@ void CGameMenuDialog::SuspendGame() {
     }
 }
 
-void CGameMenuDialog::Notify(CJWindow* child, int code) {
-    if (code != kNotifyCommand || child == nullptr) {
+void CGameMenuDialog::Notify(CJWindow* child, WindowNotice code) {
+    if (code != WindowNotice::Invoked || child == nullptr) {
         CJDialog::Notify(child, code);
         return;
     }

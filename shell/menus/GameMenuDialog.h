@@ -13,7 +13,7 @@ public:
     // Clears "Timeout" and "Click to continue" from the message display.
     ~CGameMenuDialog() override;
 
-    void Notify(CJWindow* child, int code) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
 
     CJButton* GetOptionsButton() const { return optionsButton; }
     CJButton* GetStatisticsButton() const { return statisticsButton; }

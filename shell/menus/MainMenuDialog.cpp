@@ -94,8 +94,8 @@ void CMainMenuDialog::ShowUpdateReminder() {
 
 void CMainMenuDialog::CheckForUpdates() { OpenUpdateCheck(this); }
 
-void CMainMenuDialog::Notify(CJWindow* child, int code) {
-    if (code != kNotifyCommand) {
+void CMainMenuDialog::Notify(CJWindow* child, WindowNotice code) {
+    if (code != WindowNotice::Invoked) {
         CJDialog::Notify(child, code);
         return;
     }

@@ -17,7 +17,7 @@ public:
     void Draw(CFrameInterface* surface) override;
     // The update reminder, then the dialog's update.
     void Update(float seconds) override;
-    void Notify(CJWindow* child, int code) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
 
     CMenuArmButton* GetPlayButton() const { return playButton; }
     CMenuArmButton* GetStatisticsButton() const { return statisticsButton; }

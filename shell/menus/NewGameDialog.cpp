@@ -84,7 +84,7 @@ CNewGameDialog::CNewGameDialog(CJWindow* parent, CGameHost* game)
     }
     const uint32_t lastDifficulty = player != nullptr ? player->lastSelectedDifficulty : 1;
     if (lastDifficulty < kDifficulties) {
-        difficultyButtons[lastDifficulty]->SetChecked(1);
+        difficultyButtons[lastDifficulty]->SetChecked(true);
     }
     instruction = AddChild(std::make_unique<CJStaticText>(this, kInstruction.GetText()), Place::Below, difficultyLabel,
                            kDefaultGap, kDefaultGap, PlaceFlags::None);
@@ -188,20 +188,20 @@ bool CNewGameDialog::FindStartButton(const CJWindow* button, uint32_t* roundSet,
 uint32_t CNewGameDialog::GetCheckedDifficulty() const {
     uint32_t difficulty = 1;
     for (int d = 0; d < kDifficulties; ++d) {
-        if (difficultyButtons[d]->IsChecked() != 0) {
+        if (difficultyButtons[d]->IsChecked()) {
             difficulty = static_cast<uint32_t>(d);
         }
     }
     return difficulty;
 }
 
-void CNewGameDialog::Notify(CJWindow* child, int code) {
-    if (code == kNotifyFirstDraw) {
+void CNewGameDialog::Notify(CJWindow* child, WindowNotice code) {
+    if (code == WindowNotice::FirstDraw) {
         SetY(kNewGameTop);
     }
     uint32_t s = 0;
     uint32_t k = 0;
-    if (code != kNotifyCommand || !FindStartButton(child, &s, &k)) {
+    if (code != WindowNotice::Invoked || !FindStartButton(child, &s, &k)) {
         CJDialog::Notify(child, code);
         return;
     }
@@ -259,12 +259,12 @@ CResumeGameDialog::CResumeGameDialog(CJWindow* parent, CGameHost* game)
 
 CResumeGameDialog::~CResumeGameDialog() = default;
 
-void CResumeGameDialog::Notify(CJWindow* child, int code) {
-    if (code == kNotifyCommand && child == cancelButton) {
+void CResumeGameDialog::Notify(CJWindow* child, WindowNotice code) {
+    if (code == WindowNotice::Invoked && child == cancelButton) {
         (void)Close();
         return;
     }
-    if (code == kNotifyCommand && child == resumeButton) {
+    if (code == WindowNotice::Invoked && child == resumeButton) {
         // The close deletes this dialog: only locals are used after it.
         CGameHost* host = game;
         DiscardReplacedWindows();

@@ -36,7 +36,7 @@ public:
     // The game's scene is hidden while the dialog is open; a start button starts play in it.
     CNewGameDialog(CJWindow* parent, CGameHost* game);
     ~CNewGameDialog() override;
-    void Notify(CJWindow* child, int code) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
 
     // Easy, Normal, Hard, Insane.
     CJCheckButton* GetDifficultyButton(int difficulty) const { return difficultyButtons[difficulty]; }
@@ -71,7 +71,7 @@ class CResumeGameDialog : public CJDialog {
 public:
     CResumeGameDialog(CJWindow* parent, CGameHost* game);
     ~CResumeGameDialog() override;
-    void Notify(CJWindow* child, int code) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
 
     CJButton* GetResumeButton() const { return resumeButton; }
 

@@ -83,7 +83,7 @@ CConnectWatcher::CConnectWatcher(CJWindow* parent, const char* message, std::uni
     messageText->SetAlignment(Justify::Center);
     auto ownedAlwaysConnected = std::make_unique<CJChoiceButton>(this, kAlwaysConnected.GetText());
     alwaysConnected = ownedAlwaysConnected.get();
-    alwaysConnected->SetChecked(ReadAlwaysConnected() != 0 ? 1 : 0);
+    alwaysConnected->SetChecked(ReadAlwaysConnected() != 0);
     auto ownedConnectedButton = std::make_unique<CJButton>(this, kAlreadyConnected.GetText());
     connectedButton = ownedConnectedButton.get();
     auto ownedHelpButton = std::make_unique<CJButton>(this, kHelpMeConnect.GetText());
@@ -209,15 +209,15 @@ void CConnectWatcher::Update(float seconds) {
     CJWindow::Update(seconds);
 }
 
-void CConnectWatcher::Notify(CJWindow* child, int code) {
-    if (child == alwaysConnected && (code == 0 || code == 1)) {
+void CConnectWatcher::Notify(CJWindow* child, WindowNotice code) {
+    if (child == alwaysConnected && (code == WindowNotice::Invoked || code == WindowNotice::Changed)) {
         WriteIniInt(SettingsLocation.fileName, SettingsLocation.section, kAlwaysConnectedKey,
-                    alwaysConnected->IsChecked() != 0 ? 1 : 0);
+                    alwaysConnected->IsChecked() ? 1 : 0);
     }
     if (locked && child != backButton) {
         return;
     }
-    if (errorWindow != nullptr || code != 0) {
+    if (errorWindow != nullptr || code != WindowNotice::Invoked) {
         CJWindow::Notify(child, code);
         return;
     }

@@ -20,7 +20,7 @@ public:
                     bool minimiseButtonMade);
     ~CConnectWatcher() override;
     void Update(float seconds) override;
-    void Notify(CJWindow* child, int code) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
 
     void SetCompletion(std::unique_ptr<CJCallback> newCompletion);
 

@@ -221,8 +221,8 @@ void CVersionCheckDialog::Update(float seconds) {
     CJDialog::Update(seconds);
 }
 
-void CVersionCheckDialog::Notify(CJWindow* child, int code) {
-    if (code == 0 && child != nullptr) {
+void CVersionCheckDialog::Notify(CJWindow* child, WindowNotice code) {
+    if (code == WindowNotice::Invoked && child != nullptr) {
         if (child == closeButton) {
             (void)Close();
             return;

@@ -17,7 +17,7 @@ public:
     CVersionCheckDialog(CJWindow* parent, bool online);
     ~CVersionCheckDialog() override;
     void Update(float seconds) override;
-    void Notify(CJWindow* child, int code) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
     // Reads the download (online) and builds the list.
     void ShowModuleList();
 

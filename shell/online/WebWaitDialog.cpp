@@ -135,8 +135,8 @@ bool CWebWaitDialog::OnKeyDown(TypedKey key) {
     return false;
 }
 
-void CWebWaitDialog::Notify(CJWindow* child, int code) {
-    if (code == 0 && child == cancelButton) {
+void CWebWaitDialog::Notify(CJWindow* child, WindowNotice code) {
+    if (code == WindowNotice::Invoked && child == cancelButton) {
         GetWinInetClient().Cancel();
         return;
     }

@@ -23,7 +23,7 @@ public:
     void Update(float seconds) override;
     void Draw(CFrameInterface* surface) override;
     bool OnKeyDown(TypedKey key) override;
-    void Notify(CJWindow* child, int code) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
 
     // Lays the dialog out around the message.
     void SetMessage(const char* message);

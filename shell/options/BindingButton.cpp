@@ -71,25 +71,25 @@ void CBindingButton::PollCapture() {
         screen->ResumeInput();
     }
     capturing = false;
-    SetChecked(0);
+    SetChecked(false);
     RefreshBindingText();
     if (!cancelled) {
         // A new binding may have taken its input from another action: the dialog refreshes them all.
-        NotifyParent(kNotifyChanged);
+        NotifyParent(WindowNotice::Changed);
     }
 }
 
 void CBindingButton::Draw(CFrameInterface* surface) {
     PollCapture();
     if (capturing) {
-        SetChecked((platform::TickCount() & kBlinkBit) != 0 ? 1 : 0);
+        SetChecked((platform::TickCount() & kBlinkBit) != 0);
     }
     CJButton::Draw(surface);
 }
 
 bool CBindingButton::OnKeyDown(TypedKey key) {
     if (controls != nullptr && (key == TypedKey::Delete || key == TypedKey::Backspace)) {
-        controls->SetBinding(action, 0, 0, 0, 0);
+        controls->SetBinding(action, 0, 0, 0, {});
         RefreshBindingText();
         return true;
     }

@@ -216,7 +216,7 @@ void CControlsDialog::ShowForceFeedbackSwitch() {
     const bool available = HasForceFeedback(controls);
     const int key = ReadIniInt(SettingsLocation.fileName, SettingsLocation.section,
                                ForceFeedbackKey(GetDeviceId(selectedDevice)).GetText(), 1);
-    forceFeedbackSwitch->SetChecked(available && key != 0 ? 1 : 0);
+    forceFeedbackSwitch->SetChecked(available && key != 0);
     forceFeedbackSwitch->SetEnabled(available);
 }
 
@@ -228,7 +228,7 @@ void CControlsDialog::ApplyForceFeedbackKey() {
 
 void CControlsDialog::OnForceFeedbackSwitch() {
     WriteIniInt(SettingsLocation.fileName, SettingsLocation.section,
-                ForceFeedbackKey(GetDeviceId(selectedDevice)).GetText(), forceFeedbackSwitch->IsChecked() != 0 ? 1 : 0);
+                ForceFeedbackKey(GetDeviceId(selectedDevice)).GetText(), forceFeedbackSwitch->IsChecked() ? 1 : 0);
     ApplyForceFeedbackKey();
 }
 
@@ -286,8 +286,8 @@ bool CControlsDialog::Close() {
     return false;
 }
 
-void CControlsDialog::Notify(CJWindow* child, int code) {
-    if (code == kNotifyCommand) {
+void CControlsDialog::Notify(CJWindow* child, WindowNotice code) {
+    if (code == WindowNotice::Invoked) {
         if (child == joystickSetupButton) {
             RescanDevices();
             return;
@@ -314,7 +314,7 @@ void CControlsDialog::Notify(CJWindow* child, int code) {
             OnForceFeedbackSwitch();
             return;
         }
-    } else if (code == kNotifyChanged) {
+    } else if (code == WindowNotice::Changed) {
         if (child == deviceList) {
             OnDeviceChosen();
             return;

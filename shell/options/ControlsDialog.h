@@ -26,7 +26,7 @@ public:
     void Draw(CFrameInterface* surface) override;
     // Asks first when the bindings changed since the dialog opened; false while it asks.
     bool Close() override;
-    void Notify(CJWindow* child, int code) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
 
     // The set the dialog edits.
     CPlayerControls* GetControls() const { return controls; }

@@ -16,14 +16,14 @@ const CLocalizedString kTimeout("Timeout", nullptr);
 struct DefaultBinding {
     int32_t key;
     uint32_t joystickMask;
-    uint32_t mouseMask;
+    CPlayerControls::MouseInputs mouse;
 };
 
 // Shoot and Timeout of each player.
 constexpr DefaultBinding kBindings[3][kPlayerActionCount] = {
-    {{scancode::kSpace, 1, 1}, {scancode::kPause, 256, 2}},
-    {{scancode::kNumpad5, 1, 0}, {scancode::kNone, 0, 0}},
-    {{scancode::kLeftControl, 1, 0}, {scancode::kNone, 0, 0}},
+    {{scancode::kSpace, 1, platform::MouseButton::Left}, {scancode::kPause, 256, platform::MouseButton::Right}},
+    {{scancode::kNumpad5, 1, {}}, {scancode::kNone, 0, {}}},
+    {{scancode::kLeftControl, 1, {}}, {scancode::kNone, 0, {}}},
 };
 
 struct JoystickModel {
@@ -62,7 +62,7 @@ std::unique_ptr<CPlayerControls> CreateDefaultPlayerControls(int playerIndex) {
     const int player = playerIndex >= 0 && playerIndex < 3 ? playerIndex : 0;
     for (uint32_t action = 0; action < kPlayerActionCount; ++action) {
         const DefaultBinding& binding = kBindings[player][action];
-        controls->SetBinding(action, binding.key, 0, binding.joystickMask, binding.mouseMask);
+        controls->SetBinding(action, binding.key, 0, binding.joystickMask, binding.mouse);
     }
     ApplyJoystickModel(*controls);
     controls->StoreAsDefaults();

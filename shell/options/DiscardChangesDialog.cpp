@@ -28,8 +28,8 @@ CDiscardChangesDialog::CDiscardChangesDialog(CJWindow* parent, CJWindow* control
 
 CDiscardChangesDialog::~CDiscardChangesDialog() = default;
 
-void CDiscardChangesDialog::Notify(CJWindow* child, int code) {
-    if (code != kNotifyCommand) {
+void CDiscardChangesDialog::Notify(CJWindow* child, WindowNotice code) {
+    if (code != WindowNotice::Invoked) {
         return;
     }
     if (child == noButton) {

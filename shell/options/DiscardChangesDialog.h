@@ -12,7 +12,7 @@ public:
     CDiscardChangesDialog(CJWindow* parent, CJWindow* controlsDialog, CPlayerControls* controls);
     ~CDiscardChangesDialog() override;
 
-    void Notify(CJWindow* child, int code) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
 
     CJButton* GetYesButton() const { return yesButton; }
     CJButton* GetNoButton() const { return noButton; }

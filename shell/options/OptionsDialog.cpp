@@ -72,8 +72,8 @@ CJButton* COptionsDialog::GetButton(const char* text) const {
     return nullptr;
 }
 
-void COptionsDialog::Notify(CJWindow* child, int code) {
-    if (code != kNotifyCommand || child == nullptr) {
+void COptionsDialog::Notify(CJWindow* child, WindowNotice code) {
+    if (code != WindowNotice::Invoked || child == nullptr) {
         CJDialog::Notify(child, code);
         return;
     }

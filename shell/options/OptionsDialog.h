@@ -13,7 +13,7 @@ public:
     COptionsDialog(CJWindow* parent, CGameHost* game);
     ~COptionsDialog() override;
 
-    void Notify(CJWindow* child, int code) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
 
     // Null when the dialog was built during play.
     CJButton* GetDemoButton() const { return demoButton; }

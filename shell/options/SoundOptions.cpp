@@ -141,9 +141,9 @@ CSoundOptionsDialog::CSoundOptionsDialog(CJWindow* parent) : CJDialog(parent, kT
     };
     addOptionRow(stereoLabel, kStereoLabelText, stereoButton, kStereoText, monoButton, kMonoText,
                  rows[Index(SoundRow::Music)].label);
-    (manager.IsStereo() ? stereoButton : monoButton)->SetChecked(1);
+    (manager.IsStereo() ? stereoButton : monoButton)->SetChecked(true);
     addOptionRow(mixingLabel, kMixingText, bestButton, kBestText, fasterButton, kFasterText, stereoLabel);
-    (manager.GetChannelLimit() == kFasterChannels ? fasterButton : bestButton)->SetChecked(1);
+    (manager.GetChannelLimit() == kFasterChannels ? fasterButton : bestButton)->SetChecked(true);
 
     // The master slider sets the width of the sliders and of the option rows.
     const Row& master = rows[Index(SoundRow::Master)];
@@ -182,7 +182,7 @@ void CSoundOptionsDialog::AddRow(SoundRow which, const char* text, uint32_t posi
     if (const int picture = frames.Find("Mute", -1); picture >= 0) {
         row.mute->SetImage(GetFrameList().GetFrame(picture), false, false);
     }
-    row.mute->SetChecked(muted ? 1 : 0);
+    row.mute->SetChecked(muted);
     AddChild(std::move(ownedMute), Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
     auto ownedSlider = std::make_unique<CJSlider>(this, kSliderTop + 1, 0);
     row.slider = ownedSlider.get();
@@ -202,7 +202,7 @@ void CSoundOptionsDialog::Update(float seconds) {
 
 void CSoundOptionsDialog::OnMuteCommand(SoundRow which) {
     const Row& row = rows[Index(which)];
-    const bool muted = row.mute->IsChecked() != 0;
+    const bool muted = row.mute->IsChecked();
     pending.SetInt(kRowKeys[Index(which)].mute, muted ? 1 : 0);
     const uint32_t position = row.slider->GetValue();
     switch (which) {
@@ -248,14 +248,14 @@ void CSoundOptionsDialog::OnSliderChange(SoundRow which) {
         }
     }
     pending.SetInt(keys.mute, 0);
-    row.mute->SetChecked(0);
+    row.mute->SetChecked(false);
     if (which == SoundRow::Music && TheApplication != nullptr) {
         TheApplication->ApplyMusicVolume();
     }
 }
 
-void CSoundOptionsDialog::Notify(CJWindow* child, int code) {
-    if (code == kNotifyCommand) {
+void CSoundOptionsDialog::Notify(CJWindow* child, WindowNotice code) {
+    if (code == WindowNotice::Invoked) {
         if (child == doneButton) {
             // The dialog is gone after Close: nothing of it is touched.
             (void)Close();
@@ -276,7 +276,7 @@ void CSoundOptionsDialog::Notify(CJWindow* child, int code) {
                 OnMuteCommand(static_cast<SoundRow>(i));
             }
         }
-    } else if (code == kNotifyChanged) {
+    } else if (code == WindowNotice::Changed) {
         for (size_t i = 0; i < rows.size(); ++i) {
             if (child == rows[i].slider) {
                 OnSliderChange(static_cast<SoundRow>(i));

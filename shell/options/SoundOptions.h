@@ -32,7 +32,7 @@ public:
     explicit CSoundOptionsDialog(CJWindow* parent);
     ~CSoundOptionsDialog() override;
     void Update(float seconds) override;
-    void Notify(CJWindow* child, int code) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
 
     CJSlider* GetSlider(SoundRow row) const { return rows[Index(row)].slider; }
     CJChoiceButton* GetMuteButton(SoundRow row) const { return rows[Index(row)].mute; }

@@ -218,21 +218,21 @@ void CVideoOptionsDialog::Update(float seconds) {
     CJDialog::Update(seconds);
 }
 
-void CVideoOptionsDialog::Notify(CJWindow* child, int code) {
+void CVideoOptionsDialog::Notify(CJWindow* child, WindowNotice code) {
     CScreenFrame* screen = TheApplication != nullptr ? TheApplication->GetScreen() : nullptr;
-    if (code == kNotifyCommand && child == doneButton) {
+    if (code == WindowNotice::Invoked && child == doneButton) {
         // The dialog is gone after Close: nothing of it is touched.
         (void)Close();
         return;
     }
-    if (code == kNotifyCommand && child == fixColorsButton) {
+    if (code == WindowNotice::Invoked && child == fixColorsButton) {
         WriteIniInt(File(), Section(), kLegacyColorKey, ReadIniInt(File(), Section(), kLegacyColorKey, 0) != 0 ? 0 : 1);
         if (screen != nullptr) {
             screen->Set565(!screen->Is565());
         }
         SendChangedGamma(0.0f);
         SetPixelFormatText();
-    } else if (code == kNotifyChanged && child == brightnessSlider) {
+    } else if (code == WindowNotice::Changed && child == brightnessSlider) {
         const float brightness = SliderPositionToBrightness(brightnessSlider->GetValue());
         pending.SetFloat(kBrightnessKey, brightness);
         if (screen != nullptr) {
@@ -263,8 +263,8 @@ CGameVideoOptionsDialog::CGameVideoOptionsDialog(CJWindow* parent, CGameHost* ga
 
 CGameVideoOptionsDialog::~CGameVideoOptionsDialog() = default;
 
-void CGameVideoOptionsDialog::Notify(CJWindow* child, int code) {
-    if (code == kNotifyChanged && child == backgroundList) {
+void CGameVideoOptionsDialog::Notify(CJWindow* child, WindowNotice code) {
+    if (code == WindowNotice::Changed && child == backgroundList) {
         const int level = backgroundList->GetSelectedItem();
         if (game != nullptr && level >= 0 && level <= 2 && level != game->GetBackgroundDetailLevel()) {
             game->SetBackgroundDetailLevel(level);

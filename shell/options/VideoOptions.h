@@ -38,7 +38,7 @@ public:
     explicit CVideoOptionsDialog(CJWindow* parent);
     ~CVideoOptionsDialog() override;
     void Update(float seconds) override;
-    void Notify(CJWindow* child, int code) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
 
     CJSlider* GetBrightnessSlider() const { return brightnessSlider; }
     CJButton* GetFixColorsButton() const { return fixColorsButton; }
@@ -76,7 +76,7 @@ class CGameVideoOptionsDialog : public CVideoOptionsDialog {
 public:
     CGameVideoOptionsDialog(CJWindow* parent, CGameHost* game);
     ~CGameVideoOptionsDialog() override;
-    void Notify(CJWindow* child, int code) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
 
     CJDropList* GetBackgroundList() const { return backgroundList; }
 

@@ -61,8 +61,8 @@ CSelectPlayerDialog::CSelectPlayerDialog(CJWindow* parent, CGameHost* game)
 
 CSelectPlayerDialog::~CSelectPlayerDialog() = default;
 
-void CSelectPlayerDialog::Notify(CJWindow* child, int code) {
-    if (code == kNotifyCommand && child != nullptr) {
+void CSelectPlayerDialog::Notify(CJWindow* child, WindowNotice code) {
+    if (code == WindowNotice::Invoked && child != nullptr) {
         if (child == newPlayerButton) {
             // This dialog is gone after the switch: nothing of it is touched from here.
             SwitchTo(std::make_unique<CNewPlayerDialog>(this, game, kNewPlayer.GetText(), nullptr), true);
@@ -177,8 +177,8 @@ void CNewPlayerDialog::Leave() {
     (void)Close();
 }
 
-void CNewPlayerDialog::Notify(CJWindow* child, int code) {
-    if (code == kNotifyCommand && child != nullptr) {
+void CNewPlayerDialog::Notify(CJWindow* child, WindowNotice code) {
+    if (code == WindowNotice::Invoked && child != nullptr) {
         if (child == nextStyleButton || child == previousStyleButton) {
             ChangeStyle(child == nextStyleButton ? 1 : -1);
             return;

@@ -24,7 +24,7 @@ public:
 
     CSelectPlayerDialog(CJWindow* parent, CGameHost* game);
     ~CSelectPlayerDialog() override;
-    void Notify(CJWindow* child, int code) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
 
     CJButton* GetNewPlayerButton() const { return newPlayerButton; }
     // One per player, in player order.
@@ -44,7 +44,7 @@ class CNewPlayerDialog : public CJDialog {
 public:
     CNewPlayerDialog(CJWindow* parent, CGameHost* game, const char* title, CPlayerStats* record);
     ~CNewPlayerDialog() override;
-    void Notify(CJWindow* child, int code) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
 
     int32_t GetShipStyle() const { return style; }
     CJEditField* GetNameField() const { return nameField; }

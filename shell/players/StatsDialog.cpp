@@ -339,10 +339,10 @@ void CPlayersPage::DeleteConfirmedPlayer() {
     RefreshRows();
 }
 
-void CPlayersPage::Notify(CJWindow* child, int code) {
-    if (code == kNotifyCommand && (child == editButton || child == listBox)) {
+void CPlayersPage::Notify(CJWindow* child, WindowNotice code) {
+    if (code == WindowNotice::Invoked && (child == editButton || child == listBox)) {
         EditSelectedPlayer();
-    } else if (code == kNotifyCommand && child == deleteButton) {
+    } else if (code == WindowNotice::Invoked && child == deleteButton) {
         AskToDeleteSelectedPlayer();
     } else {
         CStatsPage::Notify(child, code);
@@ -463,10 +463,10 @@ bool CStatsDialog::Close() {
     return CJDialog::Close();
 }
 
-void CStatsDialog::Notify(CJWindow* child, int code) {
-    if (code == kNotifyFirstDraw) {
+void CStatsDialog::Notify(CJWindow* child, WindowNotice code) {
+    if (code == WindowNotice::FirstDraw) {
         SetY(kDialogTop);
-    } else if (code == kNotifyCommand && child == closeButton) {
+    } else if (code == WindowNotice::Invoked && child == closeButton) {
         (void)Close();
     } else {
         CJDialog::Notify(child, code);

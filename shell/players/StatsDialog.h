@@ -56,7 +56,7 @@ public:
 
     void Update(float seconds) override;
     void SetFocus(bool on) override;
-    void Notify(CJWindow* child, int code) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
     void AddColumns() override;
     void FillRows() override;
 
@@ -120,7 +120,7 @@ public:
     ~CStatsDialog() override;
 
     bool Close() override;
-    void Notify(CJWindow* child, int code) override;
+    void Notify(CJWindow* child, WindowNotice code) override;
 
     CJTabControl* GetTabControl() const { return tabControl; }
     CJButton* GetCloseCommandButton() const { return closeButton; }

@@ -19,7 +19,7 @@ class PlayerShipAITest : public PlayTest {
 protected:
     void SetUp() override {
         PlayTest::SetUp();
-        game.controls->SetBinding(ActionIndex(PlayerAction::Shoot), 57, 0, 0, 0);
+        game.controls->SetBinding(ActionIndex(PlayerAction::Shoot), 57, 0, 0, {});
         ship = field->ship.Append(std::make_unique<CCompositeSprite>());
         ship->SetPosition(CVector2D(320, 440));
         (void)ship->AddAI(std::make_unique<CPlayerShipAI>(ship, game.controls.get(), 0));

@@ -354,7 +354,7 @@ TEST_F(PlayfieldTest, PowerUpPickFollowsTheRunningWeightSums) {
     } cases[] = {{0, 1},  {19, 1},   {20, 2},   {39, 2},   {40, 3}, {54, 3},
                  {55, 4}, {189, 14}, {190, 15}, {199, 15}, {200, 0}};
     for (const auto& c : cases) {
-        EXPECT_EQ(layout->PickPowerUp(c.r), c.kind) << c.r;
+        EXPECT_EQ(layout->PickPowerUp(c.r), PowerUpKindOf(c.kind)) << c.r;
     }
 }
 
@@ -366,7 +366,7 @@ TEST_F(PlayfieldTest, FileWeightsCountOnlyWithoutTheDefaults) {
                                "Big Gun=0\nExtra Ball=0\nRail Ball=0\nNormal Ball=0\nSmall Ball=0\n"
                                "Shrink Paddle=0\nFast=0\nThe Bomb=0\n}\n"));
     EXPECT_EQ(layout.SumWeights(), 0u);
-    EXPECT_EQ(layout.PickPowerUp(0), 0);
+    EXPECT_EQ(layout.PickPowerUp(0), PowerUpKind::None);
     layout.useDefaultPowerUpWeights = 1;
     layout.BuildRound(false);
     EXPECT_EQ(layout.SumWeights(), 200u);

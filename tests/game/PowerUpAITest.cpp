@@ -41,14 +41,14 @@ protected:
         PlayTest::TearDown();
     }
 
-    CSprite* Capsule(int32_t kind) {
+    CSprite* Capsule(PowerUpKind kind) {
         auto* capsule = field->powerUps.Append(std::make_unique<CCompositeSprite>());
         capsule->SetPosition(CVector2D(200, 100));
         (void)capsule->AddAI(std::make_unique<CPowerUpAI>(capsule, kind));
         return capsule;
     }
 
-    void PickUp(int32_t kind) {
+    void PickUp(PowerUpKind kind) {
         CSprite* capsule = Capsule(kind);
         CPowerUpAI::Of(capsule)->PickUp(capsule, ship);
         EXPECT_TRUE(Dead(capsule));
@@ -65,23 +65,23 @@ TEST_F(PowerUpAITest, KindNamesAndDefaultWeights) {
     uint32_t weights[kPowerUpKindCount];
     uint32_t sum = 0;
     for (int32_t kind = 0; kind < kPowerUpKindCount; ++kind) {
-        weights[kind] = GetPowerUpKindInfo(kind).defaultWeight;
+        weights[kind] = GetPowerUpKindInfo(static_cast<PowerUpKind>(kind)).defaultWeight;
         sum += weights[kind];
     }
     EXPECT_EQ(sum, 200u);
-    EXPECT_EQ(PickPowerUpKind(weights, 0), kPowerUpSlow);
-    EXPECT_EQ(PickPowerUpKind(weights, 19), kPowerUpSlow);
-    EXPECT_EQ(PickPowerUpKind(weights, 20), kPowerUpExpandPaddle);
-    EXPECT_EQ(PickPowerUpKind(weights, 199), kPowerUpTheBomb);
+    EXPECT_EQ(PickPowerUpKind(weights, 0), PowerUpKind::Slow);
+    EXPECT_EQ(PickPowerUpKind(weights, 19), PowerUpKind::Slow);
+    EXPECT_EQ(PickPowerUpKind(weights, 20), PowerUpKind::ExpandPaddle);
+    EXPECT_EQ(PickPowerUpKind(weights, 199), PowerUpKind::TheBomb);
     const uint32_t none[kPowerUpKindCount] = {};
-    EXPECT_EQ(PickPowerUpKind(none, 0), kPowerUpNone);
+    EXPECT_EQ(PickPowerUpKind(none, 0), PowerUpKind::None);
 }
 
 TEST_F(PowerUpAITest, CapsulesFallAndTheBombTwiceAsFast) {
-    CSprite* plain = Capsule(kPowerUpNone);
+    CSprite* plain = Capsule(PowerUpKind::None);
     EXPECT_EQ(static_cast<CCompositeSprite*>(plain)->GetPartCount(), 0);
-    CSprite* slow = Capsule(kPowerUpSlow);
-    CSprite* bomb = Capsule(kPowerUpTheBomb);
+    CSprite* slow = Capsule(PowerUpKind::Slow);
+    CSprite* bomb = Capsule(PowerUpKind::TheBomb);
     EXPECT_FLOAT_EQ(plain->velocity.y, 1.6666666f);
     EXPECT_FLOAT_EQ(bomb->velocity.y, 3.3333333f);
     ASSERT_NE(CPowerUpAI::Of(bomb)->bombVoice, nullptr);
@@ -101,25 +101,25 @@ TEST_F(PowerUpAITest, CapsulesFallAndTheBombTwiceAsFast) {
 TEST_F(PowerUpAITest, SpawnedAtABrickWithAForcedOrDrawnKind) {
     auto brick = std::make_unique<CCompositeSprite>();
     brick->SetPosition(CVector2D(120, 60));
-    CSprite* forced = field->SpawnPowerUp(brick.get(), kPowerUpGun);
-    EXPECT_EQ(CPowerUpAI::Of(forced)->kind, kPowerUpGun);
+    CSprite* forced = field->SpawnPowerUp(brick.get(), PowerUpKind::Gun);
+    EXPECT_EQ(CPowerUpAI::Of(forced)->kind, PowerUpKind::Gun);
     EXPECT_FLOAT_EQ(forced->position.x, 120.0f);
     for (int i = 0; i < 20; ++i) {
-        const int32_t kind = CPowerUpAI::Of(field->SpawnPowerUp(brick.get(), kPowerUpNone))->kind;
-        EXPECT_GE(kind, kPowerUpSlow);
-        EXPECT_LE(kind, kPowerUpTheBomb);
+        const PowerUpKind kind = CPowerUpAI::Of(field->SpawnPowerUp(brick.get(), PowerUpKind::None))->kind;
+        EXPECT_GE(kind, PowerUpKind::Slow);
+        EXPECT_LE(kind, PowerUpKind::TheBomb);
     }
 }
 
 TEST_F(PowerUpAITest, KindZeroOnlyStartsTheForceEffect) {
-    PickUp(kPowerUpNone);
+    PickUp(PowerUpKind::None);
     EXPECT_EQ(Score(), 0u);
 }
 
 TEST_F(PowerUpAITest, SlowAnnouncesScoresAndSlowsEveryBall) {
     CSprite* a = AddBall(100, 100, 0, -5);
     CSprite* b = AddBall(200, 100, 3, 4);
-    PickUp(kPowerUpSlow);
+    PickUp(PowerUpKind::Slow);
     EXPECT_EQ(Score(), 100u);
     EXPECT_FLOAT_EQ(a->velocity.y, -5.0f * 0.74f);
     EXPECT_FLOAT_EQ(b->velocity.x, 3.0f * 0.74f);
@@ -130,16 +130,16 @@ TEST_F(PowerUpAITest, SlowAnnouncesScoresAndSlowsEveryBall) {
     EXPECT_STREQ(display->GetLine(2).GetText(), "100 Points");
     EXPECT_FLOAT_EQ(display->GetTimeLeft(), 4.0f);
     EXPECT_TRUE(TakeSound("Slow.wav"));
-    PickUp(kPowerUpFast);
+    PickUp(PowerUpKind::Fast);
     EXPECT_FLOAT_EQ(a->velocity.y, -5.0f * 0.74f * 1.35f);
 }
 
 TEST_F(PowerUpAITest, SplitWithoutABallStillScores) {
-    PickUp(kPowerUpMultiply3);
+    PickUp(PowerUpKind::Multiply3);
     EXPECT_EQ(Score(), 100u);
     EXPECT_TRUE(TakeSound("Score.wav"));
     AddBall(100, 100, 0, -5);
-    PickUp(kPowerUpMultiply8);
+    PickUp(PowerUpKind::Multiply8);
     EXPECT_EQ(field->balls.GetCount(), 8);
     EXPECT_TRUE(TakeSound("Multiply 8.wav"));
 }
@@ -147,35 +147,35 @@ TEST_F(PowerUpAITest, SplitWithoutABallStillScores) {
 TEST_F(PowerUpAITest, BallKindsChangeOnlyWhileTheRoundRuns) {
     CSprite* ball = AddBall(100, 100, 0, -5);
     field->SetRoundComplete(true);
-    for (int32_t kind : {kPowerUpFireBall, kPowerUpRailBall, kPowerUpSmallBall}) {
+    for (PowerUpKind kind : {PowerUpKind::FireBall, PowerUpKind::RailBall, PowerUpKind::SmallBall}) {
         PickUp(kind);
     }
     EXPECT_EQ(Ball(ball)->fire + Ball(ball)->rail + Ball(ball)->small, 0);
     EXPECT_EQ(Score(), 300u);
     field->SetRoundComplete(false);
-    PickUp(kPowerUpSmallBall);
-    PickUp(kPowerUpFireBall);
+    PickUp(PowerUpKind::SmallBall);
+    PickUp(PowerUpKind::FireBall);
     EXPECT_EQ(Ball(ball)->small, 1);
     EXPECT_EQ(Ball(ball)->fire, 1);
-    PickUp(kPowerUpNormalBall);
+    PickUp(PowerUpKind::NormalBall);
     EXPECT_EQ(Ball(ball)->small + Ball(ball)->fire, 0);
 }
 
 TEST_F(PowerUpAITest, ShipAndLivesPowerUps) {
     CPlayerShipAI* ai = CPlayerShipAI::Of(ship);
-    PickUp(kPowerUpExpandPaddle);
+    PickUp(PowerUpKind::ExpandPaddle);
     EXPECT_EQ(ai->shieldSize, 3);
-    PickUp(kPowerUpShrinkPaddle);
-    PickUp(kPowerUpShrinkPaddle);
+    PickUp(PowerUpKind::ShrinkPaddle);
+    PickUp(PowerUpKind::ShrinkPaddle);
     EXPECT_EQ(ai->shieldSize, 1);
-    PickUp(kPowerUpCatch);
+    PickUp(PowerUpKind::Catch);
     EXPECT_EQ(ai->catcher, 1);
-    PickUp(kPowerUpGun);
+    PickUp(PowerUpKind::Gun);
     EXPECT_EQ(ai->gun, CPlayerShipAI::kLaserGun);
-    PickUp(kPowerUpBigGun);
+    PickUp(PowerUpKind::BigGun);
     EXPECT_EQ(ai->gun, CPlayerShipAI::kBigGun);
     field->SetBallsLeft(2);
-    PickUp(kPowerUpExtraBall);
+    PickUp(PowerUpKind::ExtraBall);
     EXPECT_EQ(field->GetBallsLeft(), 3);
     EXPECT_EQ(Score(), 700u);
 }
@@ -183,7 +183,7 @@ TEST_F(PowerUpAITest, ShipAndLivesPowerUps) {
 TEST_F(PowerUpAITest, BombBlowsUpTheShipWithoutPoints) {
     CSprite* ball = AddBall(240, 400, 0, 0);
     CPlayerShipAI::Of(ship)->Hold(ship, ball, true);
-    PickUp(kPowerUpTheBomb);
+    PickUp(PowerUpKind::TheBomb);
     EXPECT_EQ(Score(), 0u);
     EXPECT_EQ(ship->flags & CSprite::kActive, 0u);
     EXPECT_EQ(CPlayerShipAI::Of(ship)->heldBall, nullptr);
@@ -195,7 +195,7 @@ TEST_F(PowerUpAITest, BombBlowsUpTheShipWithoutPoints) {
 
 TEST_F(PowerUpAITest, BallDestroysOnlyAnArmedBomb) {
     CSprite* ball = AddBall(240, 400, 0, -5);
-    CSprite* bomb = Capsule(kPowerUpTheBomb);
+    CSprite* bomb = Capsule(PowerUpKind::TheBomb);
     for (int i = 0; i < 12; ++i) {
         bomb->Update();
     }
@@ -207,7 +207,7 @@ TEST_F(PowerUpAITest, BallDestroysOnlyAnArmedBomb) {
     EXPECT_EQ(Score(), 1000u);
     EXPECT_STREQ(display->GetLine(0).GetText(), "Bomb Destroyed");
     EXPECT_TRUE(TakeSound("Bomb Explode.wav"));
-    CSprite* slow = Capsule(kPowerUpSlow);
+    CSprite* slow = Capsule(PowerUpKind::Slow);
     for (int i = 0; i < 20; ++i) {
         slow->Update();
     }

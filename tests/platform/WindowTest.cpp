@@ -24,7 +24,8 @@ std::string Describe(const Message& m) {
         std::snprintf(text, sizeof text, "%s %#x %#x", name, m.keyCode, m.virtualKey);
     };
     const auto button = [&](const char* name) {
-        std::snprintf(text, sizeof text, "%s %u %d %d", name, m.button, m.x, m.y);
+        constexpr const char* kButtonNames[] = {"Left", "Right", "Middle"};
+        std::snprintf(text, sizeof text, "%s %s %d %d", name, kButtonNames[platform::IndexOf(m.button)], m.x, m.y);
     };
     const auto plain = [&](const char* name) { std::snprintf(text, sizeof text, "%s", name); };
     switch (m.type) {
@@ -226,14 +227,14 @@ TEST_F(WindowTest, MouseMovesButtonsAndWheel) {
     PushWheel(0, 0.0f, SDL_MOUSEWHEEL_NORMAL);
     EXPECT_EQ(Drain(), (std::vector<std::string>{
                            "MouseMove 100 50",
-                           "ButtonDown 1 10 20",
-                           "ButtonUp 1 10 20",
-                           "ButtonDoubleClick 1 10 20",
-                           "ButtonDown 1 10 20",
-                           "ButtonDoubleClick 2 11 21",
-                           "ButtonUp 2 11 21",
-                           "ButtonDown 4 12 22",
-                           "ButtonUp 4 12 22",
+                           "ButtonDown Left 10 20",
+                           "ButtonUp Left 10 20",
+                           "ButtonDoubleClick Left 10 20",
+                           "ButtonDown Left 10 20",
+                           "ButtonDoubleClick Right 11 21",
+                           "ButtonUp Right 11 21",
+                           "ButtonDown Middle 12 22",
+                           "ButtonUp Middle 12 22",
                            "MouseWheel 120",
                            "MouseWheel -240",
                            "MouseWheel -120",

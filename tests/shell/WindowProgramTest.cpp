@@ -85,14 +85,14 @@ TEST_F(WindowProgramTest, SkinnedFrameWindowTakesInjectedInputAndShows) {
     const CRect target = playButton->GetAbsoluteRect();
     CMouse::Get().OnMove(target.left + 4, target.top + 4);
     Step(*game);
-    CMouse::Get().OnButtonDown(CMouse::kLeft);
+    CMouse::Get().OnButtonDown(platform::MouseButton::Left);
     Step(*game);
-    CMouse::Get().OnButtonUp(CMouse::kLeft);
+    CMouse::Get().OnButtonUp(platform::MouseButton::Left);
     Step(*game);
     EXPECT_EQ(play.runs, 1);
     // A tap pressed and released between two updates clicks it as well.
-    CMouse::Get().OnButtonDown(CMouse::kLeft);
-    CMouse::Get().OnButtonUp(CMouse::kLeft);
+    CMouse::Get().OnButtonDown(platform::MouseButton::Left);
+    CMouse::Get().OnButtonUp(platform::MouseButton::Left);
     Step(*game);
     Step(*game);
     EXPECT_EQ(play.runs, 2);

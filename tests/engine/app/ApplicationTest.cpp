@@ -37,8 +37,8 @@ public:
         buttonsAtEnd.push_back(CMouse::Get().GetButtons());
         if (tapDuringUpdate) {
             tapDuringUpdate = false;
-            CMouse::Get().OnButtonDown(CMouse::kRight);
-            CMouse::Get().OnButtonUp(CMouse::kRight);
+            CMouse::Get().OnButtonDown(platform::MouseButton::Right);
+            CMouse::Get().OnButtonUp(platform::MouseButton::Right);
         }
     }
     bool Draw() override {
@@ -48,8 +48,8 @@ public:
     bool IsInMainMenu() override { return false; }
 
     std::vector<float> steps;
-    std::vector<uint32_t> buttonsAtStart;
-    std::vector<uint32_t> buttonsAtEnd;
+    std::vector<platform::MouseButtons> buttonsAtStart;
+    std::vector<platform::MouseButtons> buttonsAtEnd;
     bool tapDuringUpdate = false;
     int draws = 0;
 };
@@ -117,12 +117,13 @@ TEST_F(ApplicationTest, ATapBetweenUpdatesCountsInTheNextUpdateOnly) {
     CountingApplication app;
     CMouse::Get().ForgetButtons();
     platform::SetCounter(kFrequency * 10);
-    CMouse::Get().OnButtonDown(CMouse::kLeft);
-    CMouse::Get().OnButtonUp(CMouse::kLeft);
+    CMouse::Get().OnButtonDown(platform::MouseButton::Left);
+    CMouse::Get().OnButtonUp(platform::MouseButton::Left);
     app.tapDuringUpdate = true;
     app.RunFrame();
     ASSERT_EQ(app.steps.size(), 5u);
-    const std::vector<uint32_t> expected = {CMouse::kLeft, CMouse::kRight, 0, 0, 0};
+    const std::vector<platform::MouseButtons> expected = {
+        platform::MouseButton::Left, platform::MouseButton::Right, {}, {}, {}};
     EXPECT_EQ(app.buttonsAtStart, expected);
     EXPECT_EQ(app.buttonsAtEnd, expected);
     CMouse::Get().ForgetButtons();

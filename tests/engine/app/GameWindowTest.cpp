@@ -39,7 +39,7 @@ Message Char(uint32_t c) {
     return m;
 }
 
-Message Mouse(MessageType type, uint32_t button) {
+Message Mouse(MessageType type, platform::MouseButton button) {
     Message m;
     m.type = type;
     m.button = button;
@@ -88,7 +88,7 @@ TEST_F(PumpTest, TypedSequencesAndPlayerControlsSeeThePumpedInput) {
 
     CPlayerControls controls(true, 0, -1, 1);
     controls.DefineAction(0, "General", "Shoot", CPlayerControls::kOnce, 0, 0, 0);
-    controls.SetBinding(0, 57, 0, 0, CPlayerControls::kMouseRight);
+    controls.SetBinding(0, 57, 0, 0, platform::MouseButton::Right);
     Pump({Key(MessageType::KeyDown, 57, platform::vk::Space), Key(MessageType::KeyUp, 57, platform::vk::Space)});
     controls.Update(false);
     EXPECT_TRUE(controls.GetCurrentActions().IsSet(0));
@@ -96,10 +96,10 @@ TEST_F(PumpTest, TypedSequencesAndPlayerControlsSeeThePumpedInput) {
     EXPECT_FALSE(controls.GetCurrentActions().IsSet(0));
     // A press is accepted only after the tick of the one before.
     platform::SleepMilliseconds(2);
-    Pump({Mouse(MessageType::ButtonDown, CMouse::kRight)});
+    Pump({Mouse(MessageType::ButtonDown, platform::MouseButton::Right)});
     controls.Update(false);
     EXPECT_TRUE(controls.GetCurrentActions().IsSet(0));
-    Pump({Mouse(MessageType::ButtonUp, CMouse::kRight)});
+    Pump({Mouse(MessageType::ButtonUp, platform::MouseButton::Right)});
     CKeyboardState::Get().ClearAll(true);
 }
 
@@ -135,13 +135,14 @@ TEST_F(PumpTest, MouseButtonsDoubleClicksAndWheel) {
     move.type = MessageType::MouseMove;
     move.x = -3;  // left of the window while captured
     move.y = -4;
-    Pump({move, Mouse(MessageType::ButtonDown, 1), Mouse(MessageType::ButtonDoubleClick, 2)});
+    Pump({move, Mouse(MessageType::ButtonDown, platform::MouseButton::Left),
+          Mouse(MessageType::ButtonDoubleClick, platform::MouseButton::Right)});
     EXPECT_EQ(mouse.GetX(), 0xFFFD);
     EXPECT_EQ(mouse.GetY(), -4);
-    EXPECT_EQ(mouse.GetButtons(), 3u);
-    EXPECT_EQ(mouse.GetDoubleClicks(), 2u);
-    Pump({Mouse(MessageType::ButtonUp, 1)});
-    EXPECT_EQ(mouse.GetButtons(), 2u);
+    EXPECT_EQ(mouse.GetButtons(), platform::MouseButton::Left | platform::MouseButton::Right);
+    EXPECT_EQ(mouse.GetDoubleClicks(), platform::MouseButton::Right);
+    Pump({Mouse(MessageType::ButtonUp, platform::MouseButton::Left)});
+    EXPECT_EQ(mouse.GetButtons(), platform::MouseButton::Right);
 
     Message wheel;
     wheel.type = MessageType::MouseWheel;

@@ -35,7 +35,7 @@ using testenv::SpaceKeyDown;
 platform::Message Button(bool down) {
     platform::Message message;
     message.type = down ? platform::MessageType::ButtonDown : platform::MessageType::ButtonUp;
-    message.button = CMouse::kLeft;
+    message.button = platform::MouseButton::Left;
     return message;
 }
 
@@ -89,7 +89,7 @@ public:
 
     void ClearKeys() override { next->ClearKeys(); }
     uint32_t TakePressedKey() override { return next->TakePressedKey(); }
-    uint32_t GetMouseButtons() override { return next->GetMouseButtons(); }
+    platform::MouseButtons GetMouseButtons() override { return next->GetMouseButtons(); }
     void CountDraw() override {
         next->CountDraw();
         platform::AdvanceCounter(17);
@@ -163,7 +163,7 @@ TEST_F(SplashPresenterTest, AHeldButtonCountsOnlyOncePressedAgain) {
     splash.ShowFrame(image.get(), nullptr, nullptr);
     clock.Hold();
     const uint32_t shown = splash.GetLastShowTime();
-    CMouse::Get().OnButtonDown(CMouse::kLeft);  // held when the wait begins
+    CMouse::Get().OnButtonDown(platform::MouseButton::Left);  // held when the wait begins
     clock.PostAt(shown + 1800, Button(false));
     clock.PostAt(shown + 2200, Button(true));
     clock.Release();

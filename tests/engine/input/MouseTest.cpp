@@ -123,10 +123,10 @@ TEST_F(MouseTest, NoRectWithoutAFrame) {
 }
 
 TEST_F(MouseTest, DoubleClickReleasesTheButton) {
-    mouse.OnDoubleClick(CMouse::kLeft);
-    EXPECT_TRUE(mouse.TakeDoubleClick(1));
-    EXPECT_EQ(mouse.GetButtons() & CMouse::kLeft, 0u);
-    EXPECT_FALSE(mouse.TakeDoubleClick(1));
+    mouse.OnDoubleClick(platform::MouseButton::Left);
+    EXPECT_TRUE(mouse.TakeDoubleClick(platform::MouseButton::Left));
+    EXPECT_FALSE(mouse.GetButtons().Has(platform::MouseButton::Left));
+    EXPECT_FALSE(mouse.TakeDoubleClick(platform::MouseButton::Left));
 }
 
 }  // namespace

@@ -50,8 +50,8 @@ protected:
     static void DefineGameActions(CPlayerControls& controls) {
         controls.DefineAction(0, "General", "Shoot", CPlayerControls::kOnce, 0, 0, 0);
         controls.DefineAction(1, "General", "Timeout", CPlayerControls::kOnce, 0, 0, 0);
-        controls.SetBinding(0, kSpace, 0, 1, 1);
-        controls.SetBinding(1, 25, 0, 0, 0);
+        controls.SetBinding(0, kSpace, 0, 1, platform::MouseButton::Left);
+        controls.SetBinding(1, 25, 0, 0, {});
     }
     static bool Fires(CPlayerControls& controls, uint32_t ms, uint32_t action = 0) {
         At(ms);
@@ -123,7 +123,8 @@ TEST_F(PlayerControlsTest, LoadsWellFormedValuesAndBoundsTheRest) {
         {"44 ,29,0,16", 57, 0, 1, 1},  // a blank before a comma breaks the form
         {"9999,-5,0,0", 0, 0, 0, 0},   // codes outside 1..511 mean no key
         {"511,512,-2147483648,4", 511, 0, 0x80000000u, 4},
-        {"12,0,0", 57, 0, 1, 1},  // not four integers: unchanged
+        {"30,0,0,35", 30, 0, 0, 3},  // mouse bits beyond the buttons and the wheel are dropped
+        {"12,0,0", 57, 0, 1, 1},     // not four integers: unchanged
         {"abc", 57, 0, 1, 1},
         {"1,2,3,4,5", 57, 0, 1, 1},
         {"1,2,3,99999999999", 57, 0, 1, 1},
@@ -139,7 +140,7 @@ TEST_F(PlayerControlsTest, LoadsWellFormedValuesAndBoundsTheRest) {
         EXPECT_EQ(shoot.key, c.key) << c.value;
         EXPECT_EQ(shoot.modifier, c.modifier) << c.value;
         EXPECT_EQ(shoot.joystickMask, c.joystick) << c.value;
-        EXPECT_EQ(shoot.mouseMask, c.mouse) << c.value;
+        EXPECT_EQ(shoot.mouse.ToStored(), c.mouse) << c.value;
         EXPECT_FALSE(controls.DiffersFromSnapshot());
     }
 }
@@ -148,7 +149,7 @@ TEST_F(PlayerControlsTest, SavedBindingsLoadBack) {
     {
         CPlayerControls controls(true, 0, -1, 2);
         DefineGameActions(controls);
-        controls.SetBinding(0, kKeyA, kLeftShift, 0x10000003u, 0);
+        controls.SetBinding(0, kKeyA, kLeftShift, 0x10000003u, {});
         controls.SaveBindings(nullptr);
     }
     CPlayerControls controls(true, 0, -1, 2);
@@ -180,7 +181,7 @@ TEST_F(PlayerControlsTest, DeviceNamesASectionCannotHoldAreReplaced) {
         CPlayerControls controls(true, 0, pad.index, 2);
         DefineGameActions(controls);
         EXPECT_STREQ(controls.GetStandardSection().GetText(), "Pad [v2) Pro Control Configuration");
-        controls.SetBinding(0, kKeyX, 0, 2, 0);
+        controls.SetBinding(0, kKeyX, 0, 2, {});
         controls.SaveBindings(nullptr);
     }
     EXPECT_EQ(ReadSetting("Pad [v2) Pro Control Configuration", "General Shoot"), "45,0,2,0");
@@ -210,7 +211,7 @@ TEST_F(PlayerControlsTest, OnceFiresOnThePressOnly) {
 TEST_F(PlayerControlsTest, RepeatingFiresEveryIntervalWhileHeld) {
     CPlayerControls controls(true, 0, -1, 1);
     controls.DefineAction(0, "General", "Shoot", CPlayerControls::kRepeating, 250, 0, 0);
-    controls.SetBinding(0, kSpace, 0, 0, 0);
+    controls.SetBinding(0, kSpace, 0, 0, {});
     Press(kSpace);
     EXPECT_TRUE(Fires(controls, 1000));
     EXPECT_FALSE(Fires(controls, 1200));
@@ -223,7 +224,7 @@ TEST_F(PlayerControlsTest, RepeatingFiresEveryIntervalWhileHeld) {
 TEST_F(PlayerControlsTest, PressIntervalRefusesEarlyPresses) {
     CPlayerControls controls(true, 0, -1, 1);
     controls.DefineAction(0, "General", "Shoot", CPlayerControls::kOnce, 0, 500, 0);
-    controls.SetBinding(0, kSpace, 0, 0, 0);
+    controls.SetBinding(0, kSpace, 0, 0, {});
     Press(kSpace);
     EXPECT_TRUE(Fires(controls, 1000));
     Release(kSpace);
@@ -240,7 +241,7 @@ TEST_F(PlayerControlsTest, PressIntervalRefusesEarlyPresses) {
 TEST_F(PlayerControlsTest, HeldFiresEveryUpdate) {
     CPlayerControls controls(true, 0, -1, 1);
     controls.DefineAction(0, "General", "Shoot", CPlayerControls::kHeld, 0, 10000, 0);
-    controls.SetBinding(0, kSpace, 0, 0, 0);
+    controls.SetBinding(0, kSpace, 0, 0, {});
     Press(kSpace);
     for (uint32_t t = 1000; t < 1100; t += 16) {
         EXPECT_TRUE(Fires(controls, t)) << t;
@@ -255,7 +256,7 @@ TEST_F(PlayerControlsTest, TimingHoldsFromTickZeroAndAcrossTheWrap) {
     for (uint32_t start : {0u, 0xFFFFFF00u}) {
         CPlayerControls controls(true, 0, -1, 1);
         controls.DefineAction(0, "General", "Shoot", CPlayerControls::kRepeating, 250, 100, 0);
-        controls.SetBinding(0, kSpace, 0, 0, 0);
+        controls.SetBinding(0, kSpace, 0, 0, {});
         Press(kSpace);
         EXPECT_TRUE(Fires(controls, start)) << start;
         EXPECT_FALSE(Fires(controls, start + 200)) << start;
@@ -272,8 +273,8 @@ TEST_F(PlayerControlsTest, TimingHoldsFromTickZeroAndAcrossTheWrap) {
 TEST_F(PlayerControlsTest, KeyAndModifierConflicts) {
     CPlayerControls controls(true, 0, -1, 2);
     DefineGameActions(controls);
-    controls.SetBinding(0, kKeyX, 0, 0, 0);
-    controls.SetBinding(1, kKeyX, kLeftControl, 0, 0);
+    controls.SetBinding(0, kKeyX, 0, 0, {});
+    controls.SetBinding(1, kKeyX, kLeftControl, 0, {});
     Press(kKeyX);
     EXPECT_TRUE(Fires(controls, 1000, 0));
     EXPECT_FALSE(controls.GetCurrentActions().IsSet(1));
@@ -284,7 +285,7 @@ TEST_F(PlayerControlsTest, KeyAndModifierConflicts) {
     EXPECT_TRUE(Fires(controls, 1032, 1));
     EXPECT_FALSE(controls.GetCurrentActions().IsSet(0));
     // Binding the same pair elsewhere takes it away from the first action.
-    controls.SetBinding(0, kKeyX, kLeftControl, 0, 0);
+    controls.SetBinding(0, kKeyX, kLeftControl, 0, {});
     EXPECT_EQ(controls.GetAction(1).key, 0);
     EXPECT_EQ(controls.GetAction(1).modifier, 0);
 }
@@ -294,8 +295,8 @@ TEST_F(PlayerControlsTest, JoystickChordsWinOverTheirParts) {
     ASSERT_TRUE(pad.ok());
     CPlayerControls controls(true, 0, pad.index, 2);
     DefineGameActions(controls);
-    controls.SetBinding(0, 0, 0, 1, 0);
-    controls.SetBinding(1, 0, 0, 3, 0);
+    controls.SetBinding(0, 0, 0, 1, {});
+    controls.SetBinding(1, 0, 0, 3, {});
     EXPECT_EQ(controls.GetAction(0).joystickMask, 1u);  // only an equal mask is taken away
     EXPECT_FALSE(Fires(controls, 1000));                // the first update opens the device anew
     pad.SetButton(0, true);
@@ -311,11 +312,11 @@ TEST_F(PlayerControlsTest, JoystickChordsWinOverTheirParts) {
 TEST_F(PlayerControlsTest, MouseButtonsAndWheel) {
     CPlayerControls controls(true, 0, -1, 2);
     DefineGameActions(controls);
-    controls.SetBinding(1, 0, 0, 0, CPlayerControls::kWheelUp);
+    controls.SetBinding(1, 0, 0, 0, CPlayerControls::MouseInputs::WheelUp());
     CMouse& mouse = CMouse::Get();
-    mouse.OnButtonDown(CMouse::kLeft);
+    mouse.OnButtonDown(platform::MouseButton::Left);
     EXPECT_TRUE(Fires(controls, 1000, 0));
-    mouse.OnButtonUp(CMouse::kLeft);
+    mouse.OnButtonUp(platform::MouseButton::Left);
     // A little over a notch, as a fraction left by an earlier test does not matter then.
     mouse.OnWheel(130);
     // While a window is open the wheel stays for the windows and buttons fire nothing.
@@ -327,7 +328,7 @@ TEST_F(PlayerControlsTest, MouseButtonsAndWheel) {
     EXPECT_LT(mouse.GetWheel(), 0.2f);
     EXPECT_FALSE(Fires(controls, 1048, 1));
     mouse.OnWheel(-240);
-    controls.SetBinding(1, 0, 0, 0, CPlayerControls::kWheelDown);
+    controls.SetBinding(1, 0, 0, 0, CPlayerControls::MouseInputs::WheelDown());
     EXPECT_TRUE(Fires(controls, 1064, 1));
 }
 
@@ -339,15 +340,15 @@ TEST_F(PlayerControlsTest, ATapBetweenUpdatesShootsOnce) {
     CMouse& mouse = CMouse::Get();
     mouse.BeginUpdate();
     EXPECT_FALSE(Fires(controls, 1000));
-    mouse.OnButtonDown(CMouse::kLeft);
-    mouse.OnButtonUp(CMouse::kLeft);
+    mouse.OnButtonDown(platform::MouseButton::Left);
+    mouse.OnButtonUp(platform::MouseButton::Left);
     mouse.BeginUpdate();
     EXPECT_TRUE(Fires(controls, 1016));
     mouse.BeginUpdate();
     EXPECT_FALSE(Fires(controls, 1032));
     // Two taps apart in time shoot twice.
-    mouse.OnButtonDown(CMouse::kLeft);
-    mouse.OnButtonUp(CMouse::kLeft);
+    mouse.OnButtonDown(platform::MouseButton::Left);
+    mouse.OnButtonUp(platform::MouseButton::Left);
     mouse.BeginUpdate();
     EXPECT_TRUE(Fires(controls, 1048));
 }
@@ -357,7 +358,7 @@ TEST_F(PlayerControlsTest, LaterPlayersSeeOnlyKeysStillDown) {
     CPlayerControls second(true, 1, -1, 2);
     DefineGameActions(first);
     DefineGameActions(second);
-    CMouse::Get().OnButtonDown(CMouse::kLeft);
+    CMouse::Get().OnButtonDown(platform::MouseButton::Left);
     Press(kSpace);
     Release(kSpace);
     EXPECT_TRUE(Fires(first, 1000));
@@ -389,7 +390,7 @@ TEST_F(PlayerControlsTest, CaptureOfAKeyChord) {
     EXPECT_EQ(shoot.modifier, kLeftShift);
     EXPECT_EQ(shoot.key, kKeyA);
     EXPECT_EQ(shoot.joystickMask, 1u);  // the other kinds stay
-    EXPECT_EQ(shoot.mouseMask, 1u);
+    EXPECT_EQ(shoot.mouse, platform::MouseButton::Left);
 }
 
 // The game updates every set before the dialog polls the capture: the other sets hold their update
@@ -399,7 +400,7 @@ TEST_F(PlayerControlsTest, OtherSetsHoldTheirUpdateWhileACaptureRuns) {
     DefineGameActions(first);
     CPlayerControls second(true, 1, -1, 2);
     DefineGameActions(second);
-    second.SetBinding(0, kKeyA, 0, 0, 0);
+    second.SetBinding(0, kKeyA, 0, 0, {});
     bool cancelled = false;
     EXPECT_FALSE(first.CaptureBinding(1, &cancelled));
     Press(kKeyA);
@@ -452,7 +453,7 @@ TEST_F(PlayerControlsTest, CaptureDeleteEscapeAndReservedKeys) {
     const CPlayerControls::Action& shoot = controls.GetAction(0);
     EXPECT_EQ(shoot.key, 0);
     EXPECT_EQ(shoot.joystickMask, 0u);
-    EXPECT_EQ(shoot.mouseMask, 0u);
+    EXPECT_TRUE(shoot.mouse.IsEmpty());
 }
 
 TEST_F(PlayerControlsTest, CaptureOfMouseInputs) {
@@ -461,13 +462,14 @@ TEST_F(PlayerControlsTest, CaptureOfMouseInputs) {
     CMouse& mouse = CMouse::Get();
     bool cancelled = false;
     EXPECT_FALSE(controls.CaptureBinding(0, &cancelled));
-    mouse.OnButtonDown(CMouse::kRight);
+    mouse.OnButtonDown(platform::MouseButton::Right);
     EXPECT_FALSE(controls.CaptureBinding(0, &cancelled));
-    mouse.OnButtonDown(CMouse::kMiddle);
+    mouse.OnButtonDown(platform::MouseButton::Middle);
     EXPECT_FALSE(controls.CaptureBinding(0, &cancelled));
-    mouse.OnButtonUp(CMouse::kRight | CMouse::kMiddle);
+    mouse.OnButtonUp(platform::MouseButton::Right);
+    mouse.OnButtonUp(platform::MouseButton::Middle);
     EXPECT_TRUE(controls.CaptureBinding(0, &cancelled));
-    EXPECT_EQ(controls.GetAction(0).mouseMask, 6u);
+    EXPECT_EQ(controls.GetAction(0).mouse, platform::MouseButton::Right | platform::MouseButton::Middle);
     EXPECT_EQ(controls.GetAction(0).key, kSpace);
     CString text;
     controls.DescribeBinding(0, &text);
@@ -478,7 +480,7 @@ TEST_F(PlayerControlsTest, CaptureOfMouseInputs) {
     mouse.OnWheel(-120);
     EXPECT_FALSE(controls.CaptureBinding(1, &cancelled));
     EXPECT_TRUE(controls.CaptureBinding(1, &cancelled));
-    EXPECT_EQ(controls.GetAction(1).mouseMask, static_cast<uint32_t>(CPlayerControls::kWheelDown));
+    EXPECT_EQ(controls.GetAction(1).mouse, CPlayerControls::MouseInputs::WheelDown());
 }
 
 TEST_F(PlayerControlsTest, CaptureOfJoystickButtonsLeavesTheStickOut) {
@@ -504,11 +506,11 @@ TEST_F(PlayerControlsTest, CaptureOfJoystickButtonsLeavesTheStickOut) {
 TEST_F(PlayerControlsTest, DescribesKeysWithModifiers) {
     CPlayerControls controls(true, 0, -1, 2);
     DefineGameActions(controls);
-    controls.SetBinding(0, kKeyA, 285, 0, CPlayerControls::kWheelUp | CPlayerControls::kMouseLeft);
+    controls.SetBinding(0, kKeyA, 285, 0, CPlayerControls::MouseInputs::WheelUp() | platform::MouseButton::Left);
     CString text;
     controls.DescribeBinding(0, &text);
     EXPECT_STREQ(text.GetText(), "Right Ctrl+A, Mouse Button 1+Wheel Up");
-    controls.SetBinding(0, 0, 0, 0, 0);
+    controls.SetBinding(0, 0, 0, 0, {});
     controls.DescribeBinding(0, &text);
     EXPECT_STREQ(text.GetText(), "");
     EXPECT_STREQ(controls.GetActionName(1), "Timeout");
@@ -521,7 +523,7 @@ TEST_F(PlayerControlsTest, ANewDeviceUnderTheSameIdSwapsTheBindings) {
     const int id = first->index;
     CPlayerControls controls(true, 0, id, 2);
     DefineGameActions(controls);
-    controls.SetBinding(0, kKeyX, 0, 4, 0);
+    controls.SetBinding(0, kKeyX, 0, 4, {});
     EXPECT_FALSE(controls.RefreshJoystick());
     WriteIniString(SettingsLocation.fileName, "Second Pad Control Configuration", "General Shoot", "30,0,8,0");
     first.reset();

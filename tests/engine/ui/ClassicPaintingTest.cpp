@@ -96,7 +96,7 @@ TEST_F(ClassicPaintingTest, BorderlessPictureShowsOnlyWhileDown) {
     button->MoveTo(20, 20);
     root->Draw(&surface);
     EXPECT_EQ(Red(25, 25), 128);
-    button->SetChecked(1);
+    button->SetChecked(true);
     root->Draw(&surface);
     EXPECT_GT(Red(25, 25), 200);
 }

@@ -17,25 +17,25 @@ namespace uitest {
 class CNotifyLog : public CJWindow {
 public:
     CNotifyLog() : CJWindow(nullptr, "log") { SetRect(CRect(0, 0, 640, 480)); }
-    void Notify(CJWindow* child, int code) override {
+    void Notify(CJWindow* child, WindowNotice code) override {
         codes.push_back(code);
         senders.push_back(child);
     }
-    int CountFrom(const CJWindow* sender, int code) const {
+    int CountFrom(const CJWindow* sender, WindowNotice code) const {
         int n = 0;
         for (size_t i = 0; i < codes.size(); ++i) {
             n += codes[i] == code && senders[i] == sender ? 1 : 0;
         }
         return n;
     }
-    int Count(int code) const {
+    int Count(WindowNotice code) const {
         int n = 0;
-        for (const int c : codes) {
+        for (const WindowNotice c : codes) {
             n += c == code ? 1 : 0;
         }
         return n;
     }
-    std::vector<int> codes;
+    std::vector<WindowNotice> codes;
     std::vector<CJWindow*> senders;
 };
 
@@ -76,11 +76,11 @@ protected:
     }
     void Press(int x, int y) {
         CMouse::Get().OnMove(x, y);
-        CMouse::Get().OnButtonDown(CMouse::kLeft);
+        CMouse::Get().OnButtonDown(platform::MouseButton::Left);
         Tick(1);
     }
     void ReleaseButton() {
-        CMouse::Get().OnButtonUp(CMouse::kLeft);
+        CMouse::Get().OnButtonUp(platform::MouseButton::Left);
         Tick(1);
     }
     void Click(int x, int y) {
@@ -96,7 +96,7 @@ protected:
     }
     void DoubleClick(int x, int y) {
         CMouse::Get().OnMove(x, y);
-        CMouse::Get().OnDoubleClick(CMouse::kLeft);
+        CMouse::Get().OnDoubleClick(platform::MouseButton::Left);
         Tick(1);
         ReleaseButton();
     }

@@ -35,9 +35,9 @@ protected:
         return button;
     }
 
-    void Press(int x, int y) { (void)root->OnMouseDown(0, CWindowPoint{x, y}); }
+    void Press(int x, int y) { (void)root->OnMouseDown(platform::MouseButton::Left, CWindowPoint{x, y}); }
     void Move(int x, int y) { (void)root->OnMouseMove(CWindowPoint{x, y}, CWindowPoint{0, 0}, nullptr); }
-    void Release(int x, int y) { (void)root->OnMouseUp(0, CWindowPoint{x, y}); }
+    void Release(int x, int y) { (void)root->OnMouseUp(platform::MouseButton::Left, CWindowPoint{x, y}); }
 
     std::unique_ptr<CJWindow> root;
     CCounter counter;
@@ -82,39 +82,39 @@ TEST_F(JButtonTest, OptionGroupsSwitchWithClicksAndArrows) {
     auto* a = Add(std::make_unique<CJCheckButton>(root.get(), "A"), CRect(0, 0, 20, 20));
     auto* b = Add(std::make_unique<CJCheckButton>(root.get(), "B", a), CRect(30, 0, 50, 20));
     auto* c = Add(std::make_unique<CJCheckButton>(root.get(), "C", b), CRect(60, 0, 80, 20));
-    a->SetChecked(1);
+    a->SetChecked(true);
     EXPECT_TRUE(a->IsTabStop());
     EXPECT_FALSE(b->IsTabStop());
     const uint32_t sounds = GetWindowSoundCount();
     a->Click();
-    EXPECT_EQ(a->IsChecked(), 1);
+    EXPECT_TRUE(a->IsChecked());
     EXPECT_EQ(GetWindowSoundCount(), sounds);
     c->Click();
-    EXPECT_EQ(a->IsChecked(), 0);
-    EXPECT_EQ(c->IsChecked(), 1);
+    EXPECT_FALSE(a->IsChecked());
+    EXPECT_TRUE(c->IsChecked());
     EXPECT_STREQ(GetLastWindowSound(), "UI/Button Switch.wav");
     // The right arrow goes on to the next member, wrapping; the left arrow comes back.
     root->ActivateChild(c);
     EXPECT_TRUE(root->OnKeyDown(TypedKey::Right));
-    EXPECT_EQ(a->IsChecked(), 1);
+    EXPECT_TRUE(a->IsChecked());
     EXPECT_EQ(root->GetFrontChild(), a);
     EXPECT_TRUE(root->OnKeyDown(TypedKey::Left));
-    EXPECT_EQ(c->IsChecked(), 1);
+    EXPECT_TRUE(c->IsChecked());
     EXPECT_EQ(root->GetFrontChild(), c);
     EXPECT_FALSE(c->Activate());
     b->DeleteSelf();
     c->Click();
-    EXPECT_EQ(c->IsChecked(), 1);
+    EXPECT_TRUE(c->IsChecked());
     a->Click();
-    EXPECT_EQ(c->IsChecked(), 0);
+    EXPECT_FALSE(c->IsChecked());
 }
 
 TEST_F(JButtonTest, CheckButtonOutsideAGroupToggles) {
     auto* check = Add(std::make_unique<CJCheckButton>(root.get(), "Sound"), CRect(0, 0, 20, 20));
     check->Click();
-    EXPECT_EQ(check->IsChecked(), 1);
+    EXPECT_TRUE(check->IsChecked());
     check->Click();
-    EXPECT_EQ(check->IsChecked(), 0);
+    EXPECT_FALSE(check->IsChecked());
 }
 
 TEST_F(JButtonTest, ChoiceButtonsMeasureTheirLabel) {

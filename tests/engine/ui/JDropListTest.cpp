@@ -76,7 +76,7 @@ TEST_F(JDropListTest, ArrowKeyOpensAndMovesInOnePress) {
     ASSERT_NE(drop->GetPopup(), nullptr);
     EXPECT_EQ(drop->GetPopup()->GetSelectedItem(), 2);
     EXPECT_EQ(drop->GetSelectedItem(), 2);  // the field follows
-    EXPECT_EQ(host->Count(kNotifyChanged), 1);
+    EXPECT_EQ(host->Count(WindowNotice::Changed), 1);
 }
 
 TEST_F(JDropListTest, EscapeRestoresTheFirstChoiceAfterFollowing) {
@@ -89,12 +89,12 @@ TEST_F(JDropListTest, EscapeRestoresTheFirstChoiceAfterFollowing) {
     Type(10);
     Type(10);
     EXPECT_EQ(drop->GetSelectedItem(), 3);
-    EXPECT_EQ(host->Count(kNotifyChanged), 3);
+    EXPECT_EQ(host->Count(WindowNotice::Changed), 3);
     Type(27);
     EXPECT_EQ(drop->GetPopup(), nullptr);
     EXPECT_EQ(drop->GetSelectedItem(), 0);
     EXPECT_STREQ(drop->GetSelectedText(), "entry 10");
-    EXPECT_EQ(host->Count(kNotifyCommand), 0);
+    EXPECT_EQ(host->Count(WindowNotice::Invoked), 0);
 }
 
 TEST_F(JDropListTest, PickByKeyOrClickSendsACommand) {
@@ -106,7 +106,7 @@ TEST_F(JDropListTest, PickByKeyOrClickSendsACommand) {
     Type(10);
     Type(13);
     EXPECT_EQ(drop->GetPopup(), nullptr);
-    EXPECT_EQ(host->CountFrom(drop, kNotifyCommand), 1);
+    EXPECT_EQ(host->CountFrom(drop, WindowNotice::Invoked), 1);
     EXPECT_EQ(drop->GetSelectedItem(), 0);
     Click(field.right - 5, field.top + 5);  // the arrow button opens too
     ASSERT_NE(drop->GetPopup(), nullptr);
@@ -114,11 +114,11 @@ TEST_F(JDropListTest, PickByKeyOrClickSendsACommand) {
     Click(popup.left + 20, popup.top + 3 + 2 * kRow + 5);
     EXPECT_EQ(drop->GetPopup(), nullptr);
     EXPECT_EQ(drop->GetSelectedItem(), 2);
-    EXPECT_EQ(host->CountFrom(drop, kNotifyCommand), 2);
+    EXPECT_EQ(host->CountFrom(drop, WindowNotice::Invoked), 2);
     Type(20);
     Type(9);  // Tab always picks
     EXPECT_EQ(drop->GetPopup(), nullptr);
-    EXPECT_EQ(host->CountFrom(drop, kNotifyCommand), 3);
+    EXPECT_EQ(host->CountFrom(drop, WindowNotice::Invoked), 3);
 }
 
 TEST_F(JDropListTest, ClickOutsideCancels) {
@@ -144,7 +144,7 @@ TEST_F(JDropListTest, FocusLossClosesWithoutNotice) {
     EXPECT_EQ(drop->GetPopup(), nullptr);
     Tick();
     EXPECT_FALSE(popup);
-    EXPECT_EQ(host->Count(kNotifyCommand), 0);
+    EXPECT_EQ(host->Count(WindowNotice::Invoked), 0);
     drop->OpenDropDown();
     EXPECT_NE(drop->GetPopup(), nullptr);
 }

@@ -52,7 +52,7 @@ TEST_F(JEditFieldTest, TypingOverTheWholeSelectionReplacesIt) {
     Type('x');
     EXPECT_STREQ(field->GetText(), "x");
     EXPECT_EQ(field->GetCaret(), 1u);
-    EXPECT_EQ(host->Count(kNotifyChanged), 1);
+    EXPECT_EQ(host->Count(WindowNotice::Changed), 1);
 }
 
 TEST_F(JEditFieldTest, CaretKeysAndShiftSelection) {
@@ -174,8 +174,8 @@ TEST_F(JEditFieldTest, ClipboardKeysCopyCutAndDelete) {
     Release(42);
     EXPECT_STREQ(field->GetText(), "worldhello");
     field->SetClipboardAllowed(false);
-    EXPECT_FALSE(field->Copy(0));
-    EXPECT_FALSE(field->Paste(0));
+    EXPECT_FALSE(field->Copy());
+    EXPECT_FALSE(field->Paste());
 }
 
 TEST_F(JEditFieldTest, PointerPlacesAndDragsTheCaret) {

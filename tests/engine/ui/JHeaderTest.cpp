@@ -58,7 +58,7 @@ TEST_F(JHeaderTest, ClicksSortAndTheSecondClickReverses) {
     EXPECT_EQ(header->GetSortColumn(), 1);
     EXPECT_EQ(header->GetSortState(1), 1);  // its own stored direction
     EXPECT_EQ(sorts.runs, 1);
-    EXPECT_EQ(host->Count(kNotifyCommand), 1);
+    EXPECT_EQ(host->Count(WindowNotice::Invoked), 1);
     Click(150, 105);
     EXPECT_EQ(header->GetSortState(1), 0);
     EXPECT_EQ(sorts.runs, 2);
@@ -85,8 +85,8 @@ TEST_F(JHeaderTest, EdgesResizeWithinThreePixelsAndKeepAFixedTotal) {
     EXPECT_EQ(header->GetColumnWidth(2), 100);
     EXPECT_EQ(header->GetColumnWidth(0) + header->GetColumnWidth(1) + header->GetColumnWidth(2), 300);
     // Every step of the drag tells the parent twice.
-    EXPECT_GE(host->Count(kNotifyChanged), 2);
-    EXPECT_EQ(host->Count(kNotifyChanged) % 2, 0);
+    EXPECT_GE(host->Count(WindowNotice::Changed), 2);
+    EXPECT_EQ(host->Count(WindowNotice::Changed) % 2, 0);
     MoveMouse(-400, 105);
     EXPECT_EQ(header->GetColumnWidth(0), 1);
     ReleaseButton();

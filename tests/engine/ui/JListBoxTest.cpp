@@ -81,7 +81,7 @@ TEST_F(JListBoxTest, NavigationKeysSelectAndNotify) {
     EXPECT_EQ(list->GetSelectedRow(), 0);
     Type(6);
     EXPECT_EQ(list->GetSelectedRow(), 0);
-    EXPECT_EQ(host->Count(kNotifyChanged), 6);
+    EXPECT_EQ(host->Count(WindowNotice::Changed), 6);
     EXPECT_STREQ(list->GetSelectedText(), "a");
 }
 
@@ -248,7 +248,7 @@ TEST_F(JListBoxTest, PointerPicksRows) {
     CJListBox* list = AddList(names.Get(), 4);
     Click(50, 10 + 3 + 2 * kRow + 5);
     EXPECT_EQ(list->GetSelectedRow(), 2);
-    EXPECT_EQ(host->Count(kNotifyChanged), 1);
+    EXPECT_EQ(host->Count(WindowNotice::Changed), 1);
 }
 
 class JListTreeTest : public JListBoxTest {
@@ -312,12 +312,12 @@ TEST_F(JListTreeTest, CollapseRemovesAllDescendantsAndKeepsTheSelectionOnRows) {
 TEST_F(JListTreeTest, SelectByDataExpandsTheWayAndDoubleClickToggles) {
     list->SelectByData(red, false);
     EXPECT_STREQ(list->GetSelectedText(), "red");
-    EXPECT_EQ(host->Count(kNotifyChanged), 1);
+    EXPECT_EQ(host->Count(WindowNotice::Changed), 1);
     list->SelectRow(0, true);
     const int before = list->GetRowCount();
     DoubleClick(50, 10 + 3 + 5);
     EXPECT_LT(list->GetRowCount(), before);
-    EXPECT_EQ(host->Count(kNotifyCommand), 1);
+    EXPECT_EQ(host->Count(WindowNotice::Invoked), 1);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST_F(JSliderTest, StepsSizeAndKeys) {
     EXPECT_STREQ(slider->GetText(), "~CJSlider");
     Type(12);
     EXPECT_EQ(slider->GetValue(), 5u);
-    EXPECT_EQ(host->Count(kNotifyChanged), 1);
+    EXPECT_EQ(host->Count(WindowNotice::Changed), 1);
     Type(14);
     EXPECT_EQ(slider->GetValue(), 99u);
     slider->SetValue(98, true);
@@ -155,7 +155,7 @@ TEST_F(JSliderTest, ArrowsRepeatWhileHeldAndPagesMoveByThePageStep) {
     EXPECT_EQ(bar->GetPosition(), 3.0f);
     Click(305, 120);  // the track past the thumb: one page
     EXPECT_EQ(bar->GetPosition(), 13.0f);
-    EXPECT_GE(host->Count(kNotifyChanged), 4);
+    EXPECT_GE(host->Count(WindowNotice::Changed), 4);
 }
 
 TEST_F(JSliderTest, ThumbDragAndWheel) {

@@ -37,7 +37,7 @@ protected:
 
 TEST_F(JWindowInputTest, PressOutsideEveryChildIsDropped) {
     Add("a", CRect(0, 0, 10, 10));
-    EXPECT_FALSE(root->OnMouseDown(0, CWindowPoint{300, 300}));
+    EXPECT_FALSE(root->OnMouseDown(platform::MouseButton::Left, CWindowPoint{300, 300}));
     EXPECT_TRUE(log.empty());
 }
 
@@ -49,7 +49,7 @@ TEST_F(JWindowInputTest, ModalFrontWindowTakesEverythingAndHidesTheRest) {
     dialog->SetRect(CRect(300, 300, 400, 400));
     EXPECT_EQ(root->GetFrontChild(), dialog);
     EXPECT_TRUE(dialog->IsModal());
-    (void)root->OnMouseDown(0, CWindowPoint{50, 50});
+    (void)root->OnMouseDown(platform::MouseButton::Left, CWindowPoint{50, 50});
     (void)root->OnMouseWheel(1, CWindowPoint{50, 50});
     (void)root->OnKeyDown(TypedChar('x'));
     EXPECT_FALSE(root->OnChar(TypedChar('q')));
@@ -61,7 +61,7 @@ TEST_F(JWindowInputTest, PressBehindTheFrontActivatesFirst) {
     Add("front", CRect(200, 0, 300, 100));
     root->ActivateChild(root->FindChild("front"));
     back->takesPress = true;
-    EXPECT_TRUE(root->OnMouseDown(0, CWindowPoint{50, 50}));
+    EXPECT_TRUE(root->OnMouseDown(platform::MouseButton::Left, CWindowPoint{50, 50}));
     EXPECT_EQ(log, (std::vector<std::string>{"back:down(front)"}));
     EXPECT_TRUE(back->HasFocus());
 }
@@ -70,9 +70,9 @@ TEST_F(JWindowInputTest, ReleaseReachesTheHolderWherever) {
     CProbe* holder = Add("holder", CRect(0, 0, 100, 100));
     Add("other", CRect(200, 200, 300, 300));
     holder->takesPress = true;
-    EXPECT_TRUE(root->OnMouseDown(0, CWindowPoint{10, 10}));
+    EXPECT_TRUE(root->OnMouseDown(platform::MouseButton::Left, CWindowPoint{10, 10}));
     EXPECT_TRUE(holder->HoldsPress());
-    EXPECT_TRUE(root->OnMouseUp(0, CWindowPoint{250, 250}));
+    EXPECT_TRUE(root->OnMouseUp(platform::MouseButton::Left, CWindowPoint{250, 250}));
     EXPECT_FALSE(holder->HoldsPress());
     EXPECT_EQ(log.back(), "holder:up");
 }
@@ -90,7 +90,7 @@ TEST_F(JWindowInputTest, EscapeCancelsADrag) {
     CMouse& mouse = CMouse::Get();
     mouse.OnMove(150, 150);
     screen.Update(0.0f);
-    mouse.OnButtonDown(CMouse::kLeft);
+    mouse.OnButtonDown(platform::MouseButton::Left);
     screen.Update(0.0f);
     ASSERT_TRUE(dragged->HoldsPress());
     mouse.OnMove(170, 190);
@@ -214,8 +214,8 @@ TEST_F(JWindowInputTest, CommandThatDeletesItsWindowsStopsSafely) {
     button->SetRect(CRect(10, 10, 100, 40));
     CCloser closer{dialog};
     button->SetCallback(std::make_unique<CJMethodCallback<CCloser>>(&closer, &CCloser::Close));
-    EXPECT_TRUE(root->OnMouseDown(0, CWindowPoint{20, 20}));
-    EXPECT_TRUE(root->OnMouseUp(0, CWindowPoint{20, 20}));
+    EXPECT_TRUE(root->OnMouseDown(platform::MouseButton::Left, CWindowPoint{20, 20}));
+    EXPECT_TRUE(root->OnMouseUp(platform::MouseButton::Left, CWindowPoint{20, 20}));
     EXPECT_FALSE(root->HasChildren());
     // The same through an accelerator and through the keyboard's space.
     dialog = root->AddChild(std::make_unique<CJWindow>(root.get(), "dialog"), Place::Keep, nullptr, 0, 0,

@@ -64,7 +64,7 @@ TEST_F(ScreenWindowTest, DoubleClickTakenWithoutKeepSendsNoPress) {
     target->takesDouble = true;
     target->takesPress = true;
     CMouse::Get().OnMove(10, 10);
-    CMouse::Get().OnDoubleClick(CMouse::kLeft);
+    CMouse::Get().OnDoubleClick(platform::MouseButton::Left);
     Tick(10);
     EXPECT_EQ(Events(), (std::vector<std::string>{"target:double"}));
 }
@@ -75,7 +75,7 @@ TEST_F(ScreenWindowTest, DoubleClickTakenWithKeepContinuesAsAPress) {
     target->keepDouble = true;
     target->takesPress = true;
     CMouse::Get().OnMove(10, 10);
-    CMouse::Get().OnDoubleClick(CMouse::kLeft);
+    CMouse::Get().OnDoubleClick(platform::MouseButton::Left);
     Tick(10);
     EXPECT_EQ(Events(), (std::vector<std::string>{"target:double", "target:down(front)"}));
     EXPECT_TRUE(target->HoldsPress());
@@ -85,7 +85,7 @@ TEST_F(ScreenWindowTest, DoubleClickNobodyTakesIsAPressThenARelease) {
     CProbe* target = Add("target", CRect(0, 0, 100, 100));
     target->takesPress = true;
     CMouse::Get().OnMove(10, 10);
-    CMouse::Get().OnDoubleClick(CMouse::kLeft);
+    CMouse::Get().OnDoubleClick(platform::MouseButton::Left);
     Tick(10);
     EXPECT_EQ(Events(), (std::vector<std::string>{"target:double", "target:down(front)"}));
     // Its held bit was cleared: released in the next update although the button is still down.
@@ -96,7 +96,7 @@ TEST_F(ScreenWindowTest, DoubleClickNobodyTakesIsAPressThenARelease) {
 TEST_F(ScreenWindowTest, HeldButtonRepeatsOnTheDrivenClockInsideTheWindow) {
     struct CRepeater : CProbe {
         using CProbe::CProbe;
-        bool OnMouseDown(int button, const CWindowPoint& point) override {
+        bool OnMouseDown(platform::MouseButton button, const CWindowPoint& point) override {
             Record("down");
             StartMouseRepeat(300, 50);
             return true;
@@ -106,10 +106,10 @@ TEST_F(ScreenWindowTest, HeldButtonRepeatsOnTheDrivenClockInsideTheWindow) {
                                       PlaceFlags::KeepParentSize);
     repeater->SetRect(CRect(0, 0, 100, 100));
     CMouse::Get().OnMove(10, 10);
-    CMouse::Get().OnButtonDown(CMouse::kLeft);
+    CMouse::Get().OnButtonDown(platform::MouseButton::Left);
     Tick(0);
     EXPECT_EQ(Events(), (std::vector<std::string>{"r:down"}));
-    EXPECT_EQ(screen->GetRepeatWindow(0), repeater);
+    EXPECT_EQ(screen->GetRepeatWindow(platform::MouseButton::Left), repeater);
     Tick(300);  // not yet later than the fire time
     EXPECT_EQ(Events().size(), 1u);
     Tick(1);
@@ -128,9 +128,9 @@ TEST_F(ScreenWindowTest, HeldButtonRepeatsOnTheDrivenClockInsideTheWindow) {
     EXPECT_EQ(Events().back(), "r:repeat");
     // A window deleted while its button is held leaves no record behind.
     repeater->DeleteSelf();
-    EXPECT_EQ(screen->GetRepeatWindow(0), nullptr);
+    EXPECT_EQ(screen->GetRepeatWindow(platform::MouseButton::Left), nullptr);
     Tick(100);
-    CMouse::Get().OnButtonUp(CMouse::kLeft);
+    CMouse::Get().OnButtonUp(platform::MouseButton::Left);
     Tick(10);
 }
 
@@ -244,10 +244,10 @@ TEST_F(ScreenWindowTest, KeysNobodyTakesReachTheApplicationThenTheClipboard) {
 TEST_F(ScreenWindowTest, ClipboardKeysMakeTheirRequests) {
     struct CClipboardProbe : CProbe {
         using CProbe::CProbe;
-        bool Cut(int) override { return Note("cut"); }
-        bool Copy(int) override { return Note("copy"); }
-        bool Paste(int) override { return Note("paste"); }
-        bool Delete(int) override { return Note("delete"); }
+        bool Cut() override { return Note("cut"); }
+        bool Copy() override { return Note("copy"); }
+        bool Paste() override { return Note("paste"); }
+        bool Delete() override { return Note("delete"); }
         bool Note(const char* what) {
             Record(what);
             return true;
@@ -301,10 +301,10 @@ TEST_F(ScreenWindowTest, NewDisplaySizeRelaysTheTree) {
 
 TEST_F(ScreenWindowTest, PressClearsKeyboardNavigation) {
     SetKeyboardNavigation(true);
-    CMouse::Get().OnButtonDown(CMouse::kLeft);
+    CMouse::Get().OnButtonDown(platform::MouseButton::Left);
     Tick(1);
     EXPECT_FALSE(IsKeyboardNavigation());
-    CMouse::Get().OnButtonUp(CMouse::kLeft);
+    CMouse::Get().OnButtonUp(platform::MouseButton::Left);
     Tick(1);
 }
 

@@ -225,10 +225,10 @@ TEST_F(SkinThemeTest, AlphaThemeSetsWindowsUpAndPaintsButtonStates) {
     data->pressedButtonBorder = pressedBorder;
     parent.Draw(&surface);
     EXPECT_GT(At(20, 10).GetRed(), 150);
-    (void)parent.OnMouseDown(0, CWindowPoint{5, 5});
+    (void)parent.OnMouseDown(platform::MouseButton::Left, CWindowPoint{5, 5});
     parent.Draw(&surface);
     EXPECT_GT(At(20, 10).GetGreen(), 150);
-    (void)parent.OnMouseUp(0, CWindowPoint{5, 5});
+    (void)parent.OnMouseUp(platform::MouseButton::Left, CWindowPoint{5, 5});
 
     // Taking the border away leaves the button transparent and without a border.
     EXPECT_TRUE(button->PainterEvent(GetRemoveButtonBorderEvent()));

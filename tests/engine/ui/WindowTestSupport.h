@@ -54,19 +54,19 @@ public:
         SetRect(place);
     }
 
-    bool OnMouseDown(int button, const CWindowPoint& point) override {
+    bool OnMouseDown(platform::MouseButton button, const CWindowPoint& point) override {
         Record("down" + std::string(GetParent() != nullptr && GetParent()->GetFrontChild() == this ? "(front)" : ""));
         return CJWindow::OnMouseDown(button, point);
     }
-    bool OnMouseUp(int button, const CWindowPoint& point) override {
-        const bool held = (GetPressedButtons() & (1 << button)) != 0;
+    bool OnMouseUp(platform::MouseButton button, const CWindowPoint& point) override {
+        const bool held = GetPressedButtons().Has(button);
         const bool taken = CJWindow::OnMouseUp(button, point);
         if (held) {
             Record("up");
         }
         return taken;
     }
-    bool OnMouse(const CWindowPoint&, const CWindowPoint& delta, int, CSequence**) override {
+    bool OnMouse(const CWindowPoint&, const CWindowPoint& delta, platform::MouseButtons, CSequence**) override {
         if (!takesPress) {
             return false;
         }
@@ -83,11 +83,11 @@ public:
         Record("key");
         return CJWindow::OnKeyDown(key) || takesKeys;
     }
-    bool OnMouseRepeat(int button, const CWindowPoint& point) override {
+    bool OnMouseRepeat(platform::MouseButton button, const CWindowPoint& point) override {
         Record("repeat");
         return true;
     }
-    bool OnMousePress(int button, const CWindowPoint& point, bool* keep) override {
+    bool OnMousePress(platform::MouseButton button, const CWindowPoint& point, bool* keep) override {
         Record("double");
         if (takesDouble) {
             *keep = keepDouble;
@@ -99,8 +99,8 @@ public:
         Record("activate");
         return true;
     }
-    void Notify(CJWindow* child, int code) override {
-        Record("notify" + std::to_string(code));
+    void Notify(CJWindow* child, WindowNotice code) override {
+        Record("notify" + std::to_string(static_cast<int>(code)));
         CJWindow::Notify(child, code);
     }
     void Update(float seconds) override {
@@ -135,7 +135,9 @@ protected:
         CMouse& mouse = CMouse::Get();
         mouse.OnMove(0, 0);
         mouse.ForgetButtons();
-        (void)mouse.TakeDoubleClick(7);
+        for (const platform::MouseButton button : platform::kMouseButtons) {
+            (void)mouse.TakeDoubleClick(button);
+        }
         (void)mouse.TakeWheelSteps();
         CKeyboardState::Get().ClearAll(true);
         CKeyboardState::Get().ClearTypedChars(true);

@@ -48,13 +48,13 @@ void FuzzEditPaste(const uint8_t* data, size_t size) {
     }
     CJEditField::SetInsertMode((rules & 8) == 0);
     SetClipboardBytes("Text", data + 1, static_cast<unsigned>(size - 1));
-    (void)field->Paste(1);
+    (void)field->Paste();
     Paint(screen, 16);
-    (void)field->Paste(1);
+    (void)field->Paste();
     Paint(screen, 16);
     Paint(screen, 8);
-    (void)field->Copy(1);
-    (void)field->Cut(1);
+    (void)field->Copy();
+    (void)field->Cut();
     Paint(screen, 16);
 }
 

@@ -17,7 +17,7 @@ void FuzzPlayerBindings(const uint8_t* data, size_t size) {
         CPlayerControls controls(true, 0, -1, 2);
         controls.DefineAction(0, "General", "Shoot", CPlayerControls::kOnce, 0, 0, 0);
         controls.DefineAction(1, "General", "Timeout", CPlayerControls::kRepeating, 250, 100, 0);
-        controls.SetBinding(0, 57, 0, 1, 1);
+        controls.SetBinding(0, 57, 0, 1, platform::MouseButton::Left);
         controls.LoadBindings(nullptr);
         controls.LoadBindings("Custom");
         controls.Update(true);

@@ -96,9 +96,9 @@ void FuzzSkinTheme(const uint8_t* data, size_t size) {
                                      PlaceFlags::KeepParentSize);
         text->SetRect(CRect(4, 28, 60, 40));
         Paint(root, 16);
-        (void)root.OnMouseDown(0, CWindowPoint{10, 20});
+        (void)root.OnMouseDown(platform::MouseButton::Left, CWindowPoint{10, 20});
         Paint(root, 16);
-        (void)root.OnMouseUp(0, CWindowPoint{10, 20});
+        (void)root.OnMouseUp(platform::MouseButton::Left, CWindowPoint{10, 20});
         (void)button->PainterEvent(GetRemoveButtonBorderEvent());
         Paint(root, 8);
         Paint(root, 32);

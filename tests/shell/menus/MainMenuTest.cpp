@@ -142,13 +142,13 @@ TEST_F(MainMenuTest, ButtonsSlideInOneAfterAnotherFlipThenOpenTheirDialogsInPlac
     const uint32_t hoverSounds = GetWindowSoundCount();
     Step(game, 3);
     EXPECT_EQ(GetWindowSoundCount(), hoverSounds);
-    CMouse::Get().OnButtonDown(CMouse::kLeft);
+    CMouse::Get().OnButtonDown(platform::MouseButton::Left);
     Step(game);
     EXPECT_EQ(statistics->GetPartSequence(CMenuArmButton::kPanelPart), ButtonSequence("Panel Pressed"));
     // Released away from it: no command, and the look goes back to normal.
     CMouse::Get().OnMove(320, 470);
     Step(game);
-    CMouse::Get().OnButtonUp(CMouse::kLeft);
+    CMouse::Get().OnButtonUp(platform::MouseButton::Left);
     Step(game);
     EXPECT_EQ(Front(game), menu);
     EXPECT_EQ(statistics->GetPartSequence(CMenuArmButton::kPanelPart), ButtonSequence("Panel Normal"));
@@ -163,9 +163,9 @@ TEST_F(MainMenuTest, ButtonsSlideInOneAfterAnotherFlipThenOpenTheirDialogsInPlac
     EXPECT_EQ(area.Height(), 85);
     CMouse::Get().OnMove(area.left + 3, area.bottom - 3);
     Step(game);
-    CMouse::Get().OnButtonDown(CMouse::kLeft);
+    CMouse::Get().OnButtonDown(platform::MouseButton::Left);
     Step(game);
-    CMouse::Get().OnButtonUp(CMouse::kLeft);
+    CMouse::Get().OnButtonUp(platform::MouseButton::Left);
     Step(game);
     auto* creditsDialog = dynamic_cast<CCreditsDialog*>(Front(game));
     ASSERT_NE(creditsDialog, nullptr);

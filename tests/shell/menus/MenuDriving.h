@@ -28,9 +28,9 @@ inline void Click(CGame* game, const CJWindow* window) {
     const CRect at = window->GetAbsoluteRect();
     CMouse::Get().OnMove((at.left + at.right) / 2, (at.top + at.bottom) / 2);
     Step(game);
-    CMouse::Get().OnButtonDown(CMouse::kLeft);
+    CMouse::Get().OnButtonDown(platform::MouseButton::Left);
     Step(game);
-    CMouse::Get().OnButtonUp(CMouse::kLeft);
+    CMouse::Get().OnButtonUp(platform::MouseButton::Left);
     Step(game);
 }
 

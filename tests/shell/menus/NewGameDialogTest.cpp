@@ -53,13 +53,12 @@ TEST_F(NewGameDialogTest, ANewGameStartsAtEachDifficulty) {
         CNewGameDialog* options = OpenOptions();
         ASSERT_NE(options, nullptr);
         for (int d = 0; d < CNewGameDialog::kDifficulties; ++d) {
-            EXPECT_EQ(options->GetDifficultyButton(d)->IsChecked() != 0, static_cast<uint32_t>(d) == c.lastSelected)
-                << d;
+            EXPECT_EQ(options->GetDifficultyButton(d)->IsChecked(), static_cast<uint32_t>(d) == c.lastSelected) << d;
         }
         if (c.clicked >= 0) {
             Click(options->GetDifficultyButton(c.clicked));
             for (int d = 0; d < CNewGameDialog::kDifficulties; ++d) {
-                EXPECT_EQ(options->GetDifficultyButton(d)->IsChecked() != 0, d == c.clicked) << d;
+                EXPECT_EQ(options->GetDifficultyButton(d)->IsChecked(), d == c.clicked) << d;
             }
         }
         Click(options->GetStartButtons()[0]);

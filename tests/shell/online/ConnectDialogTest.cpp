@@ -52,7 +52,7 @@ TEST_F(ConnectDialogTest, AlwaysConnectedRunsTheCompletionOnTheFirstFrame) {
     WriteIniInt(SettingsLocation.fileName, SettingsLocation.section, "Always Connected", 1);
     int calls = 0;
     CConnectDialog* dialog = Open(&calls);
-    EXPECT_EQ(dialog->GetWatcher()->GetAlwaysConnectedBox()->IsChecked(), 1);
+    EXPECT_TRUE(dialog->GetWatcher()->GetAlwaysConnectedBox()->IsChecked());
     root->Update(0.02f);
     EXPECT_EQ(calls, 1) << "no click needed";
     EXPECT_TRUE(dialog->GetWatcher()->IsLocked());
@@ -71,27 +71,27 @@ TEST_F(ConnectDialogTest, NotConnectedWaitsForTheConfirmation) {
     EXPECT_NE(FindText(dialog, "_"), nullptr) << "the minimise button, added once to the dialog";
 
     // Help view and back.
-    watcher->Notify(watcher->GetHelpButton(), 0);
+    watcher->Notify(watcher->GetHelpButton(), WindowNotice::Invoked);
     EXPECT_STREQ(watcher->GetConnectedButton()->GetText(), "I'm Connected");
     EXPECT_FALSE(watcher->GetHelpButton()->IsShown());
     EXPECT_TRUE(watcher->GetDialButton()->IsShown());
     EXPECT_EQ(watcher->GetMessageText()->GetAlignment(), Justify::Left);
-    watcher->Notify(watcher->GetBackButton(), 0);
+    watcher->Notify(watcher->GetBackButton(), WindowNotice::Invoked);
     EXPECT_STREQ(watcher->GetMessageText()->GetText(), "You need to be connected.");
     EXPECT_TRUE(watcher->GetHelpButton()->IsShown());
     EXPECT_FALSE(watcher->GetDialButton()->IsShown());
 
     // "I'm Connected" in the help view restores the main view, then runs the completion.
-    watcher->Notify(watcher->GetHelpButton(), 0);
-    watcher->Notify(watcher->GetDialButton(), 0);
+    watcher->Notify(watcher->GetHelpButton(), WindowNotice::Invoked);
+    watcher->Notify(watcher->GetDialButton(), WindowNotice::Invoked);
     EXPECT_EQ(calls, 0) << "dialling does nothing here";
-    watcher->Notify(watcher->GetConnectedButton(), 0);
+    watcher->Notify(watcher->GetConnectedButton(), WindowNotice::Invoked);
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(IsInternetConnected());
     EXPECT_STREQ(watcher->GetConnectedButton()->GetText(), "I'm Already Connected")
         << "the accelerator marker is kept apart";
     EXPECT_FALSE(watcher->GetConnectedButton()->IsEnabled());
-    watcher->Notify(watcher->GetConnectedButton(), 0);
+    watcher->Notify(watcher->GetConnectedButton(), WindowNotice::Invoked);
     EXPECT_EQ(calls, 1) << "locked: only Back acts";
 
     // A failed transfer unlocks it, so the player can confirm again.
@@ -100,7 +100,7 @@ TEST_F(ConnectDialogTest, NotConnectedWaitsForTheConfirmation) {
     EXPECT_FALSE(watcher->IsLocked());
     EXPECT_TRUE(watcher->GetConnectedButton()->IsEnabled());
     EXPECT_TRUE(watcher->GetHelpButton()->IsEnabled());
-    watcher->Notify(watcher->GetConnectedButton(), 0);
+    watcher->Notify(watcher->GetConnectedButton(), WindowNotice::Invoked);
     EXPECT_EQ(calls, 2);
 }
 
@@ -113,18 +113,18 @@ TEST_F(ConnectDialogTest, WithoutACompletionTheConfirmationIsDisabled) {
 TEST_F(ConnectDialogTest, TheCheckBoxWritesTheSettingAtOnce) {
     CConnectDialog* dialog = Open(nullptr);
     CConnectWatcher* watcher = dialog->GetWatcher();
-    watcher->GetAlwaysConnectedBox()->SetChecked(1);
-    watcher->Notify(watcher->GetAlwaysConnectedBox(), 1);
+    watcher->GetAlwaysConnectedBox()->SetChecked(true);
+    watcher->Notify(watcher->GetAlwaysConnectedBox(), WindowNotice::Changed);
     EXPECT_EQ(AlwaysConnected(), 1);
-    watcher->GetAlwaysConnectedBox()->SetChecked(0);
-    watcher->Notify(watcher->GetAlwaysConnectedBox(), 0);
+    watcher->GetAlwaysConnectedBox()->SetChecked(false);
+    watcher->Notify(watcher->GetAlwaysConnectedBox(), WindowNotice::Invoked);
     EXPECT_EQ(AlwaysConnected(), 0);
 }
 
 TEST_F(ConnectDialogTest, BackInTheMainViewClosesTheDialog) {
     CJWindowWatch dialog(Open(nullptr));
     auto* connect = static_cast<CConnectDialog*>(dialog.Get());
-    connect->GetWatcher()->Notify(connect->GetWatcher()->GetBackButton(), 0);
+    connect->GetWatcher()->Notify(connect->GetWatcher()->GetBackButton(), WindowNotice::Invoked);
     EXPECT_FALSE(dialog);
 }
 

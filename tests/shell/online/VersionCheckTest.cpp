@@ -184,8 +184,8 @@ TEST_F(VersionCheckTest, OnlineShowsEveryStateAndTheRowButtonsOpenTheRedirectAdd
     ASSERT_EQ(check->GetRowButtons().size(), 4u);
     CJButton* update = check->GetRowButtons()[1];
     ASSERT_NE(update, nullptr);
-    check->Notify(update, 0);
-    check->Notify(update, 0);
+    check->Notify(update, WindowNotice::Invoked);
+    check->Notify(update, WindowNotice::Invoked);
     ASSERT_EQ(opened.size(), 2u) << "each press opens the browser; the dialog stays";
     EXPECT_EQ(opened[0].rfind("https://updates.caromble.example/redirect?dest_url=https%3A%2F%2F", 0), 0u);
     EXPECT_NE(opened[0].find("space%2Ezip"), std::string::npos);

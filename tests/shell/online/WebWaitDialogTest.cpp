@@ -72,7 +72,7 @@ TEST_F(WebWaitDialogTest, CancelAndEscapeEndTheTransferAtOnce) {
         if (escape) {
             EXPECT_TRUE(wait->OnKeyDown(TypedKey::Escape));
         } else {
-            wait->Notify(wait->GetCancelButton(), 0);
+            wait->Notify(wait->GetCancelButton(), WindowNotice::Invoked);
         }
         EXPECT_TRUE(dialog) << "the next frame closes it";
         root->Update(0.02f);

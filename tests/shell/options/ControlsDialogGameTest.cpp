@@ -59,9 +59,9 @@ protected:
         const CRect& place = window->GetAbsoluteRect();
         CMouse::Get().OnMove((place.left + place.right) / 2, (place.top + place.bottom) / 2);
         Frames(1);
-        CMouse::Get().OnButtonDown(CMouse::kLeft);
+        CMouse::Get().OnButtonDown(platform::MouseButton::Left);
         Frames(1);
-        CMouse::Get().OnButtonUp(CMouse::kLeft);
+        CMouse::Get().OnButtonUp(platform::MouseButton::Left);
         Frames(1);
     }
     void TapKey(uint32_t code) {

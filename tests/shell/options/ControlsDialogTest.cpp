@@ -56,7 +56,7 @@ struct Binding {
 
 Binding BindingOf(const CPlayerControls& controls, uint32_t i) {
     const CPlayerControls::Action& a = controls.GetAction(i);
-    return {a.key, a.modifier, a.joystickMask, a.mouseMask};
+    return {a.key, a.modifier, a.joystickMask, a.mouse.ToStored()};
 }
 
 // A rumble device that records whether its effects play.
@@ -97,9 +97,9 @@ protected:
         controls->DefineAction(0, "General", "Shoot", CPlayerControls::kOnce, 0, 0, 0);
         controls->DefineAction(1, "General", "Timeout", CPlayerControls::kOnce, 0, 0, 0);
         controls->DefineAction(2, "Weapons", "Fire", CPlayerControls::kOnce, 0, 0, 0);
-        controls->SetBinding(0, kSpace, 0, 1, 1);
-        controls->SetBinding(1, kKeyP, 0, 2, 0);
-        controls->SetBinding(2, kKeyX, 0, 0, 0);
+        controls->SetBinding(0, kSpace, 0, 1, platform::MouseButton::Left);
+        controls->SetBinding(1, kKeyP, 0, 2, {});
+        controls->SetBinding(2, kKeyX, 0, 0, {});
         controls->StoreAsDefaults();
         controls->LoadBindings(nullptr);
         return controls;
@@ -147,7 +147,7 @@ protected:
     void ChooseDevice(int entry) {
         CJDropList* list = Dialog()->GetDeviceList();
         list->SelectByData(entry, true);
-        Dialog()->Notify(list, kNotifyChanged);
+        Dialog()->Notify(list, WindowNotice::Changed);
     }
 
     CJWindowWatch watch;
@@ -232,7 +232,7 @@ TEST_F(ControlsDialogTest, ClickedButtonBlinksUntilTheKeyIsTakenAndTakesItFromAn
     for (uint32_t at : {0u, 511u, 512u, 1023u, 1024u, 1536u}) {
         platform::SetCounter(1024 * 200 + at);
         screen->DrawIfShown();
-        EXPECT_EQ(timeout->IsChecked(), at % 1024 >= 512 ? 1 : 0) << at;
+        EXPECT_EQ(timeout->IsChecked(), at % 1024 >= 512) << at;
     }
     // Input goes to the capture, not to the windows: a click on CANCEL does nothing.
     ClickOn(dialog->GetCancelButton());
@@ -248,7 +248,7 @@ TEST_F(ControlsDialogTest, ClickedButtonBlinksUntilTheKeyIsTakenAndTakesItFromAn
     EXPECT_FALSE(timeout->IsCapturing());
     EXPECT_FALSE(controls->IsCapturing());
     EXPECT_TRUE(screen->IsInputOn());
-    EXPECT_EQ(timeout->IsChecked(), 0);
+    EXPECT_FALSE(timeout->IsChecked());
     EXPECT_EQ(BindingOf(*controls, 1), (Binding{kSpace, 0, 2, 0}));
     EXPECT_EQ(BindingOf(*controls, 0), (Binding{0, 0, 1, 1}));
     EXPECT_EQ(BindingText(1), Describe(*controls, 1));
@@ -448,7 +448,7 @@ TEST_F(ControlsDialogTest, ClosingWithChangesAsksFirst) {
 
 TEST_F(ControlsDialogTest, ResetRestoresTheDefaultsWithoutSaving) {
     auto controls = MakeControls();
-    controls->SetBinding(0, kKeyA, 0, 0, 0);
+    controls->SetBinding(0, kKeyA, 0, 0, {});
     controls->SnapshotBindings();
     CControlsDialog* dialog = Open(controls.get());
     EXPECT_EQ(BindingText(0), Describe(*controls, 0));
@@ -578,20 +578,20 @@ TEST_F(ControlsDialogTest, ForceFeedbackSwitchFollowsTheChosenDevice) {
     CControlsDialog* dialog = Open(controls.get());
     CJChoiceButton* onOff = dialog->GetForceFeedbackSwitch();
     EXPECT_STREQ(onOff->GetText(), "Enable Force-Feedback");
-    EXPECT_EQ(onOff->IsChecked(), 0);
+    EXPECT_FALSE(onOff->IsChecked());
     EXPECT_FALSE(onOff->IsEnabled());
 
     // The pad: its key, default 1, turns the switch and the effects on.
     ChooseDevice(1);
     EXPECT_TRUE(onOff->IsEnabled());
-    EXPECT_EQ(onOff->IsChecked(), 1);
+    EXPECT_TRUE(onOff->IsChecked());
     EXPECT_TRUE(feedback.IsEnabled());
     ASSERT_TRUE(feedback.StartEffect("Playfield", controls.get(), CForceFeedback::kPlayerDevice));
     ASSERT_TRUE(rumble->playing.back());
 
     // Switched off: stored for the pad, and the running effect stops.
     ClickOn(onOff);
-    EXPECT_EQ(onOff->IsChecked(), 0);
+    EXPECT_FALSE(onOff->IsChecked());
     EXPECT_EQ(ReadIniInt(SettingsLocation.fileName, "Options", padKey.GetText(), -1), 0);
     EXPECT_FALSE(feedback.IsEnabled());
     EXPECT_FALSE(rumble->playing.back());
@@ -599,14 +599,14 @@ TEST_F(ControlsDialogTest, ForceFeedbackSwitchFollowsTheChosenDevice) {
     // Back on the mouse: off; the pad's key stays as it was.
     ChooseDevice(0);
     EXPECT_FALSE(onOff->IsEnabled());
-    EXPECT_EQ(onOff->IsChecked(), 0);
+    EXPECT_FALSE(onOff->IsChecked());
     EXPECT_FALSE(feedback.IsEnabled());
     WriteIniInt(SettingsLocation.fileName, "Options", "Enable ForceFeedback on Device Mouse", 1);
 
     // The pad again reads its key: still off. Switched on, it is stored as 1.
     ChooseDevice(1);
     EXPECT_TRUE(onOff->IsEnabled());
-    EXPECT_EQ(onOff->IsChecked(), 0);
+    EXPECT_FALSE(onOff->IsChecked());
     EXPECT_FALSE(feedback.IsEnabled());
     ClickOn(onOff);
     EXPECT_EQ(ReadIniInt(SettingsLocation.fileName, "Options", padKey.GetText(), -1), 1);
@@ -617,7 +617,7 @@ TEST_F(ControlsDialogTest, ForceFeedbackSwitchFollowsTheChosenDevice) {
     // A dialog opened on the pad shows its key at once.
     dialog = Open(controls.get());
     EXPECT_TRUE(dialog->GetForceFeedbackSwitch()->IsEnabled());
-    EXPECT_EQ(dialog->GetForceFeedbackSwitch()->IsChecked(), 1);
+    EXPECT_TRUE(dialog->GetForceFeedbackSwitch()->IsChecked());
 }
 
 TEST_F(ControlsDialogTest, ADialogClosedDuringACaptureGivesInputBack) {

@@ -23,7 +23,7 @@ struct Binding {
 Binding BindingOf(const CPlayerControls& controls, uint32_t action) {
     const CPlayerControls::Action& a = controls.GetAction(action);
     EXPECT_EQ(a.modifier, 0);
-    return {a.key, a.joystickMask, a.mouseMask};
+    return {a.key, a.joystickMask, a.mouse.ToStored()};
 }
 
 void SelectJoystick(int playerIndex, int id) {
@@ -102,7 +102,7 @@ TEST_F(DefaultControlsJoystickTest, SavedBindingsWinOverEveryDefault) {
     EXPECT_EQ(shoot.key, 44);
     EXPECT_EQ(shoot.modifier, 42);
     EXPECT_EQ(shoot.joystickMask, 2u);
-    EXPECT_EQ(shoot.mouseMask, 4u);
+    EXPECT_EQ(shoot.mouse, platform::MouseButton::Middle);
     EXPECT_EQ(BindingOf(*controls, 1), (Binding{69, 256, 2}));  // a missing key keeps its binding
     controls->RestoreDefaults();
     EXPECT_EQ(BindingOf(*controls, 0), (Binding{57, 128, 1}));

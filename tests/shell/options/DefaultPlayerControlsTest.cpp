@@ -15,14 +15,14 @@ TEST(DefaultPlayerControlsTest, FreshSettingsGiveEachPlayerItsRows) {
     ASSERT_EQ(first->GetActionCount(), 2u);
     EXPECT_EQ(first->GetAction(0).key, 57);
     EXPECT_EQ(first->GetAction(0).joystickMask, 1u);
-    EXPECT_EQ(first->GetAction(0).mouseMask, 1u);
+    EXPECT_EQ(first->GetAction(0).mouse, platform::MouseButton::Left);
     EXPECT_EQ(first->GetAction(0).repeatMode, CPlayerControls::kOnce);
     EXPECT_EQ(first->GetAction(1).key, 69);
     EXPECT_EQ(first->GetAction(1).joystickMask, 256u);
-    EXPECT_EQ(first->GetAction(1).mouseMask, 2u);
+    EXPECT_EQ(first->GetAction(1).mouse, platform::MouseButton::Right);
     const auto second = CreateDefaultPlayerControls(1);
     EXPECT_EQ(second->GetAction(0).key, 76);
-    EXPECT_EQ(second->GetAction(0).mouseMask, 0u);
+    EXPECT_TRUE(second->GetAction(0).mouse.IsEmpty());
     EXPECT_EQ(second->GetAction(1).key, 0);
     EXPECT_EQ(second->GetAction(1).joystickMask, 0u);
     const auto third = CreateDefaultPlayerControls(2);

@@ -101,11 +101,11 @@ protected:
     }
     void Press(CWindowPoint point) {
         MoveTo(point);
-        CMouse::Get().OnButtonDown(CMouse::kLeft);
+        CMouse::Get().OnButtonDown(platform::MouseButton::Left);
         Step();
     }
     void Release() {
-        CMouse::Get().OnButtonUp(CMouse::kLeft);
+        CMouse::Get().OnButtonUp(platform::MouseButton::Left);
         Step();
     }
     void Click(CWindowPoint point) {

@@ -138,7 +138,7 @@ TEST_F(SoundOptionsTest, DialogShowsTheSettingsWithSlidersOnTheirTracks) {
         EXPECT_EQ(dialog->GetSlider(SoundRow::Master)->GetValue(), c.master);
         EXPECT_EQ(dialog->GetSlider(SoundRow::Effects)->GetValue(), c.effects);
         EXPECT_EQ(dialog->GetSlider(SoundRow::Music)->GetValue(), c.music);
-        EXPECT_EQ(dialog->GetMuteButton(SoundRow::Master)->IsChecked() != 0, c.masterMuted);
+        EXPECT_EQ(dialog->GetMuteButton(SoundRow::Master)->IsChecked(), c.masterMuted);
         for (const SoundRow row : {SoundRow::Master, SoundRow::Effects, SoundRow::Music}) {
             const CJSlider* slider = dialog->GetSlider(row);
             EXPECT_EQ(slider->GetRange(), 3334u);
@@ -146,9 +146,9 @@ TEST_F(SoundOptionsTest, DialogShowsTheSettingsWithSlidersOnTheirTracks) {
             EXPECT_LE(slider->GetThumbRect().right, slider->GetWidth());
             EXPECT_GE(slider->GetThumbRect().left, 0);
         }
-        EXPECT_NE(dialog->GetStereoButton()->IsChecked(), 0);
-        EXPECT_EQ(dialog->GetMonoButton()->IsChecked(), 0);
-        EXPECT_NE(dialog->GetBestButton()->IsChecked(), 0);
+        EXPECT_TRUE(dialog->GetStereoButton()->IsChecked());
+        EXPECT_FALSE(dialog->GetMonoButton()->IsChecked());
+        EXPECT_TRUE(dialog->GetBestButton()->IsChecked());
         // The option rows span the mute button and the slider of the master row.
         const CJWindow* masterMute = dialog->GetMuteButton(SoundRow::Master);
         EXPECT_EQ(dialog->GetBestButton()->GetRect().left, masterMute->GetRect().left);
@@ -193,7 +193,7 @@ TEST_F(SoundOptionsTest, EveryControlAppliesAtOnceAndIsWrittenAtTheNextUpdate) {
     dialog->ActivateChild(effects);
     Type(kLeft);
     EXPECT_EQ(effects->GetValue(), 3333u - effects->GetStep());
-    EXPECT_EQ(dialog->GetMuteButton(SoundRow::Effects)->IsChecked(), 0);
+    EXPECT_FALSE(dialog->GetMuteButton(SoundRow::Effects)->IsChecked());
     EXPECT_NEAR(manager.GetEffectsFactor(), SliderPositionToEffectsFactor(effects->GetValue()), 1e-6f);
     Step();
     EXPECT_EQ(Setting("SFx Mute"), "0");
@@ -203,7 +203,7 @@ TEST_F(SoundOptionsTest, EveryControlAppliesAtOnceAndIsWrittenAtTheNextUpdate) {
     dialog->ActivateChild(music);
     Type(kEnd);
     EXPECT_EQ(game->musicVolume, 0);
-    EXPECT_EQ(dialog->GetMuteButton(SoundRow::Music)->IsChecked(), 0);
+    EXPECT_FALSE(dialog->GetMuteButton(SoundRow::Music)->IsChecked());
     ASSERT_NE(game->GetMusicPlayer(), nullptr);
     EXPECT_EQ(game->GetMusicPlayer()->GetVolume(), 0);
     Step();
@@ -214,7 +214,7 @@ TEST_F(SoundOptionsTest, EveryControlAppliesAtOnceAndIsWrittenAtTheNextUpdate) {
     Click(dialog->GetMonoButton());
     EXPECT_FALSE(manager.IsStereo());
     EXPECT_EQ(platform::CapturedChannels(), 1);
-    EXPECT_EQ(dialog->GetStereoButton()->IsChecked(), 0);
+    EXPECT_FALSE(dialog->GetStereoButton()->IsChecked());
     EXPECT_EQ(Setting("Stereo Sounds"), "0");
     Click(dialog->GetStereoButton());
     EXPECT_TRUE(manager.IsStereo());
@@ -223,7 +223,7 @@ TEST_F(SoundOptionsTest, EveryControlAppliesAtOnceAndIsWrittenAtTheNextUpdate) {
     Click(dialog->GetFasterButton());
     EXPECT_EQ(manager.GetChannelLimit(), 5u);
     EXPECT_EQ(Setting("Sounds Mixing Channels"), "5");
-    EXPECT_EQ(dialog->GetBestButton()->IsChecked(), 0);
+    EXPECT_FALSE(dialog->GetBestButton()->IsChecked());
     Click(dialog->GetBestButton());
     EXPECT_EQ(manager.GetChannelLimit(), 32u);
     EXPECT_EQ(Setting("Sounds Mixing Channels"), "32");
@@ -352,9 +352,9 @@ TEST_F(SoundOptionsTest, ChangesAreFoundAgainAfterARestart) {
     // The effects factor went through the file as "%g": it may land one position lower.
     EXPECT_NEAR(static_cast<double>(dialog->GetSlider(SoundRow::Effects)->GetValue()), effects, 1.0);
     EXPECT_EQ(dialog->GetSlider(SoundRow::Music)->GetValue(), music);
-    EXPECT_NE(dialog->GetMuteButton(SoundRow::Effects)->IsChecked(), 0);
-    EXPECT_NE(dialog->GetMonoButton()->IsChecked(), 0);
-    EXPECT_NE(dialog->GetFasterButton()->IsChecked(), 0);
+    EXPECT_TRUE(dialog->GetMuteButton(SoundRow::Effects)->IsChecked());
+    EXPECT_TRUE(dialog->GetMonoButton()->IsChecked());
+    EXPECT_TRUE(dialog->GetFasterButton()->IsChecked());
     // The close button closes it too.
     Click(dialog->GetCloseButton());
     EXPECT_EQ(game->GetRootWindow()->CountChildren(), 0);

@@ -78,9 +78,9 @@ protected:
     }
     void ClickAt(int x, int y) {
         CMouse::Get().OnMove(x, y);
-        CMouse::Get().OnButtonDown(CMouse::kLeft);
+        CMouse::Get().OnButtonDown(platform::MouseButton::Left);
         Frames(1);
-        CMouse::Get().OnButtonUp(CMouse::kLeft);
+        CMouse::Get().OnButtonUp(platform::MouseButton::Left);
         Frames(1);
     }
 

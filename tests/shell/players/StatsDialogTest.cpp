@@ -109,9 +109,9 @@ protected:
     void ClickAt(int x, int y) {
         CMouse::Get().OnMove(x, y);
         Steps(1);
-        CMouse::Get().OnButtonDown(CMouse::kLeft);
+        CMouse::Get().OnButtonDown(platform::MouseButton::Left);
         Steps(1);
-        CMouse::Get().OnButtonUp(CMouse::kLeft);
+        CMouse::Get().OnButtonUp(platform::MouseButton::Left);
         Steps(1);
     }
     void Click(const CJWindow* window) {
@@ -437,8 +437,8 @@ TEST_F(StatsDialogTest, ARenameFromThePlayersPageIsShownAndSaved) {
     // The row stays selected; a double-click on it edits it as well, and "Cancel" changes nothing.
     EXPECT_STREQ(page->GetListBox()->GetSelectedText(), "Miranda\t0\t00:00:00\t1-01\t0");
     ClickRow(page->GetListBox(), 1);
-    CMouse::Get().OnDoubleClick(CMouse::kLeft);
-    CMouse::Get().OnButtonUp(CMouse::kLeft);
+    CMouse::Get().OnDoubleClick(platform::MouseButton::Left);
+    CMouse::Get().OnButtonUp(platform::MouseButton::Left);
     Steps(2);
     editor = dynamic_cast<CNewPlayerDialog*>(Front());
     ASSERT_NE(editor, nullptr);
