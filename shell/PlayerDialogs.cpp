@@ -170,7 +170,7 @@ void CNewPlayerDialog::Save() {
         stats->AddPlayer(record);
         record = nullptr;
     }
-    (void)stats->SaveStats();
+    (void)stats->SaveStatsInBackground();
 }
 
 void CNewPlayerDialog::Leave() {

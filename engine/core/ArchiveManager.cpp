@@ -12,6 +12,7 @@
 #include "engine/core/String.h"
 #include "engine/core/ZipArchive.h"
 #include "platform/AtomicFile.h"
+#include "platform/BackgroundWriter.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
@@ -402,36 +403,70 @@ bool DeleteDataFile(const char* name, uint32_t flags) {
     return platform::RemoveFile(DataFileDiskPath(name, flags));
 }
 
-bool ReplaceDataFile(const char* name, const void* data, uint32_t n, uint32_t flags) {
-    if (name == nullptr || *name == 0 || (data == nullptr && n != 0)) {
+namespace {
+
+// Stores the bytes in a mounted archive's entry of the name. False when no archive holds the name;
+// *stored then is untouched.
+bool ReplaceArchiveEntry(const char* name, const void* data, uint32_t n, uint32_t flags, bool* stored) {
+    bool writable = false;
+    if (!TakesArchives(name, flags) || !CArchiveManager::Get()->GetAttributes(name, &writable)) {
         return false;
     }
-    bool writable = false;
-    if (TakesArchives(name, flags) && CArchiveManager::Get()->GetAttributes(name, &writable)) {
-        if (!writable) {
-            return false;
-        }
-        if (EntryHolds(name, flags, data, n)) {
-            return true;  // an archive is rewritten only for a change
-        }
+    if (!writable) {
+        *stored = false;
+    } else if (EntryHolds(name, flags, data, n)) {
+        *stored = true;  // an archive is rewritten only for a change
+    } else {
         CFileStream stream;
-        if (!stream.Open(name, (flags & ~kOpenRead) | kOpenCreate | kOpenWrite)) {
-            return false;
-        }
-        const bool written = stream.Write(data, n) == n;
+        *stored = stream.Open(name, (flags & ~kOpenRead) | kOpenCreate | kOpenWrite) && stream.Write(data, n) == n;
         stream.Close();
-        return written;
     }
+    return true;
+}
+
+// The disk path a replacement of the name writes, its folders made when the flags ask; empty when the
+// file may not be written.
+std::string PrepareDiskReplacement(const char* name, uint32_t flags) {
     const std::string path = platform::ResolvePath(DataFileDiskPath(name, flags));
     if (path.empty() || (platform::PathExists(path) && !platform::IsFileWritable(path))) {
-        return false;
+        return {};
     }
     const size_t cut = path.find_last_of('/');
     if ((flags & kOpenCreateFolders) != 0 && cut != std::string::npos && cut > 0 &&
         !platform::IsFolder(path.substr(0, cut))) {
         platform::CreateFolders(path.substr(0, cut));
     }
-    return platform::WriteFileAtomically(path, std::string_view(static_cast<const char*>(data), n));
+    return path;
+}
+
+}  // namespace
+
+bool ReplaceDataFile(const char* name, const void* data, uint32_t n, uint32_t flags) {
+    if (name == nullptr || *name == 0 || (data == nullptr && n != 0)) {
+        return false;
+    }
+    bool stored = false;
+    if (ReplaceArchiveEntry(name, data, n, flags, &stored)) {
+        return stored;
+    }
+    const std::string path = PrepareDiskReplacement(name, flags);
+    return !path.empty() && platform::WriteFileAtomically(path, std::string_view(static_cast<const char*>(data), n));
+}
+
+bool ReplaceDataFileInBackground(const char* name, const void* data, uint32_t n, uint32_t flags) {
+    if (name == nullptr || *name == 0 || (data == nullptr && n != 0)) {
+        return false;
+    }
+    bool stored = false;
+    if (ReplaceArchiveEntry(name, data, n, flags, &stored)) {
+        return stored;
+    }
+    const std::string path = PrepareDiskReplacement(name, flags);
+    if (path.empty()) {
+        return false;
+    }
+    platform::SaveFileInBackground(path, std::string(static_cast<const char*>(data), n));
+    return true;
 }
 
 bool IsDataFileWritable(const char* name, uint32_t flags) {
