@@ -12,6 +12,7 @@
 # monotonic clock the log uses) and names, for each gap over 50 ms, where its main thread ran and
 # where it slept. PRESENT_GAPS_KEEP=<folder> keeps the logs (and the profile) there.
 # PRESENT_GAPS_CPUS=<list> pins both programs and the server to those CPUs (taskset -c).
+# PRESENT_GAPS_DISPLAY=:<n> gives the server that display (default: a random one from :90 to :189).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build-rel}" && pwd)"
@@ -25,7 +26,7 @@ if [ -n "${PRESENT_GAPS_CPUS:-}" ]; then
 fi
 
 work="$(mktemp -d)"
-display=":$((90 + RANDOM % 100))"
+display="${PRESENT_GAPS_DISPLAY:-:$((90 + RANDOM % 100))}"
 "${pin[@]}" Xvfb "$display" -screen 0 "${PRESENT_GAPS_SCREEN:-640x480x16}" -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 game_pid=""
