@@ -13,6 +13,9 @@
 # where it slept. PRESENT_GAPS_KEEP=<folder> keeps the logs (and the profile) there.
 # PRESENT_GAPS_CPUS=<list> pins both programs and the server to those CPUs (taskset -c).
 # PRESENT_GAPS_DISPLAY=:<n> gives the server that display (default: a random one from :90 to :189).
+# PRESENT_GAPS_LOSE=1 holds the paddle at the playfield's left edge for the last 8 s before each
+# round skip, so that balls are lost and games with points end and are filed (the statistics saved)
+# during the measured time.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build-rel}" && pwd)"
@@ -83,7 +86,11 @@ end=$((SECONDS + seconds))
 next_round=$((SECONDS + 15))
 step=0
 while [ "$SECONDS" -lt "$end" ]; do
-  xdotool mousemove $(((step * 37) % (screen_width * 3 / 4))) $((screen_height * 5 / 6)) >/dev/null 2>&1 || true
+  x=$(((step * 37) % (screen_width * 3 / 4)))
+  if [ "${PRESENT_GAPS_LOSE:-0}" = "1" ] && [ "$SECONDS" -ge $((next_round - 8)) ]; then
+    x=0
+  fi
+  xdotool mousemove "$x" $((screen_height * 5 / 6)) >/dev/null 2>&1 || true
   if [ $((step % 10)) -eq 0 ]; then
     xdotool click 1 >/dev/null 2>&1 || true
   fi
