@@ -424,49 +424,41 @@ bool ReplaceArchiveEntry(const char* name, const void* data, uint32_t n, uint32_
     return true;
 }
 
-// The disk path a replacement of the name writes, its folders made when the flags ask; empty when the
-// file may not be written.
-std::string PrepareDiskReplacement(const char* name, uint32_t flags) {
+// A disk file's replacement goes through the save given, which stores the bytes at the path.
+template <typename DiskSave>
+bool ReplaceDataFileThrough(const char* name, const void* data, uint32_t n, uint32_t flags, DiskSave save) {
+    if (name == nullptr || *name == 0 || (data == nullptr && n != 0)) {
+        return false;
+    }
+    bool stored = false;
+    if (ReplaceArchiveEntry(name, data, n, flags, &stored)) {
+        return stored;
+    }
     const std::string path = platform::ResolvePath(DataFileDiskPath(name, flags));
     if (path.empty() || (platform::PathExists(path) && !platform::IsFileWritable(path))) {
-        return {};
+        return false;
     }
     const size_t cut = path.find_last_of('/');
     if ((flags & kOpenCreateFolders) != 0 && cut != std::string::npos && cut > 0 &&
         !platform::IsFolder(path.substr(0, cut))) {
         platform::CreateFolders(path.substr(0, cut));
     }
-    return path;
+    return save(path, std::string_view(static_cast<const char*>(data), n));
 }
 
 }  // namespace
 
 bool ReplaceDataFile(const char* name, const void* data, uint32_t n, uint32_t flags) {
-    if (name == nullptr || *name == 0 || (data == nullptr && n != 0)) {
-        return false;
-    }
-    bool stored = false;
-    if (ReplaceArchiveEntry(name, data, n, flags, &stored)) {
-        return stored;
-    }
-    const std::string path = PrepareDiskReplacement(name, flags);
-    return !path.empty() && platform::WriteFileAtomically(path, std::string_view(static_cast<const char*>(data), n));
+    return ReplaceDataFileThrough(name, data, n, flags, [](const std::string& path, std::string_view bytes) {
+        return platform::WriteFileAtomically(path, bytes);
+    });
 }
 
 bool ReplaceDataFileInBackground(const char* name, const void* data, uint32_t n, uint32_t flags) {
-    if (name == nullptr || *name == 0 || (data == nullptr && n != 0)) {
-        return false;
-    }
-    bool stored = false;
-    if (ReplaceArchiveEntry(name, data, n, flags, &stored)) {
-        return stored;
-    }
-    const std::string path = PrepareDiskReplacement(name, flags);
-    if (path.empty()) {
-        return false;
-    }
-    platform::SaveFileInBackground(path, std::string(static_cast<const char*>(data), n));
-    return true;
+    return ReplaceDataFileThrough(name, data, n, flags, [](const std::string& path, std::string_view bytes) {
+        platform::SaveFileInBackground(path, std::string(bytes));
+        return true;
+    });
 }
 
 bool IsDataFileWritable(const char* name, uint32_t flags) {
