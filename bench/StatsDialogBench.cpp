@@ -1,7 +1,9 @@
 // The statistics dialog over 13 players with 500 games each: opening it (six pages built, filled
 // and sorted; target under 100 ms), and re-sorting the "High Scores" page by "Difficulty" through
 // the pages' compare rule beside the list box's own numeric sort of the same rows, both starting
-// from the score order, in turns in one run (target: within 2 times, "ratio" >= 0.5).
+// from the score order, in turns in one run (target: within 2 times, "ratio" >= 0.5). And the save of
+// "Stats.dat" made during play: what the frame pays (the text and its compression, handed to the
+// background writer) beside what the writer then takes off the frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,7 +19,9 @@
 #include "engine/ui/JListBox.h"
 #include "engine/ui/WindowToolkit.h"
 #include "game/Stats.h"
+#include "platform/BackgroundWriter.h"
 #include "shell/players/StatsDialog.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -32,7 +36,7 @@ constexpr int kTimeColumn = 3;
 
 // The statistics of 13 players (the last the guest) with 500 stored games each, seeded.
 struct StatsFixture {
-    StatsFixture() {
+    explicit StatsFixture(uint32_t gamesEach = kGamesEach) {
         ResetWindowToolkit();
         font = bench::MakeBoxFont();
         SetDefaultWindowFont(font.get());
@@ -41,7 +45,7 @@ struct StatsFixture {
             auto player = std::make_unique<CPlayerStats>();
             player->ResetProperties();
             player->name.Format("Player %02u", p);
-            for (uint32_t g = 0; g < kGamesEach; ++g) {
+            for (uint32_t g = 0; g < gamesEach; ++g) {
                 auto* game = new CGameStats();
                 game->ResetProperties();
                 game->levelOfDifficulty = random.Next() % 4;
@@ -115,5 +119,33 @@ void BM_StatsHighScoresByDifficultyVsNumericSort(benchmark::State& state) {
     state.counters["rows"] = ruled->GetRowCount();
 }
 BENCHMARK(BM_StatsHighScoresByDifficultyVsNumericSort)->Apply(bench::ReferenceCase);
+
+// The time is the frame's part; "writer_ms" the mean time until the writer had stored the file.
+void BM_StatsSaveInPlay13Players(benchmark::State& state) {
+    testenv::EnterFreshFolder();
+    {
+        StatsFixture f(static_cast<uint32_t>(state.range(0)));
+        double writerSeconds = 0.0;
+        bool stored = true;
+        for (auto _ : state) {
+            f.stats.allPlayersTotals.pointsScored += 1;  // a change, so that every save writes
+            const auto start = Clock::now();
+            stored = f.stats.SaveStatsInBackground() && stored;
+            const auto handedOver = Clock::now();
+            stored = platform::WaitForBackgroundSaves("Stats.dat") && stored;
+            state.SetIterationTime(std::chrono::duration<double>(handedOver - start).count());
+            writerSeconds += std::chrono::duration<double>(Clock::now() - handedOver).count();
+        }
+        state.counters["writer_ms"] = writerSeconds * 1000.0 / static_cast<double>(state.iterations());
+        state.counters["stored"] = stored ? 1 : 0;
+    }
+    testenv::LeaveFolder();
+}
+BENCHMARK(BM_StatsSaveInPlay13Players)
+    ->ArgName("games_each")
+    ->Arg(1)
+    ->Arg(kGamesEach)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -12,6 +12,10 @@
 # monotonic clock the log uses) and names, for each gap over 50 ms, where its main thread ran and
 # where it slept. PRESENT_GAPS_KEEP=<folder> keeps the logs (and the profile) there.
 # PRESENT_GAPS_CPUS=<list> pins both programs and the server to those CPUs (taskset -c).
+# PRESENT_GAPS_DISPLAY=:<n> gives the server that display (default: a random one from :90 to :189).
+# PRESENT_GAPS_LOSE=1 holds the paddle at the playfield's left edge for the last 8 s before each
+# round skip, so that balls are lost and games with points end and are filed (the statistics saved)
+# during the measured time.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build-rel}" && pwd)"
@@ -25,7 +29,7 @@ if [ -n "${PRESENT_GAPS_CPUS:-}" ]; then
 fi
 
 work="$(mktemp -d)"
-display=":$((90 + RANDOM % 100))"
+display="${PRESENT_GAPS_DISPLAY:-:$((90 + RANDOM % 100))}"
 "${pin[@]}" Xvfb "$display" -screen 0 "${PRESENT_GAPS_SCREEN:-640x480x16}" -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 game_pid=""
@@ -82,7 +86,11 @@ end=$((SECONDS + seconds))
 next_round=$((SECONDS + 15))
 step=0
 while [ "$SECONDS" -lt "$end" ]; do
-  xdotool mousemove $(((step * 37) % (screen_width * 3 / 4))) $((screen_height * 5 / 6)) >/dev/null 2>&1 || true
+  x=$(((step * 37) % (screen_width * 3 / 4)))
+  if [ "${PRESENT_GAPS_LOSE:-0}" = "1" ] && [ "$SECONDS" -ge $((next_round - 8)) ]; then
+    x=0
+  fi
+  xdotool mousemove "$x" $((screen_height * 5 / 6)) >/dev/null 2>&1 || true
   if [ $((step % 10)) -eq 0 ]; then
     xdotool click 1 >/dev/null 2>&1 || true
   fi

@@ -80,6 +80,12 @@ CString FillIn(const CLocalizedString& text, const CString& score, const CString
     return out;
 }
 
+void MakeStatsFileWritable() {
+    if (IsFileReadOnly(kStatsFile)) {
+        SetFileReadOnly(kStatsFile, false);
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -304,12 +310,16 @@ void CStats::AddGuestWhenEmpty() {
 }
 
 bool CStats::SaveStats() {
-    if (IsFileReadOnly(kStatsFile)) {
-        SetFileReadOnly(kStatsFile, false);
-    }
+    MakeStatsFileWritable();
     // Written beside and renamed over the old file by the one save every file goes through; an
     // unchanged file is not written again.
     return SaveObjectToFile(this, kStatsFile, kSaveFlags);
+}
+
+bool CStats::SaveStatsInBackground() {
+    MakeStatsFileWritable();
+    // A lost game must not wait for the disk within its frame; the next load or save of the file waits.
+    return SaveObjectToFileInBackground(this, kStatsFile, kSaveFlags);
 }
 
 void CStats::AddPlayer(std::unique_ptr<CPlayerStats> player) {
@@ -342,7 +352,7 @@ bool CStats::FinishCurrentGame() {
     }
     allPlayersTotals.AddToTotals(currentGame);
     allPlayersBest.KeepBest(currentGame);
-    return SaveStats();
+    return SaveStatsInBackground();
 }
 
 CGameStats* CStats::StoreCurrentGame() {
@@ -387,7 +397,7 @@ bool CStats::FileFinishedGame(uint32_t roundIndex, CFiledGameResult* result) {
     } else {
         result->storedGame = StoreCurrentGame();
         // The stored record is what the high-score lists show: it goes to disk with the totals.
-        (void)SaveStats();
+        (void)SaveStatsInBackground();
         CString rank;
         rank.Format("%u", overall + 1);
         result->message = FillIn(kRanks, points, &rank);
@@ -412,7 +422,7 @@ void CStats::SuspendCurrentGame(uint32_t roundIndex, uint32_t ballsLeft) {
     suspended->CopyPropertiesFrom(currentGame);
     suspended->ballsLeft = ballsLeft;
     player->SetSuspendedGame(suspended);
-    (void)SaveStats();
+    (void)SaveStatsInBackground();
 }
 
 uint32_t CStats::RestoreSuspendedGame() {
@@ -429,7 +439,7 @@ void CStats::DiscardSuspendedGame() {
     if (CPlayerStats* player = GetCurrentPlayer(); player != nullptr) {
         player->SetSuspendedGame(nullptr);
     }
-    (void)SaveStats();
+    (void)SaveStatsInBackground();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -118,6 +118,10 @@ public:
     void LoadStats();
     // Writes "Stats.dat" beside the old file and renames it over, so a failed write keeps the old one.
     bool SaveStats();
+    // The same save with the bytes made now and written by the background writer: true when they were
+    // handed over. A later load or SaveStats waits for it; the exit's SaveStats stores the whole record
+    // again when it was not stored, and reports its own failure.
+    bool SaveStatsInBackground();
 
     uint32_t GetPlayerCount() const { return playerCount; }
     CPlayerStats* GetPlayer(uint32_t i) const { return players[i]; }
@@ -133,7 +137,8 @@ public:
 
     CGameStats* GetCurrentGame() { return &currentGame; }
     void ResetCurrentGame() { currentGame.ResetProperties(); }
-    // Folds the current game into the player's and everyone's totals and bests, then saves.
+    // Folds the current game into the player's and everyone's totals and bests, then saves (in the
+    // background, as the filing, suspending and discarding below do).
     bool FinishCurrentGame();
     // Appends a copy of the current game to the current player's records; returns it.
     CGameStats* StoreCurrentGame();

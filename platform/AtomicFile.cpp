@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/BackgroundWriter.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
 #include "platform/TestSwitches.h"
@@ -167,6 +168,7 @@ bool IsTemporarySuffix(std::string_view suffix) {
 
 FileReadResult ReadFileBounded(const std::string& path, std::size_t maxBytes, std::string* bytes) {
     bytes->clear();
+    (void)WaitForBackgroundSaves(path);
     // Never blocks: a FIFO or device in the file's place must not stall start-up with its lock held.
     FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!file.IsOpen()) {
@@ -317,6 +319,8 @@ void RemoveLeftoverTemporaries(const std::string& path) {
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    // A save made here goes in after those handed to the background writer before it.
+    (void)WaitForBackgroundSaves(path);
     FileReplacement replacement(path);
     std::string present;
     if (ReadFileBounded(replacement.GetTargetPath(), bytes.size(), &present) == FileReadResult::Ok &&

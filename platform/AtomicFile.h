@@ -11,7 +11,8 @@ namespace platform {
 enum class FileReadResult { Ok, Missing, Failed };
 
 // Reads the whole file into bytes. Failed covers read errors, files above maxBytes and anything but
-// a regular file (folders, FIFOs, devices), which is never opened in a way that could block.
+// a regular file (folders, FIFOs, devices), which is never opened in a way that could block. The
+// file's background saves (BackgroundWriter.h) are waited for first, as they are by the save below.
 [[nodiscard]] FileReadResult ReadFileBounded(const std::string& path, std::size_t maxBytes, std::string* bytes);
 
 // A new version of a file, built in a temporary beside it ("<name>.tmp<pid>-<n>") and put in the file's

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/BackgroundWriter.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
 
@@ -197,6 +198,7 @@ bool File::Open(const std::string& path, Mode mode) {
     if (resolved.empty() || IsFolderOnDisk(resolved)) {
         return false;
     }
+    (void)WaitForBackgroundSaves(resolved);
     const char* how = "rb";
     if (mode != Mode::Read) {
         if (Exists(resolved)) {

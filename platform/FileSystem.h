@@ -36,7 +36,8 @@ public:
     File& operator=(const File&) = delete;
 
     // Folders never open as files. Writing modes refuse a file whose owner write bit is clear, and
-    // Create refuses a new file in a folder that IsFolderWritable denies.
+    // Create refuses a new file in a folder that IsFolderWritable denies. The file's background saves
+    // are waited for first.
     [[nodiscard]] bool Open(const std::string& path, Mode mode);
     // False when buffered bytes could not reach the disk (a full disk shows up here) or an earlier
     // write was lost; the file is closed either way.

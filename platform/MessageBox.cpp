@@ -1,6 +1,7 @@
 // Message boxes over SDL, standard error when there is no screen, and the immediate exits.
 #include "platform/MessageBox.h"
 
+#include "platform/BackgroundWriter.h"
 #include "platform/Desktop.h"
 #include "platform/SdlWindow.h"
 #include "platform/TerminationSignals.h"
@@ -215,7 +216,9 @@ void FatalExit(const char* caption, const char* text) {
 }
 
 void ExitProcess(int code) {
-    // No atexit handlers or static destructors: they could meet half-built engine state.
+    // No atexit handlers or static destructors: they could meet half-built engine state. The saves
+    // already handed over are the player's: they end first.
+    FinishBackgroundSaves();
     ReleaseDisplayForExit();
     std::fflush(nullptr);
     std::_Exit(code);

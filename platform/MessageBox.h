@@ -37,7 +37,8 @@ std::string CutMessageText(std::string_view text, int lines);
 using FatalExitHook = void (*)(const char* caption, const char* text);
 void SetFatalExitHook(FatalExitHook hook);
 
-// Ends the process at once with the code (no destructors of the engine run).
+// Ends the process at once with the code (no destructors of the engine run), once the saves handed to
+// the background writer are done.
 [[noreturn]] void ExitProcess(int code);
 
 // Tests may watch every box; the hook's result is returned instead of showing anything.

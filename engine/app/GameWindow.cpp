@@ -16,6 +16,7 @@
 #include "engine/input/Mouse.h"
 #include "engine/input/TypedCodes.h"
 #include "engine/sound/SoundManager.h"
+#include "platform/BackgroundWriter.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/Keys.h"
@@ -151,6 +152,7 @@ void ShutdownGame() {
     }
     g_gameOwner->reset();
     platform::DestroyGameWindow();
+    platform::FinishBackgroundSaves();
     std::exit(0);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/core/String.h"
 #include "engine/core/ZipArchive.h"
 #include "platform/AtomicFile.h"
+#include "platform/BackgroundWriter.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
@@ -402,25 +403,36 @@ bool DeleteDataFile(const char* name, uint32_t flags) {
     return platform::RemoveFile(DataFileDiskPath(name, flags));
 }
 
-bool ReplaceDataFile(const char* name, const void* data, uint32_t n, uint32_t flags) {
+namespace {
+
+// Stores the bytes in a mounted archive's entry of the name. False when no archive holds the name;
+// *stored then is untouched.
+bool ReplaceArchiveEntry(const char* name, const void* data, uint32_t n, uint32_t flags, bool* stored) {
+    bool writable = false;
+    if (!TakesArchives(name, flags) || !CArchiveManager::Get()->GetAttributes(name, &writable)) {
+        return false;
+    }
+    if (!writable) {
+        *stored = false;
+    } else if (EntryHolds(name, flags, data, n)) {
+        *stored = true;  // an archive is rewritten only for a change
+    } else {
+        CFileStream stream;
+        *stored = stream.Open(name, (flags & ~kOpenRead) | kOpenCreate | kOpenWrite) && stream.Write(data, n) == n;
+        stream.Close();
+    }
+    return true;
+}
+
+// A disk file's replacement goes through the save given, which stores the bytes at the path.
+template <typename DiskSave>
+bool ReplaceDataFileThrough(const char* name, const void* data, uint32_t n, uint32_t flags, DiskSave save) {
     if (name == nullptr || *name == 0 || (data == nullptr && n != 0)) {
         return false;
     }
-    bool writable = false;
-    if (TakesArchives(name, flags) && CArchiveManager::Get()->GetAttributes(name, &writable)) {
-        if (!writable) {
-            return false;
-        }
-        if (EntryHolds(name, flags, data, n)) {
-            return true;  // an archive is rewritten only for a change
-        }
-        CFileStream stream;
-        if (!stream.Open(name, (flags & ~kOpenRead) | kOpenCreate | kOpenWrite)) {
-            return false;
-        }
-        const bool written = stream.Write(data, n) == n;
-        stream.Close();
-        return written;
+    bool stored = false;
+    if (ReplaceArchiveEntry(name, data, n, flags, &stored)) {
+        return stored;
     }
     const std::string path = platform::ResolvePath(DataFileDiskPath(name, flags));
     if (path.empty() || (platform::PathExists(path) && !platform::IsFileWritable(path))) {
@@ -431,7 +443,22 @@ bool ReplaceDataFile(const char* name, const void* data, uint32_t n, uint32_t fl
         !platform::IsFolder(path.substr(0, cut))) {
         platform::CreateFolders(path.substr(0, cut));
     }
-    return platform::WriteFileAtomically(path, std::string_view(static_cast<const char*>(data), n));
+    return save(path, std::string_view(static_cast<const char*>(data), n));
+}
+
+}  // namespace
+
+bool ReplaceDataFile(const char* name, const void* data, uint32_t n, uint32_t flags) {
+    return ReplaceDataFileThrough(name, data, n, flags, [](const std::string& path, std::string_view bytes) {
+        return platform::WriteFileAtomically(path, bytes);
+    });
+}
+
+bool ReplaceDataFileInBackground(const char* name, const void* data, uint32_t n, uint32_t flags) {
+    return ReplaceDataFileThrough(name, data, n, flags, [](const std::string& path, std::string_view bytes) {
+        platform::SaveFileInBackground(path, std::string(bytes));
+        return true;
+    });
 }
 
 bool IsDataFileWritable(const char* name, uint32_t flags) {

@@ -98,6 +98,10 @@ bool DeleteDataFile(const char* name, uint32_t flags);
 // so a failure leaves the old file whole; an entry of a mounted archive is rewritten through the
 // archive. With flag 0x100 missing folders are made. False when the bytes could not be stored.
 [[nodiscard]] bool ReplaceDataFile(const char* name, const void* data, uint32_t n, uint32_t flags);
+// As ReplaceDataFile, but a disk file is written by the background writer after the call returns:
+// true when the bytes were handed over (an archive entry is stored at once). Later reads, opens and
+// saves of the file wait for it.
+[[nodiscard]] bool ReplaceDataFileInBackground(const char* name, const void* data, uint32_t n, uint32_t flags);
 
 // An archive entry answers for itself; otherwise whether the disk path may be written.
 bool IsDataFileWritable(const char* name, uint32_t flags);

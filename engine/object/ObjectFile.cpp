@@ -141,19 +141,23 @@ bool CObject::ReadFromStream(CFileStream& stream) {
     return true;
 }
 
-bool SaveObjectToFile(CObject* object, const char* path, uint32_t flags) {
+namespace {
+
+using ReplaceFunction = bool (*)(const char* name, const void* data, uint32_t n, uint32_t flags);
+
+// The whole file is made in memory first: the save then either leaves the old file or puts the new
+// one in its place, and writes nothing when the bytes are those already stored.
+bool SaveObjectThrough(CObject* object, const char* path, uint32_t flags, ReplaceFunction replace) {
     if (object == nullptr || !IsDataFileWritable(path, flags)) {
         return false;
     }
-    // The whole file is made in memory first: the save then either leaves the old file or puts the
-    // new one in its place, and writes nothing when the bytes are those already stored.
     const uint32_t fileFlags = flags & ~kOpenCompressed;
     CObjectFileStream text;
     text.AttachMemoryStream(std::make_unique<CMemoryFileBuf>(), fileFlags | kOpenCreate | kOpenWrite);
     object->WriteText(text);
     auto* image = static_cast<CMemoryFileBuf*>(text.GetBuffer());
     if ((flags & kOpenCompressed) == 0) {
-        return ReplaceDataFile(path, image->GetData(), static_cast<uint32_t>(image->GetSize()), fileFlags);
+        return replace(path, image->GetData(), static_cast<uint32_t>(image->GetSize()), fileFlags);
     }
     CFileStream packed;
     packed.Attach(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
@@ -161,5 +165,15 @@ bool SaveObjectToFile(CObject* object, const char* path, uint32_t flags) {
         return false;
     }
     auto* block = static_cast<CMemoryFileBuf*>(packed.GetBuffer());
-    return ReplaceDataFile(path, block->GetData(), static_cast<uint32_t>(block->GetSize()), fileFlags);
+    return replace(path, block->GetData(), static_cast<uint32_t>(block->GetSize()), fileFlags);
+}
+
+}  // namespace
+
+bool SaveObjectToFile(CObject* object, const char* path, uint32_t flags) {
+    return SaveObjectThrough(object, path, flags, ReplaceDataFile);
+}
+
+bool SaveObjectToFileInBackground(CObject* object, const char* path, uint32_t flags) {
+    return SaveObjectThrough(object, path, flags, ReplaceDataFileInBackground);
 }

@@ -62,3 +62,6 @@ CObject* LoadObjectFromFile(const char* path, uint32_t flags, bool resave, CObje
 // True when the file holds the object's text afterwards; an unchanged file is not written. False for
 // archive entries and read-only files.
 bool SaveObjectToFile(CObject* object, const char* path, uint32_t flags);
+// The same bytes made now and written by the background writer (ReplaceDataFileInBackground): true
+// when they were handed over.
+bool SaveObjectToFileInBackground(CObject* object, const char* path, uint32_t flags);

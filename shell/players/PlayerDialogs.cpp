@@ -165,7 +165,7 @@ void CNewPlayerDialog::Save() {
         stats->AddPlayer(std::move(newRecord));
         record = nullptr;
     }
-    (void)stats->SaveStats();
+    (void)stats->SaveStatsInBackground();
 }
 
 void CNewPlayerDialog::Leave() {

@@ -35,6 +35,7 @@
 #include "game/ScoreDisplay.h"
 #include "game/Sprite.h"
 #include "game/Stats.h"
+#include "platform/BackgroundWriter.h"
 #include "tests/support/BuiltSet.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/content/ContentBuilder.h"
@@ -242,6 +243,8 @@ TEST_F(PlayfieldTest, LastRoundCompletesTheGameWhichIsFiledInTheStatistics) {
     EXPECT_EQ(game.statsDialogs, 1);
     EXPECT_EQ(game.idles, 1);
     EXPECT_NE(std::string(game.message.GetText()).find("ranks number 1"), std::string::npos);
+    // The filing's saves were handed to the background writer.
+    EXPECT_TRUE(platform::WaitForBackgroundSaves("Stats.dat"));
     EXPECT_TRUE(fs::exists(testenv::TestFolder() / "Stats.dat"));
     CStats reloaded;
     reloaded.LoadStats();

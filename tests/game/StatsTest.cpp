@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "engine/core/FileUtilities.h"
+#include "platform/BackgroundWriter.h"
 #include "platform/Process.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -335,6 +336,8 @@ TEST(StatsTest, FiledGamesRankAndTheFileIsWritten) {
     EXPECT_EQ(result.storedGame->gamesFinished, 1u);
     EXPECT_EQ(stats.allPlayersTotals.pointsScored, 1234567u);
     EXPECT_EQ(stats.GetCurrentPlayer()->careerBest.pointsScored, 1234567u);
+    // The filing's saves were handed to the background writer.
+    EXPECT_TRUE(platform::WaitForBackgroundSaves("Stats.dat"));
     EXPECT_TRUE(fs::exists(testenv::TestFolder() / "Stats.dat"));
 
     // An equal score takes the same rank, and no own game is better either.
