@@ -20,4 +20,6 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 cd "$build"
-ctest -j "$jobs" --output-on-failure --timeout 300
+# The tests spend about a fifth of their time waiting (the saves' syncs, the programs they start): half
+# again as many tests as processors keep every processor busy.
+ctest -j "$((jobs + (jobs + 1) / 2))" --output-on-failure --timeout 300
