@@ -49,6 +49,9 @@ protected:
     }
     void TearDown() override {
         GetDemoRecorder().SetTargetFrame(nullptr);
+        // The palette arrays are zero until a game sets its palette.
+        std::memset(GamePalette555, 0, sizeof GamePalette555);
+        std::memset(GamePalette565, 0, sizeof GamePalette565);
         PlayTest::TearDown();
     }
 
