@@ -1,5 +1,6 @@
 // A fixture for tests that run the game object on a copy of the built sample set: a 16-bit full-screen
-// headless display, the game window active, no mouse button held.
+// headless display, the game window active, no mouse button held. What a game leaves in the
+// process (the menu toy's remembered edge among it) is forgotten when the test ends.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "game/GameInterface.h"
 #include "platform/Display.h"
 #include "shell/Game.h"
+#include "shell/menus/GameMenuBalls.h"
 #include "tests/support/BuiltSet.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -28,6 +30,10 @@ protected:
         CMouse::Get().ForgetButtons();
     }
     void TearDown() override {
+        // The toy's globals outlive the game object: its polygons and ball sequence belong to the
+        // game just ended, and the last edge the pointer touched would light up at the next game's
+        // first completion.
+        GetMenuBallToy() = MenuBallToy{};
         SetGameWindowState(false, false);
         SetCommandLine("");
     }
