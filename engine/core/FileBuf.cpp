@@ -284,15 +284,13 @@ bool CMemoryFileBuf::Reserve(uint32_t n) {
     }
     const uint64_t grown = std::max<uint64_t>({n, uint64_t{capacity} + capacity / 2, uint64_t{capacity} + 4});
     const uint32_t newCapacity = static_cast<uint32_t>(std::min<uint64_t>(grown, UINT32_MAX));
-    auto* bytes = static_cast<uint8_t*>(std::malloc(newCapacity));
+    // An owned block grows in place where the allocator can (a large one is remapped, not copied).
+    auto* bytes = static_cast<uint8_t*>(ownsData ? std::realloc(data, newCapacity) : std::malloc(newCapacity));
     if (bytes == nullptr) {
         return false;
     }
-    if (size > 0) {
+    if (!ownsData && size > 0) {
         std::memcpy(bytes, data, size);
-    }
-    if (ownsData) {
-        std::free(data);
     }
     data = bytes;
     capacity = newCapacity;

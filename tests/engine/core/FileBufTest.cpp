@@ -40,6 +40,7 @@ TEST(FileBufTest, MemoryBufferGrowsByHalfAtLeastFourBytes) {
     EXPECT_EQ(buffer.Write("bcde", 4), 4u);
     EXPECT_EQ(buffer.GetCapacity(), 8u);  // largest of 5, 4 + 2 and 4 + 4
     EXPECT_EQ(buffer.GetSize(), 5);
+    EXPECT_EQ(std::memcmp(buffer.GetData(), "abcde", 5), 0);  // the bytes written before a growth stay
 
     CMemoryFileBuf hundred;
     ASSERT_TRUE(hundred.Reserve(100));
