@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures stalls in play under a virtual X server: the gaps between the frames the game hands to
 # its window while a round is played, beside those of a minimal SDL program presenting a moving
-# 640 x 480 picture at 60 Hz (still_picture --moving --cover) under the same server in the same run.
+# 640 x 480 picture at 60 Hz (still_picture --moving --cover) under the same server and the same
+# input in the same run.
 # For each program: frames, median gap, gaps over 20, 50 and 100 ms, the 99th percentile and the
 # longest; then each of the game's gaps over 50 ms with its main thread's own CPU time in it.
 #   bench/present-gaps.sh [build folder, default build-rel] [seconds, default 60]
@@ -33,8 +34,10 @@ display="${PRESENT_GAPS_DISPLAY:-:$((90 + RANDOM % 100))}"
 "${pin[@]}" Xvfb "$display" -screen 0 "${PRESENT_GAPS_SCREEN:-640x480x16}" -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 game_pid=""
+still_pid=""
 cleanup() {
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  [ -n "$still_pid" ] && kill "$still_pid" 2>/dev/null || true
   kill "$xvfb" 2>/dev/null || true
   if [ -n "${PRESENT_GAPS_KEEP:-}" ]; then
     mkdir -p "$PRESENT_GAPS_KEEP"
@@ -49,8 +52,43 @@ sleep 1
 "$content_builder" "$work/content" >/dev/null
 cp "$game" "$work/content/caromble"
 
-# The reference: the moving picture over the whole screen, as the game's full screen window is.
-"${pin[@]}" "$still" "$seconds" --moving --cover --gaps "$work/still-gaps.log"
+# The player's input, for the given seconds: the paddle sweeps with the mouse, a click now and then
+# (a click launches the ball). Every 15 s the round is skipped by its typed code, so a new round and
+# theme load in the middle of play. Return every 2 s does nothing in play and, after a lost game,
+# closes the statistics and starts the next game through the same three choices. Each xdotool call
+# is a new client of the server, which the server serves between the frames: the minimal program
+# gets the same input, so that both measure the same server.
+play_input() {
+  local end=$((SECONDS + $1)) next_round=$((SECONDS + 15)) step=0 x
+  while [ "$SECONDS" -lt "$end" ]; do
+    x=$(((step * 37) % (screen_width * 3 / 4)))
+    if [ "${PRESENT_GAPS_LOSE:-0}" = "1" ] && [ "$SECONDS" -ge $((next_round - 8)) ]; then
+      x=0
+    fi
+    xdotool mousemove "$x" $((screen_height * 5 / 6)) >/dev/null 2>&1 || true
+    if [ $((step % 10)) -eq 0 ]; then
+      xdotool click 1 >/dev/null 2>&1 || true
+    fi
+    if [ $((step % 20)) -eq 5 ]; then
+      xdotool key Return >/dev/null 2>&1 || true
+    fi
+    if [ "$SECONDS" -ge "$next_round" ]; then
+      xdotool type --delay 20 HackAhead >/dev/null 2>&1 || true
+      next_round=$((SECONDS + 15))
+    fi
+    step=$((step + 1))
+    sleep 0.1
+  done
+}
+read -r screen_width screen_height < <(xdotool getdisplaygeometry)
+
+# The reference: the moving picture over the whole screen, as the game's full screen window is,
+# under the same input (it takes none of it).
+"${pin[@]}" "$still" "$seconds" --moving --cover --gaps "$work/still-gaps.log" &
+still_pid=$!
+play_input "$seconds"
+wait "$still_pid"
+still_pid=""
 
 # The game: past the logo and the splash to the main menu; its default button, the player's and
 # the first round's choices are taken at a key each. The paddle follows the mouse and a click
@@ -77,33 +115,7 @@ if [ "${PRESENT_GAPS_PROFILE:-0}" = "1" ]; then
   sleep 1
 fi
 first_line="$(wc -l <"$work/game-gaps.log")"
-# Play: sweep the paddle across the playfield and click now and then (a click launches the ball).
-# Every 15 s the round is skipped by its typed code, so a new round and theme load in the middle of
-# play. Return every 2 s does nothing in play and, after a lost game, closes the statistics and
-# starts the next game through the same three choices.
-read -r screen_width screen_height < <(xdotool getdisplaygeometry)
-end=$((SECONDS + seconds))
-next_round=$((SECONDS + 15))
-step=0
-while [ "$SECONDS" -lt "$end" ]; do
-  x=$(((step * 37) % (screen_width * 3 / 4)))
-  if [ "${PRESENT_GAPS_LOSE:-0}" = "1" ] && [ "$SECONDS" -ge $((next_round - 8)) ]; then
-    x=0
-  fi
-  xdotool mousemove "$x" $((screen_height * 5 / 6)) >/dev/null 2>&1 || true
-  if [ $((step % 10)) -eq 0 ]; then
-    xdotool click 1 >/dev/null 2>&1 || true
-  fi
-  if [ $((step % 20)) -eq 5 ]; then
-    xdotool key Return >/dev/null 2>&1 || true
-  fi
-  if [ "$SECONDS" -ge "$next_round" ]; then
-    xdotool type --delay 20 HackAhead >/dev/null 2>&1 || true
-    next_round=$((SECONDS + 15))
-  fi
-  step=$((step + 1))
-  sleep 0.1
-done
+play_input "$seconds"
 last_line="$(wc -l <"$work/game-gaps.log")"
 if [ -n "${PRESENT_GAPS_SHOT:-}" ]; then
   import -window root "$PRESENT_GAPS_SHOT"
