@@ -141,6 +141,10 @@ SDL_Renderer* WindowPresenter::EnsureRenderer() {
     }
     if (renderer_ == nullptr) {
         failedWindowId_ = id;
+        // Nothing can be shown in this window (as on a desktop of 256 colours, for which SDL has no
+        // renderer): said once, as the window stays blank.
+        std::fprintf(stderr, "The game's window cannot be drawn: %s\n", SDL_GetError());
+        std::fflush(stderr);
         return nullptr;
     }
     rendererWindowId_ = id;
