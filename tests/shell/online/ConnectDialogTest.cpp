@@ -11,15 +11,8 @@
 
 namespace {
 
+using onlinetest::CCountingCallback;
 using onlinetest::FindText;
-class CCountingCallback : public CJCallback {
-public:
-    explicit CCountingCallback(int* count) : count(count) {}
-    void Invoke() override { ++*count; }
-
-private:
-    int* count;
-};
 
 class ConnectDialogTest : public onlinetest::OnlineDialogTest {
 protected:

@@ -1,7 +1,7 @@
 // Shared pieces of the online dialog tests: a fresh toolkit with a root window, the web spinner in
 // the "Sequences" list, a scripted server on 127.0.0.1 that every address reaches, and stepping
 // the window tree frame by frame until a condition holds; a module list as the server holds it and
-// the rows of the version check.
+// the rows of the version check; a completion that counts its calls.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include "engine/core/FileBuf.h"
 #include "engine/core/FileStream.h"
 #include "engine/graphics/Sequence.h"
+#include "engine/ui/JCallback.h"
 #include "platform/http/HttpTransfer.h"
 #include "shell/online/InternetClient.h"
 #include "shell/online/VersionCheck.h"
@@ -32,6 +33,16 @@
 namespace onlinetest {
 
 inline const std::string kHost = std::string("http://") + testhttp::kTestHostName;
+
+// A dialog's completion that counts how often it ran.
+class CCountingCallback : public CJCallback {
+public:
+    explicit CCountingCallback(int* count) : count(count) {}
+    void Invoke() override { ++*count; }
+
+private:
+    int* count;
+};
 
 // A stream over memory, as a transfer writes it.
 struct CMemoryStreamHolder {

@@ -10,21 +10,13 @@
 
 namespace {
 
+using onlinetest::CCountingCallback;
 using onlinetest::CMemoryStreamHolder;
 using onlinetest::FindChildOf;
 using onlinetest::FindText;
 using onlinetest::kHost;
 
 class WebWaitDialogTest : public onlinetest::OnlineDialogTest {};
-
-class CCountingCallback : public CJCallback {
-public:
-    explicit CCountingCallback(int* count) : count(count) {}
-    void Invoke() override { ++*count; }
-
-private:
-    int* count;
-};
 
 CWebWaitDialog* MakeDialog(CJWindow* parent, int* calls) {
     return parent->AddChildCentred(std::make_unique<CWebWaitDialog>(
