@@ -14,7 +14,8 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build "$build" -j "$jobs"
 CAROMBLE_TEST_BUILD="$build" "$root/tools/check-tidy.sh"
 
-# SDL's system libraries leak at exit; those are suppressed by library, never our code.
+# A leak of a system library would be suppressed in tests/lsan.supp, by library, never our code; the
+# file is empty, as no test needs one today.
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"

@@ -39,8 +39,8 @@ const CLocalizedString kCreatingHandle("Creating Handle %s", nullptr);
 const CLocalizedString kHandleClosing("Handle Closing", nullptr);
 const CLocalizedString kRedirectedTo("Redirected to %s", nullptr);
 
-// Statuses the desktop's library reports that these transfers never send; kept so that a record
-// of any of them reads as it always did.
+// Statuses that these transfers never send; a status record that carries one of them still shows
+// its text.
 constexpr uint32_t kClosingConnectionStatus = 50;
 constexpr uint32_t kConnectionClosedStatus = 51;
 constexpr uint32_t kHandleClosingStatus = 70;

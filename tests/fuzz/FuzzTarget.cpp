@@ -85,7 +85,8 @@ void RunOne(const Target& target, const uint8_t* data, size_t size) {
     try {
         target.entry(data, size);
     } catch (const FatalReport& report) {
-        // The reader reported the damage the specified way; the replay driver can say so.
+        // The reader reported the damage through the fatal-error call, which the fuzz build turns
+        // into this exception instead of an exit; the replay driver can say so.
         if (std::getenv("CAROMBLE_FUZZ_SHOW_FATAL") != nullptr) {
             std::fprintf(stderr, "fatal report: %s\n", report.what());
         }

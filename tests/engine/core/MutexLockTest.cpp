@@ -2,20 +2,61 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <thread>
-#include <vector>
 
 namespace {
 
-// A read-yield-write increment: without mutual exclusion increments get lost.
-void CountUnder(CLock& lock, int& counter, int times) {
-    for (int i = 0; i < times; ++i) {
-        CScopedLock held(lock);
-        int value = counter;
+// The holder takes the lock, lets the other thread start its Lock, and only then marks its release
+// and unlocks. The other thread, once inside, must see the release: had Lock let it in while the
+// lock was held, it would see the mark unset. Every wait is on a flag the other thread sets, and
+// no thread waits for anything while another waits on the lock it holds.
+void ExpectTheOtherWaitsForTheRelease(CLock& lock) {
+    std::atomic<bool> asking{false};
+    std::atomic<bool> released{false};
+    bool sawRelease = false;
+    lock.Lock();
+    std::thread other([&] {
+        asking = true;
+        lock.Lock();
+        sawRelease = released.load();
+        lock.Unlock();
+    });
+    while (!asking.load()) {
         std::this_thread::yield();
-        counter = value + 1;
     }
+    released = true;
+    lock.Unlock();
+    other.join();
+    EXPECT_TRUE(sawRelease);
+}
+
+// Increments under the lock from several threads: without mutual exclusion some are lost.
+void ExpectNoIncrementLost(CLock& lock) {
+    constexpr int kThreads = 4;
+    constexpr int kTimes = 2000;
+    int counter = 0;
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlapped{false};
+    std::thread threads[kThreads];
+    for (std::thread& thread : threads) {
+        thread = std::thread([&] {
+            for (int i = 0; i < kTimes; ++i) {
+                CScopedLock held(lock);
+                if (inside.fetch_add(1) != 0) {
+                    overlapped = true;
+                }
+                ++counter;
+                inside.fetch_sub(1);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_FALSE(overlapped.load());
+    EXPECT_EQ(counter, kThreads * kTimes);
 }
 
 }  // namespace
@@ -23,15 +64,8 @@ void CountUnder(CLock& lock, int& counter, int times) {
 TEST(MutexLockTest, ExcludesOtherThreads) {
     std::unique_ptr<CLock> lock(CreateMutexLock());
     ASSERT_NE(dynamic_cast<CMutexLock*>(lock.get()), nullptr);
-    int counter = 0;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&] { CountUnder(*lock, counter, 2000); });
-    }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    EXPECT_EQ(counter, 8000);
+    ExpectTheOtherWaitsForTheRelease(*lock);
+    ExpectNoIncrementLost(*lock);
 }
 
 TEST(MutexLockTest, TheHoldingThreadMayTakeItAgain) {
@@ -55,12 +89,8 @@ TEST(MutexLockTest, HolderOwnsItsLockAndScopesRelease) {
     CLockHolder holder;
     ASSERT_NE(holder.GetLock(), nullptr);
     { CScopedLock held(holder); }
-    int counter = 0;
-    std::thread a([&] { CountUnder(*holder.GetLock(), counter, 1000); });
-    std::thread b([&] { CountUnder(*holder.GetLock(), counter, 1000); });
-    a.join();
-    b.join();
-    EXPECT_EQ(counter, 2000);
+    ExpectTheOtherWaitsForTheRelease(*holder.GetLock());
+    ExpectNoIncrementLost(*holder.GetLock());
     holder.Lock();
     holder.Unlock();
 }
