@@ -36,7 +36,7 @@ constexpr int kHeight = 480;
 constexpr double kTargetMicroseconds = 2500.0;
 // "Hard Knocks": a theme with shadows, a midground and creatures.
 constexpr uint32_t kRound = 1;
-constexpr uint32_t kDifficulty = 1;
+constexpr Difficulty kDifficulty = Difficulty::Normal;
 // Frames run before timing, so the round title and the banner have settled into play.
 constexpr int kWarmUpFrames = 30;
 
@@ -56,7 +56,7 @@ public:
         game = std::make_unique<CGame>(nullptr);
         game->Load(nullptr);
         game->SetWindowActive(true);
-        game->SetBackgroundDetailLevel(detailLevel);
+        game->SetBackgroundDetailLevel(BackgroundDetailFromStored(detailLevel, BackgroundDetail::Animated));
         GameplayRandom().Seed(11);
         game->StartNewGame(kDifficulty, kRound);
         CPlayfield* field = game->GetPlayfield();

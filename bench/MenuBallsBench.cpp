@@ -1,4 +1,4 @@
-// The main menu's toy with its most balls: CGame::UpdateMenuBalls for 1/60 s and DrawMenuBalls into
+// The main menu's toy with its most balls: the toy's Update for 1/60 s and its Draw into
 // a 16-bit 640 x 480 frame, 202 balls, the pointer resting on the floor of the left part (every
 // ball pushed, bounces damped). In turns with it, the same work done bare: the same 404 sweeps of
 // the ball shape from each ball's place against the two walls, as many bounce sounds as the case
@@ -47,7 +47,7 @@ public:
         game = std::make_unique<CGame>(nullptr);
         game->Load(nullptr);
         ShellRandom().Seed(17);
-        game->ResetMenuBalls();
+        GetMenuBallToy().Reset();
         GetMenuBallToy().count = kBalls;
         CMouse::Get().OnMove(90, 416);
         picture.Create(640, 480, 16);
@@ -66,8 +66,8 @@ public:
     LoadedToy& operator=(const LoadedToy&) = delete;
 
     void Case() {
-        game->UpdateMenuBalls(kStep);
-        game->DrawMenuBalls(&picture);
+        GetMenuBallToy().Update(kStep);
+        GetMenuBallToy().Draw(&picture);
     }
     // Where the next case starts from, for the reference to do the same moves.
     void Snapshot() { before = GetMenuBallToy().balls; }

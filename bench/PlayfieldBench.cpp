@@ -32,9 +32,9 @@ public:
     void SetPlayInputFlags(uint32_t) override {}
     void ClearPlayInputFlags(uint32_t) override {}
     void InvalidateScoreNumbers() override {}
-    CPlayerControls* GetPlayerControls(int) override { return nullptr; }
-    int GetBackgroundDetailLevel() override { return detail; }
-    int detail = 1;
+    CPlayerControls* GetPlayerControls(PlayerIndex) override { return nullptr; }
+    BackgroundDetail GetBackgroundDetailLevel() override { return detail; }
+    BackgroundDetail detail = BackgroundDetail::Still;
 };
 
 // The gameplay content, a busy round and its back buffer, made once per run.
@@ -128,7 +128,7 @@ void DrawAtLevel(benchmark::State& state, int level, double targetMicroseconds) 
         state.SkipWithError("no gameplay content");
         return;
     }
-    round.game.detail = level;
+    round.game.detail = BackgroundDetailFromStored(level, BackgroundDetail::Still);
     const double copy = round.CopySeconds();
     double seconds = 0.0;
     for (auto _ : state) {

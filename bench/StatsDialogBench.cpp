@@ -76,10 +76,10 @@ void BM_StatsDialogOpen13Players500Games(benchmark::State& state) {
     int rows = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        auto dialog = std::make_unique<CStatsDialog>(nullptr, nullptr, -1, nullptr, nullptr);
+        auto dialog = std::make_unique<CStatsDialog>(nullptr, nullptr, kEveryDifficulty, nullptr, nullptr);
         benchmark::ClobberMemory();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        rows = dialog->GetHighScoresPage(-1)->GetListBox()->GetRowCount();
+        rows = dialog->GetHighScoresPage(kEveryDifficulty)->GetListBox()->GetRowCount();
     }
     state.counters["high_score_rows"] = rows;
     state.counters["target_ms"] = kOpeningTargetMs;
@@ -93,8 +93,8 @@ void SortBy(CJHeader* header, CJListBox* list, int column) {
 
 void BM_StatsHighScoresByDifficultyVsNumericSort(benchmark::State& state) {
     StatsFixture f;
-    CStatsDialog dialog(nullptr, nullptr, -1, nullptr, nullptr);
-    CHighScoresPage* page = dialog.GetHighScoresPage(-1);
+    CStatsDialog dialog(nullptr, nullptr, kEveryDifficulty, nullptr, nullptr);
+    CHighScoresPage* page = dialog.GetHighScoresPage(kEveryDifficulty);
     CJListBox* ruled = page->GetListBox();
     // The same rows in a list box of the same columns without the pages' rule.
     CJHeader plainHeader(nullptr);

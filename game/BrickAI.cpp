@@ -12,6 +12,7 @@
 #include "engine/graphics/ProxyFrame.h"
 #include "engine/graphics/Sequence.h"
 #include "engine/input/ForceFeedback.h"
+#include "engine/input/PlayerControls.h"
 #include "engine/sound/SoundList.h"
 #include "game/BallAI.h"
 #include "game/BrickInfo.h"
@@ -260,7 +261,8 @@ void CBrickAI::Destroy(CSprite* brick, bool chain, float radius) {
     if (kind == kBrickExploding || (IsSwitchType(kind) && IsSwitchOn())) {
         SetOffNeighbours(brick, kDefaultRadius, chain);
         CGameInterface* game = GetGameInterface();
-        (void)GetForceFeedback().StartEffect("Bricks Explode", game != nullptr ? game->GetPlayerControls(0) : nullptr,
+        (void)GetForceFeedback().StartEffect("Bricks Explode",
+                                             game != nullptr ? game->GetPlayerControls(PlayerIndex::First) : nullptr,
                                              CForceFeedback::kPlayerDevice);
     } else if (chain) {
         SetOffNeighbours(brick, radius, chain);

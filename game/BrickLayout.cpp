@@ -208,7 +208,7 @@ void CBrickLayout::ApplyBackgroundTheme(int32_t themeIndex) {
     }
     field->SetBackground(theme);
     CGameInterface* game = GetGameInterface();
-    if (theme == nullptr || game == nullptr || game->GetBackgroundDetailLevel() != 2) {
+    if (theme == nullptr || game == nullptr || game->GetBackgroundDetailLevel() != BackgroundDetail::Animated) {
         return;
     }
     for (uint32_t g = 0; g < theme->GetGeneratorCount(); ++g) {

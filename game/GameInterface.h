@@ -4,9 +4,12 @@
 
 #include <cstdint>
 
+#include "game/BackgroundDetail.h"
+
 class CMessageBanner;
 class CMusicMixer;
 class CPlayerControls;
+enum class PlayerIndex : int32_t;
 struct CRect;
 struct CFiledGameResult;
 
@@ -24,8 +27,7 @@ public:
     virtual void ClearPlayInputFlags(uint32_t bits) = 0;
     // Has the score board's numbers redrawn.
     virtual void InvalidateScoreNumbers() = 0;
-    // The control set of player index 0, 1 or 2.
-    virtual CPlayerControls* GetPlayerControls(int index) = 0;
+    virtual CPlayerControls* GetPlayerControls(PlayerIndex player) = 0;
 
     // Rounds and the game's end. The game object overrides what it has; the rest does nothing.
     virtual void SetIdle() {}
@@ -35,8 +37,7 @@ public:
     // Adds a rectangle of the static background, or the whole screen, to the redraw region.
     virtual void InvalidateRect(const CRect& rect) {}
     virtual void InvalidateScreen() {}
-    // 0 no background, 1 still background, 2 animated background.
-    virtual int GetBackgroundDetailLevel() { return 2; }
+    virtual BackgroundDetail GetBackgroundDetailLevel() { return BackgroundDetail::Animated; }
     virtual CMusicMixer* GetMusicMixer() { return nullptr; }
     virtual CMessageBanner* GetMessageBanner() { return nullptr; }
     // Shows the statistics dialog with the filed game's message, difficulty and stored record.

@@ -49,7 +49,7 @@ void StartEffect(const char* name, const CPlayerControls* controls) {
 
 CPlayerControls* FirstPlayerControls() {
     CGameInterface* game = GetGameInterface();
-    return game != nullptr ? game->GetPlayerControls(0) : nullptr;
+    return game != nullptr ? game->GetPlayerControls(PlayerIndex::First) : nullptr;
 }
 
 void ReleaseVoice(std::unique_ptr<CSoundVoice>& voice) {

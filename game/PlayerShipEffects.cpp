@@ -7,6 +7,7 @@
 #include "engine/graphics/Color.h"
 #include "engine/graphics/Sequence.h"
 #include "engine/input/ForceFeedback.h"
+#include "engine/input/PlayerControls.h"
 #include "engine/sound/SoundVoice.h"
 #include "game/CompositeSprite.h"
 #include "game/GameInterface.h"
@@ -139,7 +140,7 @@ void SetAmbientForceEffects(uint32_t mask) {
     static constexpr const char* kNames[4] = {"Playfield", "Ship Running", "Ambiant Catch", "Holding Ball With Catch"};
     static uint32_t previous = 0;
     CGameInterface* game = GetGameInterface();
-    const CPlayerControls* controls = game != nullptr ? game->GetPlayerControls(0) : nullptr;
+    const CPlayerControls* controls = game != nullptr ? game->GetPlayerControls(PlayerIndex::First) : nullptr;
     for (uint32_t i = 0; i < 4; ++i) {
         const uint32_t bit = 1u << i;
         if ((mask & bit) != 0 && (previous & bit) == 0) {

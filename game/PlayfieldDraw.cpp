@@ -17,9 +17,9 @@
 
 namespace {
 
-int DetailLevel() {
+BackgroundDetail DetailLevel() {
     CGameInterface* game = GetGameInterface();
-    return game != nullptr ? game->GetBackgroundDetailLevel() : 2;
+    return game != nullptr ? game->GetBackgroundDetailLevel() : BackgroundDetail::Animated;
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ CSpriteList* CPlayfield::GetDemoList(uint32_t index) {
 }
 
 void CPlayfield::DrawMidLayer(CFrameInterface* frame) {
-    if (midgroundSequence == nullptr || DetailLevel() != 2 || frame == nullptr) {
+    if (midgroundSequence == nullptr || DetailLevel() != BackgroundDetail::Animated || frame == nullptr) {
         return;
     }
     CFrame* picture = midgroundSequence->GetFrameAtTime();
@@ -72,7 +72,7 @@ void CPlayfield::Draw(CFrameInterface* frame) {
     DrawMidLayer(frame);
     CSpriteList* layers[] = {&thrusterParticles, &ship,     &bricks, &balls,
                              &releasedBalls,     &powerUps, &shots,  &foregroundEffects};
-    if (background != nullptr && background->drawShadows != 0 && DetailLevel() == 2) {
+    if (background != nullptr && background->drawShadows != 0 && DetailLevel() == BackgroundDetail::Animated) {
         CSprite::SetShadowOffset(CSpritePoint{background->shadowOffset.x, background->shadowOffset.y});
         for (CSpriteList* list : layers) {
             list->DrawShadows(frame);
@@ -107,7 +107,7 @@ void CPlayfield::DrawBackground(CFrameInterface* frame) {
     if (frame == nullptr) {
         return;
     }
-    if (backgroundFrame != nullptr && DetailLevel() > 0) {
+    if (backgroundFrame != nullptr && DetailLevel() != BackgroundDetail::None) {
         (void)frame->BlitAt(backgroundFrame, 0, 0, GetBlitTypes().transparentMask);
     }
     if (midgroundSequence != nullptr && midgroundSequence->GetFrameCount() < 2) {

@@ -103,9 +103,9 @@ void CPlayfield::StartNewGame(uint32_t firstRound, uint32_t difficulty, bool kee
     shipSprite->SetPosition(CVector2D(320.0f, 440.0f));
     CGameInterface* game = GetGameInterface();
     const CPlayerStats* player = stats != nullptr ? stats->GetCurrentPlayer() : nullptr;
-    (void)shipSprite->AddAI(std::make_unique<CPlayerShipAI>(shipSprite.get(),
-                                                            game != nullptr ? game->GetPlayerControls(0) : nullptr,
-                                                            player != nullptr ? player->shipStyle : 1));
+    (void)shipSprite->AddAI(std::make_unique<CPlayerShipAI>(
+        shipSprite.get(), game != nullptr ? game->GetPlayerControls(PlayerIndex::First) : nullptr,
+        player != nullptr ? player->shipStyle : 1));
     (void)ship.Append(std::move(shipSprite));
     StartRound(firstRound);
 }
@@ -263,7 +263,7 @@ void CPlayfield::Update(float dt) {
     TestRoundComplete();
     if (IsPlacingBricks()) {
         CGameInterface* game = GetGameInterface();
-        CPlayerControls* controls = game != nullptr ? game->GetPlayerControls(0) : nullptr;
+        CPlayerControls* controls = game != nullptr ? game->GetPlayerControls(PlayerIndex::First) : nullptr;
         if (controls != nullptr && controls->IsActive(PlayerAction::Shoot)) {
             ClearKeyboard();
             brickLayer->Skip();

@@ -4,6 +4,7 @@
 #include "engine/core/LocalizedString.h"
 #include "engine/graphics/Sequence.h"
 #include "engine/input/ForceFeedback.h"
+#include "engine/input/PlayerControls.h"
 #include "engine/sound/SoundList.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundVoice.h"
@@ -108,7 +109,7 @@ void ExplodeShip(CPlayfield* field, CSprite* ship) {
 
 CPlayerControls* FirstPlayerControls() {
     CGameInterface* game = GetGameInterface();
-    return game != nullptr ? game->GetPlayerControls(0) : nullptr;
+    return game != nullptr ? game->GetPlayerControls(PlayerIndex::First) : nullptr;
 }
 
 }  // namespace

@@ -38,10 +38,6 @@ CValueArrayProperty* g_gamesPlayed = nullptr;
 CValueArrayProperty* g_checkPointsReached = nullptr;
 
 const CLocalizedString kGuestName("Anonymous Guest", "");
-const CLocalizedString kEasy("Easy", "");
-const CLocalizedString kNormal("Normal", "");
-const CLocalizedString kHard("Hard", "");
-const CLocalizedString kInsane("Insane", "");
 const CLocalizedString kCheated("Your score of %s does not qualify you for the high scores list because you cheated.",
                                 "");
 const CLocalizedString kNotHighEnough("Your score of %s is not high enough to qualify you for the high scores list.",
@@ -443,27 +439,8 @@ void CStats::DiscardSuspendedGame() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The holder and the difficulty names
+// The holder
 
 CStats* GetStats() { return g_stats; }
 
 void SetStats(CStats* stats) { g_stats = stats; }
-
-const char* GetDifficultyName(uint32_t difficulty) {
-    switch (difficulty) {
-        case 0: return kEasy;
-        case 2: return kHard;
-        case 3: return kInsane;
-        default: return kNormal;
-    }
-}
-
-uint32_t GetDifficultyIndex(const char* text) {
-    const CLocalizedString* names[] = {&kEasy, &kNormal, &kHard, &kInsane};
-    for (uint32_t i = 0; i < 4; ++i) {
-        if (text != nullptr && std::strcmp(names[i]->GetText().GetText(), text) == 0) {
-            return i;
-        }
-    }
-    return 1;
-}

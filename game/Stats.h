@@ -175,8 +175,3 @@ private:
 // The statistics the game object holds; null until it registers them.
 CStats* GetStats();
 void SetStats(CStats* stats);
-
-// 0 "Easy", 2 "Hard", 3 "Insane", anything else "Normal", localised.
-const char* GetDifficultyName(uint32_t difficulty);
-// The index of the localised name (compared case-sensitively); 1 for any other text.
-uint32_t GetDifficultyIndex(const char* text);

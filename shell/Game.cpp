@@ -22,7 +22,6 @@
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/core/SystemHelpers.h"
-#include "engine/graphics/ChangedGammaMessage.h"
 #include "engine/graphics/DirtyRectFrame.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Frame.h"
@@ -50,6 +49,7 @@
 #include "game/BrickInfo.h"
 #include "game/BrickLayout.h"
 #include "game/DemoRecorder.h"
+#include "game/Difficulty.h"
 #include "game/ParticleGeneratorInfo.h"
 #include "game/Playfield.h"
 #include "game/RoundSet.h"
@@ -58,6 +58,7 @@
 #include "game/Stats.h"
 #include "shell/AdvertisementPanel.h"
 #include "shell/Commercial.h"
+#include "shell/menus/GameMenuBalls.h"
 #include "shell/menus/MainMenuDialog.h"
 #include "shell/online/ModuleInfo.h"
 #include "shell/options/ControlsDialog.h"
@@ -90,9 +91,9 @@ constexpr const char* kMusicAliases[][2] = {
     {"Theme.ogg", "Rockfast.ogg"},
 };
 
-int DefaultDetailLevel() {
+BackgroundDetail DefaultDetailLevel() {
     const int cpu = GetCpuClass();
-    return cpu >= 1 && cpu <= 3 ? 1 : 2;
+    return cpu >= 1 && cpu <= 3 ? BackgroundDetail::Still : BackgroundDetail::Animated;
 }
 
 constexpr const char* kStatsNotSavedText =
@@ -116,8 +117,10 @@ void WriteInstallPath() {
 CGame::CGame(std::unique_ptr<CSplashPresenter> splash)
     : CApplication(kStep, kStep, kMaxOwed, splash.get(), "Intro.wav", nullptr), startupSplash(std::move(splash)) {
     SetGameInterface(this);
-    backgroundDetailLevel =
-        ReadIniInt(SettingsLocation.fileName, SettingsLocation.section, kDetailLevelKey, DefaultDetailLevel());
+    const BackgroundDetail fallback = DefaultDetailLevel();
+    backgroundDetailLevel = BackgroundDetailFromStored(ReadIniInt(SettingsLocation.fileName, SettingsLocation.section,
+                                                                  kDetailLevelKey, StoredBackgroundDetail(fallback)),
+                                                       fallback);
     backgroundFrame = std::make_unique<CFrame>();
     backBuffer = std::make_unique<CDirtyRectFrame>();
     backBuffer->SetBackground(backgroundFrame.get());
@@ -175,8 +178,9 @@ CGame::~CGame() {
     }
 }
 
-CPlayerControls* CGame::GetPlayerControls(int index) {
-    return index >= 0 && index < 3 ? controls[index].get() : nullptr;
+CPlayerControls* CGame::GetPlayerControls(PlayerIndex player) {
+    const auto index = static_cast<int32_t>(player);
+    return index >= 0 && index < kPlayerCount ? controls[index].get() : nullptr;
 }
 
 void CGame::LoadGameLists() {
@@ -266,7 +270,7 @@ void CGame::Load(CSplashPresenter* splash) {
     (void)CMouse::Get().SetPointerSequence(sequences.GetSequence(sequences.FindOrFail("MouseCursor", -1)));
     RegisterGameCodes();
     LoadStatistics();
-    BuildMenuBallOutlines();
+    GetMenuBallToy().BuildOutlines();
     if (splash != nullptr) {
         splash->Hide();
     }
@@ -280,8 +284,8 @@ void CGame::Load(CSplashPresenter* splash) {
     }
     SizeBackBuffer();
     SetUpWindows();
-    for (int i = 0; i < 3; ++i) {
-        controls[i] = CreateDefaultPlayerControls(i);
+    for (int32_t i = 0; i < kPlayerCount; ++i) {
+        controls[i] = CreateDefaultPlayerControls(static_cast<PlayerIndex>(i));
     }
     SetUpForceFeedback();
     WriteInstallPath();
@@ -326,31 +330,22 @@ bool CGame::SetActive(bool on) {
     return changed;
 }
 
-bool CGame::OnMessage(intptr_t message) {
-    const auto* changed = reinterpret_cast<const CChangedGammaMessage*>(message);
-    if (changed != nullptr && changed->typeId == CChangedGammaMessage::GetTypeId()) {
-        InvalidateScreen();
-        return true;
-    }
-    return false;
-}
-
 void CGame::GoToMainMenu() {
     if (state == kMainMenu) {
         return;
     }
     state = kMainMenu;
     InvalidateScreen();
-    OpenPopup(std::make_unique<CMainMenuDialog>(nullptr, this), true);
-    ResetMenuBalls();
+    OpenPopup(std::make_unique<CMainMenuDialog>(nullptr, this), Place::Centered);
+    GetMenuBallToy().Reset();
 }
 
-void CGame::StartNewGame(uint32_t difficulty, uint32_t firstRound) {
+void CGame::StartNewGame(Difficulty difficulty, uint32_t firstRound) {
     CLogSection log("StartNewGame");
     state = kPlaying;
     InvalidateScreen();
     playfield->SetBackground(nullptr);
-    playfield->StartNewGame(firstRound, difficulty, false);
+    playfield->StartNewGame(firstRound, StoredDifficulty(difficulty), false);
 }
 
 void CGame::ResumeSuspendedGame() {
@@ -412,9 +407,9 @@ void CGame::EndCommercial() {
 }
 
 void CGame::OpenStatsDialog(const CFiledGameResult& result) {
-    OpenPopup(std::make_unique<CStatsDialog>(nullptr, this, static_cast<int>(result.difficulty), result.storedGame,
+    OpenPopup(std::make_unique<CStatsDialog>(nullptr, this, DifficultyFromStored(result.difficulty), result.storedGame,
                                              result.message.GetText()),
-              true);
+              Place::Centered);
 }
 
 void CGame::InvalidateRect(const CRect& rect) {
@@ -441,9 +436,9 @@ void CGame::SetSceneHidden(bool hidden) {
     InvalidateScreen();
 }
 
-void CGame::SetBackgroundDetailLevel(int level) {
+void CGame::SetBackgroundDetailLevel(BackgroundDetail level) {
     backgroundDetailLevel = level;
-    WriteIniInt(SettingsLocation.fileName, SettingsLocation.section, kDetailLevelKey, level);
+    WriteIniInt(SettingsLocation.fileName, SettingsLocation.section, kDetailLevelKey, StoredBackgroundDetail(level));
     if (CBrickLayout* layout = playfield->GetBrickLayout()) {
         playfield->backgroundSprites.DeleteAll();
         playfield->foregroundEffects.DeleteAll();
@@ -453,19 +448,21 @@ void CGame::SetBackgroundDetailLevel(int level) {
 }
 
 void CGame::CycleBackgroundDetailLevel() {
-    SetBackgroundDetailLevel(backgroundDetailLevel > 0 ? backgroundDetailLevel - 1 : 2);
+    const int32_t level = StoredBackgroundDetail(backgroundDetailLevel);
+    SetBackgroundDetailLevel(level > 0 ? BackgroundDetailFromStored(level - 1, BackgroundDetail::Animated)
+                                       : BackgroundDetail::Animated);
 }
 
 void CGame::ShowCompletedGame() {
     CString name;
-    CString difficulty(GetDifficultyName(1));
+    CString difficulty(GetDifficultyName(Difficulty::Normal));
     CString score("0");
     if (stats != nullptr) {
         if (const CPlayerStats* player = stats->GetCurrentPlayer()) {
             name = player->name;
         }
         const CGameStats* current = stats->GetCurrentGame();
-        difficulty = GetDifficultyName(current->levelOfDifficulty);
+        difficulty = GetDifficultyName(DifficultyFromStored(current->levelOfDifficulty));
         score.FormatThousands(static_cast<int>(std::min<uint32_t>(current->pointsScored, INT32_MAX)));
     }
     CStringPairArray macros;

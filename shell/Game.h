@@ -11,6 +11,7 @@
 #include "engine/blit/pixel/Rect.h"
 #include "engine/core/String.h"
 #include "engine/graphics/SplashPresenter.h"
+#include "engine/input/PlayerControls.h"
 #include "engine/sound/MusicIntensity.h"
 #include "game/GameInterface.h"
 #include "shell/GameCodes.h"
@@ -26,7 +27,6 @@ class CFrameResourceList;
 class CMessageBanner;
 class CMessageDisplay;
 class CMusicMixer;
-class CPlayerControls;
 class CPlayfield;
 class CStats;
 
@@ -50,13 +50,12 @@ public:
     void OnScreenResized() override;
     bool SetActive(bool on) override;
     bool OnKey(TypedKey key) override;
-    bool OnMessage(intptr_t message) override;
     bool IsInMainMenu() override { return state == kMainMenu; }
-    CPlayerControls* GetPlayerControls(int index) override;
+    CPlayerControls* GetPlayerControls(PlayerIndex player) override;
 
     // States.
     void GoToMainMenu() override;
-    void StartNewGame(uint32_t difficulty, uint32_t firstRound) override;
+    void StartNewGame(Difficulty difficulty, uint32_t firstRound) override;
     void ResumeSuspendedGame() override;
     void EndGame() override;
     void SuspendGame() override;
@@ -87,8 +86,8 @@ public:
     bool IsSceneHidden() const { return sceneHidden; }
 
     // 0 no background, 1 still background, 2 animated background; stored as a setting.
-    int GetBackgroundDetailLevel() override { return backgroundDetailLevel; }
-    void SetBackgroundDetailLevel(int level) override;
+    BackgroundDetail GetBackgroundDetailLevel() override { return backgroundDetailLevel; }
+    void SetBackgroundDetailLevel(BackgroundDetail level) override;
     // As F5: 2, 1, 0, 2 ...
     void CycleBackgroundDetailLevel() override;
 
@@ -115,12 +114,6 @@ public:
     void RepaintRedrawRegion();
     void DrawScoreBoardBackground(CFrameInterface* surface);
     void DrawScoreBoard(CFrameInterface* surface);
-
-    // The main menu's toy: balls pushed about by the pointer.
-    void BuildMenuBallOutlines();
-    void ResetMenuBalls();
-    void UpdateMenuBalls(float seconds);
-    void DrawMenuBalls(CFrameInterface* surface);
 
     // Saves the back buffer as composed for the last frame under the next free shot name.
     CString SaveScreenShot();
@@ -170,12 +163,12 @@ private:
     std::unique_ptr<CSplashPresenter> startupSplash;
     std::unique_ptr<CAdvertisementPanel> advertisementPanel;
     std::unique_ptr<CDirtyRectFrame> backBuffer;
-    int32_t backgroundDetailLevel = 2;
+    BackgroundDetail backgroundDetailLevel = BackgroundDetail::Animated;
     std::unique_ptr<CFrame> backgroundFrame;
     CRect redrawRegion{0, 0, 0, 0};
     std::unique_ptr<CPlayfield> playfield;
     std::unique_ptr<CMessageDisplay> messageDisplay;
-    std::unique_ptr<CPlayerControls> controls[3];
+    std::unique_ptr<CPlayerControls> controls[kPlayerCount];
     State state = kIdle;
     bool sceneHidden = false;
     std::unique_ptr<CStats> stats;  // saved to "Stats.dat" on destruction

@@ -33,6 +33,7 @@
 #include "shell/AdvertisementPanel.h"
 #include "shell/Commercial.h"
 #include "shell/Game.h"
+#include "shell/menus/GameMenuBalls.h"
 #include "shell/menus/GameMenuDialog.h"
 
 namespace {
@@ -128,7 +129,7 @@ void CGame::Update(float dt) {
     } else if (state == kMainMenu) {
         (void)musicMixer->SetSong(MusicIntensity::Ambient, themeTrack);
         musicMixer->SetIntensity(MusicIntensity::Ambient);
-        UpdateMenuBalls(dt);
+        GetMenuBallToy().Update(dt);
     }
     musicMixer->Update(dt);
     CApplication::Update(dt);
@@ -145,7 +146,7 @@ void CGame::OpenPauseDialog() {
         return;
     }
     (void)CSoundList::PlaySound("Timeout.wav");
-    OpenPopup(std::make_unique<CGameMenuDialog>(nullptr, this), true);
+    OpenPopup(std::make_unique<CGameMenuDialog>(nullptr, this), Place::Centered);
 }
 
 void CGame::ScrollRoundTitle() {
@@ -203,7 +204,7 @@ bool CGame::Draw() {
             playfield->DrawBrickLayer(backBuffer.get());
             banner->Draw(backBuffer.get());
         } else if (state == kMainMenu) {
-            DrawMenuBalls(backBuffer.get());
+            GetMenuBallToy().Draw(backBuffer.get());
         }
     }
     DrawUserInterface();

@@ -6,7 +6,11 @@
 
 #include <cstdint>
 
+#include "game/BackgroundDetail.h"
+#include "game/Difficulty.h"
+
 class CPlayerControls;
+enum class PlayerIndex : int32_t;
 
 class CGameHost {
 public:
@@ -18,7 +22,7 @@ public:
     virtual void GoToMainMenu() = 0;
 
     // A new game at the difficulty from the given round, or the current player's suspended game.
-    virtual void StartNewGame(uint32_t difficulty, uint32_t firstRound) = 0;
+    virtual void StartNewGame(Difficulty difficulty, uint32_t firstRound) = 0;
     virtual void ResumeSuspendedGame() = 0;
     // The game in progress ends as lost, or is kept for the player to resume.
     virtual void EndGame() = 0;
@@ -26,11 +30,12 @@ public:
     // Picks a commercial and starts it.
     virtual void ShowDemo() = 0;
 
+    // Has the whole picture drawn again, as after a change of its colours.
+    virtual void InvalidateScreen() = 0;
     // Set while a full-screen dialog covers the scene: the background is filled black.
     virtual void SetSceneHidden(bool hidden) = 0;
-    // 0 no background, 1 still background, 2 animated background; stored as a setting.
-    virtual int GetBackgroundDetailLevel() = 0;
-    virtual void SetBackgroundDetailLevel(int level) = 0;
-    // The control set of player index 0, 1 or 2.
-    virtual CPlayerControls* GetPlayerControls(int index) = 0;
+    // Stored as a setting.
+    virtual BackgroundDetail GetBackgroundDetailLevel() = 0;
+    virtual void SetBackgroundDetailLevel(BackgroundDetail level) = 0;
+    virtual CPlayerControls* GetPlayerControls(PlayerIndex player) = 0;
 };

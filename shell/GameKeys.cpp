@@ -33,7 +33,7 @@ bool CGame::OnKey(TypedKey key) {
         case TypedKey::F1:
             // One controls dialog at a time.
             if (!IsControlsDialogOpen()) {
-                OpenPopup(std::make_unique<CControlsDialog>(nullptr, controls[0].get()), true);
+                OpenPopup(std::make_unique<CControlsDialog>(nullptr, controls[0].get()), Place::Centered);
             }
             break;
         case TypedKey::F10: (void)SaveScreenShot(); break;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fails when a unit of a layer includes a header of a layer its target does not name, when a
 # layer names one declared above it, when a folder of sources belongs to no layer, or when the
-# shell's units include one another in a cycle. The layers, their folders and what each uses are
-# read from the caromble_layer declarations in CMakeLists.txt (bottom first).
+# shell's units include one another in a cycle or a screen includes the game object. The layers,
+# their folders and what each uses are read from the caromble_layer declarations in CMakeLists.txt
+# (bottom first).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -68,10 +69,11 @@ for folder in "${!layer_of_folder[@]}"; do
         done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
     done
 done
-# The shell's rooms include one another without a cycle: a screen never includes the game object
-# or a screen that opens it.
-if ! python3 tools/include-graph.py shell --check >/dev/null; then
-    echo "shell: units include one another in a cycle (tools/include-graph.py shell lists them)" >&2
+# The shell's units include one another without a cycle (so a screen never includes a screen that
+# opens it), and no unit of a room (a screen) includes the game object.
+if ! python3 tools/include-graph.py shell --check --top shell/Game >/dev/null; then
+    echo "shell: units include one another in a cycle, or a screen includes the game object" \
+        "(tools/include-graph.py shell --top shell/Game lists them)" >&2
     status=1
 fi
 exit "$status"

@@ -5,10 +5,11 @@ A unit is a header with its source file (shell/Game.h and shell/Game.cpp are "sh
 includes another when either of its files names the other's header. Only includes inside the folder
 count. The output lists each unit with the units it includes, the folder-level matrix, and the
 groups of units that reach one another (strongly connected components); with --check, any such
-group makes the exit status 1.
+group makes the exit status 1, and so does a unit of a sub-folder that includes a unit named with
+--top (the folder's own top, which its sub-folders' units must not reach up to).
 
-    tools/include-graph.py shell            # the shell's graph
-    tools/include-graph.py shell --check    # fails on a cycle
+    tools/include-graph.py shell                            # the shell's graph
+    tools/include-graph.py shell --check --top shell/Game   # fails on a cycle or an include of the game object
 """
 
 import argparse
@@ -129,6 +130,8 @@ def main():
     parser.add_argument("folder")
     parser.add_argument("--check", action="store_true", help="exit with 1 when the folder has a cycle")
     parser.add_argument("--limit", type=int, default=1000000, help="stop counting cycles here")
+    parser.add_argument("--top", action="append", default=[],
+                        help="a unit of the folder itself that no unit of a sub-folder may include")
     args = parser.parse_args()
     root = pathlib.Path(__file__).resolve().parent.parent
     units = read_graph(root, args.folder)
@@ -164,7 +167,13 @@ def main():
     print(f"Simple cycles: {shown}; groups of units that reach one another: {len(components)}")
     for component in components:
         print(f"  {len(component)} units: {' '.join(short(unit) for unit in component)}")
-    return 1 if args.check and components else 0
+    reaching_up = sorted((unit, top) for unit in units for top in args.top
+                         if top in units[unit] and folder_of(unit) != args.folder.rstrip("/"))
+    if args.top:
+        print(f"Units of sub-folders that include {', '.join(short(top) for top in args.top)}: {len(reaching_up)}")
+    for unit, top in reaching_up:
+        print(f"  {short(unit)} -> {short(top)}")
+    return 1 if args.check and (components or reaching_up) else 0
 
 
 if __name__ == "__main__":

@@ -444,12 +444,11 @@ std::unique_ptr<CScreenWindow> CApplication::CreateScreenWindow(CFrameInterface*
     return std::make_unique<CScreenWindow>(frame, font);
 }
 
-CJWindow* CApplication::OpenPopup(std::unique_ptr<CJWindow> window, bool centred) {
+CJWindow* CApplication::OpenPopup(std::unique_ptr<CJWindow> window, ::Place placement) {
     if (rootWindow == nullptr || window == nullptr) {
         return nullptr;
     }
-    return rootWindow->AddChildFront(std::move(window), centred ? Place::Centered : Place::Keep, nullptr, kDefaultGap,
-                                     kDefaultGap, PlaceFlags::None);
+    return rootWindow->AddChildFront(std::move(window), placement, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
 }
 
 void CApplication::DestroyRootWindow() { rootWindow.reset(); }
@@ -460,7 +459,7 @@ void CApplication::InvalidateMenu(intptr_t) {}
 
 void CApplication::ClearResourceUsedMarks(intptr_t, intptr_t) { CResourceListRegistry::Get().ClearUsedMarks(); }
 
-CPlayerControls* CApplication::GetPlayerControls(int) { return nullptr; }
+CPlayerControls* CApplication::GetPlayerControls(PlayerIndex) { return nullptr; }
 
 void CApplication::ResetFrameRateMeters() {
     Meters().processing.Reset();

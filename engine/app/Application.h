@@ -7,6 +7,7 @@
 
 #include "engine/core/FrameRateMeter.h"
 #include "engine/input/TypedCodes.h"
+#include "engine/ui/WindowPlace.h"
 
 class CFrameInterface;
 class CScreenFrame;
@@ -16,6 +17,7 @@ class CFont;
 class CJWindow;
 class CMusicPlayer;
 class CPlayerControls;
+enum class PlayerIndex : int32_t;
 class CResourceList;
 
 class CApplication {
@@ -48,10 +50,10 @@ public:
     virtual std::unique_ptr<CScreenWindow> CreateScreenWindow(CFrameInterface* frame, CFont* font);
     // The root window takes the window; answers it for the caller to keep, or null (and frees it)
     // while there is no root window.
-    virtual CJWindow* OpenPopup(std::unique_ptr<CJWindow> window, bool centred);
+    virtual CJWindow* OpenPopup(std::unique_ptr<CJWindow> window, ::Place placement);
     template <typename Window>
-    Window* OpenPopup(std::unique_ptr<Window> window, bool centred) {
-        return static_cast<Window*>(OpenPopup(std::unique_ptr<CJWindow>(std::move(window)), centred));
+    Window* OpenPopup(std::unique_ptr<Window> window, ::Place placement) {
+        return static_cast<Window*>(OpenPopup(std::unique_ptr<CJWindow>(std::move(window)), placement));
     }
     virtual bool IsInMainMenu() = 0;
     virtual void InvalidateMenu(intptr_t argument);
@@ -59,7 +61,7 @@ public:
     virtual void BeginBusy() { ++busyCount; }
     virtual void EndBusy() { --busyCount; }
     virtual bool IsBusy() { return busyCount > 0; }
-    virtual CPlayerControls* GetPlayerControls(int index);
+    virtual CPlayerControls* GetPlayerControls(PlayerIndex player);
 
     // The frame driver; returns minStep - owedTime, which the main loop waits for when the call
     // found less than one step owed (no update ran).

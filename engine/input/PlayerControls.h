@@ -14,6 +14,10 @@
 
 class CJoystick;
 
+// The game's three control sets, by the player they belong to.
+enum class PlayerIndex : int32_t { First = 0, Second = 1, Third = 2 };
+inline constexpr int32_t kPlayerCount = 3;
+
 class CPlayerControls {
 public:
     enum RepeatMode : int32_t { kRepeating = 0, kOnce = 1, kHeld = 2 };

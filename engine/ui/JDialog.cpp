@@ -45,7 +45,7 @@ void CJDialog::TakeReplaced(std::unique_ptr<CJWindow> window, const CRect& where
     replacedRect = where;
 }
 
-CJDialog* CJDialog::OpenSubDialog(std::unique_ptr<CJDialog> other, bool centred) {
+CJDialog* CJDialog::OpenSubDialog(std::unique_ptr<CJDialog> other, ::Place placement) {
     CJWindow* host = GetParent();
     if (other == nullptr || host == nullptr) {
         return nullptr;
@@ -53,8 +53,8 @@ CJDialog* CJDialog::OpenSubDialog(std::unique_ptr<CJDialog> other, bool centred)
     other->SetModal(IsModal());
     const CRect where = GetRect();
     std::unique_ptr<CJWindow> self = host->RemoveChild(this);
-    auto* opened = static_cast<CJDialog*>(host->AddChildFront(std::move(other), centred ? Place::Centered : Place::Keep,
-                                                              nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None));
+    auto* opened = static_cast<CJDialog*>(
+        host->AddChildFront(std::move(other), placement, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None));
     opened->TakeReplaced(std::move(self), where);
     Show(false, false);
     return opened;
@@ -68,7 +68,7 @@ void CJDialog::HandOver(CJDialog* other) {
     other->TakeReplaced(std::move(replacedWindow), replacedRect);
 }
 
-CJDialog* CJDialog::ReplaceWith(std::unique_ptr<CJDialog> other, bool centred) {
+CJDialog* CJDialog::ReplaceWith(std::unique_ptr<CJDialog> other, ::Place placement) {
     if (other == nullptr) {
         return nullptr;
     }
@@ -78,11 +78,11 @@ CJDialog* CJDialog::ReplaceWith(std::unique_ptr<CJDialog> other, bool centred) {
     if (host == nullptr) {
         return nullptr;
     }
-    return static_cast<CJDialog*>(host->AddChildFront(std::move(other), centred ? Place::Centered : Place::Keep,
-                                                      nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None));
+    return static_cast<CJDialog*>(
+        host->AddChildFront(std::move(other), placement, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None));
 }
 
-CJDialog* CJDialog::SwitchTo(std::unique_ptr<CJDialog> other, bool centred) {
+CJDialog* CJDialog::SwitchTo(std::unique_ptr<CJDialog> other, ::Place placement) {
     if (other == nullptr) {
         return nullptr;
     }
@@ -93,8 +93,8 @@ CJDialog* CJDialog::SwitchTo(std::unique_ptr<CJDialog> other, bool centred) {
     if (!host) {
         return nullptr;
     }
-    return static_cast<CJDialog*>(host.Get()->AddChildFront(std::move(other), centred ? Place::Centered : Place::Keep,
-                                                            nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None));
+    return static_cast<CJDialog*>(
+        host.Get()->AddChildFront(std::move(other), placement, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None));
 }
 
 bool CJDialog::OnKeyDown(TypedKey key) {

@@ -20,25 +20,25 @@ public:
 
     // Other takes this dialog's place; this one is kept, hidden, and comes back when other goes.
     // Each returns other as a view, or nothing when this dialog has no parent to hand it to.
-    CJDialog* OpenSubDialog(std::unique_ptr<CJDialog> other, bool centred);
+    CJDialog* OpenSubDialog(std::unique_ptr<CJDialog> other, ::Place placement);
     // Other takes over the window this one replaced; this one goes at its next update.
-    CJDialog* ReplaceWith(std::unique_ptr<CJDialog> other, bool centred);
+    CJDialog* ReplaceWith(std::unique_ptr<CJDialog> other, ::Place placement);
     // As ReplaceWith, but this dialog is destroyed at once: nothing of it may be touched after.
-    CJDialog* SwitchTo(std::unique_ptr<CJDialog> other, bool centred);
+    CJDialog* SwitchTo(std::unique_ptr<CJDialog> other, ::Place placement);
     // Closes the whole chain.
     void Cancel();
 
     template <typename Dialog>
-    Dialog* OpenSubDialog(std::unique_ptr<Dialog> other, bool centred) {
-        return static_cast<Dialog*>(OpenSubDialog(std::unique_ptr<CJDialog>(std::move(other)), centred));
+    Dialog* OpenSubDialog(std::unique_ptr<Dialog> other, ::Place placement) {
+        return static_cast<Dialog*>(OpenSubDialog(std::unique_ptr<CJDialog>(std::move(other)), placement));
     }
     template <typename Dialog>
-    Dialog* ReplaceWith(std::unique_ptr<Dialog> other, bool centred) {
-        return static_cast<Dialog*>(ReplaceWith(std::unique_ptr<CJDialog>(std::move(other)), centred));
+    Dialog* ReplaceWith(std::unique_ptr<Dialog> other, ::Place placement) {
+        return static_cast<Dialog*>(ReplaceWith(std::unique_ptr<CJDialog>(std::move(other)), placement));
     }
     template <typename Dialog>
-    Dialog* SwitchTo(std::unique_ptr<Dialog> other, bool centred) {
-        return static_cast<Dialog*>(SwitchTo(std::unique_ptr<CJDialog>(std::move(other)), centred));
+    Dialog* SwitchTo(std::unique_ptr<Dialog> other, ::Place placement) {
+        return static_cast<Dialog*>(SwitchTo(std::unique_ptr<CJDialog>(std::move(other)), placement));
     }
 
     CJWindow* GetReplacedWindow() const { return replacedWindow.get(); }

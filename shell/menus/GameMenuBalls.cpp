@@ -13,7 +13,6 @@
 #include "engine/input/Mouse.h"
 #include "engine/sound/SoundList.h"
 #include "game/CollisionMove.h"
-#include "shell/Game.h"
 
 namespace {
 
@@ -72,8 +71,7 @@ void Bounce(CVector2D& velocity, const CVector2D& normal, const BounceResponse& 
 }
 
 // One ball's sweep from its position to where its velocity takes it, against both walls.
-void MoveBall(MenuBall& ball, float seconds, const BounceResponse& response) {
-    MenuBallToy& toy = g_toy;
+void MoveBall(MenuBallToy& toy, MenuBall& ball, float seconds, const BounceResponse& response) {
     const CVector2D target = ball.position + ball.velocity * seconds;
     CCollisionMove move(ball.position, target, 0, 0);
     CCollisionHit hit;
@@ -123,28 +121,28 @@ float AdvanceMenuBallPhase(float phase, float step) {
     return next < 1.0f ? next : 0.0f;
 }
 
-void CGame::BuildMenuBallOutlines() {
+void MenuBallToy::BuildOutlines() {
     CSequenceResourceList& sequences = GetSequenceList();
     CSequence* ball = sequences.GetSequence(sequences.FindOrFail("Menu Ball", -1));
-    g_toy.sequence = ball;
-    Build(g_toy.outline, kOutline, std::size(kOutline));
-    Build(g_toy.innerBlock, kInnerBlock, std::size(kInnerBlock));
+    sequence = ball;
+    Build(outline, kOutline, std::size(kOutline));
+    Build(innerBlock, kInnerBlock, std::size(kInnerBlock));
     CFrame* first = ball->GetFrameCount() > 0 ? ball->GetFrame(0) : nullptr;
     const float radius = first != nullptr ? static_cast<float>(first->GetWidth()) / 2.0f : 0.0f;
-    g_toy.ballShape.Empty();
+    ballShape.Empty();
     for (int i = 0; i < kBallShapePoints; ++i) {
         const float angle = static_cast<float>(i) * kBallShapeStep;
-        g_toy.ballShape.InsertPoint(radius * std::cos(angle), radius * std::sin(angle), -1);
+        ballShape.InsertPoint(radius * std::cos(angle), radius * std::sin(angle), -1);
     }
-    g_toy.ballShape.Close();
-    g_toy.outlinePosition = CVector2D();
+    ballShape.Close();
+    outlinePosition = CVector2D();
 }
 
-void CGame::ResetMenuBalls() {
-    g_toy.completionTimer = 0.0f;
-    g_toy.count = MenuBallToy::kFirstCount;
+void MenuBallToy::Reset() {
+    completionTimer = 0.0f;
+    count = kFirstCount;
     CRandom& random = ShellRandom();
-    for (MenuBall& ball : g_toy.balls) {
+    for (MenuBall& ball : balls) {
         ball.position.y = random.Float(60.0f, 406.0f);
         ball.position.x = random.Float(58.0f, 122.0f);
         const float speed = random.Float(150.0f, 190.0f);
@@ -153,8 +151,8 @@ void CGame::ResetMenuBalls() {
     }
 }
 
-void CGame::UpdateMenuBalls(float seconds) {
-    MenuBallToy& toy = g_toy;
+void MenuBallToy::Update(float seconds) {
+    MenuBallToy& toy = *this;
     const float phaseStep = toy.sequence != nullptr ? MenuBallPhaseStep(toy.sequence->GetFramesPerSecond(), seconds,
                                                                         toy.sequence->GetFrameCount())
                                                     : 0.0f;
@@ -181,7 +179,7 @@ void CGame::UpdateMenuBalls(float seconds) {
         MenuBall& ball = toy.balls[i];
         ball.phase = AdvanceMenuBallPhase(ball.phase, phaseStep);
         ball.velocity += push;
-        MoveBall(ball, seconds, response);
+        MoveBall(*this, ball, seconds, response);
         allInZone = allInZone && MenuBallToy::IsInTargetZone(ball.position);
     }
     if (toy.completionTimer > 0.0f) {
@@ -197,8 +195,8 @@ void CGame::UpdateMenuBalls(float seconds) {
     }
 }
 
-void CGame::DrawMenuBalls(CFrameInterface* surface) {
-    MenuBallToy& toy = g_toy;
+void MenuBallToy::Draw(CFrameInterface* surface) const {
+    const MenuBallToy& toy = *this;
     CSequence* sequence = toy.sequence;
     if (surface == nullptr || sequence == nullptr) {
         return;

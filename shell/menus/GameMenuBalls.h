@@ -8,6 +8,7 @@
 #include "game/Poly2D.h"
 #include "game/Vector2D.h"
 
+class CFrameInterface;
 class CSequence;
 
 struct MenuBall {
@@ -41,6 +42,15 @@ struct MenuBallToy {
 
     // Where the balls must come to rest, tested on the position truncated to whole pixels.
     static bool IsInTargetZone(const CVector2D& position);
+
+    // The walls, and the balls' shape from the "Menu Ball" sequence.
+    void BuildOutlines();
+    // The first eight balls, scattered in the left part with random speeds and directions.
+    void Reset();
+    // One step of the balls: the pointer resting on a wall pushes them, and all of them at rest in
+    // the target zone complete the toy, which then pushes them out and grows their count.
+    void Update(float seconds);
+    void Draw(CFrameInterface* surface) const;
 };
 
 MenuBallToy& GetMenuBallToy();

@@ -109,9 +109,10 @@ void CGameMenuDialog::Notify(CJWindow* child, WindowNotice code) {
         return;
     }
     if (child == optionsButton) {
-        OpenSubDialog(std::make_unique<COptionsDialog>(GetParent(), game), true);
+        OpenSubDialog(std::make_unique<COptionsDialog>(GetParent(), game), Place::Centered);
     } else if (child == statisticsButton) {
-        OpenSubDialog(std::make_unique<CStatsDialog>(nullptr, game, -1, nullptr, nullptr), true);
+        OpenSubDialog(std::make_unique<CStatsDialog>(nullptr, game, kEveryDifficulty, nullptr, nullptr),
+                      Place::Centered);
     } else if (child == abortButton) {
         CStats* stats = GetStats();
         if (stats != nullptr && stats->GetCurrentGame()->pointsScored == 0) {

@@ -100,13 +100,14 @@ void CMainMenuDialog::Notify(CJWindow* child, WindowNotice code) {
         return;
     }
     if (child == playButton) {
-        OpenSubDialog(std::make_unique<CSelectPlayerDialog>(nullptr, game), true);
+        OpenSubDialog(std::make_unique<CSelectPlayerDialog>(nullptr, game), Place::Centered);
     } else if (child == statisticsButton) {
-        OpenSubDialog(std::make_unique<CStatsDialog>(nullptr, game, -1, nullptr, nullptr), true);
+        OpenSubDialog(std::make_unique<CStatsDialog>(nullptr, game, kEveryDifficulty, nullptr, nullptr),
+                      Place::Centered);
     } else if (child == optionsButton) {
-        OpenSubDialog(std::make_unique<COptionsDialog>(nullptr, game), true);
+        OpenSubDialog(std::make_unique<COptionsDialog>(nullptr, game), Place::Centered);
     } else if (child == creditsArea) {
-        OpenSubDialog(std::make_unique<CCreditsDialog>(nullptr, "Credits.txt"), true);
+        OpenSubDialog(std::make_unique<CCreditsDialog>(nullptr, "Credits.txt"), Place::Centered);
     } else if (child == exitButton) {
         // Gone after the close: only the message is posted from here.
         (void)Close();

@@ -7,6 +7,7 @@
 #include "engine/ui/JContainer.h"
 #include "engine/ui/JStaticText.h"
 #include "engine/ui/WindowToolkit.h"
+#include "game/Difficulty.h"
 #include "game/RoundSet.h"
 #include "game/Stats.h"
 #include "shell/GameHost.h"
@@ -15,10 +16,6 @@ namespace {
 
 const CLocalizedString kNewGameOptions("New Game Options", "");
 const CLocalizedString kDifficulty("&Difficulty:", "");
-const CLocalizedString kEasy("Easy", "");
-const CLocalizedString kNormal("Normal", "");
-const CLocalizedString kHard("Hard", "");
-const CLocalizedString kInsane("Insane", "");
 const CLocalizedString kInstruction("Click on the image of the round you would like to start from", "");
 const CLocalizedString kNotEnabledTitle("Round not enabled yet", "");
 const CLocalizedString kNotEnabledText(
@@ -30,8 +27,6 @@ const CLocalizedString kResumeText(
     "The selected player has a previously suspended game.  Press play to resume the previous game.", "");
 const CLocalizedString kCancel("&Cancel", "");
 const CLocalizedString kResumePlay("&Resume Play", "");
-
-const CLocalizedString* const kDifficultyNames[CNewGameDialog::kDifficulties] = {&kEasy, &kNormal, &kHard, &kInsane};
 
 // The start buttons' holder: its margin and spacing in pixels, its shown height, and the width
 // added for the scroll bar.
@@ -76,14 +71,15 @@ CNewGameDialog::CNewGameDialog(CJWindow* parent, CGameHost* game)
     difficultyLabel = AddChild(std::make_unique<CJStaticText>(this, kDifficulty.GetText()), Place::TopLeft, nullptr,
                                kDefaultGap, kDefaultGap, PlaceFlags::None);
     CJCheckButton* previous = nullptr;
-    for (int d = 0; d < kDifficulties; ++d) {
-        auto* button = AddChild(std::make_unique<CJCheckButton>(this, kDifficultyNames[d]->GetText(), previous),
-                                Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
+    for (uint32_t d = 0; d < kDifficultyCount; ++d) {
+        auto* button =
+            AddChild(std::make_unique<CJCheckButton>(this, GetDifficultyName(DifficultyFromStored(d)), previous),
+                     Place::RightOfPrevious, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
         difficultyButtons[d] = button;
         previous = button;
     }
     const uint32_t lastDifficulty = player != nullptr ? player->lastSelectedDifficulty : 1;
-    if (lastDifficulty < kDifficulties) {
+    if (lastDifficulty < kDifficultyCount) {
         difficultyButtons[lastDifficulty]->SetChecked(true);
     }
     instruction = AddChild(std::make_unique<CJStaticText>(this, kInstruction.GetText()), Place::Below, difficultyLabel,
@@ -185,11 +181,11 @@ bool CNewGameDialog::FindStartButton(const CJWindow* button, uint32_t* roundSet,
     return false;
 }
 
-uint32_t CNewGameDialog::GetCheckedDifficulty() const {
-    uint32_t difficulty = 1;
-    for (int d = 0; d < kDifficulties; ++d) {
+Difficulty CNewGameDialog::GetCheckedDifficulty() const {
+    Difficulty difficulty = Difficulty::Normal;
+    for (uint32_t d = 0; d < kDifficultyCount; ++d) {
         if (difficultyButtons[d]->IsChecked()) {
-            difficulty = static_cast<uint32_t>(d);
+            difficulty = DifficultyFromStored(d);
         }
     }
     return difficulty;
@@ -216,7 +212,7 @@ void CNewGameDialog::Notify(CJWindow* child, WindowNotice code) {
 
 void CNewGameDialog::StartGame(uint32_t roundSet, uint32_t checkPoint) {
     // Everything play needs is taken now: the close below deletes this dialog.
-    const uint32_t difficulty = GetCheckedDifficulty();
+    const Difficulty difficulty = GetCheckedDifficulty();
     CStats* stats = GetStats();
     CPlayerStats* player = stats != nullptr ? stats->GetCurrentPlayer() : nullptr;
     if (player != nullptr) {
@@ -229,7 +225,7 @@ void CNewGameDialog::StartGame(uint32_t roundSet, uint32_t checkPoint) {
     DiscardReplacedWindows();
     (void)Close();
     if (player != nullptr) {
-        player->lastSelectedDifficulty = difficulty;
+        player->lastSelectedDifficulty = StoredDifficulty(difficulty);
     }
     if (host != nullptr) {
         host->StartNewGame(difficulty, firstRound);

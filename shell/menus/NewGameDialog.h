@@ -9,6 +9,7 @@
 #include "engine/core/String.h"
 #include "engine/ui/JButton.h"
 #include "engine/ui/JDialog.h"
+#include "game/Difficulty.h"
 
 class CGameHost;
 class CJCheckButton;
@@ -31,15 +32,14 @@ private:
 
 class CNewGameDialog : public CJDialog {
 public:
-    static constexpr int kDifficulties = 4;
-
     // The game's scene is hidden while the dialog is open; a start button starts play in it.
     CNewGameDialog(CJWindow* parent, CGameHost* game);
     ~CNewGameDialog() override;
     void Notify(CJWindow* child, WindowNotice code) override;
 
-    // Easy, Normal, Hard, Insane.
-    CJCheckButton* GetDifficultyButton(int difficulty) const { return difficultyButtons[difficulty]; }
+    CJCheckButton* GetDifficultyButton(Difficulty difficulty) const {
+        return difficultyButtons[StoredDifficulty(difficulty)];
+    }
     // Round set by round set, checkpoint by checkpoint.
     const std::vector<CStartRoundButton*>& GetStartButtons() const { return startButtons; }
     CJWindow* GetButtonHolder() const { return holder; }
@@ -51,12 +51,13 @@ private:
     CStartRoundButton* AddStartButtons(CJWindow* buttonHolder);
     // The round set and checkpoint of a start button; false for any other window.
     bool FindStartButton(const CJWindow* button, uint32_t* roundSet, uint32_t* checkPoint) const;
-    uint32_t GetCheckedDifficulty() const;
+    // Normal when no button is checked.
+    Difficulty GetCheckedDifficulty() const;
     // Closes this dialog and what it replaced, then starts play.
     void StartGame(uint32_t roundSet, uint32_t checkPoint);
 
     CJStaticText* difficultyLabel = nullptr;
-    CJCheckButton* difficultyButtons[kDifficulties] = {};
+    CJCheckButton* difficultyButtons[kDifficultyCount] = {};
     std::vector<CStartRoundButton*> startButtons;
     // The number of start buttons of each round set, in set order.
     std::vector<uint32_t> checkPointCounts;

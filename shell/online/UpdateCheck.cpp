@@ -23,5 +23,5 @@ void OpenUpdateCheck(CJDialog* inPlaceOf) {
     auto ownedConnect = std::make_unique<CConnectDialog>(nullptr, kConnectTitle, kConnectText, nullptr);
     auto* connect = ownedConnect.get();
     connect->SetCompletion(std::make_unique<CVersionCheckOpener>(connect));
-    inPlaceOf->OpenSubDialog(std::move(ownedConnect), true);
+    inPlaceOf->OpenSubDialog(std::move(ownedConnect), Place::Centered);
 }

@@ -277,4 +277,6 @@ void CVersionCheckDialog::ShowModuleList() {
     CentreInFrontOfParent(this);
 }
 
-void CVersionCheckOpener::Invoke() { host->ReplaceWith(std::make_unique<CVersionCheckDialog>(host, true), true); }
+void CVersionCheckOpener::Invoke() {
+    host->ReplaceWith(std::make_unique<CVersionCheckDialog>(host, true), Place::Centered);
+}

@@ -55,13 +55,14 @@ void ApplyJoystickModel(CPlayerControls& controls) {
 
 }  // namespace
 
-std::unique_ptr<CPlayerControls> CreateDefaultPlayerControls(int playerIndex) {
+std::unique_ptr<CPlayerControls> CreateDefaultPlayerControls(PlayerIndex player) {
+    const auto playerIndex = static_cast<int32_t>(player);
     auto controls = std::make_unique<CPlayerControls>(true, playerIndex, -1, kPlayerActionCount);
     controls->DefineAction(ActionIndex(PlayerAction::Shoot), kGeneral, kShoot, CPlayerControls::kOnce, 250, 0, 0);
     controls->DefineAction(ActionIndex(PlayerAction::Timeout), kGeneral, kTimeout, CPlayerControls::kOnce, 250, 0, 0);
-    const int player = playerIndex >= 0 && playerIndex < 3 ? playerIndex : 0;
+    const int32_t bindings = playerIndex >= 0 && playerIndex < kPlayerCount ? playerIndex : 0;
     for (uint32_t action = 0; action < kPlayerActionCount; ++action) {
-        const DefaultBinding& binding = kBindings[player][action];
+        const DefaultBinding& binding = kBindings[bindings][action];
         controls->SetBinding(action, binding.key, 0, binding.joystickMask, binding.mouse);
     }
     ApplyJoystickModel(*controls);

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-class CPlayerControls;
+#include "engine/input/PlayerControls.h"
 
-// A new set for player index 0, 1 or 2, owned by the caller.
-std::unique_ptr<CPlayerControls> CreateDefaultPlayerControls(int playerIndex);
+// A new set for the player, owned by the caller.
+std::unique_ptr<CPlayerControls> CreateDefaultPlayerControls(PlayerIndex player);

@@ -7,6 +7,7 @@
 #include "engine/core/LocalizedString.h"
 #include "engine/core/Processes.h"
 #include "engine/core/SystemHelpers.h"
+#include "engine/input/PlayerControls.h"
 #include "engine/ui/JButton.h"
 #include "shell/GameHost.h"
 #include "shell/menus/CreditsDialog.h"
@@ -78,12 +79,13 @@ void COptionsDialog::Notify(CJWindow* child, WindowNotice code) {
         return;
     }
     if (child == soundButton) {
-        OpenSubDialog(std::make_unique<CSoundOptionsDialog>(nullptr), true);
+        OpenSubDialog(std::make_unique<CSoundOptionsDialog>(nullptr), Place::Centered);
     } else if (child == videoButton) {
-        OpenSubDialog(std::make_unique<CGameVideoOptionsDialog>(nullptr, game), true);
+        OpenSubDialog(std::make_unique<CGameVideoOptionsDialog>(nullptr, game), Place::Centered);
     } else if (child == controlsButton) {
-        OpenSubDialog(
-            std::make_unique<CControlsDialog>(nullptr, game != nullptr ? game->GetPlayerControls(0) : nullptr), true);
+        OpenSubDialog(std::make_unique<CControlsDialog>(
+                          nullptr, game != nullptr ? game->GetPlayerControls(PlayerIndex::First) : nullptr),
+                      Place::Centered);
     } else if (child == helpButton) {
         // Nothing is reported when the file cannot be opened.
         (void)OpenWithShell("readme.htm");
@@ -97,9 +99,9 @@ void COptionsDialog::Notify(CJWindow* child, WindowNotice code) {
     } else if (child == updatesButton) {
         OpenUpdateCheck(this);
     } else if (child == creditsButton) {
-        OpenSubDialog(std::make_unique<CCreditsDialog>(nullptr, "Credits.txt"), true);
+        OpenSubDialog(std::make_unique<CCreditsDialog>(nullptr, "Credits.txt"), Place::Centered);
     } else if (child == aboutButton) {
-        OpenSubDialog(std::make_unique<CVersionCheckDialog>(nullptr, false), true);
+        OpenSubDialog(std::make_unique<CVersionCheckDialog>(nullptr, false), Place::Centered);
     } else if (child == doneButton) {
         (void)Close();
     } else {

@@ -10,7 +10,6 @@
 #include "engine/core/LocalizedString.h"
 #include "engine/core/Settings.h"
 #include "engine/core/ValueNameList.h"
-#include "engine/graphics/ChangedGammaMessage.h"
 #include "engine/graphics/ScreenFrame.h"
 #include "engine/ui/JButton.h"
 #include "engine/ui/JDropList.h"
@@ -46,14 +45,6 @@ constexpr float kBrightnessPerPosition = 0.01f;
 
 const char* File() { return SettingsLocation.fileName; }
 const char* Section() { return SettingsLocation.section; }
-
-// Tells the application that the picture changed, so that the game draws it all again.
-void SendChangedGamma(float value) {
-    if (TheApplication != nullptr) {
-        CChangedGammaMessage message(value);
-        (void)TheApplication->OnMessage(reinterpret_cast<intptr_t>(&message));
-    }
-}
 
 // The background detail levels by name, filled on first use; the index is the level.
 CNamedList* BackgroundDetailNames() {
@@ -127,7 +118,8 @@ void SetStartupDisplayMode(CApplication& app, int bits, int width, int height) {
 // ---------------------------------------------------------------------------------------------
 // The dialog
 
-CVideoOptionsDialog::CVideoOptionsDialog(CJWindow* parent) : CJDialog(parent, kTitle.GetText()) {
+CVideoOptionsDialog::CVideoOptionsDialog(CJWindow* parent, CGameHost* game)
+    : CJDialog(parent, kTitle.GetText()), game(game) {
     AddCloseButton();
     CScreenFrame* screen = TheApplication != nullptr ? TheApplication->GetScreen() : nullptr;
     auto ownedGeneralPage = std::make_unique<CJPanel>(this, kGeneralText.GetText());
@@ -198,6 +190,12 @@ void CVideoOptionsDialog::LayOutAroundPages() {
     GrowToFit(doneButton, kDefaultGap);
 }
 
+void CVideoOptionsDialog::RedrawScene() {
+    if (game != nullptr) {
+        game->InvalidateScreen();
+    }
+}
+
 void CVideoOptionsDialog::SetPixelFormatText() {
     if (pixelFormatText == nullptr) {
         return;
@@ -230,7 +228,7 @@ void CVideoOptionsDialog::Notify(CJWindow* child, WindowNotice code) {
         if (screen != nullptr) {
             screen->Set565(!screen->Is565());
         }
-        SendChangedGamma(0.0f);
+        RedrawScene();
         SetPixelFormatText();
     } else if (code == WindowNotice::Changed && child == brightnessSlider) {
         const float brightness = SliderPositionToBrightness(brightnessSlider->GetValue());
@@ -238,7 +236,7 @@ void CVideoOptionsDialog::Notify(CJWindow* child, WindowNotice code) {
         if (screen != nullptr) {
             screen->SetBrightness(brightness);
         }
-        SendChangedGamma(brightness);
+        RedrawScene();
     }
     CJDialog::Notify(child, code);
 }
@@ -247,7 +245,7 @@ void CVideoOptionsDialog::Notify(CJWindow* child, WindowNotice code) {
 // The game's dialog
 
 CGameVideoOptionsDialog::CGameVideoOptionsDialog(CJWindow* parent, CGameHost* game)
-    : CVideoOptionsDialog(parent), game(game) {
+    : CVideoOptionsDialog(parent, game) {
     CJPanel* page = GetGeneralPage();
     backgroundLabel =
         page->AddChild(std::make_unique<CJStaticText>(page, kBackgroundText), Place::BelowPreviousRightAligned, nullptr,
@@ -257,7 +255,8 @@ CGameVideoOptionsDialog::CGameVideoOptionsDialog(CJWindow* parent, CGameHost* ga
     // The levels read from least to most detail, not alphabetically as drop lists are built.
     backgroundList->SetSortFlag(0);
     backgroundList->SetNamedList(BackgroundDetailNames());
-    backgroundList->SelectByData(game != nullptr ? game->GetBackgroundDetailLevel() : 2, true);
+    const BackgroundDetail shown = game != nullptr ? game->GetBackgroundDetailLevel() : BackgroundDetail::Animated;
+    backgroundList->SelectByData(StoredBackgroundDetail(shown), true);
     LayOutAroundPages();
 }
 
@@ -265,9 +264,13 @@ CGameVideoOptionsDialog::~CGameVideoOptionsDialog() = default;
 
 void CGameVideoOptionsDialog::Notify(CJWindow* child, WindowNotice code) {
     if (code == WindowNotice::Changed && child == backgroundList) {
-        const int level = backgroundList->GetSelectedItem();
-        if (game != nullptr && level >= 0 && level <= 2 && level != game->GetBackgroundDetailLevel()) {
-            game->SetBackgroundDetailLevel(level);
+        // The list's data is the level's stored number.
+        const int selected = backgroundList->GetSelectedItem();
+        if (game != nullptr && selected >= 0 && selected < kBackgroundDetailCount) {
+            const BackgroundDetail level = BackgroundDetailFromStored(selected, BackgroundDetail::Animated);
+            if (level != game->GetBackgroundDetailLevel()) {
+                game->SetBackgroundDetailLevel(level);
+            }
         }
     }
     CVideoOptionsDialog::Notify(child, code);

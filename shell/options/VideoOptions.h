@@ -35,7 +35,8 @@ class CVideoOptionsDialog : public CJDialog {
 public:
     static constexpr uint32_t kSliderTop = 100;
 
-    explicit CVideoOptionsDialog(CJWindow* parent);
+    // The game, when given, draws its whole picture again when the picture's colours change.
+    CVideoOptionsDialog(CJWindow* parent, CGameHost* game);
     ~CVideoOptionsDialog() override;
     void Update(float seconds) override;
     void Notify(CJWindow* child, WindowNotice code) override;
@@ -54,8 +55,11 @@ protected:
     // Puts the tab control and " &Done " in place again after a page grew.
     void LayOutAroundPages();
 
+    CGameHost* game;
+
 private:
     void SetPixelFormatText();
+    void RedrawScene();
 
     CJStaticText* brightnessLabel = nullptr;
     CJSlider* brightnessSlider = nullptr;
@@ -83,5 +87,4 @@ public:
 private:
     CJStaticText* backgroundLabel = nullptr;
     CJDropList* backgroundList = nullptr;
-    CGameHost* game;
 };

@@ -65,7 +65,7 @@ void CSelectPlayerDialog::Notify(CJWindow* child, WindowNotice code) {
     if (code == WindowNotice::Invoked && child != nullptr) {
         if (child == newPlayerButton) {
             // This dialog is gone after the switch: nothing of it is touched from here.
-            SwitchTo(std::make_unique<CNewPlayerDialog>(this, game, kNewPlayer.GetText(), nullptr), true);
+            SwitchTo(std::make_unique<CNewPlayerDialog>(this, game, kNewPlayer.GetText(), nullptr), Place::Centered);
             return;
         }
         for (size_t i = 0; i < playerButtons.size(); ++i) {
@@ -85,9 +85,9 @@ void CSelectPlayerDialog::ChoosePlayer(uint32_t index) {
     }
     stats->SetCurrentPlayer(index);
     if (stats->GetPlayer(index)->GetSuspendedGame() != nullptr) {
-        OpenSubDialog(std::make_unique<CResumeGameDialog>(this, game), true);
+        OpenSubDialog(std::make_unique<CResumeGameDialog>(this, game), Place::Centered);
     } else {
-        OpenSubDialog(std::make_unique<CNewGameDialog>(this, game), true);
+        OpenSubDialog(std::make_unique<CNewGameDialog>(this, game), Place::Centered);
     }
 }
 
@@ -171,7 +171,7 @@ void CNewPlayerDialog::Save() {
 void CNewPlayerDialog::Leave() {
     if (returnToSelect) {
         // This dialog is deleted by the switch.
-        SwitchTo(std::make_unique<CSelectPlayerDialog>(this, game), true);
+        SwitchTo(std::make_unique<CSelectPlayerDialog>(this, game), Place::Centered);
         return;
     }
     (void)Close();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "engine/core/LocalizedString.h"
@@ -52,7 +53,6 @@ constexpr int kAscending = 0;
 constexpr int kDescending = 1;
 // The pages in the tab control: players, all difficulties, then Easy to Insane.
 constexpr int kHighScoresTab = 1;
-constexpr int kDifficulties = 4;
 // The high-score columns the compare rule treats apart.
 constexpr int kPlayerColumn = 0;
 constexpr int kScoreColumn = 1;
@@ -146,7 +146,8 @@ int CompareHighScoreCells(int column, const char* a, const char* b, CTreeSource*
             if (std::strcmp(a, b) == 0) {
                 return 0;
             }
-            return static_cast<int>(GetDifficultyIndex(a)) - static_cast<int>(GetDifficultyIndex(b));
+            return static_cast<int>(StoredDifficulty(DifficultyFromName(a))) -
+                   static_cast<int>(StoredDifficulty(DifficultyFromName(b)));
         case kPlayerColumn: return CompareNoCase(a, b);
         default: {
             const int64_t x = ReadListCellNumber(a);
@@ -352,7 +353,8 @@ void CPlayersPage::Notify(CJWindow* child, WindowNotice code) {
 // ---------------------------------------------------------------------------------------------
 // High scores
 
-CHighScoresPage::CHighScoresPage(CJWindow* parent, const char* text, int filter, const CGameStats* highlight)
+CHighScoresPage::CHighScoresPage(CJWindow* parent, const char* text, HighScoreFilter filter,
+                                 const CGameStats* highlight)
     : CStatsPage(parent, text), highlight(highlight), filter(filter) {
     SetUp();
     // The rows came in sorted by score, which the rule orders as the list's own numeric order does.
@@ -390,13 +392,14 @@ void CHighScoresPage::FillRows() {
         const CPlayerStats* player = stats->GetPlayer(i);
         for (uint32_t g = 0; g < player->GetGameCount(); ++g) {
             const CGameStats* game = player->GetGame(g);
-            if (game == nullptr || (filter != -1 && game->levelOfDifficulty != static_cast<uint32_t>(filter))) {
+            if (game == nullptr || (filter && game->levelOfDifficulty != StoredDifficulty(*filter))) {
                 continue;
             }
             CString text;
             text.Format("%s\t%s\t%s\t%s\t%s\t%s", player->name.GetText(), FormatPoints(game->pointsScored).GetText(),
-                        GetDifficultyName(game->levelOfDifficulty), FormatPlayedTime(game->secondsPlayed).GetText(),
-                        RoundText(game->startingRoundNumber).GetText(), RoundText(game->endingRoundNumber).GetText());
+                        GetDifficultyName(DifficultyFromStored(game->levelOfDifficulty)),
+                        FormatPlayedTime(game->secondsPlayed).GetText(), RoundText(game->startingRoundNumber).GetText(),
+                        RoundText(game->endingRoundNumber).GetText());
             const int row = rows.Add(text, static_cast<int32_t>(i));
             if (game == highlight) {
                 highlightRow = row;
@@ -408,7 +411,7 @@ void CHighScoresPage::FillRows() {
 // ---------------------------------------------------------------------------------------------
 // The dialog
 
-CStatsDialog::CStatsDialog(CJWindow* parent, CGameHost* game, int difficulty, CGameStats* highlight,
+CStatsDialog::CStatsDialog(CJWindow* parent, CGameHost* game, HighScoreFilter shown, CGameStats* highlight,
                            const char* resultText)
     : CJDialog(parent, kStatistics.GetText()), game(game) {
     if (game != nullptr) {
@@ -421,20 +424,19 @@ CStatsDialog::CStatsDialog(CJWindow* parent, CGameHost* game, int difficulty, CG
     auto ownedPlayersPage = std::make_unique<CPlayersPage>(tabControl, game);
     playersPage = ownedPlayersPage.get();
     (void)tabControl->AddPage(std::move(ownedPlayersPage));
-    for (int filter = -1; filter < kDifficulties; ++filter) {
-        const char* title =
-            filter == -1 ? kHighScores.GetText().GetText() : GetDifficultyName(static_cast<uint32_t>(filter));
-        const bool finished = filter == difficulty;
+    for (uint32_t index = 0; index < std::size(highScoresPages); ++index) {
+        const HighScoreFilter filter = index == 0 ? kEveryDifficulty : HighScoreFilter(DifficultyFromStored(index - 1));
+        const char* title = filter ? GetDifficultyName(*filter) : kHighScores.GetText().GetText();
+        const bool finished = filter == shown;
         auto ownedPage = std::make_unique<CHighScoresPage>(tabControl, title, filter, finished ? highlight : nullptr);
         auto* page = ownedPage.get();
-        highScoresPages[filter + 1] = page;
+        highScoresPages[index] = page;
         if (finished && resultText != nullptr) {
             page->ShowResult(resultText);
         }
         (void)tabControl->AddPage(std::move(ownedPage));
     }
-    const bool known = difficulty >= 0 && difficulty < kDifficulties;
-    tabControl->SelectPage(known ? difficulty + kHighScoresTab + 1 : 0, true);
+    tabControl->SelectPage(shown ? static_cast<int>(StoredDifficulty(*shown)) + kHighScoresTab + 1 : 0, true);
 
     AddChild(std::move(ownedTabControl), Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
     tabControl->FitToPages();
@@ -451,8 +453,9 @@ CStatsDialog::~CStatsDialog() {
     }
 }
 
-CHighScoresPage* CStatsDialog::GetHighScoresPage(int filter) const {
-    return filter >= -1 && filter < kDifficulties ? highScoresPages[filter + 1] : nullptr;
+CHighScoresPage* CStatsDialog::GetHighScoresPage(HighScoreFilter filter) const {
+    const uint32_t index = filter ? StoredDifficulty(*filter) + 1 : 0;
+    return index < std::size(highScoresPages) ? highScoresPages[index] : nullptr;
 }
 
 bool CStatsDialog::Close() {

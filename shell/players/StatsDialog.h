@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/core/NamedList.h"
 #include "engine/core/ValueNameList.h"
 #include "engine/ui/JDialog.h"
 #include "engine/ui/JPanel.h"
+#include "game/Difficulty.h"
 
 class CGameHost;
 class CGameStats;
@@ -85,10 +87,14 @@ private:
     CGameHost* game;
 };
 
-// The games of the high-score lists at one difficulty, or at all (filter -1).
+// Which games a high-score list shows: those played at one difficulty, or every game.
+using HighScoreFilter = std::optional<Difficulty>;
+inline constexpr HighScoreFilter kEveryDifficulty{};
+
+// The games of the high-score lists at one difficulty, or at all.
 class CHighScoresPage : public CStatsPage {
 public:
-    CHighScoresPage(CJWindow* parent, const char* text, int filter, const CGameStats* highlight);
+    CHighScoresPage(CJWindow* parent, const char* text, HighScoreFilter filter, const CGameStats* highlight);
     ~CHighScoresPage() override;
 
     void AddColumns() override;
@@ -96,14 +102,14 @@ public:
 
     // A static text under the list, which makes room for it.
     void ShowResult(const char* text);
-    int GetFilter() const { return filter; }
+    HighScoreFilter GetFilter() const { return filter; }
     // The row-list index of the highlighted record, -1 when it is not on this page.
     int GetHighlightRow() const { return highlightRow; }
 
 private:
     const CGameStats* highlight;
     int32_t highlightRow = -1;
-    int32_t filter;
+    HighScoreFilter filter;
 };
 
 // The high-score pages' order of two cells: the difficulty column by difficulty (Easy, Normal,
@@ -114,9 +120,10 @@ int CompareHighScoreCells(int column, const char* a, const char* b, CTreeSource*
 
 class CStatsDialog : public CJDialog {
 public:
-    // Difficulty -1 shows every difficulty; the record is highlighted when given; the text is the
-    // finished game's message, or null. The game's scene is hidden while the dialog is open.
-    CStatsDialog(CJWindow* parent, CGameHost* game, int difficulty, CGameStats* highlight, const char* resultText);
+    // Opens on the high scores the filter shows; the record is highlighted when given; the text is
+    // the finished game's message, or null. The game's scene is hidden while the dialog is open.
+    CStatsDialog(CJWindow* parent, CGameHost* game, HighScoreFilter shown, CGameStats* highlight,
+                 const char* resultText);
     ~CStatsDialog() override;
 
     bool Close() override;
@@ -125,13 +132,14 @@ public:
     CJTabControl* GetTabControl() const { return tabControl; }
     CJButton* GetCloseCommandButton() const { return closeButton; }
     CPlayersPage* GetPlayersPage() const { return playersPage; }
-    CHighScoresPage* GetHighScoresPage(int filter) const;
+    CHighScoresPage* GetHighScoresPage(HighScoreFilter filter) const;
 
 private:
     CJTabControl* tabControl = nullptr;
     CJButton* closeButton = nullptr;
     CPlayersPage* playersPage = nullptr;
-    CHighScoresPage* highScoresPages[5] = {};
+    // Every game first, then one page a difficulty.
+    CHighScoresPage* highScoresPages[kDifficultyCount + 1] = {};
     CGameHost* game;
 };
 

@@ -42,7 +42,9 @@ public:
     void SetPlayInputFlags(uint32_t bits) override { flags |= bits; }
     void ClearPlayInputFlags(uint32_t bits) override { flags &= ~bits; }
     void InvalidateScoreNumbers() override { ++scoreRedraws; }
-    CPlayerControls* GetPlayerControls(int index) override { return index == 0 ? controls.get() : nullptr; }
+    CPlayerControls* GetPlayerControls(PlayerIndex player) override {
+        return player == PlayerIndex::First ? controls.get() : nullptr;
+    }
 
     bool playing = true;
     uint32_t flags = 0;

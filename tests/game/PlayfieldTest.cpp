@@ -55,11 +55,13 @@ public:
     void SetPlayInputFlags(uint32_t) override {}
     void ClearPlayInputFlags(uint32_t) override {}
     void InvalidateScoreNumbers() override {}
-    CPlayerControls* GetPlayerControls(int index) override { return index == 0 ? controls.get() : nullptr; }
+    CPlayerControls* GetPlayerControls(PlayerIndex player) override {
+        return player == PlayerIndex::First ? controls.get() : nullptr;
+    }
     void SetIdle() override { ++idles; }
     void GoToMainMenu() override { ++mainMenus; }
     void SetRoundTitle(const char* title) override { roundTitle = title; }
-    int GetBackgroundDetailLevel() override { return detail; }
+    BackgroundDetail GetBackgroundDetailLevel() override { return detail; }
     void OpenStatsDialog(const CFiledGameResult& result) override {
         ++statsDialogs;
         message = result.message;
@@ -71,7 +73,7 @@ public:
     int mainMenus = 0;
     int statsDialogs = 0;
     int completedPictures = 0;
-    int detail = 2;
+    BackgroundDetail detail = BackgroundDetail::Animated;
     CString roundTitle;
     CString message;
 };
@@ -407,11 +409,11 @@ TEST_F(PlayfieldTest, OnlyEightBitGridsGiveBricks) {
 }
 
 TEST_F(PlayfieldTest, ThemeCreaturesSwimOnlyAtTheAnimatedLevel) {
-    game.detail = 1;
+    game.detail = BackgroundDetail::Still;
     CBrickLayout::ApplyBackgroundTheme(GetBackgroundDefinitionList().Find("Space", -1));
     ASSERT_NE(field->GetBackground(), nullptr);
     EXPECT_EQ(field->backgroundSprites.GetCount() + field->foregroundEffects.GetCount(), 0);
-    game.detail = 2;
+    game.detail = BackgroundDetail::Animated;
     CBrickLayout::ApplyBackgroundTheme(GetBackgroundDefinitionList().Find("Space", -1));
     EXPECT_EQ(field->backgroundSprites.GetCount(), 12);
     EXPECT_EQ(field->foregroundEffects.GetCount(), 5);

@@ -397,18 +397,6 @@ TEST(StatsTest, AGameQualifiesByEitherList) {
     EXPECT_EQ(stats.GetCurrentPlayer()->CountBetterScores(800, 2), 0u);
 }
 
-TEST(StatsTest, DifficultyNamesAndIndexes) {
-    EXPECT_STREQ(GetDifficultyName(0), "Easy");
-    EXPECT_STREQ(GetDifficultyName(1), "Normal");
-    EXPECT_STREQ(GetDifficultyName(2), "Hard");
-    EXPECT_STREQ(GetDifficultyName(3), "Insane");
-    EXPECT_STREQ(GetDifficultyName(7), "Normal");
-    EXPECT_EQ(GetDifficultyIndex("Easy"), 0u);
-    EXPECT_EQ(GetDifficultyIndex("Insane"), 3u);
-    EXPECT_EQ(GetDifficultyIndex("easy"), 1u);
-    EXPECT_EQ(GetDifficultyIndex("Nightmare"), 1u);
-}
-
 TEST(StatsTest, CheckPointsReachedGrowWithZeros) {
     CPlayerStats player;
     player.ResetProperties();

@@ -167,7 +167,7 @@ TEST_F(SampleAdvertisementTest, ThePanelShowsEachPictureTenSecondsAndTheCodeSkip
     game->SetWindowActive(true);
     CloseMainMenu();
     game->Update(1.0f / 60.0f);
-    game->StartNewGame(1, 0);
+    game->StartNewGame(Difficulty::Normal, 0);
     CAdvertisementPanel* panel = game->GetAdvertisementPanel();
     ASSERT_EQ(panel->GetAdvertisements().size(), 3u);
     for (int i = 0; i < 3; ++i) {

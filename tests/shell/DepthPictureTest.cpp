@@ -112,7 +112,7 @@ std::vector<Picture> PlayEachTheme(int depth) {
             platform::SetCounter(2000000000);
             GameplayRandom().Seed(round + 1);
             ShellRandom().Seed(round + 1);
-            game->StartNewGame(1, round);
+            game->StartNewGame(Difficulty::Normal, round);
             (void)game->GetPlayfield()->OnKey(TypedKey::Space);
             RunFrames(game, 30);
             pictures.push_back(Presented(kPictureNames[round + 1]));

@@ -23,7 +23,7 @@ public:
     void SetPlayInputFlags(uint32_t) override {}
     void ClearPlayInputFlags(uint32_t) override {}
     void InvalidateScoreNumbers() override {}
-    CPlayerControls* GetPlayerControls(int) override { return nullptr; }
+    CPlayerControls* GetPlayerControls(PlayerIndex) override { return nullptr; }
 
     CSprite* GetShip() override { return hasShip ? &ship : nullptr; }
     CSprite* GetFirstBall() override { return hasBall ? &ball : nullptr; }

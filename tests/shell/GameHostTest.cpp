@@ -34,23 +34,27 @@ public:
     bool IsPlaying() override { return playing; }
     bool IsIdle() const override { return idle; }
     void GoToMainMenu() override { calls.emplace_back("GoToMainMenu"); }
-    void StartNewGame(uint32_t difficulty, uint32_t firstRound) override {
-        calls.push_back("StartNewGame " + std::to_string(difficulty) + " " + std::to_string(firstRound));
+    void StartNewGame(Difficulty difficulty, uint32_t firstRound) override {
+        calls.push_back("StartNewGame " + std::to_string(StoredDifficulty(difficulty)) + " " +
+                        std::to_string(firstRound));
     }
     void ResumeSuspendedGame() override { calls.emplace_back("ResumeSuspendedGame"); }
     void EndGame() override { calls.emplace_back("EndGame"); }
     void SuspendGame() override { calls.emplace_back("SuspendGame"); }
     void ShowDemo() override { calls.emplace_back("ShowDemo"); }
+    void InvalidateScreen() override { calls.emplace_back("InvalidateScreen"); }
     void SetSceneHidden(bool hidden) override { calls.emplace_back(hidden ? "SceneHidden" : "SceneShown"); }
-    int GetBackgroundDetailLevel() override { return detailLevel; }
-    void SetBackgroundDetailLevel(int level) override {
-        calls.push_back("SetBackgroundDetailLevel " + std::to_string(level));
+    BackgroundDetail GetBackgroundDetailLevel() override { return detailLevel; }
+    void SetBackgroundDetailLevel(BackgroundDetail level) override {
+        calls.push_back("SetBackgroundDetailLevel " + std::to_string(StoredBackgroundDetail(level)));
     }
-    CPlayerControls* GetPlayerControls(int index) override { return index == 0 ? controls : nullptr; }
+    CPlayerControls* GetPlayerControls(PlayerIndex player) override {
+        return player == PlayerIndex::First ? controls : nullptr;
+    }
 
     bool playing = false;
     bool idle = false;
-    int detailLevel = 2;
+    BackgroundDetail detailLevel = BackgroundDetail::Animated;
     CPlayerControls* controls = nullptr;
     std::vector<std::string> calls;
 };
@@ -72,7 +76,7 @@ protected:
         // The screens under test stand alone on the game's screen.
         CloseMainMenu();
         Step(game);
-        host.controls = game->GetPlayerControls(0);
+        host.controls = game->GetPlayerControls(PlayerIndex::First);
     }
     void TearDown() override {
         app.reset();
@@ -88,7 +92,7 @@ protected:
     }
     template <typename Dialog, typename... Args>
     Dialog* Open(Args... args) {
-        auto* dialog = game->OpenPopup(std::make_unique<Dialog>(nullptr, &host, args...), true);
+        auto* dialog = game->OpenPopup(std::make_unique<Dialog>(nullptr, &host, args...), Place::Centered);
         Step(game);
         return dialog;
     }
@@ -102,7 +106,7 @@ TEST_F(GameHostTest, TheStatisticsHideTheSceneAndAfterAFinishedGameCloseToTheMen
     for (const bool idle : {false, true}) {
         host.calls.clear();
         host.idle = idle;
-        auto* dialog = Open<CStatsDialog>(-1, nullptr, nullptr);
+        auto* dialog = Open<CStatsDialog>(kEveryDifficulty, nullptr, nullptr);
         EXPECT_EQ(host.calls, Calls{"SceneHidden"});
         EXPECT_FALSE(game->IsSceneHidden());
         Click(game, dialog->GetCloseCommandButton());
@@ -117,7 +121,7 @@ TEST_F(GameHostTest, TheStatisticsHideTheSceneAndAfterAFinishedGameCloseToTheMen
 TEST_F(GameHostTest, ANewGameStartsInTheHostAtTheCheckedDifficulty) {
     auto* dialog = Open<CNewGameDialog>();
     EXPECT_EQ(host.calls, Calls{"SceneHidden"});
-    Click(game, dialog->GetDifficultyButton(2));
+    Click(game, dialog->GetDifficultyButton(Difficulty::Hard));
     ASSERT_FALSE(dialog->GetStartButtons().empty());
     Click(game, dialog->GetStartButtons()[0]);
     EXPECT_EQ(host.calls, Calls({"SceneHidden", "SceneShown", "StartNewGame 2 0"}));
@@ -156,8 +160,8 @@ TEST_F(GameHostTest, TheOptionsOfferTheDemoOutsidePlayAndEditTheHostsControls) {
 }
 
 TEST_F(GameHostTest, TheVideoOptionsShowAndSetTheHostsBackgroundDetail) {
-    const int gameLevel = game->GetBackgroundDetailLevel();
-    host.detailLevel = 0;
+    const BackgroundDetail gameLevel = game->GetBackgroundDetailLevel();
+    host.detailLevel = BackgroundDetail::None;
     auto* dialog = Open<CGameVideoOptionsDialog>();
     CJDropList* list = dialog->GetBackgroundList();
     EXPECT_EQ(list->GetSelectedItem(), 0);

@@ -166,7 +166,7 @@ protected:
         CGame* game = Start();
         CloseMainMenu();
         game->Update(kStep);
-        game->StartNewGame(1, 0);
+        game->StartNewGame(Difficulty::Normal, 0);
         (void)game->GetPlayfield()->OnKey(TypedKey::Space);
         return game;
     }
@@ -269,7 +269,7 @@ TEST_F(GameObjectTest, LoadWritesTheWholeInstallPathAndCountsTheLaunch) {
     EXPECT_EQ(std::string(written.GetText()), want);
     // A fresh statistics file counts down from 3.
     EXPECT_EQ(game->GetStats()->programLaunchesSinceVersionCheck, 2u);
-    EXPECT_EQ(game->GetBackgroundDetailLevel(), 2);
+    EXPECT_EQ(game->GetBackgroundDetailLevel(), BackgroundDetail::Animated);
 }
 
 TEST_F(GameObjectTest, AFailedSaveOfTheStatisticsAtExitIsReported) {
@@ -373,7 +373,7 @@ TEST_F(GameObjectTest, KeysOutsideWindows) {
     RunFrames(game, 2);
     for (int want : {1, 0, 2, 1}) {
         EXPECT_FALSE(game->OnKey(TypedKey::F5));
-        EXPECT_EQ(game->GetBackgroundDetailLevel(), want);
+        EXPECT_EQ(StoredBackgroundDetail(game->GetBackgroundDetailLevel()), want);
         EXPECT_EQ(ReadIniInt(SettingsLocation.fileName, SettingsLocation.section, "Background Detail Level", -1), want);
         EXPECT_EQ(game->GetRedrawRegion().right, 640);
         EXPECT_EQ(game->GetRedrawRegion().bottom, 480);
@@ -388,7 +388,7 @@ TEST_F(GameObjectTest, KeysOutsideWindows) {
     EXPECT_EQ(RootChildCount(game), 2);
     const auto* controls = dynamic_cast<const CControlsDialog*>(game->GetRootWindow()->GetFrontChild());
     ASSERT_NE(controls, nullptr);
-    EXPECT_EQ(controls->GetControls(), game->GetPlayerControls(0));
+    EXPECT_EQ(controls->GetControls(), game->GetPlayerControls(PlayerIndex::First));
     EXPECT_FALSE(game->OnKey(TypedKey::Tilde));
 
     // F10: shots 00, 01 and 02 of the back buffer as last composed.

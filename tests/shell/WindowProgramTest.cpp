@@ -77,7 +77,7 @@ TEST_F(WindowProgramTest, SkinnedFrameWindowTakesInjectedInputAndShows) {
     quitButton->SetCallback(std::make_unique<CJMethodCallback<CCounter>>(&quit, &CCounter::Run));
     frame->AddChild(std::move(ownedQuitButton), Place::BelowPrevious, nullptr, kDefaultGap, kDefaultGap,
                     PlaceFlags::None);
-    EXPECT_EQ(game->OpenPopup(std::move(frameOwner), true), frame);
+    EXPECT_EQ(game->OpenPopup(std::move(frameOwner), Place::Centered), frame);
     EXPECT_TRUE(game->RootWindowHasChildren());
     Step(*game);
 

@@ -122,7 +122,7 @@ TEST_F(JFrameWindowTest, ChainOpensSwitchesAndRestores) {
     auto ownedA = std::make_unique<CJDialog>(screen.get(), "A");
     auto* a = ownedA.get();
     a->SetSize(100, 80);
-    main->OpenSubDialog(std::move(ownedA), true);
+    main->OpenSubDialog(std::move(ownedA), Place::Centered);
     EXPECT_EQ(main->GetParent(), nullptr);
     EXPECT_FALSE(main->IsShown());
     EXPECT_EQ(a->GetReplacedWindow(), main);
@@ -131,7 +131,7 @@ TEST_F(JFrameWindowTest, ChainOpensSwitchesAndRestores) {
     auto* b = ownedB.get();
     b->SetSize(100, 80);
     CJWindowWatch aWatch(a);
-    a->SwitchTo(std::move(ownedB), false);
+    a->SwitchTo(std::move(ownedB), Place::Keep);
     EXPECT_FALSE(aWatch);
     EXPECT_EQ(b->GetReplacedWindow(), main);
     EXPECT_EQ(main->GetParent(), nullptr);
@@ -145,7 +145,7 @@ TEST_F(JFrameWindowTest, ChainOpensSwitchesAndRestores) {
 TEST_F(JFrameWindowTest, CancelTakesTheWholeChain) {
     auto* main = Open(std::make_unique<CJDialog>(screen.get(), "Main"), CRect(50, 60, 250, 200));
     CJWindowWatch mainWatch(main);
-    auto* a = main->OpenSubDialog(std::make_unique<CJDialog>(screen.get(), "A"), false);
+    auto* a = main->OpenSubDialog(std::make_unique<CJDialog>(screen.get(), "A"), Place::Keep);
     a->Cancel();
     EXPECT_FALSE(mainWatch);
     EXPECT_EQ(screen->GetFrontChild(), nullptr);
@@ -153,11 +153,11 @@ TEST_F(JFrameWindowTest, CancelTakesTheWholeChain) {
 
 TEST_F(JFrameWindowTest, ReplaceWithHandsTheChainOnAndClosesAtTheNextUpdate) {
     auto* main = Open(std::make_unique<CJDialog>(screen.get(), "Main"), CRect(50, 60, 250, 200));
-    auto* a = main->OpenSubDialog(std::make_unique<CJDialog>(screen.get(), "A"), false);
+    auto* a = main->OpenSubDialog(std::make_unique<CJDialog>(screen.get(), "A"), Place::Keep);
     auto ownedB = std::make_unique<CJDialog>(screen.get(), "B");
     auto* b = ownedB.get();
     CJWindowWatch aWatch(a);
-    a->ReplaceWith(std::move(ownedB), true);
+    a->ReplaceWith(std::move(ownedB), Place::Centered);
     EXPECT_TRUE(aWatch);
     EXPECT_EQ(a->GetReplacedWindow(), nullptr);
     EXPECT_EQ(b->GetReplacedWindow(), main);
@@ -174,7 +174,8 @@ TEST_F(JFrameWindowTest, SwitchFromAButtonCommandTouchesNothingFreed) {
     auto* next = ownedNext.get();
     auto ownedGo = std::make_unique<CJButton>(a, "Go");
     auto* go = ownedGo.get();
-    go->SetCallback(std::make_unique<CRunCallback>([a, &ownedNext] { a->SwitchTo(std::move(ownedNext), true); }));
+    go->SetCallback(
+        std::make_unique<CRunCallback>([a, &ownedNext] { a->SwitchTo(std::move(ownedNext), Place::Centered); }));
     a->AddChild(std::move(ownedGo), Place::TopLeft, nullptr, kDefaultGap, kDefaultGap, PlaceFlags::None);
     CJWindowWatch aWatch(a);
     ClickOn(go);
@@ -191,7 +192,7 @@ TEST_F(JFrameWindowTest, SwitchFromAButtonCommandTouchesNothingFreed) {
 TEST_F(JFrameWindowTest, DialogWithoutParentDeletesWhatItReplaced) {
     auto* main = Open(std::make_unique<CJDialog>(screen.get(), "Main"), CRect(50, 60, 250, 200));
     CJWindowWatch mainWatch(main);
-    auto* a = main->OpenSubDialog(std::make_unique<CJDialog>(screen.get(), "A"), false);
+    auto* a = main->OpenSubDialog(std::make_unique<CJDialog>(screen.get(), "A"), Place::Keep);
     screen->RemoveChild(a).reset();
     EXPECT_FALSE(mainWatch);
 }
@@ -201,8 +202,8 @@ TEST_F(JFrameWindowTest, ADialogOutsideATreeHasNowhereToHandADialogOver) {
     for (const bool sub : {true, false}) {
         auto other = std::make_unique<CJDialog>(nullptr, "Other");
         CJWindowWatch watch(other.get());
-        CJDialog* opened =
-            sub ? alone.OpenSubDialog(std::move(other), true) : alone.ReplaceWith(std::move(other), true);
+        CJDialog* opened = sub ? alone.OpenSubDialog(std::move(other), Place::Centered)
+                               : alone.ReplaceWith(std::move(other), Place::Centered);
         EXPECT_EQ(opened, nullptr) << sub;
         EXPECT_FALSE(watch) << "destroyed, as nothing could show it";
         EXPECT_TRUE(alone.IsShown()) << sub;

@@ -28,7 +28,7 @@ public:
     void SetPlayInputFlags(uint32_t) override {}
     void ClearPlayInputFlags(uint32_t) override {}
     void InvalidateScoreNumbers() override {}
-    CPlayerControls* GetPlayerControls(int) override { return nullptr; }
+    CPlayerControls* GetPlayerControls(PlayerIndex) override { return nullptr; }
 };
 
 void FuzzBackgroundTheme(const uint8_t* data, size_t size) {

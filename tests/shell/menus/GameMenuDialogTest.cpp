@@ -76,7 +76,7 @@ protected:
     void Play() {
         CloseMainMenu();
         Step(game);
-        game->StartNewGame(1, 0);
+        game->StartNewGame(Difficulty::Normal, 0);
         (void)game->GetPlayfield()->OnKey(TypedKey::Space);
         Step(game);
         ASSERT_EQ(WindowCount(game), 0);
@@ -170,7 +170,8 @@ TEST_F(GameMenuDialogTest, OnePauseDialogAtATimeWithItsSubDialogs) {
         {"Configure Controls",
          [](CJWindow* w) {
              auto* controls = dynamic_cast<CControlsDialog*>(w);
-             return controls != nullptr && controls->GetControls() == RunningGame()->GetPlayerControls(0);
+             return controls != nullptr &&
+                    controls->GetControls() == RunningGame()->GetPlayerControls(PlayerIndex::First);
          }},
         {"Credits", [](CJWindow* w) { return dynamic_cast<CCreditsDialog*>(w) != nullptr; }},
         {"About Caromble", [](CJWindow* w) { return dynamic_cast<CVersionCheckDialog*>(w) != nullptr; }},

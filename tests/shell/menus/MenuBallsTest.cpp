@@ -74,7 +74,7 @@ protected:
 TEST_F(MenuBallsTest, ResetScattersEightBallsInTheLeftPartAndEachIsDrawnWhereItStands) {
     const MenuBallToy& toy = GetMenuBallToy();
     ShellRandom().Seed(1234);
-    game->ResetMenuBalls();
+    GetMenuBallToy().Reset();
     const CVector2D first = toy.balls[0].position;
     EXPECT_EQ(toy.count, 8u);
     EXPECT_EQ(toy.completionTimer, 0.0f);
@@ -89,7 +89,7 @@ TEST_F(MenuBallsTest, ResetScattersEightBallsInTheLeftPartAndEachIsDrawnWhereItS
         EXPECT_LT(ball.phase, 1.0f);
     }
     ShellRandom().Seed(1234);
-    game->ResetMenuBalls();
+    GetMenuBallToy().Reset();
     EXPECT_EQ(toy.balls[0].position, first);
     // The ball shape is a 12-point circle as wide as the ball's picture.
     EXPECT_EQ(toy.ballShape.GetVertexCount(), 12u);
@@ -105,7 +105,7 @@ TEST_F(MenuBallsTest, ResetScattersEightBallsInTheLeftPartAndEachIsDrawnWhereItS
     CFrame picture;
     picture.Create(kScreenWidth, kScreenHeight, 16);
     picture.Fill(CColor(0, 0, 0, 255));
-    game->DrawMenuBalls(&picture);
+    GetMenuBallToy().Draw(&picture);
     CColor centre;
     ASSERT_TRUE(picture.GetPixelColor(100, 200, &centre));
     EXPECT_GT(centre.GetRed() + centre.GetGreen(), 100);
@@ -136,7 +136,7 @@ TEST_F(MenuBallsTest, BouncesOffEachWallAsPlainReflections) {
             const float speed = c.velocity.Length();
             bool bounced = false;
             for (int i = 0; i < 60 && !bounced; ++i) {
-                game->UpdateMenuBalls(kStep);
+                GetMenuBallToy().Update(kStep);
                 bounced = toy.balls[0].velocity.Dot(c.wallNormal) > 0.0f;
             }
             ASSERT_TRUE(bounced) << c.position.x << "," << c.position.y << " seed " << seed;
@@ -152,7 +152,7 @@ TEST_F(MenuBallsTest, BouncesOffEachWallAsPlainReflections) {
 // it by 5 pixels a second each update; a bounce on it keeps 90 per cent of the speed across it.
 TEST_F(MenuBallsTest, PointerOnAWallPushesEveryBallAndDampsItsBounces) {
     ShellRandom().Seed(5);
-    game->ResetMenuBalls();
+    GetMenuBallToy().Reset();
     MenuBallToy& toy = GetMenuBallToy();
     CMouse::Get().OnMove(90, 416);
     // Two balls in the open, at rest.
@@ -162,7 +162,7 @@ TEST_F(MenuBallsTest, PointerOnAWallPushesEveryBallAndDampsItsBounces) {
     toy.balls[0].velocity = {};
     toy.balls[1].velocity = {};
     for (int i = 1; i <= 10; ++i) {
-        game->UpdateMenuBalls(kStep);
+        GetMenuBallToy().Update(kStep);
         ASSERT_TRUE(toy.highlight);
         for (uint32_t b = 0; b < 2; ++b) {
             EXPECT_NEAR(toy.balls[b].velocity.x, 0.0f, 1e-4f);
@@ -178,7 +178,7 @@ TEST_F(MenuBallsTest, PointerOnAWallPushesEveryBallAndDampsItsBounces) {
     float before = 0.0f;
     for (int i = 0; i < 30 && !bounced; ++i) {
         before = toy.balls[0].velocity.y + 5.0f;
-        game->UpdateMenuBalls(kStep);
+        GetMenuBallToy().Update(kStep);
         bounced = toy.balls[0].velocity.y < 0.0f;
     }
     ASSERT_TRUE(bounced);
@@ -189,7 +189,7 @@ TEST_F(MenuBallsTest, PointerOnAWallPushesEveryBallAndDampsItsBounces) {
     picture.Create(kScreenWidth, kScreenHeight, 16);
     picture.Fill(CColor(0, 0, 0, 255));
     toy.count = 0;
-    game->DrawMenuBalls(&picture);
+    GetMenuBallToy().Draw(&picture);
     CColor c;
     ASSERT_TRUE(picture.GetPixelColor(90, 414, &c));
     EXPECT_NEAR(c.GetRed(), 128, 40);
@@ -200,7 +200,7 @@ TEST_F(MenuBallsTest, PointerOnAWallPushesEveryBallAndDampsItsBounces) {
 // would pass 300; the five seconds after push the balls up and to the left, out of the zone.
 TEST_F(MenuBallsTest, CompletionsGrowTheCountFromEightTo202AndNoFurther) {
     ShellRandom().Seed(11);
-    game->ResetMenuBalls();
+    GetMenuBallToy().Reset();
     MenuBallToy& toy = GetMenuBallToy();
     const uint32_t counts[] = {8, 12, 18, 27, 40, 60, 90, 135, 202, 202, 202};
     for (size_t step = 0; step + 1 < std::size(counts); ++step) {
@@ -210,19 +210,19 @@ TEST_F(MenuBallsTest, CompletionsGrowTheCountFromEightTo202AndNoFurther) {
             toy.balls[i].velocity = {};
         }
         toy.completionTimer = 0.0f;
-        game->UpdateMenuBalls(kStep);
+        GetMenuBallToy().Update(kStep);
         EXPECT_EQ(toy.count, counts[step + 1]);
         EXPECT_FLOAT_EQ(toy.completionTimer, 5.0f);
     }
     // While the timer runs the balls are pushed up and to the left, and it runs down to 0.
     toy.count = 1;
     toy.balls[0].velocity = {};
-    game->UpdateMenuBalls(kStep);
+    GetMenuBallToy().Update(kStep);
     EXPECT_TRUE(toy.highlight);
     EXPECT_NEAR(toy.balls[0].velocity.x, -3.5355f, 1e-3f);
     EXPECT_NEAR(toy.balls[0].velocity.y, -3.5355f, 1e-3f);
     EXPECT_NEAR(toy.completionTimer, 5.0f - kStep, 1e-5f);
-    game->UpdateMenuBalls(10.0f);
+    GetMenuBallToy().Update(10.0f);
     EXPECT_GE(toy.completionTimer, 0.0f);
 }
 

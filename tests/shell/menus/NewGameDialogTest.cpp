@@ -52,13 +52,15 @@ TEST_F(NewGameDialogTest, ANewGameStartsAtEachDifficulty) {
         guest->lastSelectedDifficulty = c.lastSelected;
         CNewGameDialog* options = OpenOptions();
         ASSERT_NE(options, nullptr);
-        for (int d = 0; d < CNewGameDialog::kDifficulties; ++d) {
-            EXPECT_EQ(options->GetDifficultyButton(d)->IsChecked(), static_cast<uint32_t>(d) == c.lastSelected) << d;
+        for (uint32_t d = 0; d < kDifficultyCount; ++d) {
+            EXPECT_EQ(options->GetDifficultyButton(DifficultyFromStored(d))->IsChecked(), d == c.lastSelected) << d;
         }
         if (c.clicked >= 0) {
-            Click(options->GetDifficultyButton(c.clicked));
-            for (int d = 0; d < CNewGameDialog::kDifficulties; ++d) {
-                EXPECT_EQ(options->GetDifficultyButton(d)->IsChecked(), d == c.clicked) << d;
+            Click(options->GetDifficultyButton(DifficultyFromStored(static_cast<uint32_t>(c.clicked))));
+            for (uint32_t d = 0; d < kDifficultyCount; ++d) {
+                EXPECT_EQ(options->GetDifficultyButton(DifficultyFromStored(d))->IsChecked(),
+                          static_cast<int>(d) == c.clicked)
+                    << d;
             }
         }
         Click(options->GetStartButtons()[0]);
@@ -187,7 +189,7 @@ TEST_F(NewGameDialogTest, ASuspendedGameResumesAtItsRoundAndScore) {
     Start();
     CNewGameDialog* options = OpenOptions();
     ASSERT_NE(options, nullptr);
-    Click(options->GetDifficultyButton(2));
+    Click(options->GetDifficultyButton(Difficulty::Hard));
     Click(options->GetStartButtons()[0]);
     ExpectPlayingAlone();
     CPlayfield* field = game->GetPlayfield();

@@ -43,7 +43,7 @@ protected:
         game->SetWindowActive(true);
         CloseMainMenu();
         game->Update(kStep);
-        game->StartNewGame(1, 0);
+        game->StartNewGame(Difficulty::Normal, 0);
         (void)game->GetPlayfield()->OnKey(TypedKey::Space);
         Frames(40);
         return game;
@@ -75,7 +75,7 @@ protected:
         CKeyboardState::Get().OnKeyDown(code);
         CMouse::Get().BeginUpdate();
         RunningGame()->Update(kStep);
-        const bool fired = RunningGame()->GetPlayerControls(0)->IsActive(PlayerAction::Shoot);
+        const bool fired = RunningGame()->GetPlayerControls(PlayerIndex::First)->IsActive(PlayerAction::Shoot);
         CKeyboardState::Get().OnKeyUp(code);
         Frames(2);
         return fired;
@@ -98,7 +98,7 @@ protected:
 TEST_F(ControlsDialogGameTest, AKeyReboundInPlayPlaysAndCancelBringsTheOldOneBack) {
     CGame* game = StartPlaying();
     ASSERT_TRUE(game->IsPlaying());
-    CPlayerControls* controls = game->GetPlayerControls(0);
+    CPlayerControls* controls = game->GetPlayerControls(PlayerIndex::First);
     ASSERT_TRUE(KeyShoots(kSpace));
 
     CControlsDialog* dialog = OpenByF1();

@@ -39,7 +39,7 @@ protected:
 };
 
 TEST_F(DefaultControlsJoystickTest, TheActionsAndEachPlayersDefaults) {
-    const auto first = CreateDefaultPlayerControls(0);
+    const auto first = CreateDefaultPlayerControls(PlayerIndex::First);
     EXPECT_EQ(first->GetJoystick(), nullptr);
     EXPECT_STREQ(first->GetActionGroup(0), "General");
     EXPECT_STREQ(first->GetActionName(0), "Shoot");
@@ -51,10 +51,10 @@ TEST_F(DefaultControlsJoystickTest, TheActionsAndEachPlayersDefaults) {
     }
     EXPECT_EQ(BindingOf(*first, 0), (Binding{57, 1, 1}));
     EXPECT_EQ(BindingOf(*first, 1), (Binding{69, 256, 2}));
-    EXPECT_EQ(BindingOf(*CreateDefaultPlayerControls(1), 0), (Binding{76, 1, 0}));
-    EXPECT_EQ(BindingOf(*CreateDefaultPlayerControls(1), 1), (Binding{0, 0, 0}));
-    EXPECT_EQ(BindingOf(*CreateDefaultPlayerControls(2), 0), (Binding{29, 1, 0}));
-    EXPECT_EQ(BindingOf(*CreateDefaultPlayerControls(2), 1), (Binding{0, 0, 0}));
+    EXPECT_EQ(BindingOf(*CreateDefaultPlayerControls(PlayerIndex::Second), 0), (Binding{76, 1, 0}));
+    EXPECT_EQ(BindingOf(*CreateDefaultPlayerControls(PlayerIndex::Second), 1), (Binding{0, 0, 0}));
+    EXPECT_EQ(BindingOf(*CreateDefaultPlayerControls(PlayerIndex::Third), 0), (Binding{29, 1, 0}));
+    EXPECT_EQ(BindingOf(*CreateDefaultPlayerControls(PlayerIndex::Third), 1), (Binding{0, 0, 0}));
 }
 
 TEST_F(DefaultControlsJoystickTest, KnownModelsGetTheirButtonMasks) {
@@ -78,7 +78,7 @@ TEST_F(DefaultControlsJoystickTest, KnownModelsGetTheirButtonMasks) {
         VirtualJoystick pad(c.name);
         ASSERT_TRUE(pad.ok());
         SelectJoystick(c.player, pad.index);
-        const auto controls = CreateDefaultPlayerControls(c.player);
+        const auto controls = CreateDefaultPlayerControls(static_cast<PlayerIndex>(c.player));
         ASSERT_NE(controls->GetJoystick(), nullptr);
         EXPECT_STREQ(controls->GetJoystick()->GetName().GetText(), c.name);
         EXPECT_EQ(controls->GetAction(0).joystickMask, c.shoot);
@@ -97,7 +97,7 @@ TEST_F(DefaultControlsJoystickTest, SavedBindingsWinOverEveryDefault) {
     SelectJoystick(0, pad.index);
     WriteIniString(SettingsLocation.fileName, "Microsoft Sidewinder Game Pad Control Configuration", "General Shoot",
                    "44,42,2,4");
-    const auto controls = CreateDefaultPlayerControls(0);
+    const auto controls = CreateDefaultPlayerControls(PlayerIndex::First);
     const CPlayerControls::Action& shoot = controls->GetAction(0);
     EXPECT_EQ(shoot.key, 44);
     EXPECT_EQ(shoot.modifier, 42);
@@ -110,7 +110,7 @@ TEST_F(DefaultControlsJoystickTest, SavedBindingsWinOverEveryDefault) {
     // Player 2's saved Timeout under its own section.
     WriteIniString(SettingsLocation.fileName, "Player 2 NO JOYSTICK Control Configuration", "General Timeout",
                    "25,0,0,0");
-    EXPECT_EQ(BindingOf(*CreateDefaultPlayerControls(1), 1), (Binding{25, 0, 0}));
+    EXPECT_EQ(BindingOf(*CreateDefaultPlayerControls(PlayerIndex::Second), 1), (Binding{25, 0, 0}));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 namespace {
 
 TEST(DefaultPlayerControlsTest, FreshSettingsGiveEachPlayerItsRows) {
-    const auto first = CreateDefaultPlayerControls(0);
+    const auto first = CreateDefaultPlayerControls(PlayerIndex::First);
     ASSERT_EQ(first->GetActionCount(), 2u);
     EXPECT_EQ(first->GetAction(0).key, 57);
     EXPECT_EQ(first->GetAction(0).joystickMask, 1u);
@@ -20,20 +20,20 @@ TEST(DefaultPlayerControlsTest, FreshSettingsGiveEachPlayerItsRows) {
     EXPECT_EQ(first->GetAction(1).key, 69);
     EXPECT_EQ(first->GetAction(1).joystickMask, 256u);
     EXPECT_EQ(first->GetAction(1).mouse, platform::MouseButton::Right);
-    const auto second = CreateDefaultPlayerControls(1);
+    const auto second = CreateDefaultPlayerControls(PlayerIndex::Second);
     EXPECT_EQ(second->GetAction(0).key, 76);
     EXPECT_TRUE(second->GetAction(0).mouse.IsEmpty());
     EXPECT_EQ(second->GetAction(1).key, 0);
     EXPECT_EQ(second->GetAction(1).joystickMask, 0u);
-    const auto third = CreateDefaultPlayerControls(2);
+    const auto third = CreateDefaultPlayerControls(PlayerIndex::Third);
     EXPECT_EQ(third->GetAction(0).key, 29);
 }
 
-// The settings file keeps bindings by key number: the defaults are written as they always were.
+// The settings file keeps bindings by key number: the defaults are written as these numbers.
 TEST(DefaultPlayerControlsTest, TheDefaultsAreStoredByTheirKeyNumbers) {
     const std::string previous = SettingsLocation.fileName;
     SetSettingsFileName(".\\Defaults.CFG");
-    for (int player = 0; player < 3; ++player) {
+    for (PlayerIndex player : {PlayerIndex::First, PlayerIndex::Second, PlayerIndex::Third}) {
         CreateDefaultPlayerControls(player)->SaveBindings(nullptr);
     }
     EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / "Defaults.CFG"),

@@ -72,7 +72,7 @@ protected:
     // The dialog opened on the game's root, made with the arguments after its parent.
     template <typename Dialog, typename... Args>
     Dialog* Open(Args... args) {
-        Dialog* dialog = game->OpenPopup(std::make_unique<Dialog>(nullptr, args...), true);
+        Dialog* dialog = game->OpenPopup(std::make_unique<Dialog>(nullptr, args...), Place::Centered);
         Step();
         return dialog;
     }

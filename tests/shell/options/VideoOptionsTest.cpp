@@ -159,7 +159,7 @@ TEST_F(VideoOptionsTest, StoredBrightnessIsHeldToItsRange) {
         // Frames drawn through the screen's brightness blit.
         game->InvalidateScreen();
         Steps(3);
-        auto* dialog = Open<CVideoOptionsDialog>();
+        auto* dialog = Open<CVideoOptionsDialog>(game.get());
         EXPECT_EQ(dialog->GetBrightnessSlider()->GetValue(), c.position);
         EXPECT_EQ(dialog->GetBrightnessSlider()->GetRange(), 101u);
         Click(dialog->GetDoneButton());
@@ -251,7 +251,7 @@ TEST_F(VideoOptionsTest, InfoPageAndFixColorsAtSixteenBits) {
 TEST_F(VideoOptionsTest, InfoPageAtThirtyTwoBitsHasNoPixelFormat) {
     WriteSettings("");
     StartGame("/ScreenBitDepth 32");
-    auto* dialog = Open<CVideoOptionsDialog>();
+    auto* dialog = Open<CVideoOptionsDialog>(game.get());
     EXPECT_EQ(dialog->GetPixelFormatText(), nullptr);
     ClickTab(dialog, 1);
     EXPECT_EQ(dialog->GetInfoPage()->CountChildren(), 3);
@@ -285,15 +285,15 @@ TEST_F(VideoOptionsTest, BackgroundChoiceAndRestart) {
         EXPECT_STREQ(list->GetFieldList()->GetRowText(row), order[row]) << row;
     }
     Type(kUp);
-    EXPECT_EQ(game->GetBackgroundDetailLevel(), 1);
+    EXPECT_EQ(game->GetBackgroundDetailLevel(), BackgroundDetail::Still);
     EXPECT_EQ(Setting("Background Detail Level"), "1");
     Type(kUp);
-    EXPECT_EQ(game->GetBackgroundDetailLevel(), 0);
+    EXPECT_EQ(game->GetBackgroundDetailLevel(), BackgroundDetail::None);
     EXPECT_EQ(Setting("Background Detail Level"), "0");
     Type(kDown);
     Type(kEnter);
     EXPECT_EQ(list->GetPopup(), nullptr);
-    EXPECT_EQ(game->GetBackgroundDetailLevel(), 1);
+    EXPECT_EQ(game->GetBackgroundDetailLevel(), BackgroundDetail::Still);
     EXPECT_STREQ(list->GetSelectedText(), "Still Background Image");
     EXPECT_EQ(Setting("Background Detail Level"), "1");
 
@@ -303,7 +303,7 @@ TEST_F(VideoOptionsTest, BackgroundChoiceAndRestart) {
     StopGame();
 
     StartGame();
-    EXPECT_EQ(game->GetBackgroundDetailLevel(), 1);
+    EXPECT_EQ(game->GetBackgroundDetailLevel(), BackgroundDetail::Still);
     EXPECT_FLOAT_EQ(game->GetScreen()->GetBrightness(), 1.5f);
     dialog = Open<CGameVideoOptionsDialog>(game.get());
     EXPECT_EQ(dialog->GetBackgroundList()->GetSelectedItem(), 1);

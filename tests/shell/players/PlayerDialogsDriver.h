@@ -51,7 +51,7 @@ protected:
             ADD_FAILURE() << "no main menu";
             return nullptr;
         }
-        menu->OpenSubDialog(std::make_unique<CSelectPlayerDialog>(nullptr, game), true);
+        menu->OpenSubDialog(std::make_unique<CSelectPlayerDialog>(nullptr, game), Place::Centered);
         Frames(2);
         return Front<CSelectPlayerDialog>();
     }

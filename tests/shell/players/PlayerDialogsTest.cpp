@@ -145,7 +145,7 @@ TEST_F(PlayerDialogsTest, ANewPlayerIsNamedStyledAndSavedBeforeTheGuest) {
     Key(TypedKey::Enter);
     auto* options = Front<CNewGameDialog>();
     ASSERT_NE(options, nullptr);
-    Click(options->GetDifficultyButton(2));
+    Click(options->GetDifficultyButton(Difficulty::Hard));
     Click(options->GetStartButtons()[0]);
     ASSERT_TRUE(game->IsPlaying());
     EXPECT_EQ(game->GetPlayfield()->GetDifficulty(), 2u);

@@ -32,6 +32,8 @@
 
 namespace {
 
+constexpr HighScoreFilter kEveryFilter[] = {kEveryDifficulty, Difficulty::Easy, Difficulty::Normal, Difficulty::Hard,
+                                            Difficulty::Insane};
 constexpr float kStep = 1.0f / 60.0f;
 constexpr uint32_t kEscape = 27;
 
@@ -148,7 +150,8 @@ protected:
     CStatsDialog* OpenFromMenu() {
         CMainMenuDialog* menu = GetOpenMainMenu();
         EXPECT_NE(menu, nullptr);
-        menu->OpenSubDialog(std::make_unique<CStatsDialog>(nullptr, game, -1, nullptr, nullptr), true);
+        menu->OpenSubDialog(std::make_unique<CStatsDialog>(nullptr, game, kEveryDifficulty, nullptr, nullptr),
+                            Place::Centered);
         Steps(2);
         return OpenDialog();
     }
@@ -251,7 +254,7 @@ TEST_F(StatsDialogTest, AFinishedGameShowsItsDifficultysPageWithTheRowAndTheText
         SCOPED_TRACE(names[difficulty]);
         ASSERT_TRUE(game->IsInMainMenu());
         CloseMainMenu();
-        game->StartNewGame(difficulty, 0);
+        game->StartNewGame(DifficultyFromStored(difficulty), 0);
         Steps(2);
         CPlayfield* field = game->GetPlayfield();
         field->AddScore(static_cast<int32_t>(1000 * (difficulty + 1) + 234) - field->GetScore());
@@ -270,7 +273,7 @@ TEST_F(StatsDialogTest, AFinishedGameShowsItsDifficultysPageWithTheRowAndTheText
         EXPECT_STREQ(tabs->GetPage(static_cast<int>(difficulty) + 2)->GetText(), names[difficulty]);
 
         // The new game's row is selected, and the result text stands under the list.
-        CHighScoresPage* page = dialog->GetHighScoresPage(static_cast<int>(difficulty));
+        CHighScoresPage* page = dialog->GetHighScoresPage(DifficultyFromStored(difficulty));
         CJListBox* list = page->GetListBox();
         ASSERT_EQ(list->GetRowCount(), 1);
         EXPECT_EQ(list->GetSelectedRow(), 0);
@@ -288,13 +291,14 @@ TEST_F(StatsDialogTest, AFinishedGameShowsItsDifficultysPageWithTheRowAndTheText
         EXPECT_GE(result->GetRect().top, list->GetRect().bottom);
         EXPECT_LE(result->GetRect().bottom, page->GetHeight());
         // Every other page carries no text; the page of all difficulties lists the game too.
-        for (int filter = -1; filter < 4; ++filter) {
-            if (filter != static_cast<int>(difficulty)) {
+        for (HighScoreFilter filter : kEveryFilter) {
+            if (filter != DifficultyFromStored(difficulty)) {
                 EXPECT_EQ(dynamic_cast<const CJStaticText*>(dialog->GetHighScoresPage(filter)->GetBackChild()),
                           nullptr);
             }
         }
-        EXPECT_EQ(dialog->GetHighScoresPage(-1)->GetListBox()->GetRowCount(), static_cast<int>(difficulty) + 1);
+        EXPECT_EQ(dialog->GetHighScoresPage(kEveryDifficulty)->GetListBox()->GetRowCount(),
+                  static_cast<int>(difficulty) + 1);
 
         // The picture: the scene is black around the dialog, the dialog sits at y = 32, and the
         // selected row and the text are drawn.
@@ -348,7 +352,7 @@ TEST_F(StatsDialogTest, FromTheMenuThePlayersPageShowsAndCloseGoesBackToTheMenu)
     CStatsDialog* dialog = OpenFromMenu();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->GetTabControl()->GetSelectedPage(), 0);
-    for (int filter = -1; filter < 4; ++filter) {
+    for (HighScoreFilter filter : kEveryFilter) {
         EXPECT_EQ(dynamic_cast<const CJStaticText*>(dialog->GetHighScoresPage(filter)->GetBackChild()), nullptr);
     }
     EXPECT_EQ(Rows(dialog->GetPlayersPage()->GetListBox()),
@@ -377,7 +381,7 @@ TEST_F(StatsDialogTest, HeaderClicksSortEveryColumn) {
     ASSERT_NE(dialog, nullptr);
     ClickTab(dialog, 1);
     ASSERT_EQ(dialog->GetTabControl()->GetSelectedPage(), 1);
-    const CHighScoresPage* page = dialog->GetHighScoresPage(-1);
+    const CHighScoresPage* page = dialog->GetHighScoresPage(kEveryDifficulty);
     const CJListBox* list = page->GetListBox();
     // Opened sorted by score, highest first.
     EXPECT_EQ(Column(list, 1), (std::vector<std::string>{"12,345,678", "1,234", "1,200", "950", "99"}));
@@ -493,11 +497,12 @@ TEST_F(StatsDialogTest, DeletingAsksFirstAndTheGuestRowDoesNothing) {
     EXPECT_EQ(list->GetSelectedRow(), -1);
     // Not written until the next save; the high-score pages keep their rows while the dialog is open.
     EXPECT_EQ(NamesInFile(), (std::vector<std::string>{"Ada", "Bea", "Anonymous Guest"}));
-    EXPECT_EQ(dialog->GetHighScoresPage(1)->GetListBox()->GetRowCount(), 2);
+    EXPECT_EQ(dialog->GetHighScoresPage(Difficulty::Normal)->GetListBox()->GetRowCount(), 2);
     Click(dialog->GetCloseCommandButton());
     dialog = OpenFromMenu();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(Column(dialog->GetHighScoresPage(1)->GetListBox(), 0), (std::vector<std::string>{"Bea"}));
+    EXPECT_EQ(Column(dialog->GetHighScoresPage(Difficulty::Normal)->GetListBox(), 0),
+              (std::vector<std::string>{"Bea"}));
 
     // A confirmation still open goes with the dialog whose page it would call back.
     page = dialog->GetPlayersPage();
@@ -570,11 +575,12 @@ TEST_F(StatsDialogTest, ThePlayerOfAGameInProgressCannotBeDeleted) {
     AddPlayer("Playing");
     ASSERT_STREQ(GetStats()->GetCurrentPlayer()->name.GetText(), "Playing");
     CloseMainMenu();
-    game->StartNewGame(1, 0);
+    game->StartNewGame(Difficulty::Normal, 0);
     Steps(2);
     ASSERT_TRUE(game->IsPlaying());
     // As the pause dialog opens it.
-    (void)game->OpenPopup(std::make_unique<CStatsDialog>(nullptr, game, -1, nullptr, nullptr), true);
+    (void)game->OpenPopup(std::make_unique<CStatsDialog>(nullptr, game, kEveryDifficulty, nullptr, nullptr),
+                          Place::Centered);
     Steps(2);
     CStatsDialog* dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
@@ -608,9 +614,9 @@ TEST_F(StatsDialogTest, ADamagedFileShowsCappedTimesAndScores) {
     CStatsDialog* dialog = OpenFromMenu();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(Rows(dialog->GetPlayersPage()->GetListBox())[1], "Odd\t1\t00:00:00\t1-01\t2,147,483,647");
-    EXPECT_EQ(Rows(dialog->GetHighScoresPage(-1)->GetListBox()),
+    EXPECT_EQ(Rows(dialog->GetHighScoresPage(kEveryDifficulty)->GetListBox()),
               (std::vector<std::string>{"Odd\t2,147,483,647\tNormal\t596523:12:48\t1-01\t1-01"}));
-    EXPECT_EQ(dialog->GetHighScoresPage(1)->GetListBox()->GetRowCount(), 0);
+    EXPECT_EQ(dialog->GetHighScoresPage(Difficulty::Normal)->GetListBox()->GetRowCount(), 0);
 }
 
 }  // namespace
