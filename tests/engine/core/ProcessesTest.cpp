@@ -13,6 +13,7 @@
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
+#include "platform/WindowPresenter.h"
 #include "tests/support/TestEnvironment.h"
 
 TEST(ProcessesTest, StartedProgramsRunWithTheirOneArgument) {
@@ -253,4 +254,24 @@ TEST(ProcessesTest, AnAddressToOpenByHandBreaksAtItsSeparatorsAndIsWholeOnStanda
         EXPECT_LE(end - at, columns);
         at = end + 1;
     }
+}
+
+// The desktop opens a page under a game that covers the display: such a game goes to the task bar
+// before the page is handed on. A game in a window stays where it is.
+TEST(ProcessesTest, AGameCoveringTheDisplayStepsAsideBeforeAPageOpens) {
+    ASSERT_TRUE(platform::CreateGameWindow("Caromble"));
+    std::vector<uint32_t> minimisedBeforeOpening;
+    platform::SetOpenDocumentHook([&minimisedBeforeOpening](const std::string&) {
+        minimisedBeforeOpening.push_back(platform::GetMinimiseCountForTests());
+        return true;
+    });
+    const uint32_t start = platform::GetMinimiseCountForTests();
+    ASSERT_FALSE(platform::IsWindowFullScreen());
+    EXPECT_TRUE(OpenWithShell("https://example.com/windowed"));
+    platform::WindowPresenter::ApplyWindowState({640, 480, 16}, true);
+    ASSERT_TRUE(platform::IsWindowFullScreen());
+    EXPECT_TRUE(OpenWithShell("https://example.com/full-screen"));
+    platform::SetOpenDocumentHook(nullptr);
+    platform::DestroyGameWindow();
+    EXPECT_EQ(minimisedBeforeOpening, (std::vector<uint32_t>{start, start + 1}));
 }
