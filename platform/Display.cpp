@@ -417,6 +417,8 @@ void Display::ReleasePalette() {
     state_->palette = GreyRamp();
 }
 
+void Display::ShowAgain() { state_->presenter.ShowAgain(); }
+
 PresentedPicture Display::ReadPresentedPixels() const {
     ShownPicture& shown = state_->shown;
     PresentedPicture picture;

@@ -81,6 +81,10 @@ public:
     [[nodiscard]] bool SetPaletteEntries(int first, std::span<const PaletteEntry> entries);
     void ReleasePalette();
 
+    // The window shows the picture presented last once more, as it was shown (the window was
+    // uncovered); nothing before the first present.
+    void ShowAgain();
+
     // Converted on the first read after each present.
     PresentedPicture ReadPresentedPixels() const;
     // Time spent in the presents so far: our conversion and SDL's own copy to the window.

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -172,6 +173,56 @@ DesktopSize GetMessageBoxScreenSize() {
     const DesktopSize size = GetDesktopSize();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return size;
+}
+
+int GetMessageBoxOwnerWidth() {
+    // Only the main thread may touch the window.
+    if (SDL_Window* window = IsMainThread() ? GetSdlWindow() : nullptr; window != nullptr) {
+        const Uint32 flags = SDL_GetWindowFlags(window);
+        int width = 0;
+        SDL_GetWindowSize(window, &width, nullptr);
+        if ((flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0 && width > 0) {
+            return width;
+        }
+    }
+    return GetDesktopSize().width;
+}
+
+std::string BreakAddress(std::string_view address, int columns) {
+    const size_t limit = static_cast<size_t>(std::max(columns, 1));
+    std::string out;
+    size_t used = 0;  // characters on the output line so far
+    size_t at = 0;
+    while (at < address.size()) {
+        // The part runs to the next separator, which it keeps, or up to the next escape.
+        size_t end = at + 1;
+        while (end < address.size() && address[end] != '%' && std::strchr("/?&=", address[end - 1]) == nullptr) {
+            ++end;
+        }
+        std::string_view part = address.substr(at, end - at);
+        at = end;
+        while (!part.empty()) {
+            if (used > 0 && used + CountCharacters(part) > limit) {
+                out += '\n';
+                used = 0;
+            }
+            // A part too long for a line of its own goes in line-wide pieces, never split inside a
+            // character.
+            size_t take = 0;
+            size_t characters = 0;
+            while (take < part.size() && (characters < limit - used || used + characters == 0)) {
+                ++take;
+                while (take < part.size() && (static_cast<unsigned char>(part[take]) & 0xC0) == 0x80) {
+                    ++take;
+                }
+                ++characters;
+            }
+            out.append(part.substr(0, take));
+            used += characters;
+            part.remove_prefix(take);
+        }
+    }
+    return out;
 }
 
 int GetMessageBoxLines(int screenHeight) {

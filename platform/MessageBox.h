@@ -25,6 +25,12 @@ int GetMessageBoxColumns(int screenWidth);
 int GetMessageBoxLines(int screenHeight);
 // The size of the screen a box comes up on, asked of the display even before the video system runs.
 DesktopSize GetMessageBoxScreenSize();
+// The width a box may take: the game's window while it shows (a box comes up centred over it),
+// otherwise the desktop's.
+int GetMessageBoxOwnerWidth();
+// A web address or path in lines of at most columns characters, broken only after a separator
+// ("/", "?", "&", "=") or before an escape ("%"); a part longer than a line is cut at its end.
+std::string BreakAddress(std::string_view address, int columns);
 // The text cut to at most lines lines (at least 2): the last one shown then says how many more
 // there were.
 std::string CutMessageText(std::string_view text, int lines);

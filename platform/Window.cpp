@@ -68,6 +68,8 @@ struct GameWindow {
 
 std::unique_ptr<GameWindow> g_window;
 
+uint32_t g_minimiseCount = 0;
+
 std::mutex g_queueMutex;
 std::deque<Message> g_queue;
 
@@ -391,9 +393,12 @@ bool IsWindowMinimised() { return WindowFlagMinimised(); }
 
 void MinimiseWindow() {
     if (g_window != nullptr) {
+        ++g_minimiseCount;
         SDL_MinimizeWindow(g_window->window.get());
     }
 }
+
+uint32_t GetMinimiseCountForTests() { return g_minimiseCount; }
 
 void SetWindowTitle(const char* title) {
     if (g_window != nullptr) {

@@ -77,6 +77,8 @@ bool IsWindowMinimised();
 bool IsWindowFullScreen();
 // Sends the game's window to the task bar; nothing without a window.
 void MinimiseWindow();
+// Tests: how often the window was sent to the task bar (SDL's dummy driver cannot show it).
+uint32_t GetMinimiseCountForTests();
 void SetWindowTitle(const char* title);
 void SetClientSize(int width, int height);
 void ShowSystemCursor(bool show);

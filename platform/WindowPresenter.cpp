@@ -234,6 +234,28 @@ void WindowPresenter::Present(const PixelSource& picture, bool changed) {
     ++cost_.presents;
 }
 
+void WindowPresenter::ShowAgain() {
+    SDL_Window* window = GetSdlWindow();
+    if (window == nullptr || renderer_ == nullptr || texture_ == nullptr ||
+        SDL_GetWindowID(window) != rendererWindowId_ || (presentedWidth_ == 0 && presentedHeight_ == 0)) {
+        return;
+    }
+    SDL_Renderer* target = renderer_.get();
+    int outputWidth = 0;
+    int outputHeight = 0;
+    SDL_GetRendererOutputSize(target, &outputWidth, &outputHeight);
+    // After a present the renderer's buffer holds nothing certain, the bars included.
+    SDL_SetRenderDrawColor(target, 0, 0, 0, 255);
+    SDL_RenderClear(target);
+    clearedWidth_ = outputWidth;
+    clearedHeight_ = outputHeight;
+    SDL_RenderCopy(target, texture_.get(), nullptr, nullptr);
+    SDL_RenderPresent(target);
+    presentedWidth_ = outputWidth;
+    presentedHeight_ = outputHeight;
+    g_repaintRequested = false;
+}
+
 bool IsWindowFullScreen() {
     SDL_Window* window = GetSdlWindow();
     return window != nullptr && (g_coversDesktop || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0);

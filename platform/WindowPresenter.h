@@ -37,6 +37,9 @@ public:
     void Present(const PixelSource& picture, bool changed);
     // The window was exposed or resized: the next present shows the picture even when unchanged.
     static void RequestRepaint();
+    // Shows the picture the texture holds, the one presented last, once more: nothing is converted.
+    // Nothing before a present into this window's renderer.
+    void ShowAgain();
     // Makes the window's renderer now, while the window is still windowed: making it after a full
     // screen switch waits for the switch to finish.
     void PrepareRenderer();

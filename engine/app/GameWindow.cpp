@@ -18,6 +18,7 @@
 #include "engine/sound/SoundManager.h"
 #include "platform/BackgroundWriter.h"
 #include "platform/Clock.h"
+#include "platform/Display.h"
 #include "platform/FileSystem.h"
 #include "platform/Keys.h"
 #include "platform/MessageBox.h"
@@ -181,8 +182,12 @@ bool GameWindowProc(const platform::Message& message) {
             }
             return false;
         case MessageType::Paint:
+            // An uncovered window shows its picture again, active or not. Full screen play (in a window
+            // on a desktop too) would flip to the next frame: the display shows the last one again.
             if (TheApplication != nullptr && TheApplication->GetScreen() != nullptr && !IsScreenFullScreen()) {
                 TheApplication->GetScreen()->Present();
+            } else if (platform::Display* display = platform::Display::Current()) {
+                display->ShowAgain();
             }
             return true;
         case MessageType::SysKeyDown: {

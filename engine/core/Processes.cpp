@@ -1,13 +1,12 @@
 // Programs and documents started through the platform layer.
 #include "engine/core/Processes.h"
 
-#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/core/LocalizedString.h"
 #include "engine/core/MessageBoxes.h"
-#include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
 
@@ -53,13 +52,14 @@ bool OpenWithShell(const char* fileOrAddress) {
         }
     }
     // Without a program to open it the player still learns what to open. A box breaks its lines at
-    // blanks only, so a long address is cut into lines the box shows whole.
-    const size_t columns =
-        static_cast<size_t>(std::max(1, platform::GetMessageBoxColumns(platform::GetDesktopSize().width)));
-    std::string text = g_openByHandText.GetText().GetText();
-    for (size_t at = 0; at < target.size(); at += columns) {
-        text += (at == 0 ? "\n\n" : "\n") + target.substr(at, columns);
-    }
+    // blanks only and its text cannot be copied: the address comes in lines broken at its separators,
+    // as wide as the game's window the box stands over, and whole on standard error.
+    const std::string intro = g_openByHandText.GetText().GetText();
+    std::fprintf(stderr, "%s\n%s\n", intro.c_str(), target.c_str());
+    std::fflush(stderr);
+    const int columns = platform::GetMessageBoxColumns(platform::GetMessageBoxOwnerWidth());
+    const std::string text =
+        platform::WrapMessageText(intro, columns) + "\n\n" + platform::BreakAddress(target, columns);
     ShowMessageBox(g_openByHandCaption.GetText().GetText(), text.c_str());
     return false;
 }

@@ -1,5 +1,6 @@
 #include "platform/MessageBox.h"
 
+#include "platform/Desktop.h"
 #include "platform/TerminationSignals.h"
 #include "platform/Window.h"
 #include "tests/support/TestEnvironment.h"
@@ -231,6 +232,44 @@ TEST(MessageBoxWrapTest, TheLongestLineFitsTheScreen) {
         EXPECT_LE(end - start, 72u);
         start = end + 1;
     }
+}
+
+// An address is broken only after its separators or before an escape, into lines a box shows whole;
+// only a part longer than a line is cut, at the line's end and never inside a character.
+TEST(MessageBoxWrapTest, AddressesBreakAtTheirSeparators) {
+    struct Case {
+        const char* address;
+        int columns;
+        const char* broken;
+    };
+    const Case cases[] = {
+        {"https://example.com/a?b=1", 80, "https://example.com/a?b=1"},
+        {"https://example.com/r?dest_url=https%3A%2F%2Fx.example%2Fm.zip&handel=7_12", 24,
+         "https://example.com/r?\ndest_url=https%3A%2F\n%2Fx.example%2Fm.zip&\nhandel=7_12"},
+        {"/a/bb/ccc", 3, "/a/\nbb/\nccc"},  // exactly the limit
+        {"/a/b", 2, "/\na/\nb"},
+        {"a%20b%20c", 4, "a\n%20b\n%20c"},
+        {"x=abcdefghij", 4, "x=\nabcd\nefgh\nij"},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9", 2, "\xC3\xA9\xC3\xA9\n\xC3\xA9"},  // characters, not bytes
+        {"", 10, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(platform::BreakAddress(c.address, c.columns), c.broken);
+    }
+}
+
+// A box comes up over the game's window: it takes that window's width while there is one.
+TEST(MessageBoxWrapTest, ABoxTakesTheWidthOfTheWindowItStandsOver) {
+    platform::SetDesktopSizeForTesting(1920, 1080);
+    EXPECT_EQ(platform::GetMessageBoxOwnerWidth(), 1920);
+    ASSERT_TRUE(platform::CreateGameWindow("Caromble"));
+    EXPECT_EQ(platform::GetMessageBoxOwnerWidth(), 640);
+    platform::SetClientSize(800, 600);
+    EXPECT_EQ(platform::GetMessageBoxOwnerWidth(), 800);
+    platform::DestroyGameWindow();
+    EXPECT_EQ(platform::GetMessageBoxOwnerWidth(), 1920);
+    platform::SetDesktopSizeForTesting(0, 0);
 }
 
 }  // namespace

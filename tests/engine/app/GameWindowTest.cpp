@@ -6,15 +6,21 @@
 
 #include <sys/stat.h>
 
+#include <SDL.h>
+
 #include "engine/app/Application.h"
 #include "engine/app/GameWindow.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/MessagePump.h"
+#include "engine/graphics/ScreenFrame.h"
 #include "engine/input/KeyboardState.h"
 #include "engine/input/Mouse.h"
 #include "engine/input/PlayerControls.h"
 #include "platform/Clock.h"
+#include "platform/Display.h"
 #include "platform/Keys.h"
 #include "platform/Process.h"
+#include "platform/SdlWindow.h"
 #include "platform/Window.h"
 #include "tests/support/BuiltSet.h"
 #include "tests/support/TestEnvironment.h"
@@ -197,6 +203,111 @@ TEST_F(PumpTest, SystemKeysThatWouldOpenTheSystemMenuAreSwallowed) {
         EXPECT_TRUE(GameWindowProc(Key(MessageType::SysKeyDown, 0, key))) << key;
     }
     EXPECT_FALSE(GameWindowProc(Key(MessageType::SysKeyDown, 62, platform::vk::F4)));
+}
+
+class DrawCountingApplication : public CApplication {
+public:
+    DrawCountingApplication() : CApplication(1.0f / 60, 1.0f / 60, 1.0f / 12, nullptr, nullptr, nullptr) {}
+    bool Draw() override {
+        ++draws;
+        return CApplication::Draw();
+    }
+    bool IsInMainMenu() override { return false; }
+    int draws = 0;
+};
+
+// What the window itself shows at a point of its client area, as 0xRRGGBB.
+uint32_t WindowPixel(int x, int y) {
+    SDL_Surface* surface = SDL_GetWindowSurface(platform::GetSdlWindow());
+    if (surface == nullptr || surface->format->BytesPerPixel != 4 || x >= surface->w || y >= surface->h) {
+        return 0xDEAD;
+    }
+    const auto* row = static_cast<const uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch;
+    Uint8 r = 0;
+    Uint8 g = 0;
+    Uint8 b = 0;
+    SDL_GetRGB(reinterpret_cast<const Uint32*>(row)[x], surface->format, &r, &g, &b);
+    return (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
+}
+
+void PushWindowEvent(SDL_WindowEventID id) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = SDL_GetWindowID(platform::GetSdlWindow());
+    event.window.event = static_cast<Uint8>(id);
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+class RepaintTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::Display::ResetTestHooks();
+        SetScreenFullScreenForTesting(true);
+        SetCommandLine("");
+        ASSERT_TRUE(platform::CreateGameWindow("Caromble"));
+        SetGameWindowState(true, false);
+        PumpGameWindowMessages();
+    }
+    void TearDown() override {
+        app.reset();
+        platform::DestroyGameWindow();
+        platform::Display::ResetTestHooks();
+        SetScreenFullScreenForTesting(true);
+    }
+    std::unique_ptr<DrawCountingApplication> app;
+};
+
+// Another window covers the game's and takes the focus, then goes: the game's window shows its last
+// picture again at once, though inactive, and no frame is drawn for it. Full screen play shown in a
+// window gets the display's last picture again; the windowed screen presents its picture again.
+TEST_F(RepaintTest, AnUncoveredInactiveWindowShowsItsLastPictureAgain) {
+    for (const bool windowed : {false, true}) {
+        SCOPED_TRACE(windowed ? "windowed" : "full screen");
+        SetGameWindowState(true, false);
+        app = std::make_unique<DrawCountingApplication>();
+        CScreenFrame* screen = app->GetScreen();
+        ASSERT_NE(screen, nullptr);
+        if (windowed) {
+            // The way a screen turns windowed: the flip to the desktop fails.
+            platform::Display::FailForTesting(platform::DisplayOperation::FlipToDesktop, 1);
+            platform::Display::SetDesktopBitDepthForTesting(screen->GetBitsPerPixel());
+            screen->EnterGDIMode();
+            screen->LeaveGDIMode();
+            ASSERT_FALSE(IsScreenFullScreen());
+        }
+        CRect bounds;
+        screen->GetBounds(&bounds);
+        screen->FillRect(bounds, CColor(255, 0, 0, 255));
+        ASSERT_TRUE(screen->Present());
+        PumpGameWindowMessages();
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(platform::GetSdlWindow(), &width, &height);
+        ASSERT_EQ(WindowPixel(width / 2, height / 2), 0xFF0000u);
+
+        // Covered: what the other window drew is in the game window's pixels; it takes the focus.
+        SDL_Surface* surface = SDL_GetWindowSurface(platform::GetSdlWindow());
+        ASSERT_NE(surface, nullptr);
+        ASSERT_EQ(SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 255)), 0);
+        PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+        PumpGameWindowMessages();
+        ASSERT_FALSE(IsGameWindowActive());
+        const platform::Display* display = platform::Display::Current();
+        ASSERT_NE(display, nullptr);
+        const uint64_t serial = display->ReadPresentedPixels().serial;
+        const int draws = app->draws;
+
+        PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+        PumpGameWindowMessages();
+        EXPECT_FALSE(IsGameWindowActive());
+        EXPECT_EQ(WindowPixel(width / 2, height / 2), 0xFF0000u);
+        EXPECT_EQ(WindowPixel(1, 1), 0xFF0000u);
+        EXPECT_EQ(app->draws, draws);
+        EXPECT_EQ(display->ReadPresentedPixels().serial, windowed ? serial + 1 : serial);
+        app.reset();
+        platform::Display::ResetTestHooks();
+        SetScreenFullScreenForTesting(true);
+    }
 }
 
 TEST(EntryTest, NotWritableProgramFolderShowsTheBoxAndEndsWithZero) {

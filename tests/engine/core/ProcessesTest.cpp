@@ -12,6 +12,8 @@
 
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
+#include "platform/Window.h"
+#include "platform/WindowPresenter.h"
 #include "tests/support/TestEnvironment.h"
 
 TEST(ProcessesTest, StartedProgramsRunWithTheirOneArgument) {
@@ -195,4 +197,81 @@ TEST(ProcessesTest, ShellOpeningWithoutAnOpenerNamesTheTargetInABox) {
         EXPECT_TRUE(boxes.empty());
     }
     platform::SetMessageBoxHook(nullptr);
+}
+
+// The update rows' pages go through a redirect address that carries the partner and the build. With
+// no opener its box stands over the game's window: the address comes in lines no wider than that
+// window, each broken after a separator or before an escape, and whole on standard error.
+TEST(ProcessesTest, AnAddressToOpenByHandBreaksAtItsSeparatorsAndIsWholeOnStandardError) {
+    const std::string address =
+        "https://www.example.com/cgi-bin/redirect.cgi?dest_url=https%3A%2F%2Fdownloads.example.com%2Fmodules%2F"
+        "Caromble%5FUpdate%2Ezip&handel=7_1234";
+    std::vector<Box> boxes;
+    platform::SetMessageBoxHook([&boxes](const char* caption, const char* text, int) {
+        boxes.push_back({caption, text});
+        return platform::ResultOk;
+    });
+    platform::SetDesktopSizeForTesting(1920, 1080);
+    ASSERT_TRUE(platform::CreateGameWindow("Caromble"));
+    const std::filesystem::path empty = testenv::TestFolder() / "empty";
+    std::filesystem::create_directories(empty);
+    {
+        ScopedPath path(empty.string());
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(OpenWithShell(address.c_str()));
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("\n" + address + "\n"), std::string::npos) << said;
+    }
+    platform::DestroyGameWindow();
+    platform::SetDesktopSizeForTesting(0, 0);
+    platform::SetMessageBoxHook(nullptr);
+
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Open By Hand");
+    const size_t start = boxes[0].text.find("\n\n");
+    ASSERT_NE(start, std::string::npos);
+    const std::string shown = boxes[0].text.substr(start + 2);
+    const size_t columns = static_cast<size_t>(platform::GetMessageBoxColumns(640));
+    ASSERT_LT(columns, address.size());
+    std::string joined;
+    for (size_t at = 0; at <= shown.size();) {
+        const size_t end = std::min(shown.find('\n', at), shown.size());
+        const std::string line = shown.substr(at, end - at);
+        EXPECT_LE(line.size(), columns) << line;
+        if (end < shown.size()) {
+            const char last = line.back();
+            const char next = shown[end + 1];
+            EXPECT_TRUE(last == '/' || last == '?' || last == '&' || last == '=' || next == '%')
+                << line << " | " << shown.substr(end + 1);
+        }
+        joined += line;
+        at = end + 1;
+    }
+    EXPECT_EQ(joined, address);
+    // The text before the address fits the window as well.
+    for (size_t at = 0; at < start;) {
+        const size_t end = std::min(boxes[0].text.find('\n', at), start);
+        EXPECT_LE(end - at, columns);
+        at = end + 1;
+    }
+}
+
+// The desktop opens a page under a game that covers the display: such a game goes to the task bar
+// before the page is handed on. A game in a window stays where it is.
+TEST(ProcessesTest, AGameCoveringTheDisplayStepsAsideBeforeAPageOpens) {
+    ASSERT_TRUE(platform::CreateGameWindow("Caromble"));
+    std::vector<uint32_t> minimisedBeforeOpening;
+    platform::SetOpenDocumentHook([&minimisedBeforeOpening](const std::string&) {
+        minimisedBeforeOpening.push_back(platform::GetMinimiseCountForTests());
+        return true;
+    });
+    const uint32_t start = platform::GetMinimiseCountForTests();
+    ASSERT_FALSE(platform::IsWindowFullScreen());
+    EXPECT_TRUE(OpenWithShell("https://example.com/windowed"));
+    platform::WindowPresenter::ApplyWindowState({640, 480, 16}, true);
+    ASSERT_TRUE(platform::IsWindowFullScreen());
+    EXPECT_TRUE(OpenWithShell("https://example.com/full-screen"));
+    platform::SetOpenDocumentHook(nullptr);
+    platform::DestroyGameWindow();
+    EXPECT_EQ(minimisedBeforeOpening, (std::vector<uint32_t>{start, start + 1}));
 }
