@@ -164,6 +164,36 @@ bool IsTemporarySuffix(std::string_view suffix) {
     return dash != std::string_view::npos && digits(suffix.substr(0, dash)) && digits(suffix.substr(dash + 1));
 }
 
+// Removes the leftovers of killed saves beside the file at exactly that path (see FileReplacement).
+void RemoveLeftoversBeside(const std::string& target) {
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp";
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr) {
+        return;
+    }
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix &&
+            IsTemporarySuffix(name.substr(prefix.size()))) {
+            leftovers.emplace_back(name);
+        }
+    }
+    closedir(listing);
+    for (const std::string& name : leftovers) {
+        const std::string leftover = folder + "/" + name;
+        FileDescriptor file(open(leftover.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY));
+        struct stat info {};
+        // A temporary whose save still runs holds its lock.
+        if (file.IsOpen() && fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode) &&
+            flock(file.Get(), LOCK_EX | LOCK_NB) == 0) {
+            unlink(leftover.c_str());
+        }
+    }
+}
+
 }  // namespace
 
 FileReadResult ReadFileBounded(const std::string& path, std::size_t maxBytes, std::string* bytes) {
@@ -203,7 +233,8 @@ FileReadResult ReadFileBounded(const std::string& path, std::size_t maxBytes, st
     return FileReadResult::Ok;
 }
 
-FileReplacement::FileReplacement(const std::string& path) : target(FollowLink(path)) {}
+FileReplacement::FileReplacement(const std::string& path, LinkAtName link)
+    : target(link == LinkAtName::Replace ? path : FollowLink(path)) {}
 
 FileReplacement::~FileReplacement() { Abandon(); }
 
@@ -212,7 +243,7 @@ bool FileReplacement::Create() {
     Abandon();
     failed = false;
     lostWrite = false;
-    RemoveLeftoverTemporaries(target);
+    RemoveLeftoversBeside(target);
     temporary = target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
     // A folder without its write bit refuses even root, as every other write of the program does.
     const size_t slash = target.rfind('/');
@@ -288,44 +319,16 @@ void FileReplacement::Abandon() {
     temporary.clear();
 }
 
-void RemoveLeftoverTemporaries(const std::string& path) {
-    const std::string target = FollowLink(path);
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-    const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp";
-    DIR* listing = opendir(folder.c_str());
-    if (listing == nullptr) {
-        return;
-    }
-    std::vector<std::string> leftovers;
-    while (const dirent* entry = readdir(listing)) {
-        const std::string_view name = entry->d_name;
-        if (name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix &&
-            IsTemporarySuffix(name.substr(prefix.size()))) {
-            leftovers.emplace_back(name);
-        }
-    }
-    closedir(listing);
-    for (const std::string& name : leftovers) {
-        const std::string leftover = folder + "/" + name;
-        FileDescriptor file(open(leftover.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY));
-        struct stat info {};
-        // A temporary whose save still runs holds its lock.
-        if (file.IsOpen() && fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode) &&
-            flock(file.Get(), LOCK_EX | LOCK_NB) == 0) {
-            unlink(leftover.c_str());
-        }
-    }
-}
+void RemoveLeftoverTemporaries(const std::string& path) { RemoveLeftoversBeside(FollowLink(path)); }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, LinkAtName link) {
     // A save made here goes in after those handed to the background writer before it.
     (void)WaitForBackgroundSaves(path);
-    FileReplacement replacement(path);
+    FileReplacement replacement(path, link);
     std::string present;
     if (ReadFileBounded(replacement.GetTargetPath(), bytes.size(), &present) == FileReadResult::Ok &&
         present == bytes) {
-        RemoveLeftoverTemporaries(replacement.GetTargetPath());
+        RemoveLeftoversBeside(replacement.GetTargetPath());
         return true;
     }
     return replacement.Create() && replacement.Write(bytes) && replacement.Commit();

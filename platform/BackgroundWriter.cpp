@@ -25,7 +25,9 @@ std::mutex g_programWriterLock;
 
 }  // namespace
 
-BackgroundWriter::BackgroundWriter() : BackgroundWriter(WriteFileAtomically) {}
+BackgroundWriter::BackgroundWriter()
+    : BackgroundWriter(
+          [](const std::string& path, std::string_view bytes) { return WriteFileAtomically(path, bytes); }) {}
 
 BackgroundWriter::BackgroundWriter(WriteFunction writeFunction) : write(std::move(writeFunction)) {
     thread = std::thread([this] { Run(); });
