@@ -19,8 +19,10 @@
 #include <unistd.h>
 
 #include "platform/BackgroundWriter.h"
+#include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
+#include "platform/TerminationSignals.h"
 #include "platform/TestSwitches.h"
 #include "platform/Text.h"
 
@@ -98,7 +100,7 @@ int PassStep(const std::string& target) {
     if (!AreTestSwitchesBuiltIn()) {
         return 0;
     }
-    std::lock_guard<std::mutex> hold(lock);
+    std::unique_lock<std::mutex> hold(lock);
     const std::optional<SaveFault> now = GetSaveFaultForTests();
     const std::string text = now.has_value() ? now->fileName + ":" + std::to_string(now->step) + ":" +
                                                    std::to_string(static_cast<int>(now->kind))
@@ -128,6 +130,15 @@ int PassStep(const std::string& target) {
             return 0;
         case SaveFaultKind::DiskFull: return ENOSPC;
         case SaveFaultKind::ReadOnly: return EROFS;
+        case SaveFaultKind::Hold:
+            if (steps == fault->step) {
+                // The disk is slow until someone asks the program to end: saves of other files go on.
+                hold.unlock();
+                while (!IsTerminationRequested()) {
+                    SleepMilliseconds(1);
+                }
+            }
+            return 0;
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/AtomicFile.h"
+#include "platform/TerminationSignals.h"
 
 namespace platform {
 namespace {
@@ -72,6 +73,8 @@ void BackgroundWriter::WaitForAll() {
 
 void BackgroundWriter::Run() {
     t_onWriterThread = true;
+    // The signals go to the other threads: a save is never interrupted half way by one.
+    BlockTerminationSignalsOnThisThread();
     std::unique_lock hold(lock);
     for (;;) {
         jobAdded.wait(hold, [&] { return stopping || !queue.empty(); });
