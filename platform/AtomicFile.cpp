@@ -19,8 +19,10 @@
 #include <unistd.h>
 
 #include "platform/BackgroundWriter.h"
+#include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
+#include "platform/TerminationSignals.h"
 #include "platform/TestSwitches.h"
 #include "platform/Text.h"
 
@@ -98,7 +100,7 @@ int PassStep(const std::string& target) {
     if (!AreTestSwitchesBuiltIn()) {
         return 0;
     }
-    std::lock_guard<std::mutex> hold(lock);
+    std::unique_lock<std::mutex> hold(lock);
     const std::optional<SaveFault> now = GetSaveFaultForTests();
     const std::string text = now.has_value() ? now->fileName + ":" + std::to_string(now->step) + ":" +
                                                    std::to_string(static_cast<int>(now->kind))
@@ -128,6 +130,15 @@ int PassStep(const std::string& target) {
             return 0;
         case SaveFaultKind::DiskFull: return ENOSPC;
         case SaveFaultKind::ReadOnly: return EROFS;
+        case SaveFaultKind::Hold:
+            if (steps == fault->step) {
+                // The disk is slow until someone asks the program to end: saves of other files go on.
+                hold.unlock();
+                while (!IsTerminationRequested()) {
+                    SleepMilliseconds(1);
+                }
+            }
+            return 0;
     }
     return 0;
 }
@@ -162,6 +173,36 @@ bool IsTemporarySuffix(std::string_view suffix) {
         return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
     return dash != std::string_view::npos && digits(suffix.substr(0, dash)) && digits(suffix.substr(dash + 1));
+}
+
+// Removes the leftovers of killed saves beside the file at exactly that path (see FileReplacement).
+void RemoveLeftoversBeside(const std::string& target) {
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp";
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr) {
+        return;
+    }
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix &&
+            IsTemporarySuffix(name.substr(prefix.size()))) {
+            leftovers.emplace_back(name);
+        }
+    }
+    closedir(listing);
+    for (const std::string& name : leftovers) {
+        const std::string leftover = folder + "/" + name;
+        FileDescriptor file(open(leftover.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY));
+        struct stat info {};
+        // A temporary whose save still runs holds its lock.
+        if (file.IsOpen() && fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode) &&
+            flock(file.Get(), LOCK_EX | LOCK_NB) == 0) {
+            unlink(leftover.c_str());
+        }
+    }
 }
 
 }  // namespace
@@ -203,7 +244,8 @@ FileReadResult ReadFileBounded(const std::string& path, std::size_t maxBytes, st
     return FileReadResult::Ok;
 }
 
-FileReplacement::FileReplacement(const std::string& path) : target(FollowLink(path)) {}
+FileReplacement::FileReplacement(const std::string& path, LinkAtName link)
+    : target(link == LinkAtName::Replace ? path : FollowLink(path)) {}
 
 FileReplacement::~FileReplacement() { Abandon(); }
 
@@ -212,7 +254,7 @@ bool FileReplacement::Create() {
     Abandon();
     failed = false;
     lostWrite = false;
-    RemoveLeftoverTemporaries(target);
+    RemoveLeftoversBeside(target);
     temporary = target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
     // A folder without its write bit refuses even root, as every other write of the program does.
     const size_t slash = target.rfind('/');
@@ -288,44 +330,16 @@ void FileReplacement::Abandon() {
     temporary.clear();
 }
 
-void RemoveLeftoverTemporaries(const std::string& path) {
-    const std::string target = FollowLink(path);
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-    const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp";
-    DIR* listing = opendir(folder.c_str());
-    if (listing == nullptr) {
-        return;
-    }
-    std::vector<std::string> leftovers;
-    while (const dirent* entry = readdir(listing)) {
-        const std::string_view name = entry->d_name;
-        if (name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix &&
-            IsTemporarySuffix(name.substr(prefix.size()))) {
-            leftovers.emplace_back(name);
-        }
-    }
-    closedir(listing);
-    for (const std::string& name : leftovers) {
-        const std::string leftover = folder + "/" + name;
-        FileDescriptor file(open(leftover.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY));
-        struct stat info {};
-        // A temporary whose save still runs holds its lock.
-        if (file.IsOpen() && fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode) &&
-            flock(file.Get(), LOCK_EX | LOCK_NB) == 0) {
-            unlink(leftover.c_str());
-        }
-    }
-}
+void RemoveLeftoverTemporaries(const std::string& path) { RemoveLeftoversBeside(FollowLink(path)); }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, LinkAtName link) {
     // A save made here goes in after those handed to the background writer before it.
     (void)WaitForBackgroundSaves(path);
-    FileReplacement replacement(path);
+    FileReplacement replacement(path, link);
     std::string present;
     if (ReadFileBounded(replacement.GetTargetPath(), bytes.size(), &present) == FileReadResult::Ok &&
         present == bytes) {
-        RemoveLeftoverTemporaries(replacement.GetTargetPath());
+        RemoveLeftoversBeside(replacement.GetTargetPath());
         return true;
     }
     return replacement.Create() && replacement.Write(bytes) && replacement.Commit();

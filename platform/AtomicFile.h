@@ -15,15 +15,21 @@ enum class FileReadResult { Ok, Missing, Failed };
 // file's background saves (BackgroundWriter.h) are waited for first, as they are by the save below.
 [[nodiscard]] FileReadResult ReadFileBounded(const std::string& path, std::size_t maxBytes, std::string* bytes);
 
+// What a save does with a symbolic link at the file's name.
+enum class LinkAtName {
+    WriteTarget,  // the link keeps pointing at its target, which the new version replaces
+    Replace,      // the new version replaces the link itself; its target is never written
+};
+
 // A new version of a file, built in a temporary beside it ("<name>.tmp<pid>-<n>") and put in the file's
 // place whole by Commit: the temporary synced, given the file's permission bits (a new file gets 0666
-// less the umask), renamed over the file and the folder synced. A symbolic link keeps pointing at the
-// replaced file. Until Commit succeeds the file is untouched; a replacement that is not committed
-// removes its temporary. Creating one removes the temporaries that earlier saves of the file, killed
-// half way, left behind (a temporary a live save holds is kept).
+// less the umask), renamed over the file and the folder synced. A symbolic link at the name is followed
+// or replaced as the replacement is told. Until Commit succeeds the file is untouched; a replacement
+// that is not committed removes its temporary. Creating one removes the temporaries that earlier saves
+// of the file, killed half way, left behind (a temporary a live save holds is kept).
 class FileReplacement {
 public:
-    explicit FileReplacement(const std::string& path);
+    explicit FileReplacement(const std::string& path, LinkAtName link = LinkAtName::WriteTarget);
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
@@ -52,7 +58,8 @@ private:
 // Saves the bytes as the whole file through a FileReplacement, unless the file already holds exactly
 // these bytes: then nothing is written (its leftover temporaries still go). False when the file could
 // not be saved; the old file is then whole and no temporary is left.
-[[nodiscard]] bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+[[nodiscard]] bool WriteFileAtomically(const std::string& path, std::string_view bytes,
+                                       LinkAtName link = LinkAtName::WriteTarget);
 
 // Removes what killed saves of the file left beside it (see FileReplacement).
 void RemoveLeftoverTemporaries(const std::string& path);

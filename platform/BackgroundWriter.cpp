@@ -2,10 +2,14 @@
 #include "platform/BackgroundWriter.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <utility>
 
 #include "platform/AtomicFile.h"
+#include "platform/TerminationSignals.h"
 
 namespace platform {
 namespace {
@@ -25,7 +29,9 @@ std::mutex g_programWriterLock;
 
 }  // namespace
 
-BackgroundWriter::BackgroundWriter() : BackgroundWriter(WriteFileAtomically) {}
+BackgroundWriter::BackgroundWriter()
+    : BackgroundWriter(
+          [](const std::string& path, std::string_view bytes) { return WriteFileAtomically(path, bytes); }) {}
 
 BackgroundWriter::BackgroundWriter(WriteFunction writeFunction) : write(std::move(writeFunction)) {
     thread = std::thread([this] { Run(); });
@@ -70,6 +76,8 @@ void BackgroundWriter::WaitForAll() {
 
 void BackgroundWriter::Run() {
     t_onWriterThread = true;
+    // The signals go to the other threads: a save is never interrupted half way by one.
+    BlockTerminationSignalsOnThisThread();
     std::unique_lock hold(lock);
     for (;;) {
         jobAdded.wait(hold, [&] { return stopping || !queue.empty(); });
@@ -79,13 +87,30 @@ void BackgroundWriter::Run() {
         Job job = std::move(queue.front());
         queue.pop_front();
         hold.unlock();
+        errno = 0;
         const bool stored = write(job.path, job.bytes);
+        NoteResult(job.key, job.path, stored, errno);
         hold.lock();
         lastStored[job.key] = stored;
         if (--unfinished[job.key] == 0) {
             unfinished.erase(job.key);
         }
         jobDone.notify_all();
+    }
+}
+
+void BackgroundWriter::NoteResult(const std::string& key, const std::string& path, bool stored, int error) {
+    // Nobody waits for a save in play: a crash before the next save of the file would lose what it
+    // held without a word. The first failure says so; after that only a failure that follows a
+    // stored save does, so that a disk that stays full does not fill the error stream.
+    if (stored) {
+        failing.erase(key);
+        return;
+    }
+    if (failing.insert(key).second) {
+        std::fprintf(stderr, "%s could not be saved (%s): what it should hold is kept for its next save\n",
+                     path.c_str(), error != 0 ? std::strerror(error) : "unknown error");
+        std::fflush(stderr);
     }
 }
 

@@ -1,6 +1,7 @@
 // Saves handed to a thread of their own, so that a save made during play costs the frame only the
 // making of its bytes. The saves run one at a time in the order they were handed over, each through
-// WriteFileAtomically: a kill at any moment leaves the old file or one whole new version.
+// WriteFileAtomically: a kill at any moment leaves the old file or one whole new version. A save that
+// fails is said on standard error, once until a save of that file is stored again.
 #pragma once
 
 #include <condition_variable>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -40,6 +42,8 @@ private:
     };
 
     void Run();
+    // On the writer's thread, after each save: reports the failures (see above).
+    void NoteResult(const std::string& key, const std::string& path, bool stored, int error);
 
     WriteFunction write;
     std::mutex lock;
@@ -48,6 +52,7 @@ private:
     std::deque<Job> queue;
     std::map<std::string, unsigned> unfinished;  // by file: saves queued or running
     std::map<std::string, bool> lastStored;      // by file: whether its last finished save was stored
+    std::set<std::string> failing;               // by file: its last save failed and was reported
     bool stopping = false;
     std::thread thread;
 };

@@ -268,7 +268,9 @@ bool WriteProfileString(const std::string& fileName, const std::string& sectionN
         updated.append(added);
         updated.append(bytes, at, std::string::npos);
     }
-    return WriteFileAtomically(path, updated);
+    // A link at the name is replaced, never its target: the folder that holds a settings file may be
+    // open to others, and a link there must not make the game write its settings into another file.
+    return WriteFileAtomically(path, updated, LinkAtName::Replace);
 }
 
 }  // namespace platform

@@ -46,16 +46,36 @@ void OnForkInChild() {
 
 }  // namespace
 
-void CatchTerminationSignals() {
+void CatchTerminationSignals(bool keepIgnored) {
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction present {};
+        if (keepIgnored && sigaction(signal, nullptr, &present) == 0 && present.sa_handler == SIG_IGN) {
+            continue;
+        }
         sigaction(signal, &action, nullptr);
     }
 }
 
 bool IsTerminationRequested() { return g_requested.load() != 0; }
+
+void IgnoreBrokenPipes() {
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGPIPE, &action, nullptr);
+}
+
+void BlockTerminationSignalsOnThisThread() {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        sigaddset(&blocked, signal);
+    }
+    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+}
 
 int GetTerminationSignal() { return g_signal.load(); }
 

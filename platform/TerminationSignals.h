@@ -6,9 +6,17 @@
 namespace platform {
 
 // From now on SIGINT, SIGTERM and SIGHUP only raise the request. Call it before the video system
-// starts, so it never turns them into a window's quit request.
-void CatchTerminationSignals();
+// starts, so it never turns them into a window's quit request. With keepIgnored, a signal the process
+// was started with ignored stays ignored (nohup ignores SIGHUP, a shell's background job SIGINT).
+void CatchTerminationSignals(bool keepIgnored = false);
 bool IsTerminationRequested();
+// From now on a write to a pipe or socket whose reader is gone fails with EPIPE instead of ending the
+// process: a closed terminal or a log reader that quit must not cut the program's saves short.
+// Processes it starts get the default back (Spawn.h).
+void IgnoreBrokenPipes();
+// Blocks the termination signals and SIGPIPE on the calling thread, so that they are taken by the
+// others and never interrupt its work: for threads that write the player's files.
+void BlockTerminationSignalsOnThisThread();
 // The signal that raised the request first (SIGINT, SIGTERM or SIGHUP); 0 without one.
 int GetTerminationSignal();
 // Tests raise and clear the request without a signal.

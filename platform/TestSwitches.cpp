@@ -43,6 +43,8 @@ std::optional<SaveFault> ParseSaveFault(std::string_view text) {
         fault.kind = SaveFaultKind::DiskFull;
     } else if (EqualsNoCase(kind, "erofs")) {
         fault.kind = SaveFaultKind::ReadOnly;
+    } else if (EqualsNoCase(kind, "hold")) {
+        fault.kind = SaveFaultKind::Hold;
     } else {
         return std::nullopt;
     }

@@ -13,13 +13,14 @@ enum class SaveFaultKind {
     Kill,      // the process sends itself SIGKILL
     DiskFull,  // the step fails with ENOSPC
     ReadOnly,  // the step fails with EROFS
+    Hold,      // the step waits, as on a slowed disk, until a termination request has come
 };
 
-// CAROMBLE_SAVE_FAULT="<file name>:<step>:<kill|enospc|erofs>": the step-th step (counted from 1 over
-// every save of files of that name in the process: opening the temporary, each write, the sync, the
-// rename, the folder's sync) meets the fault. A kill ends the process there; a full disk or a
-// read-only file system stays so, failing that step and every later one of files of that name. The
-// name compares case-insensitively.
+// CAROMBLE_SAVE_FAULT="<file name>:<step>:<kill|enospc|erofs|hold>": the step-th step (counted from 1
+// over every save of files of that name in the process: opening the temporary, each write, the sync,
+// the rename, the folder's sync) meets the fault. A kill ends the process there; a full disk or a
+// read-only file system stays so, failing that step and every later one of files of that name; a
+// held step goes on once the process has a termination request. The name compares case-insensitively.
 struct SaveFault {
     std::string fileName;
     unsigned step = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -56,6 +57,7 @@
 #include "game/Sprite.h"
 #include "game/SpriteList.h"
 #include "game/Stats.h"
+#include "platform/TerminationSignals.h"
 #include "shell/AdvertisementPanel.h"
 #include "shell/Commercial.h"
 #include "shell/menus/GameMenuBalls.h"
@@ -112,6 +114,21 @@ void WriteInstallPath() {
     (void)RegWriteString(kInstallKey, "InstallPath", folder.data());
 }
 
+// A box waits for someone to click it. When a signal asked for the end (a logout, a service manager,
+// Ctrl+C) nobody may be there, the box would keep the program and its lock for good, and further
+// signals could not end it: the report goes to standard error and the end goes on.
+void ReportStatsNotSaved() {
+    if (platform::IsTerminationRequested()) {
+        std::fprintf(stderr, "Error: %s\n", kStatsNotSavedText);
+        std::fflush(stderr);
+        return;
+    }
+    // The player chose to end and sees the box; a signal that comes while it waits ends the program,
+    // whose exit save has already failed.
+    platform::EndBlockingWaitsOnRequest(0);
+    ShowMessageBox("Error", kStatsNotSavedText);
+}
+
 }  // namespace
 
 CGame::CGame(std::unique_ptr<CSplashPresenter> splash)
@@ -157,7 +174,7 @@ CGame::~CGame() {
     if (stats != nullptr) {
         // The last save of the session: what it loses is not written again, so the player hears of it.
         if (!stats->SaveStats()) {
-            ShowMessageBox("Error", kStatsNotSavedText);
+            ReportStatsNotSaved();
         }
         SetStats(nullptr);
         stats.reset();

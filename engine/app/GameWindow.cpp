@@ -23,6 +23,7 @@
 #include "platform/Keys.h"
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
+#include "platform/TerminationSignals.h"
 
 namespace {
 
@@ -123,6 +124,11 @@ void PumpGameWindowMessages() {
         return;
     }
     g_inPump = true;
+    // Ctrl+C, SIGTERM or a closed terminal (SIGHUP) ends the game as closing its window does: the game
+    // saves what it keeps and the queued saves land first.
+    if (platform::IsTerminationRequested()) {
+        ShutdownGame();
+    }
     for (;;) {
         platform::Message message;
         bool got = false;
@@ -212,7 +218,14 @@ void SizeWindowForWindowedMode() {
 }
 
 int WinMain(const char* commandLine) {
+    // Before the video system starts, which would otherwise take Ctrl+C and SIGTERM for itself and
+    // leave SIGHUP to end the process at once. A game started under nohup keeps running when its
+    // terminal closes.
+    platform::CatchTerminationSignals(true);
+    platform::IgnoreBrokenPipes();
     if (!platform::AcquireInstanceLock(kMutexName)) {
+        // The second copy has nothing to save: a signal while its box waits ends it.
+        platform::EndBlockingWaitsOnRequest(-1);
         platform::ShowMessageBox("Program Already Running", kAlreadyRunningText);
         return -1;
     }
@@ -229,6 +242,7 @@ int WinMain(const char* commandLine) {
 
     // The probe never writes through a link or another entry that holds its name.
     if (!platform::ProbeNewFile("TestDestinationReadibility.txt")) {
+        platform::EndBlockingWaitsOnRequest(0);  // nothing to save yet either
         platform::ShowMessageBox("Error", kNotWritableText);
         return 0;
     }

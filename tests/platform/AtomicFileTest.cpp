@@ -68,6 +68,24 @@ TEST(AtomicFileTest, KeepsTheModeAndTheLinkedFile) {
     EXPECT_EQ(testenv::ReadFile(file), "through the link");
 }
 
+// Told to, a save replaces a link at the name: the target keeps its bytes, and the leftovers that go
+// are those beside the name, never those beside the target.
+TEST(AtomicFileTest, AReplacedLinkLeavesItsTargetAndWhatLiesBesideIt) {
+    fs::create_directories(testenv::TestFolder() / "elsewhere");
+    const fs::path target = testenv::WriteFile("elsewhere/Theirs.dat", "theirs");
+    testenv::WriteFile("elsewhere/Theirs.dat.tmp999999-0", "beside the target");
+    testenv::WriteFile("Mine.dat.tmp999999-0", "cut");
+    const fs::path name = testenv::TestFolder() / "Mine.dat";
+    fs::create_symlink(target, name);
+    ASSERT_TRUE(platform::WriteFileAtomically(name.string(), "mine", platform::LinkAtName::Replace));
+    EXPECT_FALSE(fs::is_symlink(name));
+    EXPECT_EQ(testenv::ReadFile(name), "mine");
+    EXPECT_EQ(testenv::ReadFile(target), "theirs");
+    EXPECT_EQ(FilesIn(testenv::TestFolder()), std::vector<std::string>{"Mine.dat"});
+    EXPECT_EQ(FilesIn(testenv::TestFolder() / "elsewhere"),
+              (std::vector<std::string>{"Theirs.dat", "Theirs.dat.tmp999999-0"}));
+}
+
 TEST(AtomicFileTest, LeftoversOfKilledSavesGoAndALiveSaveKeepsItsTemporary) {
     const fs::path file = testenv::WriteFile("Caromble.CFG", "old");
     testenv::WriteFile("Caromble.CFG.tmp999999-0", "cut");

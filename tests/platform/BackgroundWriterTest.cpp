@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -128,6 +130,32 @@ TEST(BackgroundWriterTest, AFailedSaveIsReportedAndTheOldFileStaysWhole) {
     writer.Save(file.string(), "newer");
     EXPECT_TRUE(writer.WaitFor(file.string()));
     EXPECT_EQ(testenv::ReadFile(file), "newer");
+}
+
+// Nobody waits for a save in play: the first that fails is said on standard error, the failures after
+// it are not, until a save of the file has been stored again. Each file counts on its own.
+TEST(BackgroundWriterTest, AFailedSaveIsSaidOnceUntilOneIsStoredAgain) {
+    const std::vector<std::pair<std::string, bool>> saves = {
+        {"Stats.dat", false}, {"Stats.dat", false}, {"Other.dat", false}, {"Stats.dat", true},
+        {"Stats.dat", true},  {"Stats.dat", false}, {"Stats.dat", false},
+    };
+    size_t next = 0;
+    platform::BackgroundWriter writer([&](const std::string&, std::string_view) {
+        errno = ENOSPC;
+        return saves[next++].second;
+    });
+    ::testing::internal::CaptureStderr();
+    for (const auto& [name, stored] : saves) {
+        writer.Save((testenv::TestFolder() / name).string(), "bytes");
+        EXPECT_EQ(writer.WaitFor((testenv::TestFolder() / name).string()), stored) << name;
+    }
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    const std::string stats = (testenv::TestFolder() / "Stats.dat").string();
+    const std::string line =
+        stats + " could not be saved (" + std::strerror(ENOSPC) + "): what it should hold is kept for its next save\n";
+    const std::string other = (testenv::TestFolder() / "Other.dat").string() + " could not be saved (" +
+                              std::strerror(ENOSPC) + "): what it should hold is kept for its next save\n";
+    EXPECT_EQ(errors, line + other + line);
 }
 
 // Reading, opening or saving the file at once sees the last version handed over before.

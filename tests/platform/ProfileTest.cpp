@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -211,6 +212,54 @@ TEST(ProfileTest, ASettingsFileThatIsAFifoNeverBlocks) {
     EXPECT_EQ(platform::ReadProfileInt(file, "A", "x", 7), 7);
     EXPECT_FALSE(platform::WriteProfileString(file, "A", "x", "1"));
     EXPECT_TRUE(fs::is_fifo(file));
+}
+
+// Whoever may create files in the settings file's folder can put a link at its name: the save
+// replaces the link with a file of its own and never writes the link's target. A FIFO there is
+// never opened for writing: the save fails and the FIFO stays.
+TEST(ProfileTest, ALinkOrAFifoAtTheNameNeverHasItsTargetWritten) {
+    const fs::path folder = testenv::TestFolder();
+    const std::string targetBytes = "root:x:0:0\n[Options]\nx=1\n";
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& name, const fs::path& target)> place;
+        bool saved;             // whether the save lands at the name
+        const char* nameBytes;  // what the name then holds
+    };
+    const Case cases[] = {
+        {"a link to another file",
+         [](const fs::path& name, const fs::path& target) { fs::create_symlink(target, name); }, true,
+         "root:x:0:0\n[Options]\nx=2\n"},
+        {"a dangling link",
+         [](const fs::path& name, const fs::path& target) { fs::create_symlink(target.string() + ".gone", name); },
+         true, "[Options]\r\nx=2\r\n"},
+        {"a FIFO", [](const fs::path& name, const fs::path&) { ASSERT_EQ(mkfifo(name.c_str(), 0600), 0); }, false,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder / "program");
+        fs::create_directories(folder / "program");
+        const fs::path target = testenv::WriteFile("program/passwd", targetBytes);
+        const fs::path name = folder / "program" / "Caromble.CFG";
+        c.place(name, target);
+        EXPECT_EQ(platform::WriteProfileString(name.string(), "Options", "x", "2"), c.saved);
+        EXPECT_EQ(testenv::ReadFile(target), targetBytes);
+        if (c.saved) {
+            EXPECT_FALSE(fs::is_symlink(name));
+            EXPECT_TRUE(fs::is_regular_file(name));
+            EXPECT_EQ(testenv::ReadFile(name), c.nameBytes);
+            EXPECT_EQ(platform::ReadProfileInt(name.string(), "Options", "x", 0), 2);
+        } else {
+            EXPECT_TRUE(fs::is_fifo(name));
+        }
+        int entries = 0;
+        for (const auto& entry : fs::directory_iterator(folder / "program")) {
+            (void)entry;
+            ++entries;
+        }
+        EXPECT_EQ(entries, 2);  // the target and the name: no temporary left
+    }
 }
 
 TEST(ProfileTest, ConcurrentWritesAllLand) {

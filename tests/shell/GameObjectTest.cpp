@@ -38,6 +38,7 @@
 #include "platform/Display.h"
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
+#include "platform/TerminationSignals.h"
 #include "shell/Game.h"
 #include "shell/menus/GameMenuBalls.h"
 #include "shell/menus/MainMenuDialog.h"
@@ -286,6 +287,30 @@ TEST_F(GameObjectTest, AFailedSaveOfTheStatisticsAtExitIsReported) {
     platform::SetMessageBoxHook(nullptr);
     EXPECT_EQ(shown, (std::vector<std::string>{"Error|The statistics could not be saved to Stats.dat.  The games of "
                                                "this session are not recorded."}));
+}
+
+// When a termination signal asked for the end, nobody may be there to click a box: the failed exit
+// save is reported on standard error instead, and the end goes on.
+TEST_F(GameObjectTest, AFailedExitSaveAfterATerminationSignalIsReportedOnStandardError) {
+    (void)Start();
+    std::vector<std::string> shown;
+    platform::SetMessageBoxHook([&shown](const char* caption, const char* text, int) {
+        shown.push_back(std::string(caption) + "|" + text);
+        return int(platform::ResultOk);
+    });
+    platform::SetFolderNotWritableForTests(std::filesystem::current_path().string(), true);
+    platform::SetTerminationRequestedForTests(true);
+    ::testing::internal::CaptureStderr();
+    app.reset();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    platform::SetTerminationRequestedForTests(false);
+    platform::SetFolderNotWritableForTests(std::filesystem::current_path().string(), false);
+    platform::SetMessageBoxHook(nullptr);
+    EXPECT_EQ(shown, std::vector<std::string>{});
+    EXPECT_NE(errors.find("Error: The statistics could not be saved to Stats.dat.  The games of this session are not "
+                          "recorded.\n"),
+              std::string::npos)
+        << errors;
 }
 
 TEST_F(GameObjectTest, AWholeGameIsPlayedShownOnTheScoreBoardAndFiled) {

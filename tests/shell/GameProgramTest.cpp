@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -26,7 +27,8 @@ struct GameRun {
     std::string errorPath;
 };
 
-GameRun Start(const std::vector<std::string>& arguments, const std::string& errorFile) {
+// Standard error goes to the file, or to the descriptor given.
+GameRun Start(const std::vector<std::string>& arguments, const std::string& errorFile, int errorTo = -1) {
     std::vector<char*> argv;
     std::string program = CAROMBLE_GAME_BINARY;
     argv.push_back(program.data());
@@ -38,10 +40,26 @@ GameRun Start(const std::vector<std::string>& arguments, const std::string& erro
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     std::string errorPath = (testenv::TestFolder() / errorFile).string();
-    posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (errorTo >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, errorTo, 2);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    // The game keeps a signal ignored that it was started with ignored: it starts as from a terminal,
+    // whatever runs the tests.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&defaults, signal);
+    }
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     GameRun run;
     run.errorPath = errorPath;
-    EXPECT_EQ(posix_spawn(&run.pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    EXPECT_EQ(posix_spawn(&run.pid, program.c_str(), &actions, &attributes, argv.data(), environ), 0);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return run;
 }
@@ -154,6 +172,56 @@ TEST(GameProgramTest, SecondCopyIsRefusedWhileTheFirstRuns) {
     // The first copy is unaffected and ends with 0 when its window is closed.
     kill(first.pid, SIGTERM);
     EXPECT_EQ(Wait(first), 0) << testenv::ReadFile(first.errorPath);
+}
+
+// Waits until the first copy holds its lock, or has ended.
+bool WaitForTheLock(const GameRun& run) {
+    int status = 0;
+    while (!LockIsHeld()) {
+        if (waitpid(run.pid, &status, WNOHANG) != 0) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// A termination signal ends the game as closing its window does, with 0, its lock let go for the next
+// start; also where its standard error is a pipe whose reader is gone (the game notes its first
+// present there). A closed terminal or a logout sends SIGHUP. That the saves land first is the entry
+// tests' to show, with a save held in the queue.
+TEST(GameProgramTest, ATerminationSignalEndsTheGameWithZeroAndLetsTheNextStartRun) {
+    BuildSet();
+    const struct {
+        const char* what;
+        int signal;
+        bool brokenPipe;
+    } senders[] = {
+        {"SIGTERM", SIGTERM, false},
+        {"SIGINT", SIGINT, false},
+        {"SIGHUP", SIGHUP, false},
+        {"SIGTERM, standard error a pipe without reader", SIGTERM, true},
+        {"SIGHUP, standard error a pipe without reader", SIGHUP, true},
+    };
+    setenv("CAROMBLE_NOTE_FIRST_PRESENT", "1", 1);
+    for (const auto& sender : senders) {
+        SCOPED_TRACE(sender.what);
+        int ends[2] = {-1, -1};
+        if (sender.brokenPipe) {
+            ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+        }
+        GameRun run = Start({}, "signalled.txt", ends[1]);
+        if (sender.brokenPipe) {
+            close(ends[0]);  // the reader goes before the game writes its line
+            close(ends[1]);
+        }
+        ASSERT_TRUE(WaitForTheLock(run)) << testenv::ReadFile(run.errorPath);
+        kill(run.pid, sender.signal);
+        EXPECT_EQ(Wait(run), 0) << (sender.brokenPipe ? "" : testenv::ReadFile(run.errorPath));
+        GameRun next = Start({"/exit"}, "next.txt");
+        EXPECT_EQ(Wait(next), 0) << testenv::ReadFile(next.errorPath);
+    }
+    unsetenv("CAROMBLE_NOTE_FIRST_PRESENT");
 }
 
 }  // namespace

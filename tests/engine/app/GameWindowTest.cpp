@@ -1,10 +1,13 @@
 // The message pump's translation of window messages into keyboard and mouse state, and the entry.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <SDL.h>
 
@@ -16,11 +19,13 @@
 #include "engine/input/KeyboardState.h"
 #include "engine/input/Mouse.h"
 #include "engine/input/PlayerControls.h"
+#include "platform/BackgroundWriter.h"
 #include "platform/Clock.h"
 #include "platform/Display.h"
 #include "platform/Keys.h"
 #include "platform/Process.h"
 #include "platform/SdlWindow.h"
+#include "platform/TerminationSignals.h"
 #include "platform/Window.h"
 #include "tests/support/BuiltSet.h"
 #include "tests/support/TestEnvironment.h"
@@ -360,6 +365,55 @@ TEST(EntryTest, CloseWhileTheGameIsBeingBuiltEndsCleanlyWithZero) {
     close.type = MessageType::Close;
     platform::PostMessage(close);
     EXPECT_EXIT({ PlainApplication app; }, ::testing::ExitedWithCode(0), "");
+}
+
+// Standard error becomes a pipe whose reader is gone.
+void ErrorsToAPipeWithoutReader() {
+    int ends[2] = {-1, -1};
+    if (pipe(ends) != 0) {
+        std::_Exit(3);
+    }
+    close(ends[0]);
+    dup2(ends[1], 2);
+    close(ends[1]);
+}
+
+// Ctrl+C, SIGTERM and a closed terminal's SIGHUP end the game the way closing its window does, at
+// its next pump: a statistics save queued on a slowed disk (held until the request) lands first. A
+// line on a standard error whose reader is gone does not end it either.
+TEST(EntryTest, ATerminationSignalEndsTheGameWithItsQueuedSavesLanded) {
+    const std::filesystem::path file = testenv::TestFolder() / "Stats.dat";
+    const struct {
+        const char* what;
+        int signal;
+        bool brokenPipe;
+    } senders[] = {
+        {"SIGTERM", SIGTERM, false},
+        {"SIGINT", SIGINT, false},
+        {"SIGHUP", SIGHUP, false},
+        {"SIGHUP, standard error a pipe without reader", SIGHUP, true},
+    };
+    for (const auto& sender : senders) {
+        SCOPED_TRACE(sender.what);
+        testenv::WriteFile("Stats.dat", "before the game");
+        EXPECT_EXIT(
+            {
+                platform::CatchTerminationSignals();
+                platform::IgnoreBrokenPipes();
+                if (sender.brokenPipe) {
+                    ErrorsToAPipeWithoutReader();
+                }
+                setenv("CAROMBLE_SAVE_FAULT", "Stats.dat:1:hold", 1);
+                platform::SaveFileInBackground(file.string(), "the game just filed");
+                kill(getpid(), sender.signal);
+                std::fputs("a line on standard error\n", stderr);
+                std::fflush(stderr);
+                PumpMessages();
+                std::_Exit(4);  // never reached: the pump ends the game
+            },
+            ::testing::ExitedWithCode(0), "");
+        EXPECT_EQ(testenv::ReadFile(file), "the game just filed");
+    }
 }
 
 TEST(EntryTest, CloseMessageEndsTheProcessWithZero) {

@@ -1,0 +1,71 @@
+// Termination signals raise the request instead of ending the process; one the process was started
+// with ignored stays ignored when asked; a write to a pipe without reader fails instead of ending it.
+#include "platform/TerminationSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+#include <unistd.h>
+
+namespace {
+
+TEST(TerminationSignalsTest, EachSignalRaisesTheRequestAndAnIgnoredOneStaysIgnoredWhenAsked) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        EXPECT_EXIT(
+            {
+                std::signal(signal, SIG_DFL);
+                platform::CatchTerminationSignals(true);
+                std::raise(signal);
+                std::_Exit(platform::IsTerminationRequested() && platform::GetTerminationSignal() == signal ? 5 : 6);
+            },
+            ::testing::ExitedWithCode(5), "");
+        EXPECT_EXIT(
+            {
+                std::signal(signal, SIG_IGN);  // as nohup or a shell's background job starts it
+                platform::CatchTerminationSignals(true);
+                std::raise(signal);
+                std::_Exit(platform::IsTerminationRequested() ? 6 : 5);
+            },
+            ::testing::ExitedWithCode(5), "");
+        EXPECT_EXIT(
+            {
+                std::signal(signal, SIG_IGN);
+                platform::CatchTerminationSignals();
+                std::raise(signal);
+                std::_Exit(platform::IsTerminationRequested() ? 5 : 6);
+            },
+            ::testing::ExitedWithCode(5), "");
+    }
+}
+
+// 5 when a write to a pipe whose reader is gone fails with EPIPE.
+[[noreturn]] void WriteToAPipeWithoutReader() {
+    int ends[2] = {-1, -1};
+    if (pipe(ends) != 0) {
+        std::_Exit(7);
+    }
+    close(ends[0]);
+    const bool failed = write(ends[1], "line\n", 5) < 0 && errno == EPIPE;
+    std::_Exit(failed ? 5 : 6);
+}
+
+TEST(TerminationSignalsTest, AWriteToAPipeWithoutReaderFailsInsteadOfEndingTheProcess) {
+    EXPECT_EXIT(
+        {
+            platform::IgnoreBrokenPipes();
+            WriteToAPipeWithoutReader();
+        },
+        ::testing::ExitedWithCode(5), "");
+    EXPECT_EXIT(
+        {
+            std::signal(SIGPIPE, SIG_DFL);  // as a process starts, whatever runs the tests
+            WriteToAPipeWithoutReader();
+        },
+        ::testing::KilledBySignal(SIGPIPE), "");
+}
+
+}  // namespace
