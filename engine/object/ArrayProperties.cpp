@@ -10,7 +10,6 @@
 #include "engine/core/SmallBlockPool.h"
 #include "engine/object/Object.h"
 #include "engine/object/ReadDamageMode.h"
-#include "engine/object/ReadDamageScope.h"
 #include "engine/object/ScalarProperties.h"
 #include "engine/object/TextLines.h"
 
@@ -27,7 +26,6 @@ bool IsTextCountHeld(CFileStream& stream, uint32_t count) {
     if (count <= kFreeTextCount || IsCountInStream(stream, count, kMinElementLineBytes)) {
         return true;
     }
-    (void)CReadDamageScope::Mark();
     MarkReadDamaged(&stream);
     return false;
 }

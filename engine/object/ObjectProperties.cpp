@@ -6,7 +6,6 @@
 #include "engine/object/ClassRegistry.h"
 #include "engine/object/Object.h"
 #include "engine/object/ReadDamageMode.h"
-#include "engine/object/ReadDamageScope.h"
 #include "engine/object/TextLines.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -101,12 +100,6 @@ namespace {
 // damage, the read stopped (false).
 bool FailInvalidClass(CFileStream* stream, const char* format, const char* className, const CString& propertyName,
                       const CClassDescriptor* required) {
-    if (CReadDamageScope::Mark()) {
-        if (stream != nullptr) {
-            (void)SkipValueBlock(*stream);
-        }
-        return false;
-    }
     CString text;
     text.Format(format, className, propertyName.GetText(), required != nullptr ? required->GetName() : "CObject",
                 LastFileOpened().GetText());

@@ -7,7 +7,6 @@
 #include "engine/object/ObjectFile.h"
 #include "engine/object/PropertyDescriptor.h"
 #include "engine/object/ReadDamageMode.h"
-#include "engine/object/ReadDamageScope.h"
 #include "engine/object/TextLines.h"
 
 void CObject::WriteText(CFileStream& stream) {
@@ -47,7 +46,6 @@ bool CObject::ReadTextBlock(CFileStream& stream, bool* readAny) {
     if (nesting.IsTooDeep()) {
         // The block is passed over without recursion, so where the reads report, the reader of the
         // outer block goes on after it.
-        (void)CReadDamageScope::Mark();
         (void)SkipValueBlock(stream);
         return false;
     }
@@ -78,9 +76,6 @@ bool CObject::ReadTextBlock(CFileStream& stream, bool* readAny) {
             return std::strcmp(read, "}") == 0;
         }
         if (read[0] == '{') {
-            if (CReadDamageScope::Mark()) {
-                return false;
-            }
             CString text;
             text.Format(
                 "Found unexpected '{' while parsing class \"%s\".  ReadCustomProperties was likely "
