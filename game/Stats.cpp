@@ -16,7 +16,6 @@
 #include "engine/object/ConvertedProperties.h"
 #include "engine/object/ObjectFile.h"
 #include "engine/object/ObjectProperties.h"
-#include "engine/object/ReadDamageScope.h"
 #include "engine/object/ScalarProperties.h"
 #include "engine/object/StringProperties.h"
 
@@ -230,8 +229,8 @@ void CStats::BuildPropertyList() {
     d->AddProperty(std::make_unique<CEmbeddedObjectProperty>("Current Game", FieldOf(&CStats::currentGame), 0));
 }
 
-// A statistics file that exists but cannot be read is moved aside before the defaults are saved over
-// it at exit: "Stats.dat.bad", or the first free "Stats.dat.bad<n>" when earlier ones are kept.
+// A statistics file that exists but cannot be read whole is moved aside before a save writes what was
+// read over it: "Stats.dat.bad", or the first free "Stats.dat.bad<n>" when earlier ones are kept.
 void CStats::KeepDamagedFile() {
     namespace fs = std::filesystem;
     std::error_code error;
@@ -249,7 +248,8 @@ void CStats::KeepDamagedFile() {
         }
         fs::rename(kStatsFile, kept, error);
         if (!error) {
-            std::fprintf(stderr, "%s could not be read: kept as %s, the statistics start from their defaults\n",
+            std::fprintf(stderr,
+                         "%s could not be read: kept as %s, the statistics keep what was read before the damage\n",
                          kStatsFile, kept.c_str());
         }
         return;
@@ -257,18 +257,11 @@ void CStats::KeepDamagedFile() {
 }
 
 void CStats::LoadStats() {
-    bool read = false;
-    bool damaged = false;
-    {
-        // The player's own record: a class the file cannot use or a count its text cannot hold makes
-        // it unreadable, kept aside, where a definition file would end the program or drop the rest.
-        const CReadDamageScope damage;
-        read = LoadFromTextFile(kStatsFile, kLoadFlags);
-        damaged = damage.IsDamaged();
-    }
-    if (!read || damaged) {
+    // The player's own record: damage of any kind stops the read where a definition file would end
+    // the program or read on past it. What was read before the damage stays, and the file is kept
+    // aside whole before a save can write over it.
+    if (!LoadFromTextFile(kStatsFile, kLoadFlags, ReadDamage::Stop)) {
         KeepDamagedFile();
-        ResetProperties();
     }
     RemoveMissingPlayers();
     // A damaged or hand-edited file must not pick another sequence as the hull.

@@ -9,8 +9,7 @@
 #include "engine/core/NamedList.h"
 #include "engine/core/SmallBlockPool.h"
 #include "engine/object/Object.h"
-#include "engine/object/ObjectFile.h"
-#include "engine/object/ReadDamageScope.h"
+#include "engine/object/ReadDamageMode.h"
 #include "engine/object/ScalarProperties.h"
 #include "engine/object/TextLines.h"
 
@@ -27,7 +26,7 @@ bool IsTextCountHeld(CFileStream& stream, uint32_t count) {
     if (count <= kFreeTextCount || IsCountInStream(stream, count, kMinElementLineBytes)) {
         return true;
     }
-    (void)CReadDamageScope::Mark();
+    MarkReadDamaged(&stream);
     return false;
 }
 
@@ -37,16 +36,16 @@ bool IsCountName(const char* name) {
 
 uint32_t NonNegative(int32_t n) { return n > 0 ? static_cast<uint32_t>(n) : 0; }
 
-// The object count a stream that refuses faults allows.
+// The object count the stream's damage mode allows.
 uint32_t BoundArrayCount(CFileStream* stream, uint32_t count) {
-    const CObjectFileStream* refusing = RefusingStreamOf(stream);
-    return refusing != nullptr ? refusing->BoundArrayCount(count) : count;
+    const CReadDamageMode* mode = StoppingModeOf(stream);
+    return mode != nullptr ? mode->BoundArrayCount(count) : count;
 }
 
-// One object more from the allowance of a stream that refuses faults; false when the read is refused.
+// One object more from the allowance of the stream's damage mode; false when the read stopped.
 bool TakeArrayObject(CFileStream* stream) {
-    CObjectFileStream* refusing = RefusingStreamOf(stream);
-    return refusing == nullptr || refusing->TakeArrayObject();
+    CReadDamageMode* mode = StoppingModeOf(stream);
+    return mode == nullptr || mode->TakeArrayObject();
 }
 
 }  // namespace
@@ -292,21 +291,27 @@ bool CValueArrayProperty::FromText(void* object, const char* text, CFileStream* 
         Resize(object, 0);
     }
 
-    char line[kTextLineSize];
-    if (!stream->ReadLine(line, sizeof line)) {
-        return true;  // the "{"
+    if (!ReadBlockOpening(*stream)) {
+        return !IsReadDamaged(stream);
     }
+    char line[kTextLineSize];
     int64_t depth = 0;
     uint32_t expected = 0;
     uint32_t next = 0;
     while (const char* read = ReadTrimmedLine(*stream, line, sizeof line)) {
         if (read[0] == '{') {
+            // A block no element opens is passed over. Where the reads stop at damage it is damage:
+            // the rest of an object a "}" too many closed early would pass for the array's lines.
+            if (StoppingModeOf(stream) != nullptr) {
+                MarkReadDamaged(stream);
+                return false;
+            }
             ++depth;
             continue;
         }
         if (read[0] == '}') {
             if (depth == 0) {
-                break;
+                return true;
             }
             --depth;
             continue;
@@ -320,6 +325,8 @@ bool CValueArrayProperty::FromText(void* object, const char* text, CFileStream* 
             // A count the text cannot hold is refused like one beyond the limit.
             if (IsTextCountHeld(*stream, expected)) {
                 Resize(object, expected);
+            } else if (IsReadDamaged(stream)) {
+                return false;
             }
             continue;
         }
@@ -328,7 +335,7 @@ bool CValueArrayProperty::FromText(void* object, const char* text, CFileStream* 
             if (index >= 0 && static_cast<uint32_t>(index) < GetArrayCount(object)) {
                 element->FromText(GetElement(object, static_cast<uint32_t>(index)), pair.Value(), stream);
             }
-            if (IsTextRefused(stream)) {
+            if (IsReadDamaged(stream)) {
                 return false;
             }
             continue;
@@ -342,12 +349,12 @@ bool CValueArrayProperty::FromText(void* object, const char* text, CFileStream* 
         if (next < GetArrayCount(object)) {
             element->FromText(GetElement(object, next), pair.Value(), stream);
         }
-        if (IsTextRefused(stream)) {
+        if (IsReadDamaged(stream)) {
             return false;
         }
         ++next;
     }
-    return true;
+    return EndBlockAtEndOfText(*stream);
 }
 
 void CValueArrayProperty::WriteText(const void* object, CFileStream& stream) const {
@@ -569,13 +576,13 @@ bool CObjectArrayProperty::FromText(void* object, const char* text, CFileStream*
         expected = elementNames->GetCount();
     }
 
-    char line[kTextLineSize];
-    if (!stream->ReadLine(line, sizeof line)) {
-        return true;  // the "{"
+    if (!ReadBlockOpening(*stream)) {
+        return !IsReadDamaged(stream);
     }
+    char line[kTextLineSize];
     while (const char* read = ReadTrimmedLine(*stream, line, sizeof line)) {
         if (read[0] == '}') {
-            break;
+            return true;
         }
         CNameValueLine pair(read);
         if (!pair.IsValid()) {
@@ -588,6 +595,9 @@ bool CObjectArrayProperty::FromText(void* object, const char* text, CFileStream*
             if (elementNames == nullptr && (n != GetArrayCount(object) || n != GetArrayCapacity(object))) {
                 if (!IsTextCountHeld(*stream, n) || !Recreate(object, n)) {
                     expected = GetArrayCount(object);
+                }
+                if (IsReadDamaged(stream)) {
+                    return false;
                 }
             }
             continue;
@@ -619,14 +629,14 @@ bool CObjectArrayProperty::FromText(void* object, const char* text, CFileStream*
             SkipValueBlock(*stream);
         }
         delete temporary;
-        if (IsTextRefused(stream)) {
+        if (IsReadDamaged(stream)) {
             return false;
         }
         if (expected >= 0) {
             ++next;
         }
     }
-    return true;
+    return EndBlockAtEndOfText(*stream);
 }
 
 void CObjectArrayProperty::WriteText(const void* object, CFileStream& stream) const {

@@ -11,6 +11,7 @@
 #include "engine/core/SmallBlockPool.h"
 #include "engine/object/Object.h"
 #include "engine/object/PropertyList.h"
+#include "engine/object/ReadDamageMode.h"
 #include "engine/object/TextLines.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -204,13 +205,13 @@ bool CDynamicPropertiesProperty::FromText(void* object, const char* text, CFileS
     StorePointer(object, new CDynamicPropertyStore);
     CPropertyList* extensions = owner->GetExtensionList();
 
-    char line[kTextLineSize];
-    if (!stream->ReadLine(line, sizeof line)) {
-        return true;  // the "{"
+    if (!ReadBlockOpening(*stream)) {
+        return !IsReadDamaged(stream);
     }
+    char line[kTextLineSize];
     while (const char* read = ReadTrimmedLine(*stream, line, sizeof line)) {
         if (read[0] == '}') {
-            break;
+            return true;
         }
         CNameValueLine pair(read);
         if (!pair.IsValid()) {
@@ -222,11 +223,11 @@ bool CDynamicPropertiesProperty::FromText(void* object, const char* text, CFileS
         } else {
             owner->ReadCustomProperties(pair.Name(), pair.Value(), stream);
         }
-        if (IsTextRefused(stream)) {
+        if (IsReadDamaged(stream)) {
             return false;
         }
     }
-    return true;
+    return EndBlockAtEndOfText(*stream);
 }
 
 void CDynamicPropertiesProperty::WriteBinary(const void* object, CFileStream& stream) const {

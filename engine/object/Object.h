@@ -9,6 +9,7 @@
 
 #include "engine/object/ClassDescriptor.h"
 #include "engine/object/ClassRegistration.h"
+#include "engine/object/ReadDamageMode.h"
 
 class CDynamicPropertyStore;
 class CFileStream;
@@ -101,10 +102,14 @@ public:
     // Text form (a class line and a brace block), binary form (marker, combined version, every
     // property) and file loads.
     void WriteText(CFileStream& stream);
-    [[nodiscard]] bool ReadText(CFileStream& stream);
+    // False for damage of any kind; readAny tells whether a name=value line of the block was read.
+    [[nodiscard]] bool ReadText(CFileStream& stream, bool* readAny = nullptr);
     void WriteBinary(CFileStream& stream);
     [[nodiscard]] bool ReadBinary(CFileStream& stream);
-    [[nodiscard]] bool LoadFromTextFile(const char* path, uint32_t flags);
+    // False when the file does not open (the object reset) or its block does not read (the object
+    // left as far as it was read). With ReadDamage::Stop the read stops at the first damage, and
+    // text after the object's block is damage too: a file holds one object.
+    [[nodiscard]] bool LoadFromTextFile(const char* path, uint32_t flags, ReadDamage damage = ReadDamage::Report);
     [[nodiscard]] bool ReadFromStream(CFileStream& stream);
 
 protected:
@@ -115,6 +120,9 @@ protected:
 
 private:
     friend class CDynamicPropertiesProperty;
+
+    // The class line and the block of ReadText.
+    bool ReadTextBlock(CFileStream& stream, bool* readAny);
 
     CDynamicPropertyStore* dynamicProperties = nullptr;
 };

@@ -41,34 +41,26 @@ void CObjectFileStream::Close() {
     CFileStream::Close();
 }
 
-void CObjectFileStream::RefuseFaults(uint32_t maxArrayObjects) {
-    refusal = Refusal{maxArrayObjects, maxArrayObjects, false};
-}
-
-void CObjectFileStream::Refuse() {
-    if (refusal.has_value()) {
-        refusal->refused = true;
-    }
-}
-
-uint32_t CObjectFileStream::BoundArrayCount(uint32_t count) const {
-    return refusal.has_value() && count > refusal->maxArrayObjects ? refusal->maxArrayObjects : count;
-}
-
-bool CObjectFileStream::TakeArrayObject() {
-    if (!refusal.has_value()) {
-        return true;
-    }
-    if (refusal->arrayObjectsLeft == 0) {
-        refusal->refused = true;
-        return false;
-    }
-    --refusal->arrayObjectsLeft;
-    return true;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Loading and saving
+
+namespace {
+
+// Whether anything but blanks and line ends follows in the stream.
+bool HasTextLeft(CFileStream& stream) {
+    char chunk[256];
+    uint32_t got = 0;
+    while ((got = stream.Read(chunk, sizeof chunk)) > 0) {
+        for (uint32_t i = 0; i < got; ++i) {
+            if (chunk[i] != ' ' && chunk[i] != '\t' && chunk[i] != '\r' && chunk[i] != '\n') {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 CObject* LoadObjectFromFile(const char* path, uint32_t flags, bool resave, CObject** outSlot) {
     CObjectFileStream stream;
@@ -109,8 +101,11 @@ CObject* LoadObjectFromFile(const char* path, uint32_t flags, bool resave, CObje
     return object;
 }
 
-bool CObject::LoadFromTextFile(const char* path, uint32_t flags) {
+bool CObject::LoadFromTextFile(const char* path, uint32_t flags, ReadDamage damage) {
     CObjectFileStream stream;
+    if (damage == ReadDamage::Stop) {
+        stream.StopAtDamage();
+    }
     if (!stream.Open(path, flags | kOpenRead)) {
         ResetProperties();
         return false;
@@ -121,6 +116,10 @@ bool CObject::LoadFromTextFile(const char* path, uint32_t flags) {
         OnBeforeLoad();
         ResetProperties();
         read = ReadText(stream);
+        if (read && damage == ReadDamage::Stop) {
+            // A "}" too many closes the block early, leaving the rest of the file behind it.
+            read = !HasTextLeft(stream);
+        }
         if (read) {
             CNullReferenceResolver resolver;
             OnAfterLoad(&resolver);

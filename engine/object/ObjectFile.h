@@ -1,18 +1,19 @@
-// Object files: the object stream with its reference table and its way with faults, loading an
+// Object files: the object stream with its reference table and its damage mode, loading an
 // object whose class the file names, and saving that rewrites a file only when its text changes.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 
 #include "engine/core/FileStream.h"
 #include "engine/object/ObjectReferenceTable.h"
+#include "engine/object/ReadDamageMode.h"
 
 class CMemoryFileBuf;
 class CObject;
 
-class CObjectFileStream : public CFileStream {
+// The stream the object readers read: its damage mode (StopAtDamage) is off until the caller turns it on.
+class CObjectFileStream : public CFileStream, public CReadDamageMode {
 public:
     CObjectFileStream();
     ~CObjectFileStream() override;
@@ -26,30 +27,8 @@ public:
 
     CObjectReferenceTable& GetReferenceTable() { return *referenceTable; }
 
-    // For text that is not the program's own (downloaded bytes): where the text reader would end the
-    // program (a "{" where a property belongs, an owned object of an unusable class) or an object's
-    // block does not open, the whole read is refused instead, every reader returning false and
-    // reading nothing after the fault. The objects of arrays are bounded too: at most
-    // maxArrayObjects in all, a larger stated count taken as that many.
-    void RefuseFaults(uint32_t maxArrayObjects);
-    bool RefusesFaults() const { return refusal.has_value(); }
-    // Whether a read of this stream met a fault and was refused.
-    bool IsRefused() const { return refusal.has_value() && refusal->refused; }
-    void Refuse();
-    // A stated array count as this stream allows it.
-    uint32_t BoundArrayCount(uint32_t count) const;
-    // Takes one array object from the allowance; false (the read refused) when none is left.
-    bool TakeArrayObject();
-
 private:
-    struct Refusal {
-        uint32_t maxArrayObjects = 0;
-        uint32_t arrayObjectsLeft = 0;
-        bool refused = false;
-    };
-
     std::unique_ptr<CObjectReferenceTable> referenceTable;
-    std::optional<Refusal> refusal;
     bool closed = true;
 };
 

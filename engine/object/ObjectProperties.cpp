@@ -5,7 +5,7 @@
 #include "engine/core/NamedList.h"
 #include "engine/object/ClassRegistry.h"
 #include "engine/object/Object.h"
-#include "engine/object/ReadDamageScope.h"
+#include "engine/object/ReadDamageMode.h"
 #include "engine/object/TextLines.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -96,17 +96,10 @@ void COwnedObjectProperty::WriteText(const void* object, CFileStream& stream) co
 
 namespace {
 
-// The report of a class that cannot be the property's object: fatal, or the read refused (false).
-// Inside a read that notes damage instead (the player's statistics), the object's block is passed
-// over and the value stays empty.
+// The report of a class that cannot be the property's object: fatal, or where the reads stop at
+// damage, the read stopped (false).
 bool FailInvalidClass(CFileStream* stream, const char* format, const char* className, const CString& propertyName,
                       const CClassDescriptor* required) {
-    if (CReadDamageScope::Mark()) {
-        if (stream != nullptr) {
-            (void)SkipValueBlock(*stream);
-        }
-        return false;
-    }
     CString text;
     text.Format(format, className, propertyName.GetText(), required != nullptr ? required->GetName() : "CObject",
                 LastFileOpened().GetText());
@@ -156,10 +149,16 @@ bool COwnedObjectProperty::FromText(void* object, const char* text, CFileStream*
         return true;
     }
     bool read = false;
+    bool readAny = false;
     {
         CLastFileOpenedScope scope;
         scope.AppendProperty(GetName());
-        read = held->ReadText(*stream);
+        read = held->ReadText(*stream, &readAny);
+    }
+    if (!read && !readAny && StoppingModeOf(stream) != nullptr) {
+        // The damage came before any line of the object: its record would be made of defaults alone.
+        Destruct(object);
+        return false;
     }
     AfterLoad(object, false);
     return read;

@@ -6,7 +6,7 @@
 #include "engine/object/Object.h"
 #include "engine/object/ObjectFile.h"
 #include "engine/object/PropertyDescriptor.h"
-#include "engine/object/ReadDamageScope.h"
+#include "engine/object/ReadDamageMode.h"
 #include "engine/object/TextLines.h"
 
 void CObject::WriteText(CFileStream& stream) {
@@ -28,11 +28,24 @@ void CObject::WriteText(CFileStream& stream) {
     stream.WriteLine("}");
 }
 
-bool CObject::ReadText(CFileStream& stream) {
+bool CObject::ReadText(CFileStream& stream, bool* readAny) {
+    bool anyLine = false;
+    // Every false below is damage: where the reads stop at damage, nothing after it is read.
+    const bool read = ReadTextBlock(stream, &anyLine);
+    if (readAny != nullptr) {
+        *readAny = anyLine;
+    }
+    if (!read) {
+        MarkReadDamaged(&stream);
+    }
+    return read;
+}
+
+bool CObject::ReadTextBlock(CFileStream& stream, bool* readAny) {
     const CObjectNestingGuard nesting;
     if (nesting.IsTooDeep()) {
-        // The block is passed over without recursion, so the reader of the outer block goes on after it.
-        (void)CReadDamageScope::Mark();
+        // The block is passed over without recursion, so where the reads report, the reader of the
+        // outer block goes on after it.
         (void)SkipValueBlock(stream);
         return false;
     }
@@ -48,12 +61,10 @@ bool CObject::ReadText(CFileStream& stream) {
         // A block that does not open leaves the lines that follow to no reader in step with them.
         const CClassDescriptor* named = CClassRegistry::Get().FindClass(read);
         if (named == nullptr || !descriptor->IsDerivedFrom(named)) {
-            RefuseText(&stream);
             return false;
         }
         read = ReadTrimmedLine(stream, line, sizeof line);
         if (read == nullptr || std::strcmp(read, "{") != 0) {
-            RefuseText(&stream);
             return false;
         }
     }
@@ -65,9 +76,6 @@ bool CObject::ReadText(CFileStream& stream) {
             return std::strcmp(read, "}") == 0;
         }
         if (read[0] == '{') {
-            if (CReadDamageScope::Mark()) {
-                return false;
-            }
             CString text;
             text.Format(
                 "Found unexpected '{' while parsing class \"%s\".  ReadCustomProperties was likely "
@@ -81,6 +89,7 @@ bool CObject::ReadText(CFileStream& stream) {
             continue;
         }
         ++pairs;
+        *readAny = true;
         const char* name = pair.Name();
         if (CompareNoCase(name, "Object ID") == 0 && (pairs == 1 || (pairs == 2 && firstWasLocation))) {
             if (objectStream != nullptr) {
@@ -108,7 +117,7 @@ bool CObject::ReadText(CFileStream& stream) {
         } else {
             ReadCustomProperties(name, pair.Value(), &stream);
         }
-        if (IsTextRefused(&stream)) {
+        if (IsReadDamaged(&stream)) {
             return false;
         }
     }

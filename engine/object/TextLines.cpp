@@ -4,16 +4,35 @@
 #include <cstring>
 
 #include "engine/core/FileStream.h"
-#include "engine/core/String.h"
 #include "engine/core/TextHelpers.h"
-#include "engine/object/ObjectFile.h"
-#include "platform/MessageBox.h"
+#include "engine/object/ReadDamageMode.h"
+
+namespace {
+
+// Whether the line just read ends the text without its line end.
+bool IsCutShort(CFileStream& stream) {
+    const int32_t end = stream.Tell();
+    if (end <= 0 || end != stream.GetSize()) {
+        return false;
+    }
+    char last = 0;
+    (void)stream.Seek(end - 1);
+    (void)stream.Read(&last, 1);
+    return last != '\r' && last != '\n';
+}
+
+}  // namespace
 
 const char* ReadTrimmedLine(CFileStream& stream, char* buffer, uint32_t size) {
     if (!stream.ReadNonBlankLine(buffer, size)) {
         return nullptr;
     }
-    return SkipBlanks(buffer);
+    const char* line = SkipBlanks(buffer);
+    if (line[0] != '}' && StoppingModeOf(&stream) != nullptr && IsCutShort(stream)) {
+        MarkReadDamaged(&stream);
+        return nullptr;
+    }
+    return line;
 }
 
 CNameValueLine::CNameValueLine(const char* line) {
@@ -29,28 +48,22 @@ CNameValueLine::CNameValueLine(const char* line) {
     }
 }
 
-CObjectFileStream* RefusingStreamOf(CFileStream* stream) {
-    auto* objectStream = dynamic_cast<CObjectFileStream*>(stream);
-    return objectStream != nullptr && objectStream->RefusesFaults() ? objectStream : nullptr;
-}
-
-void ReportTextFault(CFileStream* stream, const char* caption, const CString& text) {
-    CObjectFileStream* refusing = RefusingStreamOf(stream);
-    if (refusing == nullptr) {
-        platform::FatalExit(caption, text.GetText());
+bool ReadBlockOpening(CFileStream& stream) {
+    char line[kTextLineSize];
+    if (StoppingModeOf(&stream) == nullptr) {
+        return stream.ReadLine(line, sizeof line);
     }
-    refusing->Refuse();
-}
-
-void RefuseText(CFileStream* stream) {
-    if (CObjectFileStream* refusing = RefusingStreamOf(stream)) {
-        refusing->Refuse();
+    const char* read = ReadTrimmedLine(stream, line, sizeof line);
+    if (read == nullptr || std::strcmp(read, "{") != 0) {
+        MarkReadDamaged(&stream);
+        return false;
     }
+    return true;
 }
 
-bool IsTextRefused(CFileStream* stream) {
-    const CObjectFileStream* refusing = RefusingStreamOf(stream);
-    return refusing != nullptr && refusing->IsRefused();
+bool EndBlockAtEndOfText(CFileStream& stream) {
+    MarkReadDamaged(&stream);
+    return !IsReadDamaged(&stream);
 }
 
 bool SkipValueBlock(CFileStream& stream) {

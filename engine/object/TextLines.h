@@ -1,17 +1,17 @@
-// Line helpers shared by the object readers: bounded line reads, name=value splitting, faults in the
-// text, skipping of values with their blocks, and bounds for counts read from binary data.
+// Line helpers shared by the object readers: bounded line reads, name=value splitting, skipping of
+// values with their blocks, and bounds for counts read from binary data.
 #pragma once
 
 #include <cstdint>
 
 class CFileStream;
-class CObjectFileStream;
-class CString;
 
 // Lines of object text are read into buffers of this size; longer lines end the read.
 constexpr uint32_t kTextLineSize = 1024;
 
-// The next non-blank line with its leading tabs, blanks, CR and LF skipped; null at the end.
+// The next non-blank line with its leading tabs, blanks, CR and LF skipped; null at the end. Where
+// the reads stop at damage, a line other than a closing one that the end of the text cuts short
+// (it lacks its line end) is damage: the read stops and the line is not used.
 const char* ReadTrimmedLine(CFileStream& stream, char* buffer, uint32_t size);
 
 // A line split at its first "=": nothing is trimmed around it.
@@ -31,16 +31,13 @@ private:
     const char* value = nullptr;
 };
 
-// A fault in the text: the fatal report with the caption and text, or, on an object stream that
-// refuses faults, the read refused; returns only in the second case.
-void ReportTextFault(CFileStream* stream, const char* caption, const CString& text);
-// The object stream that refuses faults, or null (faults are fatal, a block that does not open is
-// the reader's false alone).
-CObjectFileStream* RefusingStreamOf(CFileStream* stream);
-// Refuses the read where faults are refused; elsewhere the fault is only the reader's false.
-void RefuseText(CFileStream* stream);
-// Whether the read of the stream was refused: every reader stops at once.
-bool IsTextRefused(CFileStream* stream);
+// Reads the line that opens the block of a value's lines (an array's, the extension values'); false
+// when the block's lines do not follow. Where the reads report, whatever line comes stands for the
+// "{"; where they stop at damage, anything but "{" is damage.
+bool ReadBlockOpening(CFileStream& stream);
+// The end of the text inside such a block: damage where the reads stop at it (false), elsewhere the
+// value keeps what it read (true).
+bool EndBlockAtEndOfText(CFileStream& stream);
 
 // Skips what may follow a value that nobody reads: an optional class-name line, then a brace block
 // with its nested blocks. Without a block the stream goes back to where it was. False when the

@@ -138,7 +138,7 @@ bool ReadDownloadableModuleList(const char* bytes, size_t size, CDownloadableMod
     std::string text;
     const bool whole = ReplyText(bytes, size, &text);
     CObjectFileStream stream;
-    stream.RefuseFaults(kModuleListMaxModules);
+    stream.StopAtDamage(kModuleListMaxModules);
     bool read = stream.AttachMemoryStream(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
     if (read) {
         (void)stream.Write(text.data(), static_cast<uint32_t>(text.size()));

@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <sys/stat.h>
 
+#include "engine/core/FileBuf.h"
+#include "engine/core/FileStream.h"
 #include "engine/core/FileUtilities.h"
+#include "engine/object/ObjectFile.h"
 #include "platform/BackgroundWriter.h"
 #include "platform/Process.h"
 #include "tests/support/TestEnvironment.h"
@@ -163,20 +167,22 @@ TEST(StatsTest, AnUnreadableFileIsKeptBesideUnderANameOfItsOwn) {
         const char* what;
         std::string bytes;
         const char* keptAs;
+        const char* players;  // what was read before the damage, or the guest where nothing was
     } cases[] = {
-        {"a cut file", good.substr(0, good.size() - 7), "Stats.dat.bad"},
-        {"one flipped bit", flipped, "Stats.dat.bad1"},
-        {"a wrong class line", "CPlayerStats\n{\nName=Mallory\n}\n", "Stats.dat.bad2"},
+        {"a cut file", good.substr(0, good.size() - 7), "Stats.dat.bad", "Anonymous Guest"},
+        {"one flipped bit", flipped, "Stats.dat.bad1", "Anonymous Guest"},
+        {"a wrong class line", "CPlayerStats\n{\nName=Mallory\n}\n", "Stats.dat.bad2", "Anonymous Guest"},
         // A count beyond what the text holds would load as no players at all.
-        {"a player count the text cannot hold", Players("5000", "CPlayerStats"), "Stats.dat.bad3"},
+        {"a player count the text cannot hold", Players("5000", "CPlayerStats"), "Stats.dat.bad3", "Anonymous Guest"},
         // Where a definition file ends the program with "Invalid class type".
-        {"an unknown class", Players("1", "CMallory"), "Stats.dat.bad4"},
-        {"an abstract class", Players("1", "CClassThatCanNotBeConstructedOrDerivedFrom"), "Stats.dat.bad5"},
-        {"a class of another kind", Players("1", "CGameStats"), "Stats.dat.bad6"},
+        {"an unknown class", Players("1", "CMallory"), "Stats.dat.bad4", "Anonymous Guest"},
+        {"an abstract class", Players("1", "CClassThatCanNotBeConstructedOrDerivedFrom"), "Stats.dat.bad5",
+         "Anonymous Guest"},
+        {"a class of another kind", Players("1", "CGameStats"), "Stats.dat.bad6", "Anonymous Guest"},
         {"an unknown class deep inside",
          "CStats\n{\nPlayers=Array\n{\nItem Count=1\nPlayer=CPlayerStats\n{\nName=Ada\nSuspended Game=CMallory\n{\n}\n"
          "}\n}\n}\n",
-         "Stats.dat.bad7"},
+         "Stats.dat.bad7", "Ada"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -186,12 +192,169 @@ TEST(StatsTest, AnUnreadableFileIsKeptBesideUnderANameOfItsOwn) {
         EXPECT_NE(testing::internal::GetCapturedStderr().find(std::string("Stats.dat could not be read: kept as ") +
                                                               c.keptAs),
                   std::string::npos);
-        EXPECT_EQ(PlayerNames(loaded.stats), "Anonymous Guest");
+        EXPECT_EQ(PlayerNames(loaded.stats), c.players);
         EXPECT_FALSE(fs::exists(testenv::TestFolder() / "Stats.dat"));
         EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / c.keptAs), c.bytes);
         ASSERT_TRUE(loaded.stats.SaveStats());
     }
     EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / "Stats.dat.bad"), good.substr(0, good.size() - 7));
+}
+
+// The statistics of Ada, Bea and Cy before the guest, Bea current, in the writer's text form. Each
+// player has ship style 2, career totals of 100 points a place, bests of half that, one stored game,
+// the first checkpoint of set 1 and a suspended game with 2 balls left.
+std::string ThreePlayersText() {
+    CStats stats;
+    stats.ResetProperties();
+    stats.AddPlayer(NewPlayer("Anonymous Guest"));
+    const char* names[] = {"Ada", "Bea", "Cy"};
+    for (uint32_t i = 0; i < 3; ++i) {
+        auto player = NewPlayer(names[i]);
+        player->shipStyle = 2;
+        player->careerTotals.pointsScored = 100 * (i + 1);
+        player->careerBest.pointsScored = 50 * (i + 1);
+        player->AppendGame(NewGame(50 * (i + 1), 1));
+        player->SetCheckPointReached(1, 0);
+        auto* suspended = new CSuspendedGameStats();
+        suspended->ResetProperties();
+        suspended->ballsLeft = 2;
+        player->SetSuspendedGame(suspended);
+        stats.AddPlayer(std::move(player));
+    }
+    stats.SetCurrentPlayer(1);
+    stats.programLaunchesSinceVersionCheck = 7;
+    CObjectFileStream text;
+    (void)text.AttachMemoryStream(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
+    stats.WriteText(text);
+    auto* image = static_cast<CMemoryFileBuf*>(text.GetBuffer());
+    return {reinterpret_cast<const char*>(image->GetData()), static_cast<size_t>(image->GetSize())};
+}
+
+// The text as the game saves it: one compressed block.
+std::string Compressed(const std::string& text) {
+    CFileStream block;
+    (void)block.Attach(std::make_unique<CMemoryFileBuf>(), kOpenCreate | kOpenWrite | kOpenRead);
+    EXPECT_TRUE(WriteCompressedBlock(block, text.data(), static_cast<uint32_t>(text.size()), 6));
+    auto* memory = static_cast<CMemoryFileBuf*>(block.GetBuffer());
+    return {reinterpret_cast<const char*>(memory->GetData()), static_cast<size_t>(memory->GetSize())};
+}
+
+// Where the line holding the n-th (from 0) occurrence of the mark starts, searching from Bea's record.
+size_t LineOf(const std::string& text, const std::string& mark, int n = 0) {
+    size_t at = text.find("Name=Bea");
+    for (int i = 0; i <= n; ++i) {
+        at = text.find(mark, i == 0 ? at : at + 1);
+        EXPECT_NE(at, std::string::npos) << mark;
+    }
+    const size_t lineEnd = text.rfind('\n', at);
+    return lineEnd == std::string::npos ? 0 : lineEnd + 1;
+}
+
+std::string InsertLine(std::string text, size_t at, const std::string& line) { return text.insert(at, line + "\r\n"); }
+
+std::string RemoveLine(std::string text, size_t at) { return text.erase(at, text.find('\n', at) + 1 - at); }
+
+std::string ReplaceFrom(std::string text, size_t at, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from, at), from.size(), to);
+}
+
+// What a damaged statistics file leaves: Bea's values when her record is kept.
+struct KeptBea {
+    uint32_t shipStyle;
+    uint32_t totals;
+    uint32_t best;
+    uint32_t games;
+    bool checkPoint;
+    bool suspended;
+};
+
+// Every damage of the file, of any shape, keeps it aside whole with a line on standard error before
+// anything is written over it; the statistics keep what was read before the damage and never use
+// the damaged bytes; the guest comes only where no player was read; the current index is kept in
+// range; and the exit save writes what was kept.
+TEST(StatsTest, ADamagedFileKeepsWhatWasReadBeforeTheDamageAndIsKeptAsideWhole) {
+    const std::string good = ThreePlayersText();
+    const size_t bea = LineOf(good, "Name=Bea");
+    const size_t beaName = good.find("Name=Bea");
+    const size_t beaPlayerLine = good.rfind("Player=CPlayerStats", bea);
+    const size_t beaOpening = good.find('\n', beaPlayerLine) + 1;
+    const size_t cyPlayerLine = good.rfind('\n', good.find("Player=CPlayerStats", bea)) + 1;
+    const size_t beaTotals = LineOf(good, "Career Totals=");
+    const size_t beaTotalsOpening = good.find('\n', beaTotals) + 1;
+    const size_t beaGames = LineOf(good, "All Games Played=");
+    const size_t beaGamesCount = LineOf(good, "Item Count=");
+    const size_t statsFirstLine = good.find('\n', good.find('\n') + 1) + 1;
+    const KeptBea whole{2, 200, 100, 1, true, true};
+    const KeptBea nameOnly{1, 0, 0, 0, false, false};
+    const KeptBea toTotals{2, 0, 0, 0, false, true};
+    const KeptBea toBest{2, 200, 100, 0, false, true};
+    const struct Case {
+        const char* what;
+        std::string text;
+        const char* players;
+        uint32_t current;
+        std::optional<KeptBea> bea;
+    } cases[] = {
+        {"cut after player B", good.substr(0, cyPlayerLine), "Ada,Bea", 0, whole},
+        {"cut inside a line", good.substr(0, beaName + 7), "Ada", 0, std::nullopt},
+        {"stray } in a player's block", InsertLine(good, good.find('\n', beaName) + 1, "}"), "Ada,Bea", 0, nameOnly},
+        {"stray } inside Career Totals", InsertLine(good, good.find('\n', beaTotalsOpening) + 1, "}"), "Ada,Bea", 0,
+         toTotals},
+        {"stray } after Career Best", InsertLine(good, beaGames, "}"), "Ada,Bea", 0, toBest},
+        {"stray } after the last line", good + "}\r\n", "Ada,Bea,Cy,Anonymous Guest", 1, whole},
+        {"missing { of a player", RemoveLine(good, beaOpening), "Ada", 0, std::nullopt},
+        {"missing { of Career Totals", RemoveLine(good, beaTotalsOpening), "Ada,Bea", 0, toTotals},
+        {"unusable class of a player", ReplaceFrom(good, beaPlayerLine, "CPlayerStats", "CMallory"), "Ada", 0,
+         std::nullopt},
+        {"unusable class of a suspended game", ReplaceFrom(good, bea, "CSuspendedGameStats", "CGameStats"), "Ada,Bea",
+         0, KeptBea{2, 0, 0, 0, false, false}},
+        {"huge player count", ReplaceFrom(good, 0, "Item Count=4", "Item Count=99999"), "Anonymous Guest", 0,
+         std::nullopt},
+        {"huge game count", ReplaceFrom(good, beaGamesCount, "Item Count=1", "Item Count=99999"), "Ada,Bea", 0, toBest},
+        {"current player read before the cut",
+         InsertLine(good.substr(0, cyPlayerLine), statsFirstLine, "Current Player=3"), "Ada,Bea", 1, whole},
+    };
+    for (const Case& c : cases) {
+        for (const bool compressed : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (compressed ? ", compressed" : ", text"));
+            ASSERT_NE(c.text, good);
+            const std::string bytes = compressed ? Compressed(c.text) : c.text;
+            testenv::WriteFile("Stats.dat", bytes);
+            testing::internal::CaptureStderr();
+            {
+                LoadedStats loaded;
+                const std::string said = testing::internal::GetCapturedStderr();
+                EXPECT_NE(said.find("Stats.dat could not be read: kept as Stats.dat.bad,"), std::string::npos) << said;
+                EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / "Stats.dat.bad"), bytes);
+                EXPECT_EQ(PlayerNames(loaded.stats), c.players);
+                EXPECT_EQ(loaded.stats.GetCurrentPlayerIndex(), c.current);
+                const CPlayerStats* ada = loaded.stats.GetPlayer(0);
+                if (std::string(c.players).starts_with("Ada")) {
+                    EXPECT_EQ(ada->careerTotals.pointsScored, 100u);
+                    EXPECT_EQ(ada->GetGameCount(), 1u);
+                    EXPECT_NE(ada->GetSuspendedGame(), nullptr);
+                }
+                if (c.bea.has_value()) {
+                    ASSERT_GE(loaded.stats.GetPlayerCount(), 2u);
+                    const CPlayerStats* player = loaded.stats.GetPlayer(1);
+                    EXPECT_EQ(player->shipStyle, c.bea->shipStyle);
+                    EXPECT_EQ(player->careerTotals.pointsScored, c.bea->totals);
+                    EXPECT_EQ(player->careerBest.pointsScored, c.bea->best);
+                    EXPECT_EQ(player->GetGameCount(), c.bea->games);
+                    EXPECT_EQ(player->HasReachedCheckPoint(1, 0), c.bea->checkPoint);
+                    EXPECT_EQ(player->GetSuspendedGame() != nullptr, c.bea->suspended);
+                }
+                // The exit save.
+                ASSERT_TRUE(loaded.stats.SaveStats());
+            }
+            EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / "Stats.dat.bad"), bytes);
+            testing::internal::CaptureStderr();
+            LoadedStats again;
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+            EXPECT_EQ(PlayerNames(again.stats), c.players);
+            fs::remove(testenv::TestFolder() / "Stats.dat.bad");
+        }
+    }
 }
 
 // An unchanged file is not written again, and what a killed save left beside it goes with the next

@@ -338,20 +338,30 @@ TEST(ObjectTextTest, EndlessNestingFailsInsteadOfOverflowingTheStack) {
     ASSERT_NE(object.child, nullptr);
 }
 
-// Reads the block into a reset object from a stream that refuses faults.
-bool ReadRefusing(CObject& object, const std::string& text, uint32_t maxArrayObjects, bool* refused) {
+// Reads the block into a reset object from a stream whose reads stop at damage.
+bool ReadStopping(CObject& object, const std::string& text, uint32_t maxArrayObjects, bool* damaged) {
     auto stream = StreamOver(text);
-    stream->RefuseFaults(maxArrayObjects);
+    stream->StopAtDamage(maxArrayObjects);
     object.ResetProperties();
     const bool read = object.ReadText(*stream);
-    *refused = stream->IsRefused();
+    *damaged = stream->IsDamaged();
     return read;
 }
 
-TEST(ObjectTextTest, AStreamThatRefusesFaultsStopsTheWholeReadAtTheFirst) {
+std::string TooDeep() {
+    std::string open;
+    std::string close;
+    for (int i = 0; i < 100; ++i) {
+        open += "Child=CTestDerived\r\n{\r\n";
+        close += "}\r\n";
+    }
+    return "{\r\nSpeed=1\r\n" + open + close + "Speed=2\r\n}\r\n";
+}
+
+TEST(ObjectTextTest, AStreamThatStopsAtDamageStopsTheWholeReadAtTheFirst) {
     struct Case {
         const char* name;
-        const char* text;  // "Speed=2" after the fault must not be read
+        std::string text;  // "Speed=2" after the damage must not be read
         bool fatal;        // in the program's own files the fault ends the program
     };
     const Case cases[] = {
@@ -367,23 +377,81 @@ TEST(ObjectTextTest, AStreamThatRefusesFaultsStopsTheWholeReadAtTheFirst) {
         {"class line without its brace", "{\r\nSpeed=1\r\nPart=CTestPart\r\nCTestPart\r\nSize=4\r\nSpeed=2\r\n}\r\n",
          false},
         {"block of another class", "{\r\nSpeed=1\r\nPart=CTestPart\r\nCTestBase\r\nSpeed=2\r\n}\r\n", false},
+        {"closing line with more after the brace",
+         "{\r\nSpeed=1\r\nPart=CTestPart\r\n{\r\nSize=4\r\n} x\r\nSpeed=2\r\n}\r\n", false},
+        {"array block without its brace",
+         "{\r\nSpeed=1\r\nValues=Array\r\nItem Count=1\r\nValue=4\r\n}\r\nSpeed=2\r\n}\r\n", false},
+        {"object array block without its brace",
+         "{\r\nSpeed=1\r\nParts=Array\r\nArray Item=CTestPart\r\n{\r\nSize=4\r\n}\r\n}\r\nSpeed=2\r\n}\r\n", false},
+        {"block no array element opens",
+         "{\r\nSpeed=1\r\nValues=Array\r\n{\r\nItem Count=1\r\n{\r\nItem "
+         "Count=3\r\n}\r\nValue=4\r\n}\r\nSpeed=2\r\n}\r\n",
+         false},
+        {"count the text cannot hold",
+         "{\r\nSpeed=1\r\nValues=Array\r\n{\r\nItem Count=2000000\r\nValue=1\r\n}\r\nSpeed=2\r\n}\r\n", false},
+        {"objects nested too deep", TooDeep(), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CTestDerived object;
-        bool refused = false;
-        EXPECT_FALSE(ReadRefusing(object, c.text, 100, &refused));
-        EXPECT_TRUE(refused);
-        EXPECT_EQ(object.speed, 1) << "read up to the fault, nothing after it";
+        bool damaged = false;
+        EXPECT_FALSE(ReadStopping(object, c.text, CReadDamageMode::kAnyArrayObjects, &damaged));
+        EXPECT_TRUE(damaged);
+        EXPECT_EQ(object.speed, 1) << "read up to the damage, nothing after it";
         if (!c.fatal) {
-            // Elsewhere the object that does not open is the reader's false alone, and the read goes on.
+            // Elsewhere the damage is its reader's false alone, and the read goes on.
             EXPECT_TRUE(ReadInto(object, c.text));
             EXPECT_EQ(object.speed, 2);
         }
     }
 }
 
-TEST(ObjectTextTest, AStreamThatRefusesFaultsReadsSoundTextAsEveryStreamDoes) {
+TEST(ObjectTextTest, AStreamThatStopsAtDamageDoesNotUseALineTheEndOfTheTextCuts) {
+    CTestDerived object;
+    bool damaged = false;
+    EXPECT_FALSE(ReadStopping(object, "{\r\nSpeed=1\r\nName=Ful", CReadDamageMode::kAnyArrayObjects, &damaged));
+    EXPECT_TRUE(damaged);
+    EXPECT_EQ(object.speed, 1);
+    EXPECT_STREQ(object.name.GetText(), "Base");
+    // A line that keeps its line end is whole, though the block around it is not.
+    EXPECT_FALSE(ReadStopping(object, "{\r\nSpeed=1\r\nName=Full\r\n", CReadDamageMode::kAnyArrayObjects, &damaged));
+    EXPECT_TRUE(damaged);
+    EXPECT_STREQ(object.name.GetText(), "Full");
+    // The closing line needs no line end.
+    EXPECT_TRUE(ReadStopping(object, "{\r\nSpeed=1\r\n}", CReadDamageMode::kAnyArrayObjects, &damaged));
+    EXPECT_FALSE(damaged);
+    // Where the reads report, the cut line is read as it stands.
+    EXPECT_FALSE(ReadInto(object, "{\r\nSpeed=1\r\nName=Ful"));
+    EXPECT_STREQ(object.name.GetText(), "Ful");
+}
+
+TEST(ObjectTextTest, AStreamThatStopsAtDamageMakesNoObjectOfWhichNothingWasRead) {
+    const struct {
+        const char* name;
+        const char* text;
+        int childSpeed;  // -1: no child kept
+    } cases[] = {
+        {"block without its brace", "{\r\nChild=CTestBase\r\nSpeed=5\r\n}\r\n", -1},
+        {"damage before the first line", "{\r\nChild=CTestBase\r\n{\r\n{\r\n}\r\n}\r\n", -1},
+        {"end of the text before the first line", "{\r\nChild=CTestBase\r\n{\r\n", -1},
+        {"damage after a line", "{\r\nChild=CTestBase\r\n{\r\nSpeed=5\r\n{\r\n}\r\n}\r\n", 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestDerived object;
+        bool damaged = false;
+        EXPECT_FALSE(ReadStopping(object, c.text, CReadDamageMode::kAnyArrayObjects, &damaged));
+        EXPECT_TRUE(damaged);
+        if (c.childSpeed < 0) {
+            EXPECT_EQ(object.child, nullptr);
+        } else {
+            ASSERT_NE(object.child, nullptr);
+            EXPECT_EQ(object.child->speed, c.childSpeed);
+        }
+    }
+}
+
+TEST(ObjectTextTest, AStreamThatStopsAtDamageReadsSoundTextAsEveryStreamDoes) {
     CTestDerived source;
     source.ResetProperties();
     source.speed = 3;
@@ -395,24 +463,24 @@ TEST(ObjectTextTest, AStreamThatRefusesFaultsReadsSoundTextAsEveryStreamDoes) {
     source.parts[1].size = 6;
     const std::string text = WriteObjectText(source);
     CTestDerived read;
-    bool refused = true;
-    ASSERT_TRUE(ReadRefusing(read, text, 2, &refused));
-    EXPECT_FALSE(refused);
+    bool damaged = true;
+    ASSERT_TRUE(ReadStopping(read, text, 2, &damaged));
+    EXPECT_FALSE(damaged);
     EXPECT_EQ(WriteObjectText(read), text);
 }
 
-TEST(ObjectTextTest, AStreamThatRefusesFaultsBoundsTheArrayObjectsOfTheWholeRead) {
+TEST(ObjectTextTest, AStreamThatStopsAtDamageBoundsTheArrayObjectsOfTheWholeRead) {
     const std::string item = "Array Item=CTestPart\r\n{\r\nSize=4\r\n}\r\n";
     CTestDerived object;
-    bool refused = false;
+    bool damaged = false;
     // A larger count is taken as the bound; the objects it sizes take their defaults.
-    ASSERT_TRUE(ReadRefusing(object, "{\r\nParts=Array\r\n{\r\nArray Count=60000\r\n" + item + "}\r\nSpeed=2\r\n}\r\n",
-                             3, &refused));
-    EXPECT_FALSE(refused);
+    ASSERT_TRUE(ReadStopping(object, "{\r\nParts=Array\r\n{\r\nArray Count=60000\r\n" + item + "}\r\nSpeed=2\r\n}\r\n",
+                             3, &damaged));
+    EXPECT_FALSE(damaged);
     ASSERT_EQ(object.partCount, 3u);
     EXPECT_EQ(object.parts[0].size, 4);
     EXPECT_EQ(object.speed, 2);
-    // One object past the bound, in this array or counted with an earlier one, refuses the read.
+    // One object past the bound, in this array or counted with an earlier one, stops the read.
     const struct {
         const char* name;
         std::string arrays;
@@ -423,8 +491,8 @@ TEST(ObjectTextTest, AStreamThatRefusesFaultsBoundsTheArrayObjectsOfTheWholeRead
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(ReadRefusing(object, "{\r\n" + c.arrays + "Speed=2\r\n}\r\n", 3, &refused));
-        EXPECT_TRUE(refused);
+        EXPECT_FALSE(ReadStopping(object, "{\r\n" + c.arrays + "Speed=2\r\n}\r\n", 3, &damaged));
+        EXPECT_TRUE(damaged);
         EXPECT_EQ(object.partCount, c.kept);
         EXPECT_NE(object.speed, 2);
     }

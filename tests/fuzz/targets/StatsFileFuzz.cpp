@@ -1,12 +1,16 @@
 // "Stats.dat": loaded as the game's load step does (a compressed block or plain text), a game filed,
 // suspended and resumed, the file saved and loaded again. A fatal report is a finding here.
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/core/FileBuf.h"
 #include "engine/core/FileStream.h"
 #include "game/Stats.h"
+#include "platform/BackgroundWriter.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/FuzzTarget.h"
 
@@ -29,13 +33,25 @@ void PlayAndFile(CStats& stats, uint32_t score) {
     (void)stats.RemovePlayer(stats.GetPlayerCount() + 3);
 }
 
+std::string ContentOf(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 void FuzzStatsFile(const uint8_t* data, size_t size) {
     // The player's own record never ends the program: whatever it holds, it loads or is kept aside.
     fuzz::FatalIsFinding fatalIsFinding;
+    // The last input's saves in the background must not land on this one's file.
+    (void)platform::WaitForBackgroundSaves("Stats.dat");
     (void)fuzz::WriteFile("Stats.dat", data, size);
     {
         CStats stats;
         stats.LoadStats();
+        // The record is never lost: a file read whole stays where it is, any other is kept aside whole.
+        const std::string input(reinterpret_cast<const char*>(data), size);
+        if (ContentOf("Stats.dat") != input && ContentOf("Stats.dat.bad") != input) {
+            std::abort();
+        }
         PlayAndFile(stats, 1500);
         (void)stats.SaveStats();
     }
