@@ -109,7 +109,10 @@ const char* ChecksLine(CZipLiteArchive& archive) {
     if (archive.GetChecks() == CZipLiteArchive::Checks::Absent) {
         return "Checks: none (made without checksums)\n";
     }
-    return archive.VerifyEntries() ? "Checks: every entry is whole\n" : "Checks: DAMAGED, download it again\n";
+    if (!archive.VerifyEntries()) {
+        return "Checks: DAMAGED, download it again\n";
+    }
+    return archive.HasProgramCheck() ? kProgramCheckedLine : "Checks: every entry is whole\n";
 }
 
 // Steps 4 to 12 over an open archive; the error to show, or null. *reason says what failed on this
@@ -260,15 +263,20 @@ int WrapperWinMain(const char* commandLine) {
     if (!ParseWrapperCommandLine(commandLine)) {
         return 0;
     }
-    RemoveAbandonedInstallerCopies();
     CZipLiteArchive archive;
-    if (!OpenOwnArchive(archive)) {
+    const bool opened = OpenOwnArchive(archive);
+    // The program's own bytes are checked before it does anything: a damaged one may do anything.
+    const bool programWhole = !opened || archive.VerifyProgram();
+    if (programWhole) {
+        RemoveAbandonedInstallerCopies();
+    }
+    if (!opened) {
         ShowWrapperError("Couldn't open this file as a ZipLite archive.");
         return 0;
     }
     CZipLiteEntryList entries;
     CString reason;
-    const char* error = RunFromArchive(archive, entries, settings, &reason);
+    const char* error = programWhole ? RunFromArchive(archive, entries, settings, &reason) : kDamagedMessage;
     archive.Close();
     if (error != nullptr && !platform::IsTerminationRequested()) {
         ShowWrapperError(error, reason.GetText());
