@@ -268,7 +268,10 @@ std::unique_ptr<CZipLiteChecks> CZipLiteArchive::ReadChecksEntry(const ZipLiteDi
 }
 
 // Every record of the directory must have its check, and every check its record, of the same size:
-// a flipped bit in a size, a name or the count shows here, before any entry is read.
+// a flipped bit in a size, a name or the count shows here, before any entry is read. The checks entry
+// is known by its name, and also by its place (make-wrapper puts it first in the directory and its
+// bytes last before the directory) and its content (its magic, closed by its own CRC-32): found
+// there under another name, its name is damaged, and the archive with it.
 void CZipLiteArchive::LoadChecks() {
     checksRead = true;
     checkState = Checks::Absent;
@@ -283,13 +286,19 @@ void CZipLiteArchive::LoadChecks() {
         return;  // no readable directory: every read fails on its own
     }
     const ZipLiteDirectoryRecord* checksRecord = nullptr;
-    for (const auto& record : records) {
-        if (CompareNoCase(record->GetName(), kZipLiteChecksEntry) == 0) {
+    for (size_t i = 0; i < records.size(); ++i) {
+        const ZipLiteDirectoryRecord& record = *records[i];
+        const bool placed = i == 0 || uint64_t{record.GetDataOffset()} + 4 + record.GetDataSize() ==
+                                          static_cast<uint64_t>(layout.directoryOffset);
+        if (CompareNoCase(record.GetName(), kZipLiteChecksEntry) == 0) {
             if (checksRecord != nullptr) {
                 checkState = Checks::Damaged;
                 return;
             }
-            checksRecord = record.get();
+            checksRecord = &record;
+        } else if (placed && ReadChecksEntry(record) != nullptr) {
+            checkState = Checks::Damaged;
+            return;
         }
     }
     if (checksRecord == nullptr) {

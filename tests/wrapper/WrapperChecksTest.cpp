@@ -138,6 +138,9 @@ size_t ProgramEnd(const std::string& bytes) {
     return wrappertest::Read32(bytes, record + 4);
 }
 
+// The first byte of the checks entry's name.
+size_t ChecksName(const std::string& bytes) { return wrappertest::RecordOf(bytes, kZipLiteChecksEntry) + 12; }
+
 void Flip(std::string& bytes, size_t at, uint8_t mask) { bytes[at] = static_cast<char>(bytes[at] ^ mask); }
 
 // Damage the download may have taken, each shown as the damaged-download box before anything is
@@ -151,6 +154,13 @@ const DamageShape kShapes[] = {
     {"a byte of the program's ELF identification padding", [](std::string& b) { Flip(b, 9, 0x01); }},
     {"a letter of a text in the program", [](std::string& b) { Flip(b, Find(b, "Display information about"), 0x20); }},
     {"the program's last byte", [](std::string& b) { Flip(b, ProgramEnd(b) - 1, 0x80); }},
+    {"a bit of the checks entry's name", [](std::string& b) { Flip(b, ChecksName(b) + 3, 0x01); }},
+    {"the checks entry's name ending early", [](std::string& b) { Flip(b, ChecksName(b) + 8, 'c'); }},
+    {"a bit of the checks entry's name and 20 bytes of the installer",
+     [](std::string& b) {
+         Flip(b, ChecksName(b) + 10, 0x04);
+         wrappertest::FlipData(b, "Setup.exe", 64, 20);
+     }},
 };
 
 TEST_F(WrapperChecksTest, ADamagedDownloadChangesNothing) {

@@ -243,6 +243,62 @@ TEST(ZipLiteChecksTest, APackageWithThePlainChecksReadsAsBefore) {
     EXPECT_TRUE(archive.IsDamaged());
 }
 
+// The checks entry is known by its place (first in the directory, its bytes last before the
+// directory) and its content as well as by its name: a flipped bit in its name is damage, never an
+// archive without checks, so that a second fault cannot run unchecked.
+TEST(ZipLiteChecksTest, AChecksEntryUnderAnotherNameIsDamage) {
+    const std::string whole = ziplite::BuildCheckedWrapped(kProgram, Package());
+    const size_t name = RecordOf(whole, kZipLiteChecksEntry) + 12;
+    const size_t length = std::char_traits<char>::length(kZipLiteChecksEntry);
+    for (size_t i = 0; i < length; ++i) {
+        for (int bit = 0; bit < 8; ++bit) {
+            SCOPED_TRACE("name byte " + std::to_string(i) + ", bit " + std::to_string(bit));
+            std::string bytes = whole;
+            bytes[name + i] = static_cast<char>(bytes[name + i] ^ (1 << bit));
+            FlipData(bytes, "Setup.exe", 100, 1);  // the second fault
+            CZipLiteArchive archive;
+            ASSERT_TRUE(archive.Open(Archive(bytes).c_str()));
+            CZipLiteEntryList list;
+            (void)archive.ListEntries(list);
+            // Only a letter's case may change: the name still reads as the checks entry's.
+            const bool sameName =
+                CompareNoCase(reinterpret_cast<const char*>(bytes.data() + name), kZipLiteChecksEntry) == 0;
+            EXPECT_EQ(archive.GetChecks(),
+                      sameName ? CZipLiteArchive::Checks::Whole : CZipLiteArchive::Checks::Damaged);
+            EXPECT_FALSE(archive.VerifyEntries());
+            EXPECT_FALSE(archive.CopyEntryToFile("Setup.exe", "out/Setup.exe", nullptr));
+            EXPECT_FALSE(fs::exists("out/Setup.exe"));
+        }
+    }
+}
+
+// Only the checks entry's places are read for it: a file whose bytes happen to be a checks entry,
+// packed among the others, is an entry like any other; an archive of other tools whose first entry
+// is one under another name is taken as damaged.
+TEST(ZipLiteChecksTest, ChecksContentCountsOnlyWhereTheChecksEntryGoes) {
+    const std::string lookalike = CZipLiteChecks::Write({{"x", 1, 2}});
+    std::vector<Entry> entries = Package();
+    entries.insert(entries.begin() + 1, {"copy-of-checks.bin", lookalike});
+    for (const bool checked : {true, false}) {
+        SCOPED_TRACE(checked ? "checked" : "unchecked");
+        const std::string bytes =
+            checked ? ziplite::BuildCheckedWrapped(kProgram, entries) : ziplite::BuildWrapped(kProgram, entries);
+        CZipLiteArchive archive;
+        ASSERT_TRUE(archive.Open(Archive(bytes).c_str()));
+        EXPECT_EQ(archive.GetChecks(), checked ? CZipLiteArchive::Checks::Whole : CZipLiteArchive::Checks::Absent);
+        EXPECT_EQ(Content(archive, "copy-of-checks.bin"), lookalike);
+        EXPECT_TRUE(archive.VerifyEntries());
+    }
+    for (const bool first : {true, false}) {
+        std::vector<Entry> placed = Package();
+        placed.insert(first ? placed.begin() : placed.end(), {"checks.bin", lookalike});
+        CZipLiteArchive archive;
+        ASSERT_TRUE(archive.Open(Archive(ziplite::BuildWrapped(kProgram, placed)).c_str()));
+        EXPECT_TRUE(archive.IsDamaged());
+        EXPECT_EQ(Content(archive, "settings.txt"), "<refused>");
+    }
+}
+
 TEST(ZipLiteChecksTest, AnArchiveWithoutChecksReadsUnchecked) {
     CZipLiteArchive archive;
     std::string bytes = ziplite::BuildWrapped(kProgram, Package());
