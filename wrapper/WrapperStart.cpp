@@ -115,6 +115,10 @@ const char* ChecksLine(CZipLiteArchive& archive) {
     return archive.HasProgramCheck() ? kProgramCheckedLine : "Checks: every entry is whole\n";
 }
 
+// The pass over every entry before the first effect: the splash is kept up and a termination
+// request heard after each chunk read.
+int ReportVerifyProgress(float) { return PumpSplashProgress(1.0f); }
+
 // Steps 4 to 12 over an open archive; the error to show, or null. *reason says what failed on this
 // machine when that is known (the archive itself is then not to blame).
 const char* RunFromArchive(CZipLiteArchive& archive, CZipLiteEntryList& entries, CWrapperSettings& settings,
@@ -122,10 +126,10 @@ const char* RunFromArchive(CZipLiteArchive& archive, CZipLiteEntryList& entries,
     if (archive.ListEntries(entries) <= 0) {
         return "Didn't find any files in wrapper.";
     }
-    // Each entry is checked as it is read; a damaged one has no effect and ends the run.
-    if (ReadSettingsEntry(archive, settings)) {
-        WriteChannelRegistryValues(settings);
-    }
+    // Nothing is stored, copied or run before every entry has been read through against its check,
+    // so that a damaged download changes nothing. The settings and the splash are read (and checked)
+    // first, so that the splash is up during the pass; the partner values wait for its end.
+    const bool hasSettings = ReadSettingsEntry(archive, settings);
     if (archive.IsDamaged()) {
         return kDamagedMessage;
     }
@@ -138,6 +142,12 @@ const char* RunFromArchive(CZipLiteArchive& archive, CZipLiteEntryList& entries,
     }
     settings.startTick = GetTickCount32();
     PumpSplashProgress(1.0f);
+    if (archive.GetChecks() != CZipLiteArchive::Checks::Absent && !archive.VerifyEntries(ReportVerifyProgress)) {
+        return platform::IsTerminationRequested() ? nullptr : kDamagedMessage;
+    }
+    if (hasSettings) {
+        WriteChannelRegistryValues(settings);
+    }
     CopyChannelFile(archive, settings);
     if (archive.IsDamaged()) {
         return kDamagedMessage;

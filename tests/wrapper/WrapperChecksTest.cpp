@@ -141,6 +141,12 @@ size_t ProgramEnd(const std::string& bytes) {
 // The first byte of the checks entry's name.
 size_t ChecksName(const std::string& bytes) { return wrappertest::RecordOf(bytes, kZipLiteChecksEntry) + 12; }
 
+// The offset of the last byte of the named entry's data.
+size_t LastByteOf(const std::string& bytes, const std::string& name) {
+    const size_t record = wrappertest::RecordOf(bytes, name);
+    return wrappertest::Read32(bytes, record + 4) + 4 + wrappertest::Read32(bytes, record + 8) - 1;
+}
+
 void Flip(std::string& bytes, size_t at, uint8_t mask) { bytes[at] = static_cast<char>(bytes[at] ^ mask); }
 
 // Damage the download may have taken, each shown as the damaged-download box before anything is
@@ -151,9 +157,14 @@ struct DamageShape {
 };
 
 const DamageShape kShapes[] = {
+    {"nothing: the whole package runs", [](std::string&) {}},
     {"a byte of the program's ELF identification padding", [](std::string& b) { Flip(b, 9, 0x01); }},
     {"a letter of a text in the program", [](std::string& b) { Flip(b, Find(b, "Display information about"), 0x20); }},
     {"the program's last byte", [](std::string& b) { Flip(b, ProgramEnd(b) - 1, 0x80); }},
+    {"20 bytes of the installer", [](std::string& b) { wrappertest::FlipData(b, "Setup.exe", 64, 20); }},
+    {"the installer's last byte", [](std::string& b) { Flip(b, LastByteOf(b, "Setup.exe"), 0x01); }},
+    {"a byte of the splash picture", [](std::string& b) { wrappertest::FlipData(b, "splash.bmp", 100, 1); }},
+    {"the partner file's first byte", [](std::string& b) { wrappertest::FlipData(b, "Channel.dat", 0, 1); }},
     {"a bit of the checks entry's name", [](std::string& b) { Flip(b, ChecksName(b) + 3, 0x01); }},
     {"the checks entry's name ending early", [](std::string& b) { Flip(b, ChecksName(b) + 8, 'c'); }},
     {"a bit of the checks entry's name and 20 bytes of the installer",

@@ -299,6 +299,28 @@ TEST(ZipLiteChecksTest, ChecksContentCountsOnlyWhereTheChecksEntryGoes) {
     }
 }
 
+// The pass over every entry, made before the first effect, reports after each chunk read (the
+// wrapper keeps its splash up and hears a termination request there); a stop ends the pass without
+// taking the archive for damaged.
+TEST(ZipLiteChecksTest, ThePassOverEveryEntryReportsAndStops) {
+    const std::string bytes = ziplite::BuildCheckedWrapped(
+        kProgram, {{"Setup.exe", std::string(2 * CZipLiteArchive::kCopyChunk + 1, 's')}, {"settings.txt", "x"}});
+    CZipLiteArchive archive;
+    ASSERT_TRUE(archive.Open(Archive(bytes).c_str()));
+    static int calls = 0;
+    calls = 0;
+    EXPECT_TRUE(archive.VerifyEntries([](float) {
+        ++calls;
+        return 0;
+    }));
+    EXPECT_EQ(calls, 5);  // the checks entry, three chunks of the installer, the settings
+    calls = 0;
+    EXPECT_FALSE(archive.VerifyEntries([](float) { return ++calls == 2 ? 1 : 0; }));
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(archive.IsDamaged());
+    EXPECT_EQ(Content(archive, "settings.txt"), "x");
+}
+
 TEST(ZipLiteChecksTest, AnArchiveWithoutChecksReadsUnchecked) {
     CZipLiteArchive archive;
     std::string bytes = ziplite::BuildWrapped(kProgram, Package());
