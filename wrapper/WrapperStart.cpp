@@ -109,8 +109,15 @@ const char* ChecksLine(CZipLiteArchive& archive) {
     if (archive.GetChecks() == CZipLiteArchive::Checks::Absent) {
         return "Checks: none (made without checksums)\n";
     }
-    return archive.VerifyEntries() ? "Checks: every entry is whole\n" : "Checks: DAMAGED, download it again\n";
+    if (!archive.VerifyEntries()) {
+        return "Checks: DAMAGED, download it again\n";
+    }
+    return archive.HasProgramCheck() ? kProgramCheckedLine : "Checks: every entry is whole\n";
 }
+
+// The pass over every entry before the first effect: the splash is kept up and a termination
+// request heard after each chunk read.
+int ReportVerifyProgress(float) { return PumpSplashProgress(1.0f); }
 
 // Steps 4 to 12 over an open archive; the error to show, or null. *reason says what failed on this
 // machine when that is known (the archive itself is then not to blame).
@@ -119,10 +126,10 @@ const char* RunFromArchive(CZipLiteArchive& archive, CZipLiteEntryList& entries,
     if (archive.ListEntries(entries) <= 0) {
         return "Didn't find any files in wrapper.";
     }
-    // Each entry is checked as it is read; a damaged one has no effect and ends the run.
-    if (ReadSettingsEntry(archive, settings)) {
-        WriteChannelRegistryValues(settings);
-    }
+    // Nothing is stored, copied or run before every entry has been read through against its check,
+    // so that a damaged download changes nothing. The settings and the splash are read (and checked)
+    // first, so that the splash is up during the pass; the partner values wait for its end.
+    const bool hasSettings = ReadSettingsEntry(archive, settings);
     if (archive.IsDamaged()) {
         return kDamagedMessage;
     }
@@ -135,6 +142,12 @@ const char* RunFromArchive(CZipLiteArchive& archive, CZipLiteEntryList& entries,
     }
     settings.startTick = GetTickCount32();
     PumpSplashProgress(1.0f);
+    if (archive.GetChecks() != CZipLiteArchive::Checks::Absent && !archive.VerifyEntries(ReportVerifyProgress)) {
+        return platform::IsTerminationRequested() ? nullptr : kDamagedMessage;
+    }
+    if (hasSettings) {
+        WriteChannelRegistryValues(settings);
+    }
     CopyChannelFile(archive, settings);
     if (archive.IsDamaged()) {
         return kDamagedMessage;
@@ -260,15 +273,20 @@ int WrapperWinMain(const char* commandLine) {
     if (!ParseWrapperCommandLine(commandLine)) {
         return 0;
     }
-    RemoveAbandonedInstallerCopies();
     CZipLiteArchive archive;
-    if (!OpenOwnArchive(archive)) {
+    const bool opened = OpenOwnArchive(archive);
+    // The program's own bytes are checked before it does anything: a damaged one may do anything.
+    const bool programWhole = !opened || archive.VerifyProgram();
+    if (programWhole) {
+        RemoveAbandonedInstallerCopies();
+    }
+    if (!opened) {
         ShowWrapperError("Couldn't open this file as a ZipLite archive.");
         return 0;
     }
     CZipLiteEntryList entries;
     CString reason;
-    const char* error = RunFromArchive(archive, entries, settings, &reason);
+    const char* error = programWhole ? RunFromArchive(archive, entries, settings, &reason) : kDamagedMessage;
     archive.Close();
     if (error != nullptr && !platform::IsTerminationRequested()) {
         ShowWrapperError(error, reason.GetText());

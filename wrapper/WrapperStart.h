@@ -7,6 +7,9 @@ class CZipLiteArchive;
 
 // The web address named in the advice below every error.
 inline constexpr const char* kStoreWebAddress = "https://www.quillonarcade.example/support";
+// The line "/i" shows for a whole package whose checks cover the program part too. make-wrapper
+// finds it in a wrapper program that reads such checks, and refuses one without it.
+inline constexpr const char* kProgramCheckedLine = "Checks: every entry is whole, and so is the program\n";
 
 // Runs the wrapper over the whole command line; always 0.
 int WrapperWinMain(const char* commandLine);

@@ -44,6 +44,7 @@ bool CZipLiteArchive::Open(const char* path) {
     checks.reset();
     checksRead = false;
     checkState = Checks::Absent;
+    programVerified = false;
     if (path == nullptr) {
         return false;
     }
@@ -253,12 +254,29 @@ CZipLiteArchive::Checks CZipLiteArchive::GetChecks() {
     return checkState;
 }
 
+std::unique_ptr<CZipLiteChecks> CZipLiteArchive::ReadChecksEntry(const ZipLiteDirectoryRecord& record) {
+    const uint32_t size = record.GetDataSize();
+    if (size < CZipLiteChecks::kMinBytes || size > CZipLiteChecks::kMaxBytes || !SeekToData(record)) {
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes(size);
+    auto read = std::make_unique<CZipLiteChecks>();
+    if (stream->Read(bytes.data(), size) != size || !read->Read(bytes.data(), bytes.size())) {
+        return nullptr;
+    }
+    return read;
+}
+
 // Every record of the directory must have its check, and every check its record, of the same size:
-// a flipped bit in a size, a name or the count shows here, before any entry is read.
+// a flipped bit in a size, a name or the count shows here, before any entry is read. The checks entry
+// is known by its name, and also by its place (make-wrapper puts it first in the directory and its
+// bytes last before the directory) and its content (its magic, closed by its own CRC-32): found
+// there under another name, its name is damaged, and the archive with it.
 void CZipLiteArchive::LoadChecks() {
     checksRead = true;
     checkState = Checks::Absent;
     checks.reset();
+    archiveStart = 0;
     Layout layout;
     std::vector<std::unique_ptr<ZipLiteDirectoryRecord>> records;
     if (!ReadLayout(&layout) || !WalkRecords(layout, [&](int, std::unique_ptr<ZipLiteDirectoryRecord> record) {
@@ -268,24 +286,27 @@ void CZipLiteArchive::LoadChecks() {
         return;  // no readable directory: every read fails on its own
     }
     const ZipLiteDirectoryRecord* checksRecord = nullptr;
-    for (const auto& record : records) {
-        if (CompareNoCase(record->GetName(), kZipLiteChecksEntry) == 0) {
+    for (size_t i = 0; i < records.size(); ++i) {
+        const ZipLiteDirectoryRecord& record = *records[i];
+        const bool placed = i == 0 || uint64_t{record.GetDataOffset()} + 4 + record.GetDataSize() ==
+                                          static_cast<uint64_t>(layout.directoryOffset);
+        if (CompareNoCase(record.GetName(), kZipLiteChecksEntry) == 0) {
             if (checksRecord != nullptr) {
                 checkState = Checks::Damaged;
                 return;
             }
-            checksRecord = record.get();
+            checksRecord = &record;
+        } else if (placed && ReadChecksEntry(record) != nullptr) {
+            checkState = Checks::Damaged;
+            return;
         }
     }
     if (checksRecord == nullptr) {
         return;
     }
     checkState = Checks::Damaged;
-    const uint32_t size = checksRecord->GetDataSize();
-    std::vector<uint8_t> bytes(std::min(size, CZipLiteChecks::kMaxBytes));
-    auto read = std::make_unique<CZipLiteChecks>();
-    if (size > CZipLiteChecks::kMaxBytes || !SeekToData(*checksRecord) || stream->Read(bytes.data(), size) != size ||
-        !read->Read(bytes.data(), bytes.size()) || read->GetCount() != records.size() - 1) {
+    std::unique_ptr<CZipLiteChecks> read = ReadChecksEntry(*checksRecord);
+    if (read == nullptr || read->GetCount() != records.size() - 1) {
         return;
     }
     for (const auto& record : records) {
@@ -294,12 +315,45 @@ void CZipLiteArchive::LoadChecks() {
             return;
         }
     }
+    archiveStart = layout.directoryOffset;
+    for (const auto& record : records) {
+        archiveStart = std::min<uint64_t>(archiveStart, record->GetDataOffset());
+    }
     checks = std::move(read);
     checkState = Checks::Whole;
 }
 
-bool CZipLiteArchive::VerifyEntries() {
-    if (GetChecks() == Checks::Damaged) {
+bool CZipLiteArchive::HasProgramCheck() { return GetChecks() == Checks::Whole && checks->GetProgram() != nullptr; }
+
+bool CZipLiteArchive::VerifyProgram() {
+    if (!HasProgramCheck() || programVerified) {
+        return !IsDamaged();
+    }
+    std::unique_ptr<uint8_t[]> chunk(new (std::nothrow) uint8_t[kCopyChunk]);
+    if (chunk == nullptr) {
+        return false;
+    }
+    programVerified = true;
+    const ZipLiteProgramCheck program = *checks->GetProgram();
+    // The archive starts where the program ends; archiveStart lies inside the file.
+    bool whole = program.size == archiveStart && stream->Seek(0);
+    uint32_t crc = kCrc32Start;
+    for (uint32_t remaining = program.size; whole && remaining > 0;) {
+        const uint32_t n = std::min(remaining, kCopyChunk);
+        whole = stream->Read(chunk.get(), n) == n;
+        crc = Crc32Update(crc, chunk.get(), n);
+        remaining -= n;
+    }
+    if (!whole || Crc32Finish(crc) != program.crc) {
+        checks.reset();
+        checkState = Checks::Damaged;
+        return false;
+    }
+    return true;
+}
+
+bool CZipLiteArchive::VerifyEntries(ZipLiteProgress progress) {
+    if (GetChecks() == Checks::Damaged || !VerifyProgram()) {
         return false;
     }
     Layout layout;
@@ -312,7 +366,7 @@ bool CZipLiteArchive::VerifyEntries() {
     }
     for (const auto& record : records) {
         if (!ReadThrough(
-                *record, [](const uint8_t*, uint32_t) { return true; }, nullptr)) {
+                *record, [](const uint8_t*, uint32_t) { return true; }, progress)) {
             return false;
         }
     }

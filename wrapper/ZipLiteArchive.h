@@ -91,8 +91,17 @@ public:
     enum class Checks { Absent, Whole, Damaged };
     Checks GetChecks();
     bool IsDamaged() { return GetChecks() == Checks::Damaged; }
-    // Reads every checked entry through; false when one is damaged (or the checks are).
-    [[nodiscard]] bool VerifyEntries();
+    // Whether the checks also hold the length and CRC-32 of the program part (the bytes of the file
+    // before the archive).
+    bool HasProgramCheck();
+    // Reads the program part through against its check (once; later calls give the first answer):
+    // false, and the archive damaged, when its length is not where the archive starts or its CRC-32
+    // differs. True without a program check.
+    [[nodiscard]] bool VerifyProgram();
+    // Reads the program part and every checked entry through; false when one is damaged (or the
+    // checks are), or when progress (may be null; called after each chunk) stops the pass, which
+    // leaves the archive as it was.
+    [[nodiscard]] bool VerifyEntries(ZipLiteProgress progress = nullptr);
 
 private:
     struct Layout;
@@ -108,6 +117,8 @@ private:
     template <typename Sink>
     [[nodiscard]] bool ReadThrough(const ZipLiteDirectoryRecord& record, Sink sink, ZipLiteProgress progress);
     void LoadChecks();
+    // The record's bytes read as a checks entry; null when they are not one.
+    std::unique_ptr<CZipLiteChecks> ReadChecksEntry(const ZipLiteDirectoryRecord& record);
     // Whether the bytes read for the record may be used: true when unchecked or matching; a mismatch
     // marks the archive damaged.
     [[nodiscard]] bool Matches(const ZipLiteDirectoryRecord& record, uint32_t crc);
@@ -116,4 +127,6 @@ private:
     std::unique_ptr<CZipLiteChecks> checks;  // null until read, and when absent or damaged
     bool checksRead = false;
     Checks checkState = Checks::Absent;
+    uint64_t archiveStart = 0;  // the lowest data offset of the directory, read with the checks
+    bool programVerified = false;
 };

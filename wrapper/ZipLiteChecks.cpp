@@ -35,7 +35,8 @@ struct Cursor {
 
 bool CZipLiteChecks::Read(const uint8_t* data, size_t size) {
     checks.clear();
-    if (data == nullptr || size < 12 || size > kMaxBytes) {
+    hasProgram = false;
+    if (data == nullptr || size < kMinBytes || size > kMaxBytes) {
         return false;
     }
     const size_t body = size - 4;
@@ -45,8 +46,15 @@ bool CZipLiteChecks::Read(const uint8_t* data, size_t size) {
     Cursor cursor{data, body};
     uint32_t magic = 0;
     uint32_t count = 0;
-    if (!cursor.Get32(&magic) || magic != kZipLiteChecksMagic || !cursor.Get32(&count) ||
-        count > static_cast<uint32_t>(kZipLiteMaxEntries) || count > cursor.left / 13) {
+    if (!cursor.Get32(&magic) || (magic != kZipLiteChecksMagic && magic != kZipLiteChecksProgramMagic) ||
+        !cursor.Get32(&count)) {
+        return false;
+    }
+    ZipLiteProgramCheck readProgram;
+    if (magic == kZipLiteChecksProgramMagic && (!cursor.Get32(&readProgram.size) || !cursor.Get32(&readProgram.crc))) {
+        return false;
+    }
+    if (count > static_cast<uint32_t>(kZipLiteMaxEntries) || count > cursor.left / 13) {
         return false;
     }
     std::vector<ZipLiteEntryCheck> read(count);
@@ -76,13 +84,19 @@ bool CZipLiteChecks::Read(const uint8_t* data, size_t size) {
         return false;
     }
     checks = std::move(read);
+    program = readProgram;
+    hasProgram = magic == kZipLiteChecksProgramMagic;
     return true;
 }
 
-std::string CZipLiteChecks::Write(const std::vector<ZipLiteEntryCheck>& checks) {
+std::string CZipLiteChecks::Write(const std::vector<ZipLiteEntryCheck>& checks, const ZipLiteProgramCheck* program) {
     std::string out;
-    Put32(out, kZipLiteChecksMagic);
+    Put32(out, program != nullptr ? kZipLiteChecksProgramMagic : kZipLiteChecksMagic);
     Put32(out, static_cast<uint32_t>(checks.size()));
+    if (program != nullptr) {
+        Put32(out, program->size);
+        Put32(out, program->crc);
+    }
     for (const ZipLiteEntryCheck& check : checks) {
         Put32(out, check.size);
         Put32(out, check.crc);

@@ -405,9 +405,8 @@ TEST_F(WrapperProgramTest, TheToolSortsNamesAndCountsOffsetsFromTheFileStart) {
     EXPECT_TRUE((fs::status(folder / "wrapped-setup").permissions() & fs::perms::owner_exec) != fs::perms::none);
 }
 
-// A download damaged in what make-wrapper wrote shows the damaged-download box before the damaged
-// entry has any effect, and nothing after it happens: the entries are used in the order settings,
-// splash, partner file, installer, so what came before the damage is done and nothing after.
+// A download damaged in what make-wrapper wrote shows the damaged-download box, and nothing is
+// stored, copied or run: every entry is read through against its check before the first effect.
 TEST_F(WrapperProgramTest, ADamagedDownloadShowsItsBoxAndRunsNothing) {
     struct DamageCase {
         const char* what;
@@ -418,10 +417,10 @@ TEST_F(WrapperProgramTest, ADamagedDownloadShowsItsBoxAndRunsNothing) {
     };
     const DamageCase cases[] = {
         {"a bit of the installer's size", "Setup.exe", true, false, false},
-        {"20 bytes of the installer's data", "Setup.exe", false, true, true},
+        {"20 bytes of the installer's data", "Setup.exe", false, false, false},
         {"the settings' data", "settings.txt", false, false, false},
-        {"the splash picture's data", "splash.bmp", false, true, false},
-        {"the partner file's data", "Channel.dat", false, true, false},
+        {"the splash picture's data", "splash.bmp", false, false, false},
+        {"the partner file's data", "Channel.dat", false, false, false},
     };
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -106,9 +106,38 @@ TEST(ZipLiteChecksTest, RefusesAnythingButOneWholeEntry) {
         std::string name = std::to_string(i);
         most.push_back({name + std::string(kZipLiteChecksMaxName - name.size(), 'n'), 0, 0});
     }
-    const std::string largest = CZipLiteChecks::Write(most);
+    const ZipLiteProgramCheck program = {0xFFFFFFFF, 0xFFFFFFFF};
+    const std::string largest = CZipLiteChecks::Write(most, &program);
     EXPECT_EQ(largest.size(), CZipLiteChecks::kMaxBytes);
     EXPECT_TRUE(ReadChecks(largest, &checks));
+    EXPECT_EQ(CZipLiteChecks::Write({}).size(), CZipLiteChecks::kMinBytes);
+}
+
+// The program form holds the length and CRC-32 of the bytes before the archive; the plain form, as
+// packages made before it carry, reads as before without them.
+TEST(ZipLiteChecksTest, TheProgramFormHoldsTheProgramPart) {
+    const ZipLiteProgramCheck program = {123456, 0xDEADBEEF};
+    const std::string bytes = CZipLiteChecks::Write({{"Setup.exe", 3000, 1}}, &program);
+    EXPECT_EQ(Read32(bytes, 0), kZipLiteChecksProgramMagic);
+    CZipLiteChecks checks;
+    ASSERT_TRUE(ReadChecks(bytes, &checks));
+    ASSERT_NE(checks.GetProgram(), nullptr);
+    EXPECT_EQ(checks.GetProgram()->size, 123456u);
+    EXPECT_EQ(checks.GetProgram()->crc, 0xDEADBEEFu);
+    EXPECT_EQ(checks.GetCount(), 1u);
+    EXPECT_EQ(CZipLiteChecks::Write(checks.GetChecks(), checks.GetProgram()), bytes);
+    ASSERT_TRUE(ReadChecks(CZipLiteChecks::Write({{"Setup.exe", 3000, 1}}), &checks));
+    EXPECT_EQ(checks.GetProgram(), nullptr);
+    // Cut inside the program check, or with the magics swapped, the bytes are no checks entry.
+    std::string plainMagic = bytes;
+    Patch32(plainMagic, 0, kZipLiteChecksMagic);
+    std::string programMagic = CZipLiteChecks::Write({{"Setup.exe", 3000, 1}});
+    Patch32(programMagic, 0, kZipLiteChecksProgramMagic);
+    for (const std::string& damaged : {Resealed(bytes.substr(0, 14) + "crc!"), Resealed(plainMagic),
+                                       Resealed(programMagic), Resealed(CZipLiteChecks::Write({}, &program) + "x")}) {
+        EXPECT_FALSE(ReadChecks(damaged, &checks));
+        EXPECT_EQ(checks.GetProgram(), nullptr);
+    }
 }
 
 std::string Archive(const std::string& bytes, const char* name = "wrapped") {
@@ -135,6 +164,161 @@ TEST(ZipLiteChecksTest, AWholeArchiveReadsAsBeforeWithItsChecksFirst) {
     EXPECT_EQ(testenv::ReadFile("out/Setup.exe"), std::string(3000, 'x'));
     EXPECT_TRUE(archive.VerifyEntries());
     EXPECT_FALSE(archive.IsDamaged());
+}
+
+// The checks entry rewritten with another program check, its own CRC-32 made right.
+void RewriteProgramCheck(std::string& bytes, ZipLiteProgramCheck program) {
+    const size_t record = RecordOf(bytes, kZipLiteChecksEntry);
+    const size_t data = Read32(bytes, record + 4) + 4;
+    CZipLiteChecks checks;
+    ASSERT_TRUE(ReadChecks(bytes.substr(data, Read32(bytes, record + 8)), &checks));
+    bytes.replace(data, Read32(bytes, record + 8), CZipLiteChecks::Write(checks.GetChecks(), &program));
+}
+
+// Damage to the program part (the bytes before the archive) shows when it is verified, which the
+// wrapper does first; from then on nothing of the archive is used.
+TEST(ZipLiteChecksTest, TheProgramPartIsCheckedBeforeAnyEntryIsUsed) {
+    const std::string whole = ziplite::BuildCheckedWrapped(kProgram, Package());
+    const uint32_t crc = Crc32Of(kProgram.data(), kProgram.size());
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool whole;
+    };
+    std::string firstByte = whole;
+    firstByte[0] = static_cast<char>(firstByte[0] ^ 0x01);
+    std::string lastByte = whole;
+    lastByte[kProgram.size() - 1] = static_cast<char>(lastByte[kProgram.size() - 1] ^ 0x80);
+    std::string shorter = whole;
+    RewriteProgramCheck(shorter,
+                        {static_cast<uint32_t>(kProgram.size() - 1), Crc32Of(kProgram.data(), kProgram.size() - 1)});
+    std::string longer = whole;
+    RewriteProgramCheck(longer, {static_cast<uint32_t>(kProgram.size() + 4), crc});
+    std::string pastTheFile = whole;
+    RewriteProgramCheck(pastTheFile, {0xFFFFFFF0, crc});
+    std::string otherCrc = whole;
+    RewriteProgramCheck(otherCrc, {static_cast<uint32_t>(kProgram.size()), crc ^ 1});
+    const Case cases[] = {
+        {"whole", whole, true},
+        {"the program's first byte", firstByte, false},
+        {"the program's last byte", lastByte, false},
+        {"a length one byte short", shorter, false},
+        {"a length reaching into the archive", longer, false},
+        {"a length past the file", pastTheFile, false},
+        {"another CRC-32", otherCrc, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CZipLiteArchive archive;
+        ASSERT_TRUE(archive.Open(Archive(c.bytes).c_str()));
+        CZipLiteEntryList list;
+        EXPECT_EQ(archive.ListEntries(list), 4);
+        EXPECT_TRUE(archive.HasProgramCheck());
+        EXPECT_FALSE(archive.IsDamaged());  // the directory and the checks entry are whole
+        EXPECT_EQ(archive.VerifyProgram(), c.whole);
+        EXPECT_EQ(archive.VerifyProgram(), c.whole);  // read once, answered alike
+        EXPECT_EQ(archive.IsDamaged(), !c.whole);
+        EXPECT_EQ(Content(archive, "settings.txt"), c.whole ? "CHANNEL_ID=4\r\n" : "<refused>");
+        EXPECT_EQ(archive.VerifyEntries(), c.whole);
+    }
+}
+
+// A package made before the checks held the program reads as it did: its entries are checked, its
+// program part cannot be.
+TEST(ZipLiteChecksTest, APackageWithThePlainChecksReadsAsBefore) {
+    std::string bytes = ziplite::BuildPlainCheckedWrapped(kProgram, Package());
+    bytes[3] = static_cast<char>(bytes[3] ^ 0x10);
+    CZipLiteArchive archive;
+    ASSERT_TRUE(archive.Open(Archive(bytes).c_str()));
+    CZipLiteEntryList list;
+    ASSERT_EQ(archive.ListEntries(list), 4);
+    EXPECT_EQ(archive.GetChecks(), CZipLiteArchive::Checks::Whole);
+    EXPECT_FALSE(archive.HasProgramCheck());
+    EXPECT_TRUE(archive.VerifyProgram());
+    EXPECT_TRUE(archive.VerifyEntries());
+    EXPECT_EQ(Content(archive, "settings.txt"), "CHANNEL_ID=4\r\n");
+    FlipData(bytes, "Setup.exe", 7, 1);
+    ASSERT_TRUE(archive.Open(Archive(bytes, "damaged").c_str()));
+    EXPECT_FALSE(archive.VerifyEntries());
+    EXPECT_TRUE(archive.IsDamaged());
+}
+
+// The checks entry is known by its place (first in the directory, its bytes last before the
+// directory) and its content as well as by its name: a flipped bit in its name is damage, never an
+// archive without checks, so that a second fault cannot run unchecked.
+TEST(ZipLiteChecksTest, AChecksEntryUnderAnotherNameIsDamage) {
+    const std::string whole = ziplite::BuildCheckedWrapped(kProgram, Package());
+    const size_t name = RecordOf(whole, kZipLiteChecksEntry) + 12;
+    const size_t length = std::char_traits<char>::length(kZipLiteChecksEntry);
+    for (size_t i = 0; i < length; ++i) {
+        for (int bit = 0; bit < 8; ++bit) {
+            SCOPED_TRACE("name byte " + std::to_string(i) + ", bit " + std::to_string(bit));
+            std::string bytes = whole;
+            bytes[name + i] = static_cast<char>(bytes[name + i] ^ (1 << bit));
+            FlipData(bytes, "Setup.exe", 100, 1);  // the second fault
+            CZipLiteArchive archive;
+            ASSERT_TRUE(archive.Open(Archive(bytes).c_str()));
+            CZipLiteEntryList list;
+            (void)archive.ListEntries(list);
+            // Only a letter's case may change: the name still reads as the checks entry's.
+            const bool sameName =
+                CompareNoCase(reinterpret_cast<const char*>(bytes.data() + name), kZipLiteChecksEntry) == 0;
+            EXPECT_EQ(archive.GetChecks(),
+                      sameName ? CZipLiteArchive::Checks::Whole : CZipLiteArchive::Checks::Damaged);
+            EXPECT_FALSE(archive.VerifyEntries());
+            EXPECT_FALSE(archive.CopyEntryToFile("Setup.exe", "out/Setup.exe", nullptr));
+            EXPECT_FALSE(fs::exists("out/Setup.exe"));
+        }
+    }
+}
+
+// Only the checks entry's places are read for it: a file whose bytes happen to be a checks entry,
+// packed among the others, is an entry like any other; an archive of other tools whose first entry
+// is one under another name is taken as damaged.
+TEST(ZipLiteChecksTest, ChecksContentCountsOnlyWhereTheChecksEntryGoes) {
+    const std::string lookalike = CZipLiteChecks::Write({{"x", 1, 2}});
+    std::vector<Entry> entries = Package();
+    entries.insert(entries.begin() + 1, {"copy-of-checks.bin", lookalike});
+    for (const bool checked : {true, false}) {
+        SCOPED_TRACE(checked ? "checked" : "unchecked");
+        const std::string bytes =
+            checked ? ziplite::BuildCheckedWrapped(kProgram, entries) : ziplite::BuildWrapped(kProgram, entries);
+        CZipLiteArchive archive;
+        ASSERT_TRUE(archive.Open(Archive(bytes).c_str()));
+        EXPECT_EQ(archive.GetChecks(), checked ? CZipLiteArchive::Checks::Whole : CZipLiteArchive::Checks::Absent);
+        EXPECT_EQ(Content(archive, "copy-of-checks.bin"), lookalike);
+        EXPECT_TRUE(archive.VerifyEntries());
+    }
+    for (const bool first : {true, false}) {
+        std::vector<Entry> placed = Package();
+        placed.insert(first ? placed.begin() : placed.end(), {"checks.bin", lookalike});
+        CZipLiteArchive archive;
+        ASSERT_TRUE(archive.Open(Archive(ziplite::BuildWrapped(kProgram, placed)).c_str()));
+        EXPECT_TRUE(archive.IsDamaged());
+        EXPECT_EQ(Content(archive, "settings.txt"), "<refused>");
+    }
+}
+
+// The pass over every entry, made before the first effect, reports after each chunk read (the
+// wrapper keeps its splash up and hears a termination request there); a stop ends the pass without
+// taking the archive for damaged.
+TEST(ZipLiteChecksTest, ThePassOverEveryEntryReportsAndStops) {
+    const std::string bytes = ziplite::BuildCheckedWrapped(
+        kProgram, {{"Setup.exe", std::string(2 * CZipLiteArchive::kCopyChunk + 1, 's')}, {"settings.txt", "x"}});
+    CZipLiteArchive archive;
+    ASSERT_TRUE(archive.Open(Archive(bytes).c_str()));
+    static int calls = 0;
+    calls = 0;
+    EXPECT_TRUE(archive.VerifyEntries([](float) {
+        ++calls;
+        return 0;
+    }));
+    EXPECT_EQ(calls, 5);  // the checks entry, three chunks of the installer, the settings
+    calls = 0;
+    EXPECT_FALSE(archive.VerifyEntries([](float) { return ++calls == 2 ? 1 : 0; }));
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(archive.IsDamaged());
+    EXPECT_EQ(Content(archive, "settings.txt"), "x");
 }
 
 TEST(ZipLiteChecksTest, AnArchiveWithoutChecksReadsUnchecked) {

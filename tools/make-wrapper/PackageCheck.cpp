@@ -16,6 +16,7 @@
 #include "wrapper/SplashImages.h"
 #include "wrapper/SplashWindow.h"
 #include "wrapper/WrapperSettings.h"
+#include "wrapper/WrapperStart.h"
 #include "wrapper/ZipLiteEntryList.h"
 #include "wrapper/ZipLiteFormat.h"
 
@@ -352,6 +353,14 @@ bool CheckWrapperProgram(const std::string& program, ProgramTarget* target, std:
     if (bytes.size() >= kZipLiteTrailerSize && le::Get32(reinterpret_cast<const uint8_t*>(bytes.data()) + bytes.size() -
                                                          kZipLiteTrailerSize) == kZipLiteTrailerMagic) {
         return Fail(error, program + " already carries a package: wrap the plain program");
+    }
+    // The checks this tool writes hold the program part; a wrapper that cannot read them would call
+    // every package damaged.
+    if (bytes.find(kProgramCheckedLine) == std::string::npos) {
+        return Fail(error, program +
+                               " is an older wrapper program, whose checks do not cover the program itself: it "
+                               "would report every package this tool makes as damaged; build the parcelo target "
+                               "from the same source as this tool");
     }
     *target = {header.elfClass, header.byteOrder, header.machine};
     for (const char* runtime : {"__asan_init", "__ubsan_handle_", "__tsan_init", "__msan_init"}) {

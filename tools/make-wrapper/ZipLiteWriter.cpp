@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include "engine/core/Crc32.h"
 #include "engine/core/LittleEndian.h"
@@ -32,12 +33,12 @@ struct Placed {
 
 // The checks of the placed entries, as the entry that goes first in the directory and last in the
 // entry area (its bytes are known only once the others are written).
-std::string ChecksBytes(const std::vector<Placed>& placed) {
+std::string ChecksBytes(const std::vector<Placed>& placed, const ZipLiteProgramCheck* program) {
     std::vector<ZipLiteEntryCheck> checks;
     for (const Placed& entry : placed) {
         checks.push_back({entry.name, static_cast<uint32_t>(entry.size), entry.crc});
     }
-    return CZipLiteChecks::Write(checks);
+    return CZipLiteChecks::Write(checks, program);
 }
 
 // The directory record of the checks entry at the offset, before the others.
@@ -150,8 +151,32 @@ bool WriteBytes(std::FILE* out, const std::string& bytes) {
     return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
 }
 
+// The length and CRC-32 of the first size bytes of the file: the program as it was copied.
+bool CheckProgramPart(const std::string& path, uint64_t size, ZipLiteProgramCheck* program) {
+    File in(std::fopen(path.c_str(), "rb"));
+    if (in == nullptr || size > kZipLiteMaxFileSize) {
+        return false;
+    }
+    std::vector<char> chunk(1u << 20);
+    uint32_t crc = kCrc32Start;
+    for (uint64_t remaining = size; remaining > 0;) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(remaining, chunk.size()));
+        if (std::fread(chunk.data(), 1, n, in.get()) != n) {
+            return false;
+        }
+        crc = Crc32Update(crc, chunk.data(), n);
+        remaining -= n;
+    }
+    *program = {static_cast<uint32_t>(size), Crc32Finish(crc)};
+    return true;
+}
+
 bool WriteWrapped(const std::string& folder, std::vector<Placed>& files, std::FILE* out, uint64_t programSize,
                   const std::string& output, std::string* error) {
+    ZipLiteProgramCheck program;
+    if (!CheckProgramPart(output, programSize, &program)) {
+        return Fail(error, "cannot read back the program copied to " + output);
+    }
     std::string magic;
     Put32(magic, kZipLiteEntryMagic);
     uint64_t offset = programSize;
@@ -165,7 +190,7 @@ bool WriteWrapped(const std::string& folder, std::vector<Placed>& files, std::FI
         }
         offset += 4 + file.size;
     }
-    const std::string checks = ChecksBytes(files);
+    const std::string checks = ChecksBytes(files, &program);
     const std::vector<Placed> all = WithChecks(files, offset, checks);
     const std::string tail = magic + checks + Directory(all) + Trailer(all.size(), offset + 4 + checks.size());
     if (!WriteBytes(out, tail) || std::fflush(out) != 0) {
@@ -207,7 +232,11 @@ std::string BuildWrapped(const std::string& program, const std::vector<Entry>& e
     return program + BuildArchive(entries, program.size());
 }
 
-std::string BuildCheckedArchive(const std::vector<Entry>& entries, uint64_t offset) {
+namespace {
+
+std::string BuildChecked(const std::string& program, const std::vector<Entry>& entries, bool programChecked) {
+    const uint64_t offset = program.size();
+    const ZipLiteProgramCheck programCheck = {static_cast<uint32_t>(offset), Crc32Of(program.data(), program.size())};
     std::string out;
     std::vector<Placed> placed;
     for (const Entry& entry : entries) {
@@ -216,19 +245,25 @@ std::string BuildCheckedArchive(const std::vector<Entry>& entries, uint64_t offs
         Put32(out, kZipLiteEntryMagic);
         out += entry.bytes;
     }
-    const std::string checks = ChecksBytes(placed);
+    const std::string checks = ChecksBytes(placed, programChecked ? &programCheck : nullptr);
     const std::vector<Placed> all = WithChecks(placed, offset + out.size(), checks);
     Put32(out, kZipLiteEntryMagic);
     out += checks;
-    return out + Directory(all) + Trailer(all.size(), offset + out.size());
+    return program + out + Directory(all) + Trailer(all.size(), offset + out.size());
 }
 
+}  // namespace
+
 std::string BuildCheckedWrapped(const std::string& program, const std::vector<Entry>& entries) {
-    return program + BuildCheckedArchive(entries, program.size());
+    return BuildChecked(program, entries, true);
+}
+
+std::string BuildPlainCheckedWrapped(const std::string& program, const std::vector<Entry>& entries) {
+    return BuildChecked(program, entries, false);
 }
 
 uint64_t GetChecksEntrySize(const std::vector<std::pair<std::string, uint64_t>>& files) {
-    uint64_t size = 12;
+    uint64_t size = 20;
     for (const auto& [name, bytes] : files) {
         size += 12 + name.size();
     }

@@ -19,10 +19,11 @@ struct Entry {
 std::string BuildArchive(const std::vector<Entry>& entries, uint64_t offset);
 // The program's bytes followed by its archive.
 std::string BuildWrapped(const std::string& program, const std::vector<Entry>& entries);
-// The same with the checks entry that make-wrapper adds: first in the directory, its bytes after the
-// other entries'.
-std::string BuildCheckedArchive(const std::vector<Entry>& entries, uint64_t offset);
+// The same with the checks entry that make-wrapper adds (first in the directory, its bytes after the
+// other entries'), holding the program's length and CRC-32 too.
 std::string BuildCheckedWrapped(const std::string& program, const std::vector<Entry>& entries);
+// As make-wrapper wrote packages before its checks held the program: the plain checks form.
+std::string BuildPlainCheckedWrapped(const std::string& program, const std::vector<Entry>& entries);
 // The size of the checks entry for files of these names.
 uint64_t GetChecksEntrySize(const std::vector<std::pair<std::string, uint64_t>>& files);
 

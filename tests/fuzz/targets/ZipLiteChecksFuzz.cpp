@@ -1,5 +1,6 @@
-// The checks entry of a ZipLite archive (`CZipLiteChecks`), read on its own: every count, length and
-// name is bounded by the bytes; what reads is written back and must give the same bytes.
+// The checks entry of a ZipLite archive (`CZipLiteChecks`), read on its own in both forms (with and
+// without the program check): every count, length and name is bounded by the bytes; what reads is
+// written back and must give the same bytes.
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ void ReadAndWriteBack(const std::string& bytes) {
         return;
     }
     (void)checks.Find("Setup.exe");
-    if (CZipLiteChecks::Write(checks.GetChecks()) != bytes) {
+    if (CZipLiteChecks::Write(checks.GetChecks(), checks.GetProgram()) != bytes) {
         __builtin_trap();
     }
 }
@@ -35,11 +36,15 @@ void FuzzZipLiteChecks(const uint8_t* data, size_t size) {
     }
 }
 
+constexpr ZipLiteProgramCheck kProgram = {1480, 0x89ABCDEF};
+
 std::vector<std::string> ZipLiteChecksSeeds() {
     return {
         CZipLiteChecks::Write({}),
         CZipLiteChecks::Write({{"settings.txt", 19, 0x1234ABCD}, {"Setup.exe", 10, 0xCAFEF00D}, {"Channel.dat", 0, 0}}),
         CZipLiteChecks::Write({{std::string(255, 'n'), 0xFFFFFFFF, 0xFFFFFFFF}}),
+        CZipLiteChecks::Write({}, &kProgram),
+        CZipLiteChecks::Write({{"settings.txt", 19, 0x1234ABCD}, {"Setup.exe", 10, 0xCAFEF00D}}, &kProgram),
     };
 }
 

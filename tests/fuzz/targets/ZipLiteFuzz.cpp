@@ -1,6 +1,7 @@
 // ZipLite archives, as the installer wrapper reads the one appended to its program file: validate,
-// list, read the checks entry, read every directory record, and copy every entry (and names no entry
-// holds) into memory and to a file, then read every entry through against its check.
+// read the checks entry and check the program part against it, list, read every directory record,
+// and copy every entry (and names no entry holds) into memory and to a file, then read every entry
+// through against its check.
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ void FuzzZipLite(const uint8_t* data, size_t size) {
             (void)archive.GetEntrySize(i);
         }
     }
+    (void)archive.HasProgramCheck();
+    (void)archive.VerifyProgram();
     CZipLiteEntryList list;
     archive.ListEntries(list);
     for (int i = 0; i < list.GetCount() && i < 8; ++i) {
@@ -57,7 +60,9 @@ std::vector<std::string> ZipLiteSeeds() {
         ziplite::BuildArchive({{"a", std::string(300, 'a')}}, 0),
         ziplite::BuildCheckedWrapped(
             program, {{"settings.txt", "CHANNEL_ID=4\r\nEND\r\n"}, {"Setup.exe", "#!/bin/sh\n"}, {"Channel.dat", ""}}),
-        ziplite::BuildCheckedArchive({{"a", std::string(300, 'a')}, {"b", "b"}}, 0),
+        ziplite::BuildCheckedWrapped("", {{"a", std::string(300, 'a')}, {"b", "b"}}),
+        ziplite::BuildPlainCheckedWrapped(program,
+                                          {{"settings.txt", "CHANNEL_ID=4\r\nEND\r\n"}, {"Setup.exe", "#!/bin/sh\n"}}),
     };
 }
 

@@ -1,0 +1,242 @@
+// The package checks end to end: the built program packed by make-wrapper, damaged the ways a
+// download is, and run headless; packages and wrapper programs of before the program check, mixed
+// with those of now.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "engine/core/Settings.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/wrapper/WrapperTestSupport.h"
+#include "wrapper/WrapperStart.h"
+#include "wrapper/ZipLiteChecks.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string errors;
+};
+
+// Runs the program to its end with standard output and error in files of the test folder.
+ProgramRun RunProgram(const std::vector<std::string>& arguments) {
+    std::vector<std::string> copies = arguments;
+    std::vector<char*> argv;
+    for (std::string& argument : copies) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    const std::string errorPath = (testenv::TestFolder() / "stderr.txt").string();
+    const std::string outputPath = (testenv::TestFolder() / "stdout.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ProgramRun run;
+    if (started != 0) {
+        return run;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - WTERMSIG(status);
+    run.errors = testenv::ReadFile(errorPath);
+    return run;
+}
+
+constexpr const char* kDamagedBox = "Error: Found a damaged file in wrapper.\n\nThis file appears to be corrupted.";
+
+class WrapperChecksTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        folder = testenv::TestFolder();
+        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+        setenv("TMPDIR", (folder / "tmp").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
+        fs::create_directories(folder / "tmp");
+    }
+    void TearDown() override {
+        unsetenv("XDG_DATA_HOME");
+        unsetenv("TMPDIR");
+        unsetenv("XDG_RUNTIME_DIR");
+    }
+
+    // A package of the recording installer, settings naming a partner, a splash and a partner file.
+    void MakePackage() {
+        fs::remove_all(folder / "package");
+        fs::create_directories(folder / "package");
+        fs::copy_file(RECORDING_INSTALLER, folder / "package" / "Setup.exe");
+        testenv::WriteFile("package/settings.txt", wrappertest::Settings({"APPLICATION_ID=2", "CHANNEL_ID=4",
+                                                                          "CHANNEL_NAME=Partner", "SPLASH_TIME=0"}));
+        testenv::WriteFile("package/splash.bmp", wrappertest::MakeGradientBmp(40, 30));
+        testenv::WriteFile("package/Channel.dat", std::string(40, 'p'));
+    }
+
+    // Packs the package with the tool; the wrapped program's bytes.
+    std::string Pack() {
+        const std::string out = (folder / "packed").string();
+        const ProgramRun made =
+            RunProgram({MAKE_WRAPPER_BINARY, PARCELO_BINARY, (folder / "package").string(), "-o", out});
+        EXPECT_EQ(made.exitCode, 0) << made.errors;
+        return testenv::ReadFile(out);
+    }
+
+    // Writes the bytes as a runnable program and runs it, from a clean store.
+    ProgramRun RunWrapped(const std::string& bytes, const std::vector<std::string>& arguments = {}) {
+        fs::remove_all(folder / "config");
+        fs::remove_all(folder / "data");
+        fs::remove(folder / "installer-record.txt");
+        const fs::path program = testenv::WriteFile("wrapped-setup", bytes);
+        fs::permissions(program, fs::perms::owner_all);
+        std::vector<std::string> command = {program.string()};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return RunProgram(command);
+    }
+
+    bool PartnerStored() const {
+        bool found = false;
+        (void)RegReadDword("SOFTWARE\\QuillonArcade\\2", "ChannelID", &found);
+        return found;
+    }
+    bool AnyPartnerFolder() const { return fs::exists(folder / "data/QuillonArcade"); }
+    bool InstallerRan() const { return fs::exists(folder / "installer-record.txt"); }
+    bool AnyCopyLeft() const {
+        for (const auto& entry : fs::recursive_directory_iterator(folder / "tmp")) {
+            if (!entry.is_directory()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    fs::path folder;
+};
+
+// The offset of the first byte of the text in the bytes; fails the test when it is not there.
+size_t Find(const std::string& bytes, const std::string& text) {
+    const size_t at = bytes.find(text);
+    EXPECT_NE(at, std::string::npos) << text;
+    return at == std::string::npos ? 0 : at;
+}
+
+// Where the archive begins: the first entry's block, right after the program.
+size_t ProgramEnd(const std::string& bytes) {
+    const size_t record = wrappertest::RecordOf(bytes, "Channel.dat");
+    return wrappertest::Read32(bytes, record + 4);
+}
+
+// The first byte of the checks entry's name.
+size_t ChecksName(const std::string& bytes) { return wrappertest::RecordOf(bytes, kZipLiteChecksEntry) + 12; }
+
+// The offset of the last byte of the named entry's data.
+size_t LastByteOf(const std::string& bytes, const std::string& name) {
+    const size_t record = wrappertest::RecordOf(bytes, name);
+    return wrappertest::Read32(bytes, record + 4) + 4 + wrappertest::Read32(bytes, record + 8) - 1;
+}
+
+void Flip(std::string& bytes, size_t at, uint8_t mask) { bytes[at] = static_cast<char>(bytes[at] ^ mask); }
+
+// Damage the download may have taken, each shown as the damaged-download box before anything is
+// stored, copied or run.
+struct DamageShape {
+    const char* what;
+    void (*apply)(std::string& bytes);
+};
+
+const DamageShape kShapes[] = {
+    {"nothing: the whole package runs", [](std::string&) {}},
+    {"a byte of the program's ELF identification padding", [](std::string& b) { Flip(b, 9, 0x01); }},
+    {"a letter of a text in the program", [](std::string& b) { Flip(b, Find(b, "Display information about"), 0x20); }},
+    {"the program's last byte", [](std::string& b) { Flip(b, ProgramEnd(b) - 1, 0x80); }},
+    {"20 bytes of the installer", [](std::string& b) { wrappertest::FlipData(b, "Setup.exe", 64, 20); }},
+    {"the installer's last byte", [](std::string& b) { Flip(b, LastByteOf(b, "Setup.exe"), 0x01); }},
+    {"a byte of the splash picture", [](std::string& b) { wrappertest::FlipData(b, "splash.bmp", 100, 1); }},
+    {"the partner file's first byte", [](std::string& b) { wrappertest::FlipData(b, "Channel.dat", 0, 1); }},
+    {"a bit of the checks entry's name", [](std::string& b) { Flip(b, ChecksName(b) + 3, 0x01); }},
+    {"the checks entry's name ending early", [](std::string& b) { Flip(b, ChecksName(b) + 8, 'c'); }},
+    {"a bit of the checks entry's name and 20 bytes of the installer",
+     [](std::string& b) {
+         Flip(b, ChecksName(b) + 10, 0x04);
+         wrappertest::FlipData(b, "Setup.exe", 64, 20);
+     }},
+};
+
+TEST_F(WrapperChecksTest, ADamagedDownloadChangesNothing) {
+    MakePackage();
+    const std::string whole = Pack();
+    for (const DamageShape& shape : kShapes) {
+        SCOPED_TRACE(shape.what);
+        std::string bytes = whole;
+        shape.apply(bytes);
+        const bool damaged = bytes != whole;
+        for (const bool verySilent : {false, true}) {
+            const ProgramRun run =
+                RunWrapped(bytes, verySilent ? std::vector<std::string>{"/verysilent"} : std::vector<std::string>{});
+            EXPECT_EQ(run.exitCode, 0);
+            EXPECT_EQ(run.errors.find(kDamagedBox) != std::string::npos, damaged) << run.errors;
+            EXPECT_EQ(PartnerStored(), !damaged);
+            EXPECT_EQ(AnyPartnerFolder(), !damaged);
+            EXPECT_EQ(InstallerRan(), !damaged);
+            EXPECT_FALSE(AnyCopyLeft());
+        }
+        const ProgramRun info = RunWrapped(bytes, {"/i"});
+        EXPECT_EQ(info.errors.find("Checks: DAMAGED") != std::string::npos, damaged) << info.errors;
+        EXPECT_EQ(info.errors.find(kProgramCheckedLine) != std::string::npos, !damaged) << info.errors;
+    }
+}
+
+// A package made by the tool before its checks held the program runs under the wrapper of now as it
+// did: entries checked, the program part not.
+TEST_F(WrapperChecksTest, APackageOfBeforeTheProgramCheckRuns) {
+    const std::string program = testenv::ReadFile(PARCELO_BINARY);
+    const std::vector<ziplite::Entry> entries = {
+        {"Channel.dat", "partner data"},
+        {"settings.txt", wrappertest::Settings({"APPLICATION_ID=2", "CHANNEL_ID=4", "SPLASH_TIME=0"})},
+        {"Setup.exe", testenv::ReadFile(RECORDING_INSTALLER)}};
+    const std::string bytes = ziplite::BuildPlainCheckedWrapped(program, entries);
+    ProgramRun run = RunWrapped(bytes, {"/verysilent"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.errors.empty()) << run.errors;
+    EXPECT_TRUE(PartnerStored());
+    EXPECT_TRUE(InstallerRan());
+    run = RunWrapped(bytes, {"/i"});
+    EXPECT_NE(run.errors.find("Checks: every entry is whole\n"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find(kProgramCheckedLine), std::string::npos) << run.errors;
+    // Its entries are still checked.
+    std::string damaged = bytes;
+    wrappertest::FlipData(damaged, "Setup.exe", 30, 1);
+    run = RunWrapped(damaged, {"/verysilent"});
+    EXPECT_NE(run.errors.find(kDamagedBox), std::string::npos) << run.errors;
+    EXPECT_FALSE(InstallerRan());
+}
+
+// A wrapper program of before the program check would call every package of the tool now damaged:
+// the tool refuses it, saying why, and writes nothing.
+TEST_F(WrapperChecksTest, TheToolRefusesAnOlderWrapperProgram) {
+    MakePackage();
+    std::string older = testenv::ReadFile(PARCELO_BINARY);
+    Flip(older, Find(older, kProgramCheckedLine), 0x20);  // "checks" for "Checks": the line is gone
+    const fs::path program = testenv::WriteFile("older-parcelo", older);
+    const ProgramRun made = RunProgram(
+        {MAKE_WRAPPER_BINARY, program.string(), (folder / "package").string(), "-o", (folder / "out").string()});
+    EXPECT_EQ(made.exitCode, 1);
+    EXPECT_NE(made.errors.find("is an older wrapper program, whose checks do not cover the program itself"),
+              std::string::npos)
+        << made.errors;
+    EXPECT_FALSE(fs::exists(folder / "out"));
+}
+
+}  // namespace
