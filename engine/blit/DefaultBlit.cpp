@@ -104,6 +104,10 @@ const uint8_t* InverseTable(const CPalette& table, uint32_t kind) {
     return table.GetKind() == kind && table.HasData() ? table.GetData() : nullptr;
 }
 
+// The blend factor of an opaque source pixel once SelectAlphaRow has chosen the type's row: the
+// type's alpha byte.
+int GlobalFactor() { return CurrentAlphaRow[255]; }
+
 }  // namespace
 
 bool SelectAlphaRow(const CBlitType& type) {
@@ -144,9 +148,18 @@ namespace {
 template <int DestinationSize>
 void Blit8ToDeep(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,
                  CBlitType& type) {
-    SelectAlphaRow(type);
+    const bool blend = SelectAlphaRow(type);
     const uint8_t* colours = ColoursFor(source, type);
     if (colours == nullptr) {
+        return;
+    }
+    if (DestinationSize == 4 && blend) {
+        const int factor = GlobalFactor();
+        ForEachRow(source, sr, destination, dr, [colours, factor](uint8_t* d, const uint8_t* s, int width) {
+            for (int x = 0; x < width; ++x, d += 4) {
+                Blend24(d, colours + 3 * s[x], factor);
+            }
+        });
         return;
     }
     ForEachRow(source, sr, destination, dr, [colours](uint8_t* d, const uint8_t* s, int width) {
@@ -215,7 +228,18 @@ void Blit16To24(CFrameInterface& source, const CRect& sr, CFrameInterface& desti
 
 void Blit16To32(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,
                 CBlitType& type) {
-    SelectAlphaRow(type);
+    if (SelectAlphaRow(type)) {
+        const int factor = GlobalFactor();
+        ForEachRow(source, sr, destination, dr, [factor](uint8_t* d, const uint8_t* s, int width) {
+            for (int x = 0; x < width; ++x, d += 4) {
+                const uint32_t p = LoadPixel16(s + 2 * x);
+                const uint8_t bgr[3] = {static_cast<uint8_t>((p & 31) << 3), static_cast<uint8_t>(((p >> 5) & 63) << 2),
+                                        static_cast<uint8_t>((p >> 11) << 3)};
+                Blend24(d, bgr, factor);
+            }
+        });
+        return;
+    }
     ForEachRow(source, sr, destination, dr,
                [](uint8_t* d, const uint8_t* s, int width) { SpanConvert16To32Loop(d, s, width); });
 }
@@ -252,7 +276,15 @@ void Blit24To24(CFrameInterface& source, const CRect& sr, CFrameInterface& desti
 
 void Blit24To32(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,
                 CBlitType& type) {
-    SelectAlphaRow(type);
+    if (SelectAlphaRow(type)) {
+        const int factor = GlobalFactor();
+        ForEachRow(source, sr, destination, dr, [factor](uint8_t* d, const uint8_t* s, int width) {
+            for (int x = 0; x < width; ++x, s += 3, d += 4) {
+                Blend24(d, s, factor);
+            }
+        });
+        return;
+    }
     ForEachRow(source, sr, destination, dr, [](uint8_t* d, const uint8_t* s, int width) {
         for (int x = 0; x < width; ++x, s += 3, d += 4) {
             d[0] = s[0];
@@ -297,8 +329,26 @@ void Blit32To24(CFrameInterface& source, const CRect& sr, CFrameInterface& desti
 
 void Blit32To32(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,
                 CBlitType& type) {
-    SelectAlphaRow(type);
-    CopyRows(source, sr, destination, dr, 4);
+    if (!SelectAlphaRow(type)) {
+        CopyRows(source, sr, destination, dr, 4);
+        return;
+    }
+    // Below 1.0 the pixels blend as onto a 24-bit destination; the destination keeps its alpha byte.
+    const int32_t* scale = CurrentAlphaRow;
+    ForEachRow(source, sr, destination, dr, [scale](uint8_t* d, const uint8_t* s, int width) {
+        for (int x = 0; x < width; ++x, s += 4, d += 4) {
+            const int a = s[3];
+            if (a <= 5) {
+                continue;
+            }
+            const int e = scale[a];
+            if (e >= 251) {
+                std::memcpy(d, s, 3);
+            } else {
+                Blend24(d, s, e);
+            }
+        }
+    });
 }
 
 void BlitRle8To8(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,

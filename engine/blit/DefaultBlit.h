@@ -17,7 +17,8 @@ public:
 void RegisterSharedBlitters(CBlitType& type);
 
 // Plain sources. A routine whose blend factor is not exactly 1.0 points CurrentAlphaRow at its
-// alpha byte's row first.
+// alpha byte's row first. On a 32-bit destination a factor below 1.0 blends every source pixel
+// into the destination by it, whatever the source's depth; the destination keeps its alpha byte.
 void Blit8To8(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
               const CRect& destinationRect, CBlitType& type);
 void Blit8To16(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
@@ -51,7 +52,8 @@ void Blit24To32(CFrameInterface& source, const CRect& sourceRect, CFrameInterfac
 // Blends by each source pixel's alpha byte (times the blend factor when it is not 1.0).
 void Blit32To24(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
                 const CRect& destinationRect, CBlitType& type);
-// Copies whole pixels, the alpha byte with them; the blend factor is not applied.
+// Copies whole pixels, the alpha byte with them, at blend factor 1.0; below it, blends by each
+// source pixel's alpha byte times the factor, as Blit32To24 does.
 void Blit32To32(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
                 const CRect& destinationRect, CBlitType& type);
 

@@ -83,6 +83,12 @@ void CMainMenuDialog::Update(float seconds) {
     CJDialog::Update(seconds);
 }
 
+void CMainMenuDialog::OnShowChanged(bool shown) {
+    if (shown && playButton != nullptr) {
+        ActivateChild(playButton);
+    }
+}
+
 void CMainMenuDialog::ShowUpdateReminder() {
     auto ownedBox = std::make_unique<CJMessageWindow>(this, kReminderTitle.GetText(), kReminderText.GetText(),
                                                       kMaybeLater.GetText(), nullptr);

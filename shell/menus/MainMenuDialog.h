@@ -18,6 +18,9 @@ public:
     // The update reminder, then the dialog's update.
     void Update(float seconds) override;
     void Notify(CJWindow* child, WindowNotice code) override;
+    // Shown again after a dialog opened in its place: "Play Game" is the active child again, so
+    // Enter plays as it does when the menu first opens.
+    void OnShowChanged(bool shown) override;
 
     CMenuArmButton* GetPlayButton() const { return playButton; }
     CMenuArmButton* GetStatisticsButton() const { return statisticsButton; }

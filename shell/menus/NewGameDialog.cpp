@@ -1,8 +1,12 @@
 // The new-game and resume dialogs.
 #include "shell/menus/NewGameDialog.h"
 
+#include <cmath>
+
 #include "engine/core/LocalizedString.h"
+#include "engine/graphics/Color.h"
 #include "engine/graphics/Font.h"
+#include "engine/graphics/Frame.h"
 #include "engine/graphics/Sequence.h"
 #include "engine/ui/JContainer.h"
 #include "engine/ui/JStaticText.h"
@@ -37,6 +41,41 @@ constexpr int kResumeTextWidth = 500;
 // Where the new-game dialog stands once it is first drawn.
 constexpr int kNewGameTop = 32;
 
+// The plate behind a start button's label: its room around the text and its two shades.
+constexpr int kPlatePadding = 2;
+const CColor kLightPlate(236, 240, 250, 255);
+const CColor kDarkPlate(12, 14, 24, 255);
+
+double Linear(int channel) {
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double RelativeLuminance(const CColor& c) {
+    return 0.2126 * Linear(c.GetRed()) + 0.7152 * Linear(c.GetGreen()) + 0.0722 * Linear(c.GetBlue());
+}
+
+// Whether the font draws the text dark: the colour of the most opaque pixel of its first glyph
+// stands further from white than from black.
+bool IsDarkText(CFont& font, const char* text) {
+    CFrame* glyph = text != nullptr && text[0] != '\0' ? font.GetGlyph(static_cast<uint8_t>(text[0])) : nullptr;
+    if (glyph == nullptr) {
+        return true;
+    }
+    CColor ink(0, 0, 0, 0);
+    for (int y = glyph->GetOffsetY(); y < glyph->GetOffsetY() + glyph->GetHeight(); ++y) {
+        for (int x = glyph->GetOffsetX(); x < glyph->GetOffsetX() + glyph->GetWidth(); ++x) {
+            CColor c;
+            if (glyph->GetPixelColor(x, y, &c) && c.GetAlpha() > ink.GetAlpha()) {
+                ink = c;
+            }
+        }
+    }
+    // Against white: 1.05 / (L + 0.05); against black: (L + 0.05) / 0.05.
+    const double l = RelativeLuminance(ink) + 0.05;
+    return 1.05 / l > l / 0.05;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -52,8 +91,28 @@ void CStartRoundButton::Draw(CFrameInterface* surface) {
     if (surface == nullptr || font == nullptr) {
         return;
     }
-    font->DrawText(surface, GetContentWidth() - GetMargin(), GetContentHeight() - GetMargin() - FontHeightOf(font),
-                   label.GetText(), Justify::Right, 0);
+    // The pictures run from black to white: the label stands on a plate of its own, light under a
+    // dark font and dark under a light one.
+    const CRect plate = GetLabelPlate();
+    surface->FillRect(plate, IsDarkText(*font, label.GetText()) ? kLightPlate : kDarkPlate);
+    // On an 8-bit screen the palette leaves the glyphs' blended edges grey, and brightening lightens
+    // them further: there the label is struck twice, which deepens them.
+    const int passes = surface->GetBitsPerPixel() == 8 ? 2 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        font->DrawText(surface, plate.right - kPlatePadding, plate.top + kPlatePadding, label.GetText(), Justify::Right,
+                       0);
+    }
+}
+
+CRect CStartRoundButton::GetLabelPlate() const {
+    const CFont* font = GetFont();
+    if (font == nullptr) {
+        return CRect();
+    }
+    const int right = GetContentWidth() - GetMargin();
+    const int top = GetContentHeight() - GetMargin() - FontHeightOf(font);
+    return CRect(right - font->GetTextWidth(label.GetText()) - kPlatePadding, top - kPlatePadding,
+                 right + kPlatePadding, top + FontHeightOf(font) + kPlatePadding);
 }
 
 // ---------------------------------------------------------------------------------------------

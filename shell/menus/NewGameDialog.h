@@ -15,8 +15,8 @@ class CGameHost;
 class CJCheckButton;
 class CJStaticText;
 
-// One starting point: the checkpoint's picture with its label in the bottom right corner. A locked
-// one looks dimmed and still takes clicks.
+// One starting point: the checkpoint's picture with its label in the bottom right corner, on a plate
+// that keeps it readable over any picture. A locked one looks dimmed and still takes clicks.
 class CStartRoundButton : public CJButton {
 public:
     CStartRoundButton(CJWindow* parent, const char* label);
@@ -25,6 +25,8 @@ public:
     void Draw(CFrameInterface* surface) override;
 
     const CString& GetLabel() const { return label; }
+    // Where the label's plate lies in the button: around the label in the bottom right corner.
+    CRect GetLabelPlate() const;
 
 private:
     CString label;

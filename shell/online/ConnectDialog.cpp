@@ -10,6 +10,7 @@
 #include "engine/ui/JCallback.h"
 #include "engine/ui/JMessageWindow.h"
 #include "engine/ui/JStaticText.h"
+#include "platform/NetworkState.h"
 #include "platform/Window.h"
 #include "shell/online/InternetClient.h"
 #include "shell/online/WinInetClient.h"
@@ -34,8 +35,14 @@ const CLocalizedString kHelpText(
     "Pressing the Dial button below will attempt to connect to the Internet.  After you are connected to the "
     "Internet, press the \"I'm Connected\" button.\n\nIf the Dial button does not successfully start your Internet "
     "connection:\n\n 1) Minimize Caromble by clicking the button in the upper right corner of the screen\n 2) "
-    "Connect to the Internet as you normally would\n 3) Return to Caromble by clicking on \"Caromble\" in the task "
-    "bar at the bottom of your screen\n 4) Press the \"I'm Connected\" button to continue.\n\n",
+    "Connect to the Internet as you normally would\n 3) Return to Caromble by switching to its window\n 4) Press "
+    "the \"I'm Connected\" button to continue.\n\n",
+    nullptr);
+// What the dial button says where the system has no dial-up connection of its own to start.
+const CLocalizedString kNoDialTitle("Dial My Internet Service", nullptr);
+const CLocalizedString kNoDialText(
+    "This computer connects to the Internet through the system's own network settings.  Connect there, then "
+    "press the \"I'm Connected\" button.",
     nullptr);
 
 constexpr const char* kAlwaysConnectedKey = "Always Connected";
@@ -241,6 +248,12 @@ void CConnectWatcher::Notify(CJWindow* child, WindowNotice code) {
         dialButton->SetEnabled(true);
         dialButton->Show(true, false);
     } else if (child == dialButton) {
+        // Without a dial-up connection of the system's own to start, the player is told where to connect.
+        if (!platform::CanAutodial()) {
+            CJWindow* owner = GetParent() != nullptr ? GetParent() : this;
+            owner->ShowMessageBox(kNoDialTitle.GetText().GetText(), kNoDialText.GetText().GetText());
+            return;
+        }
         (void)GetWinInetClient().Autodial();
     } else {
         CJWindow::Notify(child, code);

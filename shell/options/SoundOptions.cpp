@@ -37,6 +37,8 @@ constexpr float kEffectsHigh = 1.0f;
 // The single-precision value nearest 1 / 6666.
 constexpr float kEffectsPerPosition = 0.000150015f;
 constexpr int kMasterSliderWidth = 125;
+// The room right of the sliders, in layout units: twice the default margin of four.
+constexpr int kSliderRoomUnits = 8;
 
 // The settings of one row.
 struct RowKeys {
@@ -148,7 +150,9 @@ CSoundOptionsDialog::CSoundOptionsDialog(CJWindow* parent) : CJDialog(parent, kT
     // The master slider sets the width of the sliders and of the option rows.
     const Row& master = rows[Index(SoundRow::Master)];
     master.slider->SetWidth(kMasterSliderWidth);
-    GrowToFit(master.slider, kDefaultGap);
+    // The frame's edge takes most of the default margin: the sliders, and a thumb at the track's end
+    // with its focus outline, keep twice it from the dialog's right edge.
+    GrowToFit(master.slider, kSliderRoomUnits);
     for (const Row& row : rows) {
         row.slider->SetWidth(master.slider->GetWidth());
     }

@@ -219,7 +219,10 @@ CPlayersPage::~CPlayersPage() {
 
 void CPlayersPage::AddColumns() {
     AddColumnsTo(header, kPlayerColumns);
-    header->SetFixedTotalWidth(header->GetWidth());
+    // The list box draws its rows inside its bevel, a layout unit and a pixel in from either side:
+    // the stretched last column ends there, so its right-aligned numbers keep their inset from the
+    // list's border as every other column's do from its neighbour.
+    header->SetFixedTotalWidth(header->GetWidth() - 2 * (header->GetLayoutUnit() + 1));
     header->LayoutColumns();
     header->SetSortColumn(0);
 }

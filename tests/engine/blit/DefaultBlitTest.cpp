@@ -108,6 +108,14 @@ uint32_t RoundedBlend(uint32_t d, uint32_t s, int alphaByte) {
 
 int AlphaByteOfFactor(float alpha) { return static_cast<int>(std::nearbyint(alpha * 255.0f)); }
 
+// d + (s - d) x f / 255, truncated toward zero.
+void ExpectedBlend24(uint8_t* d, const uint8_t* s, int f) {
+    for (int c = 0; c < 3; ++c) {
+        const double moved = static_cast<double>((s[c] - d[c]) * f) / 255.0;
+        d[c] = static_cast<uint8_t>(d[c] + static_cast<int>(std::trunc(moved)));
+    }
+}
+
 class DefaultBlitTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -264,6 +272,22 @@ TEST_F(DefaultBlitTest, Blit8ToDeepUsesTheSourcePaletteThenTheGamePalette) {
             }
         }
     }
+    // Below 1.0 a 32-bit destination blends the palette colour in; a 24-bit one takes it whole.
+    for (int bits : {24, 32}) {
+        auto source = MakeRawFrame(1, 1, 8, {3});
+        source->CreateOwnPalette();
+        source->GetPalette()->SetEntry(3, 100, 255, 0);
+        Bytes before = {200, 10, 100};
+        if (bits == 32) {
+            before.push_back(77);
+        }
+        auto destination = MakeRawFrame(1, 1, bits, before);
+        TestBlit type;
+        type.SetAlpha(0.4f);
+        bits == 24 ? Blit8To24(*source, CRect(0, 0, 1, 1), *destination, CRect(0, 0, 1, 1), type)
+                   : Blit8To32(*source, CRect(0, 0, 1, 1), *destination, CRect(0, 0, 1, 1), type);
+        EXPECT_EQ(PixelBytes(*destination), bits == 24 ? (Bytes{0, 255, 100}) : (Bytes{120, 108, 100, 77})) << bits;
+    }
     // With no colour table at all nothing is drawn.
     GetGamePalette().Free();
     auto source = MakeRawFrame(2, 1, 8, {5, 6});
@@ -300,24 +324,31 @@ TEST_F(DefaultBlitTest, ConversionsToEightBitDrawNothingWithoutTheirTables) {
 }
 
 TEST_F(DefaultBlitTest, SixteenBitExpandsWithZeroLowBits) {
+    const auto expand = [](const uint8_t* s, uint8_t* bgr) {
+        const uint32_t p = Load16(s);
+        bgr[0] = static_cast<uint8_t>((p & 31) << 3);
+        bgr[1] = static_cast<uint8_t>(((p >> 5) & 63) << 2);
+        bgr[2] = static_cast<uint8_t>((p >> 11) << 3);
+    };
     for (float alpha : {1.0f, 0.2f}) {
         CheckRoutine(
-            &Blit16To24, 16, 24, alpha,
-            [](uint8_t* d, const uint8_t* s, int, int) {
-                const uint32_t p = Load16(s);
-                d[0] = static_cast<uint8_t>((p & 31) << 3);
-                d[1] = static_cast<uint8_t>(((p >> 5) & 63) << 2);
-                d[2] = static_cast<uint8_t>((p >> 11) << 3);
-            },
+            &Blit16To24, 16, 24, alpha, [expand](uint8_t* d, const uint8_t* s, int, int) { expand(s, d); },
             Geometry{5, 3}, 9);
+    }
+    // On a 32-bit destination a factor below 1.0 blends the expanded colour in.
+    for (float alpha : {1.0f, 0.2f, 0.4f, 0.0f}) {
+        const int a = AlphaByteOfFactor(alpha);
         CheckRoutine(
             &Blit16To32, 16, 32, alpha,
-            [](uint8_t* d, const uint8_t* s, int, int) {
-                const uint32_t p = Load16(s);
-                d[0] = static_cast<uint8_t>((p & 31) << 3);
-                d[1] = static_cast<uint8_t>(((p >> 5) & 63) << 2);
-                d[2] = static_cast<uint8_t>((p >> 11) << 3);
-                d[3] = 255;
+            [expand, alpha, a](uint8_t* d, const uint8_t* s, int, int) {
+                uint8_t bgr[3];
+                expand(s, bgr);
+                if (alpha == 1.0f) {
+                    std::memcpy(d, bgr, 3);
+                    d[3] = 255;
+                } else {
+                    ExpectedBlend24(d, bgr, a);
+                }
             },
             Geometry{5, 3}, 10);
     }
@@ -352,24 +383,61 @@ TEST_F(DefaultBlitTest, CopiesBetweenDeepFormats) {
         CheckRoutine(
             &Blit24To24, 24, 24, alpha, [](uint8_t* d, const uint8_t* s, int, int) { std::memcpy(d, s, 3); },
             Geometry{6, 3}, 13);
-        CheckRoutine(
-            &Blit32To32, 32, 32, alpha, [](uint8_t* d, const uint8_t* s, int, int) { std::memcpy(d, s, 4); },
-            Geometry{6, 3}, 14);
-        CheckRoutine(
-            &Blit24To32, 24, 32, alpha,
-            [](uint8_t* d, const uint8_t* s, int, int) {
-                std::memcpy(d, s, 3);
-                d[3] = 255;
-            },
-            Geometry{6, 3}, 15);
     }
+    CheckRoutine(
+        &Blit32To32, 32, 32, 1.0f, [](uint8_t* d, const uint8_t* s, int, int) { std::memcpy(d, s, 4); }, Geometry{6, 3},
+        14);
+    CheckRoutine(
+        &Blit24To32, 24, 32, 1.0f,
+        [](uint8_t* d, const uint8_t* s, int, int) {
+            std::memcpy(d, s, 3);
+            d[3] = 255;
+        },
+        Geometry{6, 3}, 15);
 }
 
-// d + (s - d) x f / 255, truncated toward zero.
-void ExpectedBlend24(uint8_t* d, const uint8_t* s, int f) {
-    for (int c = 0; c < 3; ++c) {
-        const double moved = static_cast<double>((s[c] - d[c]) * f) / 255.0;
-        d[c] = static_cast<uint8_t>(d[c] + static_cast<int>(std::trunc(moved)));
+// A factor below 1.0 works on a 32-bit destination as on the others: a picture drawn at 40 % shows
+// the destination through it. The destination's alpha byte stays.
+TEST_F(DefaultBlitTest, ThirtyTwoBitDestinationsBlendByTheFactor) {
+    Bytes source32 = NoiseBytes(static_cast<size_t>(20) * 7 * 4, 19);
+    const uint8_t special[] = {0, 1, 5, 6, 128, 250, 251, 252, 253, 255};
+    for (size_t i = 0; i < sizeof special; ++i) {
+        source32[i * 4 * 3 + 3] = special[i];
+    }
+    for (float alpha : {0.4f, 0.5f, 0.99f, 0.1f, 0.0f}) {
+        const int a = AlphaByteOfFactor(alpha);
+        CheckRoutine(
+            &Blit24To32, 24, 32, alpha, [a](uint8_t* d, const uint8_t* s, int, int) { ExpectedBlend24(d, s, a); },
+            Geometry{6, 3}, 15);
+        CheckRoutine(
+            &Blit32To32, 32, 32, alpha,
+            [a](uint8_t* d, const uint8_t* s, int, int) {
+                if (s[3] <= 5) {
+                    return;
+                }
+                const int e = s[3] * a / 255;
+                if (e >= 251) {
+                    std::memcpy(d, s, 3);
+                } else {
+                    ExpectedBlend24(d, s, e);
+                }
+            },
+            Geometry{17, 3}, 0, source32);
+    }
+    // A worked example: destination (200, 10, 100), source (0, 255, 100) at 0.4 (alpha byte 102):
+    // -200 x 102 / 255 = -80 and 245 x 102 / 255 = 98.
+    for (int bits : {24, 32}) {
+        Bytes pixel = {0, 255, 100};
+        if (bits == 32) {
+            pixel.push_back(255);
+        }
+        auto source = MakeRawFrame(1, 1, bits, pixel);
+        auto destination = MakeRawFrame(1, 1, 32, {200, 10, 100, 77});
+        TestBlit type;
+        type.SetAlpha(0.4f);
+        bits == 24 ? Blit24To32(*source, CRect(0, 0, 1, 1), *destination, CRect(0, 0, 1, 1), type)
+                   : Blit32To32(*source, CRect(0, 0, 1, 1), *destination, CRect(0, 0, 1, 1), type);
+        EXPECT_EQ(PixelBytes(*destination), (Bytes{120, 108, 100, 77})) << bits;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/core/FileNameList.h"
 #include "engine/graphics/Sequence.h"
+#include "engine/input/TypedCodes.h"
 #include "engine/object/ArrayProperties.h"
 #include "engine/ui/JButton.h"
 #include "engine/ui/JMessageWindow.h"
@@ -24,6 +25,7 @@
 #include "shell/menus/MenuButtons.h"
 #include "shell/online/ConnectDialog.h"
 #include "shell/options/OptionsDialog.h"
+#include "shell/players/PlayerDialogs.h"
 #include "shell/players/StatsDialog.h"
 #include "tests/shell/BuiltSetGameTest.h"
 #include "tests/shell/menus/MenuDriving.h"
@@ -215,6 +217,46 @@ TEST_F(MainMenuTest, ButtonsSlideInOneAfterAnotherFlipThenOpenTheirDialogsInPlac
         closing = closing || message.type == platform::MessageType::Close;
     }
     EXPECT_TRUE(closing);
+}
+
+// Back from the dialog a menu button opened in its place, the menu has "Play Game" active again:
+// Enter plays, whichever button was clicked last.
+TEST_F(MainMenuTest, BackInTheMenuEnterPlaysAgain) {
+    CGame* game = Start();
+    CMainMenuDialog* menu = GetOpenMainMenu();
+    ASSERT_NE(menu, nullptr);
+    Step(game, 160);
+    struct Case {
+        const char* name;
+        CMenuArmButton* button;
+    };
+    const Case cases[] = {{"Statistics", menu->GetStatisticsButton()}, {"Options", menu->GetOptionsButton()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Click(game, c.button);
+        auto* opened = dynamic_cast<CJDialog*>(Front(game));
+        ASSERT_NE(opened, nullptr);
+        ASSERT_NE(opened, menu);
+        EXPECT_EQ(opened->GetReplacedWindow(), menu);
+        EXPECT_TRUE(opened->Close());
+        Step(game);
+        ASSERT_EQ(Front(game), menu);
+        EXPECT_TRUE(menu->IsShown());
+        EXPECT_TRUE(menu->GetPlayButton()->IsActive());
+        EXPECT_TRUE(menu->GetPlayButton()->HasFocus());
+        Type(game, static_cast<uint8_t>(CodeOf(TypedKey::Enter)));
+        Step(game);
+        auto* select = dynamic_cast<CSelectPlayerDialog*>(Front(game));
+        ASSERT_NE(select, nullptr) << "Enter plays";
+        EXPECT_TRUE(select->Close());
+        Step(game);
+        ASSERT_EQ(Front(game), menu);
+    }
+    // A focused button still clicks with Enter: the toolkit's rule stands within the shown menu.
+    menu->ActivateChild(menu->GetOptionsButton());
+    Type(game, static_cast<uint8_t>(CodeOf(TypedKey::Enter)));
+    Step(game);
+    EXPECT_NE(dynamic_cast<COptionsDialog*>(Front(game)), nullptr);
 }
 
 // With the counter at 1 when the program starts, the load makes it 0 and the reminder opens as soon

@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include "engine/core/Settings.h"
+
 #include "engine/ui/JButton.h"
+#include "engine/ui/JMessageWindow.h"
 #include "engine/ui/JStaticText.h"
 #include "tests/shell/online/OnlineDialogTestSupport.h"
 
 namespace {
 
 using onlinetest::CCountingCallback;
+using onlinetest::FindChildOf;
 using onlinetest::FindText;
 
 class ConnectDialogTest : public onlinetest::OnlineDialogTest {
@@ -77,7 +81,10 @@ TEST_F(ConnectDialogTest, NotConnectedWaitsForTheConfirmation) {
     // "I'm Connected" in the help view restores the main view, then runs the completion.
     watcher->Notify(watcher->GetHelpButton(), WindowNotice::Invoked);
     watcher->Notify(watcher->GetDialButton(), WindowNotice::Invoked);
-    EXPECT_EQ(calls, 0) << "dialling does nothing here";
+    EXPECT_EQ(calls, 0) << "dialling connects nothing here";
+    if (auto* box = FindChildOf<CJMessageWindow>(root.get())) {
+        box->Notify(FindText(box, "OK"), WindowNotice::Invoked);
+    }
     watcher->Notify(watcher->GetConnectedButton(), WindowNotice::Invoked);
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(IsInternetConnected());
@@ -95,6 +102,45 @@ TEST_F(ConnectDialogTest, NotConnectedWaitsForTheConfirmation) {
     EXPECT_TRUE(watcher->GetHelpButton()->IsEnabled());
     watcher->Notify(watcher->GetConnectedButton(), WindowNotice::Invoked);
     EXPECT_EQ(calls, 2);
+}
+
+// The help view speaks of what a player here does, and the dial button, with no dial-up connection
+// of the system's own to start, says in a box where the computer connects.
+TEST_F(ConnectDialogTest, TheHelpViewAndTheDialButtonTellWhereToConnect) {
+    int calls = 0;
+    CConnectDialog* dialog = Open(&calls);
+    CConnectWatcher* watcher = dialog->GetWatcher();
+    root->Update(0.02f);
+    watcher->Notify(watcher->GetHelpButton(), WindowNotice::Invoked);
+    const std::string help = watcher->GetMessageText()->GetText();
+    EXPECT_EQ(help.find("task bar"), std::string::npos) << help;
+    EXPECT_NE(help.find("switching to its window"), std::string::npos) << help;
+    ASSERT_EQ(FindChildOf<CJMessageWindow>(root.get()), nullptr);
+
+    watcher->Notify(watcher->GetDialButton(), WindowNotice::Invoked);
+    auto* box = FindChildOf<CJMessageWindow>(root.get());
+    ASSERT_NE(box, nullptr) << "the dial shows what it does";
+    EXPECT_STREQ(box->GetText(), "Dial My Internet Service");
+    const auto* text = FindChildOf<CJStaticText>(box);
+    ASSERT_NE(text, nullptr);
+    // As shown, word-wrapped: compared with each run of blanks and line breaks as one blank.
+    std::string shown;
+    for (const char* c = text->GetText(); *c != '\0'; ++c) {
+        const bool blank = *c == ' ' || *c == '\n';
+        if (!blank || shown.empty() || shown.back() != ' ') {
+            shown += blank ? ' ' : *c;
+        }
+    }
+    EXPECT_EQ(shown,
+              "This computer connects to the Internet through the system's own network settings. Connect there, then "
+              "press the \"I'm Connected\" button.");
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(IsInternetConnected());
+    // Its OK closes it.
+    box->Notify(FindText(box, "OK"), WindowNotice::Invoked);
+    root->Update(0.02f);
+    EXPECT_EQ(FindChildOf<CJMessageWindow>(root.get()), nullptr);
+    EXPECT_TRUE(watcher->GetDialButton()->IsShown()) << "the help view stays";
 }
 
 TEST_F(ConnectDialogTest, WithoutACompletionTheConfirmationIsDisabled) {

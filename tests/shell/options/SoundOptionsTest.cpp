@@ -157,6 +157,14 @@ TEST_F(SoundOptionsTest, DialogShowsTheSettingsWithSlidersOnTheirTracks) {
         // The dialog holds all of them.
         EXPECT_LE(dialog->GetDoneButton()->GetRect().bottom, dialog->GetHeight());
         EXPECT_LE(dialog->GetFasterButton()->GetRect().right, dialog->GetWidth());
+        // The sliders, and a thumb at the end of its track with its focus outline, stand clear of the
+        // frame's right edge by twice the margin.
+        for (const SoundRow row : {SoundRow::Master, SoundRow::Effects, SoundRow::Music}) {
+            const CJSlider* slider = dialog->GetSlider(row);
+            EXPECT_GE(dialog->GetWidth() - slider->GetRect().right, 2 * dialog->GetMargin());
+            EXPECT_GE(dialog->GetWidth() - (slider->GetRect().left + slider->GetThumbRect().right + 1),
+                      2 * dialog->GetMargin() - 1);
+        }
         Click(dialog->GetDoneButton());
         ASSERT_EQ(game->GetRootWindow()->CountChildren(), 0);
     }

@@ -367,6 +367,34 @@ TEST_F(StatsDialogTest, FromTheMenuThePlayersPageShowsAndCloseGoesBackToTheMenu)
     EXPECT_FALSE(game->IsSceneHidden());
 }
 
+// The list box draws its rows a layout unit and a pixel inside its bevel: every page's columns end
+// inside the bevel on the right too, the players page's stretched last column right at it, so a
+// right-aligned number keeps the header's text inset from the border.
+TEST_F(StatsDialogTest, EveryColumnEndsInsideTheListsBorder) {
+    Start();
+    AddPlayer("Zed", {{1, 5000}});
+    CStatsDialog* dialog = OpenFromMenu();
+    ASSERT_NE(dialog, nullptr);
+    std::vector<CStatsPage*> pages = {dialog->GetPlayersPage()};
+    for (int filter = -1; filter < 4; ++filter) {
+        pages.push_back(dialog->GetHighScoresPage(filter));
+    }
+    for (CStatsPage* page : pages) {
+        ASSERT_NE(page, nullptr);
+        SCOPED_TRACE(page->GetText());
+        const CJHeader* header = page->GetHeader();
+        const CJListBox* list = page->GetListBox();
+        const int edge = list->GetLayoutUnit() + 1;
+        const int last = header->GetColumnCount() - 1;
+        const int end = edge + header->GetColumn(last)->left + header->GetColumnWidth(last);
+        EXPECT_LE(end, list->GetWidth() - edge);
+        if (page == dialog->GetPlayersPage()) {
+            EXPECT_EQ(end, list->GetWidth() - edge);
+            EXPECT_EQ(header->GetColumnWidth(last), 110 - 2 * edge) << "stretched to the inside of the list";
+        }
+    }
+}
+
 TEST_F(StatsDialogTest, HeaderClicksSortEveryColumn) {
     Start();
     AddPlayer("bob", {{2, 1234}, {0, 950}});
