@@ -376,7 +376,7 @@ TEST_F(StatsDialogTest, EveryColumnEndsInsideTheListsBorder) {
     CStatsDialog* dialog = OpenFromMenu();
     ASSERT_NE(dialog, nullptr);
     std::vector<CStatsPage*> pages = {dialog->GetPlayersPage()};
-    for (int filter = -1; filter < 4; ++filter) {
+    for (HighScoreFilter filter : kEveryFilter) {
         pages.push_back(dialog->GetHighScoresPage(filter));
     }
     for (CStatsPage* page : pages) {
