@@ -96,10 +96,14 @@ bool IsWindowsProgram(CZipLiteArchive& archive, const char* entryName) {
     return archive.ReadEntryStart(entryName, start, 2) == 2 && start[0] == 'M' && start[1] == 'Z';
 }
 
-// After a termination request: passes the signal on and gives the installer its time to end.
+// After a termination request: passes the signal on and gives the installer its time to end. The
+// terminal's Ctrl+C or hang-up goes to its whole foreground process group: an installer in ours has
+// had it already, and a second one would start its rollback again.
 void StopAndWait(platform::ProcessHandle process) {
     const int signal = platform::GetTerminationSignal();
-    (void)platform::StopProcess(process, signal != 0 ? signal : SIGTERM);
+    if (!platform::IsTerminationSignalFromTerminal() || !platform::SharesProcessGroup(process)) {
+        (void)platform::StopProcess(process, signal != 0 ? signal : SIGTERM);
+    }
     const uint32_t start = GetTickCount32();
     while (platform::IsProcessRunning(process) && GetTickCount32() - start < kStopWaitMilliseconds) {
         platform::SleepMilliseconds(kWaitPollMilliseconds);

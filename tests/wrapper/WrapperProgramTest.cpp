@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -73,6 +74,24 @@ ProgramRun WaitForProgram(pid_t pid) {
 }
 
 ProgramRun RunProgram(const std::vector<std::string>& arguments) { return WaitForProgram(StartProgram(arguments)); }
+
+// Starts the program as the session leader of a new pseudo-terminal, which it has as its controlling
+// terminal: a Ctrl+C typed there goes to its whole foreground process group, as from a shell that
+// runs it. The process id, or -1; *terminal is the terminal's other side, to type into.
+pid_t StartInTerminal(const std::vector<std::string>& arguments, int* terminal) {
+    std::vector<std::string> copies = arguments;
+    std::vector<char*> argv;
+    for (std::string& argument : copies) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    const pid_t pid = forkpty(terminal, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        execve(argv[0], argv.data(), environ);
+        _exit(127);
+    }
+    return pid;
+}
 
 // Waits for the file to appear (the wrapper reaching a step); false when the process ends first.
 bool WaitForFile(pid_t pid, const std::function<bool()>& appeared) {
@@ -550,6 +569,51 @@ TEST_F(WrapperProgramTest, ATerminationSignalDuringTheInstallerWaitsForItToEnd) 
         const ProgramRun run = WaitForProgram(pid);
         EXPECT_EQ(run.exitCode, 0) << run.errors;
         EXPECT_EQ(ReadWhole(folder / "rollback.txt"), std::string(name) + " present\n");
+        ExpectNoCopyLeft();
+    }
+}
+
+// The terminal's Ctrl+C reaches the installer in the wrapper's process group by itself: the wrapper
+// does not send it a second one. A signal sent to the wrapper alone is passed on, once.
+TEST_F(WrapperProgramTest, TheInstallerHasEachSignalOnce) {
+    fs::remove(folder / "package" / "Setup.exe");
+    AddFile("setup.exe",
+            "#!/bin/sh\n"
+            "trap 'echo INT >> signals.txt' INT\ntrap 'echo TERM >> signals.txt' TERM\n"
+            ": > installer-started\n"
+            "while [ ! -e finish ]; do sleep 0.05; done\n");
+    AddFile("settings.txt", wrappertest::Settings({"SPLASH_TIME=0"}));
+    const std::string program = Pack();
+    struct SignalCase {
+        const char* what;
+        std::function<void(pid_t wrapper, int terminal)> send;
+    };
+    const SignalCase cases[] = {
+        {"Ctrl+C in the terminal", [](pid_t, int terminal) { ASSERT_EQ(write(terminal, "\x03", 1), 1); }},
+        {"a signal to the wrapper alone", [](pid_t wrapper, int) { ASSERT_EQ(kill(wrapper, SIGINT), 0); }},
+    };
+    for (const SignalCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"signals.txt", "finish", "installer-started"}) {
+            fs::remove(folder / name);
+        }
+        int terminal = -1;
+        const pid_t pid = StartInTerminal({program, "/verysilent"}, &terminal);
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(WaitForFile(pid, [&] { return fs::exists(folder / "installer-started"); }));
+        c.send(pid, terminal);
+        ASSERT_TRUE(WaitForFile(pid, [&] { return !ReadWhole(folder / "signals.txt").empty(); }));
+        // A signal passed on follows within the wrapper's next look at the request (a tenth of a
+        // second); the installer goes on listening for a whole second before it is let end.
+        for (int i = 0; i < 100 && Lines(ReadWhole(folder / "signals.txt")).size() < 2; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        testenv::WriteFile(folder / "finish", "");
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        close(terminal);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(ReadWhole(folder / "signals.txt"), "INT\n");
         ExpectNoCopyLeft();
     }
 }
