@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "engine/core/Settings.h"
+#include "platform/TestSwitches.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/wrapper/WrapperTestSupport.h"
 #include "tools/make-wrapper/PackageCheck.h"
@@ -185,6 +186,12 @@ public:
 
     fs::path folder;
 };
+
+#ifdef PARCELO_SANITIZED
+constexpr bool kParceloSanitized = true;
+#else
+constexpr bool kParceloSanitized = false;
+#endif
 
 const std::vector<std::string> kSettings = {"APPLICATION_ID=2",
                                             "CHANNEL_ID=4",
@@ -525,6 +532,9 @@ TEST_F(WrapperProgramTest, ATerminationSignalDuringTheSplashStartsNothing) {
 // A signal during the copy stops it: the part copied goes, nothing starts, and the chunks after
 // the signal are never copied.
 TEST_F(WrapperProgramTest, ATerminationSignalDuringTheCopyStopsIt) {
+    if (!platform::AreTestSwitchesBuiltIn()) {
+        GTEST_SKIP() << "this build does not honour the test switches (the copy pause)";
+    }
     fs::remove(folder / "package" / "Setup.exe");
     AddFile("setup.exe", "#!/bin/sh\n: > installer-record.txt\n" + std::string(3u << 20, '#'));
     AddFile("settings.txt", wrappertest::Settings({"SPLASH_TIME=0", "SHOW_PROGRESS_BAR=TRUE"}));
@@ -997,13 +1007,16 @@ TEST_F(WrapperProgramTest, TheToolWarnsOfWhatTheWrapperReadsOtherwise) {
              "settings.txt: \"SPLASH_TIME=90000\": outside 0 to 60000 ms; the wrapper waits 60000 ms",
              "the splash window (splash.bmp with its border and bar) is 1100 x 600: larger than a 1024 x 768 screen",
              "the installer Setup.exe is a 32-bit x86 program",
-             "program is built with sanitizers",  // the test build
              "program is not stripped",
          }) {
         EXPECT_NE(run.errors.find(std::string("make-wrapper: warning: ") + warning), std::string::npos)
             << warning << "\n"
             << run.errors;
     }
+    // The wrapper program of a build with sanitizers is named as one; a plain build's is not.
+    EXPECT_EQ(run.errors.find("make-wrapper: warning: program is built with sanitizers") != std::string::npos,
+              kParceloSanitized)
+        << run.errors;
     EXPECT_TRUE((fs::status(folder / "out").permissions() & fs::perms::owner_exec) != fs::perms::none);
 }
 
