@@ -213,6 +213,12 @@ bool StopProcess(ProcessHandle handle, int signalNumber) {
     return found != g_processes.end() && !found->second.finished && kill(found->second.pid, signalNumber) == 0;
 }
 
+bool SharesProcessGroup(ProcessHandle handle) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto found = g_processes.find(handle);
+    return found != g_processes.end() && !found->second.finished && getpgid(found->second.pid) == getpgrp();
+}
+
 bool WaitForProcess(ProcessHandle handle, int* exitCode) {
     pid_t pid = 0;
     {

@@ -32,6 +32,10 @@ bool WaitForProcess(ProcessHandle handle, int* exitCode);
 // caller was sent, passed on); false for unknown or finished handles.
 bool StopProcess(ProcessHandle handle, int signalNumber = SIGTERM);
 
+// Whether the running process is in this process's process group, where a signal the terminal
+// sends to the group reaches it too; false for unknown or finished handles.
+bool SharesProcessGroup(ProcessHandle handle);
+
 // Forgets the handle; a process still running is reaped in the background.
 void CloseProcessHandle(ProcessHandle handle);
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,18 +44,48 @@ bool IsPrivateFolder(const std::string& path) {
     return ok;
 }
 
-// "caromble-<uid>" inside the base, made 0700 when missing; when that name is not a private folder
-// of ours, a fresh one made beside it (kept in fallback for the next call). Ends with "/"; empty
-// when neither can be had.
-std::string OwnFolderIn(const std::string& base, std::string& fallback) {
-    const std::string path = base + "/caromble-" + std::to_string(geteuid());
-    if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) {
-        if (IsPrivateFolder(path)) {
-            return path + "/";
+// A substitute "<path>-XXXXXX" that an earlier process made for a name someone else holds, when
+// one is still there and ours; empty when there is none.
+std::string EarlierSubstitute(const std::string& base, const std::string& path) {
+    const std::string prefix = path.substr(base.size() + 1) + "-";
+    DIR* folder = opendir(base.c_str());
+    if (folder == nullptr) {
+        return std::string();
+    }
+    std::string found;
+    while (const dirent* entry = readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+            IsPrivateFolder(base + "/" + name)) {
+            found = base + "/" + name;
+            break;
         }
+    }
+    closedir(folder);
+    return found;
+}
+
+// "caromble-<uid>" inside the base, made 0700 when missing; when that name is not a private folder
+// of ours, a substitute beside it: the one an earlier call or process made, else a fresh one (kept
+// in fallback for the next call), so a name held by someone else costs one folder, not one a run.
+// Ends with "/"; empty when neither can be had, or when create is false and none exists yet.
+std::string OwnFolderIn(const std::string& base, std::string& fallback, bool create) {
+    const std::string path = base + "/caromble-" + std::to_string(geteuid());
+    struct stat info {};
+    const bool present = create ? mkdir(path.c_str(), 0700) == 0 || errno == EEXIST : lstat(path.c_str(), &info) == 0;
+    if (present && IsPrivateFolder(path)) {
+        return path + "/";
     }
     if (!fallback.empty() && fallback.compare(0, path.size(), path) == 0 && IsPrivateFolder(fallback)) {
         return fallback + "/";
+    }
+    const std::string earlier = EarlierSubstitute(base, path);
+    if (!earlier.empty()) {
+        fallback = earlier;
+        return fallback + "/";
+    }
+    if (!create) {
+        return std::string();
     }
     std::string pattern = path + "-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr || !IsPrivateFolder(pattern)) {
@@ -70,21 +101,22 @@ std::string GetPrivateTempFolder() {
     const char* tmp = std::getenv("TMPDIR");
     const std::string base = WithoutSlash((tmp != nullptr && tmp[0] == '/') ? tmp : "/tmp");
     std::lock_guard<std::mutex> lock(g_mutex);
-    return OwnFolderIn(base, g_tempFallback);
+    return OwnFolderIn(base, g_tempFallback, true);
 }
 
-std::string GetPrivateRuntimeFolder() {
+std::string GetPrivateRuntimeFolder(bool create) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime == nullptr || runtime[0] != '/') {
         return std::string();
     }
     struct stat info {};
     const std::string base = WithoutSlash(runtime);
-    if (stat(base.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    // Another user's runtime folder (root given a user's variable) gets no folder of ours.
+    if (stat(base.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) {
         return std::string();
     }
     std::lock_guard<std::mutex> lock(g_mutex);
-    return OwnFolderIn(base, g_runtimeFallback);
+    return OwnFolderIn(base, g_runtimeFallback, create);
 }
 
 }  // namespace platform

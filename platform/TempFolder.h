@@ -12,9 +12,10 @@ namespace platform {
 std::string GetPrivateTempFolder();
 
 // The second place for files that are run: a folder of our own inside the per-user runtime folder
-// ($XDG_RUNTIME_DIR, an absolute path to a folder), "caromble-<uid>" made and checked as the
-// temporary one is. The runtime folder itself is left as it is, whoever owns it and whatever its
-// mode. Ends with "/"; empty when the variable names no folder or no private folder can be had.
-std::string GetPrivateRuntimeFolder();
+// ($XDG_RUNTIME_DIR, an absolute path to a folder this user owns), "caromble-<uid>" made and checked
+// as the temporary one is. The runtime folder itself is left as it is, whatever its mode. Ends with
+// "/"; empty when the variable names no folder of this user's or no private folder can be had.
+// Without create only a folder of ours already there is given: nothing is made.
+std::string GetPrivateRuntimeFolder(bool create = true);
 
 }  // namespace platform

@@ -19,14 +19,17 @@ namespace {
 // Lock-free atomics: safe to touch from the handler, whichever thread it runs on.
 std::atomic<int> g_requested{0};
 std::atomic<int> g_signal{0};
+std::atomic<bool> g_fromTerminal{false};
 std::atomic<bool> g_endBlockingWaits{false};
 std::atomic<int> g_blockingExitCode{0};
 std::atomic<int> g_blockingWaits{0};
 std::atomic<pid_t> g_processId{0};
 
-void OnTerminationSignal(int signal) {
+void OnTerminationSignal(int signal, siginfo_t* info, void* /*context*/) {
     int none = 0;
-    g_signal.compare_exchange_strong(none, signal);
+    if (g_signal.compare_exchange_strong(none, signal)) {
+        g_fromTerminal.store(info != nullptr && info->si_code == SI_KERNEL);
+    }
     g_requested.store(1);
     if (g_endBlockingWaits.load() && g_blockingWaits.load() > 0) {
         _exit(g_blockingExitCode.load());
@@ -48,7 +51,8 @@ void OnForkInChild() {
 
 void CatchTerminationSignals(bool keepIgnored) {
     struct sigaction action {};
-    action.sa_handler = OnTerminationSignal;
+    action.sa_sigaction = OnTerminationSignal;
+    action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         struct sigaction present {};
@@ -79,10 +83,13 @@ void BlockTerminationSignalsOnThisThread() {
 
 int GetTerminationSignal() { return g_signal.load(); }
 
+bool IsTerminationSignalFromTerminal() { return g_signal.load() != 0 && g_fromTerminal.load(); }
+
 void SetTerminationRequestedForTests(bool requested) {
     g_requested.store(requested ? 1 : 0);
     if (!requested) {
         g_signal.store(0);
+        g_fromTerminal.store(false);
     }
 }
 

@@ -9,6 +9,10 @@ jobs="$(nproc)"
 "$root/tools/install-deps.sh"
 "$root/tools/check-format.sh"
 "$root/tools/check-layers.sh"
+# The build below has the test switches; a player's configuration (RelWithDebInfo) has not, and its
+# ctest passes only when every test that sets a switch skips without them: checked here, in under a
+# second, instead of building and running that configuration too.
+"$root/tools/check-test-switches.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCAROMBLE_SANITIZE=ON -DCAROMBLE_WERROR=ON -DCAROMBLE_BENCH=ON
 cmake --build "$build" -j "$jobs"

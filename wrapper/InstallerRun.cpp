@@ -96,10 +96,14 @@ bool IsWindowsProgram(CZipLiteArchive& archive, const char* entryName) {
     return archive.ReadEntryStart(entryName, start, 2) == 2 && start[0] == 'M' && start[1] == 'Z';
 }
 
-// After a termination request: passes the signal on and gives the installer its time to end.
+// After a termination request: passes the signal on and gives the installer its time to end. The
+// terminal's Ctrl+C or hang-up goes to its whole foreground process group: an installer in ours has
+// had it already, and a second one would start its rollback again.
 void StopAndWait(platform::ProcessHandle process) {
     const int signal = platform::GetTerminationSignal();
-    (void)platform::StopProcess(process, signal != 0 ? signal : SIGTERM);
+    if (!platform::IsTerminationSignalFromTerminal() || !platform::SharesProcessGroup(process)) {
+        (void)platform::StopProcess(process, signal != 0 ? signal : SIGTERM);
+    }
     const uint32_t start = GetTickCount32();
     while (platform::IsProcessRunning(process) && GetTickCount32() - start < kStopWaitMilliseconds) {
         platform::SleepMilliseconds(kWaitPollMilliseconds);
@@ -154,16 +158,12 @@ int ReportCopyProgress(float remaining) {
     return PumpSplashProgress(remaining);
 }
 
-// The folders a copy may go to, in order, each once.
-std::vector<std::string> CopyFolders() {
-    std::vector<std::string> folders;
-    for (const std::string& folder : {platform::GetPrivateTempFolder(), platform::GetPrivateRuntimeFolder()}) {
-        if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end()) {
-            folders.push_back(folder);
-        }
-    }
-    return folders;
+// The folders a copy may go to, in order: the private temporary folder, then the wrapper's folder
+// in the runtime folder, which is asked for (and made) only when the first could not take the copy.
+std::string CopyFolder(int index) {
+    return index == 0 ? platform::GetPrivateTempFolder() : platform::GetPrivateRuntimeFolder();
 }
+constexpr int kCopyFolderCount = 2;
 
 // Copies the entry into a fresh private folder of the base folder; *why says what failed.
 bool CopyInto(const std::string& base, CZipLiteArchive& archive, const char* entryName, InstallerCopy& copy,
@@ -227,9 +227,14 @@ InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CW
     }
     InstallerCopy copy;
     std::string why;
-    const std::vector<std::string> folders = CopyFolders();
+    std::vector<std::string> folders;
     bool copied = false;
-    for (const std::string& base : folders) {
+    for (int i = 0; i < kCopyFolderCount; ++i) {
+        const std::string base = CopyFolder(i);
+        if (base.empty() || std::find(folders.begin(), folders.end(), base) != folders.end()) {
+            continue;
+        }
+        folders.push_back(base);
         std::string failure;
         copied = CopyInto(base, archive, entryName, copy, &failure);
         if (copied || platform::IsTerminationRequested() || archive.IsDamaged()) {
@@ -269,7 +274,11 @@ InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CW
 }
 
 void RemoveAbandonedInstallerCopies() {
-    for (const std::string& folder : CopyFolders()) {
-        platform::RemoveAbandonedPrivateFolders(folder);
+    // The runtime folder is only looked in: a folder of the wrapper's own there is made when a copy
+    // first needs it.
+    for (const std::string& folder : {platform::GetPrivateTempFolder(), platform::GetPrivateRuntimeFolder(false)}) {
+        if (!folder.empty()) {
+            platform::RemoveAbandonedPrivateFolders(folder);
+        }
     }
 }

@@ -30,7 +30,8 @@ enum class InstallerResult {
 // folder in the per-user runtime folder when the first cannot take it or cannot run programs;
 // *reason then says what failed where and what to do (empty for a damaged entry), as it does for a
 // command line too long to pass on. A termination request stops the copy, or is passed on to the
-// installer, which then has up to 10 seconds to end. The copy and its folder are gone when this
+// installer (unless the terminal sent it to the process group they share, so that the installer has
+// it once), which then has up to 10 seconds to end. The copy and its folder are gone when this
 // returns, on every path, and also when the process exits on the way (a lost display ends it with
 // exit).
 InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CWrapperSettings& settings,

@@ -18,6 +18,9 @@ constexpr uint32_t kThinBorderColor = 0x000000;
 constexpr uint32_t kThickBorderColor = 0xC0C0C0;
 constexpr uint32_t kPumpSleepMilliseconds = 10;
 constexpr uint32_t kFrameMilliseconds = 16;
+// While only the clock moves the bar (the copy done), it is shown again at most this often: each
+// showing presents the whole window, which costs as much as many waits without it.
+constexpr uint32_t kTimeBarStepMilliseconds = 500;
 
 // A settings colour (red in the low byte) as a pixel (red in the third byte).
 uint32_t ColorToPixel(uint32_t color) { return ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF); }
@@ -150,6 +153,7 @@ void ShowSplashWindow(CWrapperSettings& settings) {
     if (settings.splashWindow != nullptr) {
         settings.splashWindow->Paint(settings);
         settings.lastPaintTick = GetTickCount32();
+        ++settings.paintCount;
     }
 }
 
@@ -158,7 +162,17 @@ void CloseSplashWindow(CWrapperSettings& settings) {
     settings.running = false;
 }
 
-int PumpSplashProgress(float remaining) {
+namespace {
+
+// How a moved bar is paced: shown at most once in the time, or at once (the copy's last chunk).
+struct BarPace {
+    uint32_t milliseconds = 0;
+    bool atOnce = false;
+};
+
+// Pumps the messages, moves the bar and shows it again when it has moved, as the pace has it; an
+// uncovered window is shown again at once.
+int PumpSplash(float remaining, BarPace pace) {
     CWrapperSettings& settings = WrapperSettings();
     if (settings.verySilent) {
         return platform::IsTerminationRequested() ? 1 : 0;
@@ -177,15 +191,14 @@ int PumpSplashProgress(float remaining) {
             uncovered = true;
         }
     }
-    // A still splash is not drawn again: only a moved bar or an uncovered window is. Showing a
-    // picture waits for the display's next frame: during the copy the bar is shown at most once a
-    // frame, so the disk sets the pace. The last chunk and the wait after it are shown at once.
+    // A still splash is not drawn again: only a moved bar or an uncovered window is.
     const uint32_t now = GetTickCount32();
     if (settings.splashWindow != nullptr &&
         (uncovered || (!settings.splashWindow->IsCurrent(settings) &&
-                       (remaining <= 0.0f || now - settings.lastPaintTick >= kFrameMilliseconds)))) {
+                       (pace.atOnce || now - settings.lastPaintTick >= pace.milliseconds)))) {
         settings.splashWindow->Paint(settings);
         settings.lastPaintTick = now;
+        ++settings.paintCount;
     }
     // A termination signal ends the splash too, and the copy under way; the wrapper starts nothing.
     if (platform::IsTerminationRequested()) {
@@ -195,12 +208,21 @@ int PumpSplashProgress(float remaining) {
     return 0;
 }
 
+}  // namespace
+
+int PumpSplashProgress(float remaining) {
+    // Showing a picture waits for the display's next frame: during the copy the bar is shown at most
+    // once a frame, so the disk sets the pace. The last chunk is shown at once.
+    return PumpSplash(remaining, {kFrameMilliseconds, remaining <= 0.0f});
+}
+
 void WaitOutSplash(CWrapperSettings& settings) {
     if (settings.verySilent) {
         return;
     }
     while (settings.running) {
-        PumpSplashProgress(0.0f);
+        // The copy is done: only the clock moves the bar now, and it is shown in steps.
+        PumpSplash(0.0f, {kTimeBarStepMilliseconds, false});
         if (settings.shownFraction >= 1.0f) {
             CloseSplashWindow(settings);
         } else if (settings.running) {

@@ -58,6 +58,6 @@ void CloseSplashWindow(CWrapperSettings& settings);
 // or 1 once a termination request has come (the copy then stops).
 int PumpSplashProgress(float remaining);
 // Keeps the splash up until its time has passed (and the copy is done), pumping every 10 ms and
-// painting only when the bar has moved or the window was uncovered; ends at once when very silent,
-// and early when the window is closed.
+// painting only when the window was uncovered or the bar has moved, at most every half second (each
+// painting shows the whole window); ends at once when very silent, and early when the window is closed.
 void WaitOutSplash(CWrapperSettings& settings);

@@ -48,6 +48,7 @@ struct CWrapperSettings {
     std::unique_ptr<CSplashWindow> splashWindow;
     uint32_t startTick = 0;
     uint32_t lastPaintTick = 0;  // when the splash was last shown
+    uint32_t paintCount = 0;     // how often it was shown
     float extractedFraction = 0.0f;
     float timeFraction = 0.0f;
     float shownFraction = 0.0f;

@@ -118,3 +118,22 @@ TEST_F(TempFolderTest, TheRuntimeFolderGetsAFolderOfOurOwnAndKeepsItsMode) {
     unsetenv("XDG_RUNTIME_DIR");
     EXPECT_EQ(platform::GetPrivateRuntimeFolder(), "");
 }
+
+// Asked only to look, nothing is made; a runtime folder of another user gets no folder of ours.
+TEST_F(TempFolderTest, TheRuntimeFolderIsLookedInWithoutMakingAndOnlyWhenOurs) {
+    const std::filesystem::path runtime = testenv::TestFolder() / "runtime";
+    std::filesystem::create_directories(runtime);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const std::string own = (runtime / ("caromble-" + std::to_string(geteuid()))).string();
+    EXPECT_EQ(platform::GetPrivateRuntimeFolder(false), "");
+    EXPECT_TRUE(std::filesystem::is_empty(runtime));
+    EXPECT_EQ(platform::GetPrivateRuntimeFolder(), own + "/");
+    EXPECT_EQ(platform::GetPrivateRuntimeFolder(false), own + "/");
+    if (geteuid() == 0) {
+        std::filesystem::remove(own);
+        ASSERT_EQ(chown(runtime.c_str(), 4242, 4242), 0);
+        EXPECT_EQ(platform::GetPrivateRuntimeFolder(), "");
+        EXPECT_TRUE(std::filesystem::is_empty(runtime));
+    }
+    unsetenv("XDG_RUNTIME_DIR");
+}

@@ -19,6 +19,7 @@
 #include "platform/PrivateFolder.h"
 #include "platform/TempFolder.h"
 #include "platform/TerminationSignals.h"
+#include "platform/TestSwitches.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/wrapper/WrapperTestSupport.h"
 #include "wrapper/WrapperSettings.h"
@@ -166,6 +167,9 @@ TEST_F(InstallerCopyTest, AnInstallerThatDoesNotEndIsWaitedForTenSeconds) {
 
 // The same during the copy: the part copied goes with its folder.
 TEST_F(InstallerCopyTest, ExitingDuringTheCopyLeavesNoPart) {
+    if (!platform::AreTestSwitchesBuiltIn()) {
+        GTEST_SKIP() << "this build does not honour the test switches (the copy pause)";
+    }
     Wrap("#!/bin/sh\n" + std::string(3u << 20, '#'));
     const fs::path chunks = folder / "copied-chunks.txt";
     setenv("CAROMBLE_COPY_PAUSE", chunks.c_str(), 1);

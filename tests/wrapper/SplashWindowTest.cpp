@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -256,6 +257,35 @@ TEST_F(SplashWindowTest, TheCopyRepaintsAtMostOnceAFrame) {
     EXPECT_LE(presents, 2 + elapsed / 16) << elapsed << " ms";
     EXPECT_GE(presents, 1u);
     EXPECT_EQ(Shown(402, 307), 0xFF0000u);  // the whole bar after the last chunk
+}
+
+// Once the copy is done only the clock moves the bar: it is shown in steps of half a second, not at
+// every pixel it moves (each showing presents the whole window).
+TEST_F(SplashWindowTest, TheClockMovesTheBarInSteps) {
+    CWrapperSettings& settings = WrapperSettings();
+    UsePicture(settings);
+    settings.progressBarType = kProgressTotal;
+    settings.splashTime = 2000;  // 400 pixels of bar: one every 5 ms
+    platform::DriveClock(1000, 1000);
+    settings.startTick = GetTickCount32();
+    ShowSplashWindow(settings);
+    ASSERT_NE(settings.splashWindow, nullptr);
+    EXPECT_EQ(PumpSplashProgress(0.0f), 0);  // the copy's last chunk
+    const uint32_t before = settings.paintCount;
+    std::atomic<bool> done{false};
+    std::thread clock([&done] {
+        while (!done) {
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            platform::AdvanceCounter(1);
+        }
+    });
+    WaitOutSplash(settings);
+    done = true;
+    clock.join();
+    EXPECT_FALSE(settings.running);
+    // At most one showing in each half second the wait took (it ends at the first look past 2 s).
+    const uint32_t waited = GetTickCount32() - settings.startTick;
+    EXPECT_LE(settings.paintCount - before, 1 + waited / 500) << waited << " ms";
 }
 
 }  // namespace

@@ -14,12 +14,15 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pty.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "engine/core/Settings.h"
+#include "platform/TestSwitches.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/wrapper/WrapperTestSupport.h"
 #include "tools/make-wrapper/PackageCheck.h"
@@ -73,6 +76,24 @@ ProgramRun WaitForProgram(pid_t pid) {
 }
 
 ProgramRun RunProgram(const std::vector<std::string>& arguments) { return WaitForProgram(StartProgram(arguments)); }
+
+// Starts the program as the session leader of a new pseudo-terminal, which it has as its controlling
+// terminal: a Ctrl+C typed there goes to its whole foreground process group, as from a shell that
+// runs it. The process id, or -1; *terminal is the terminal's other side, to type into.
+pid_t StartInTerminal(const std::vector<std::string>& arguments, int* terminal) {
+    std::vector<std::string> copies = arguments;
+    std::vector<char*> argv;
+    for (std::string& argument : copies) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    const pid_t pid = forkpty(terminal, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        execve(argv[0], argv.data(), environ);
+        _exit(127);
+    }
+    return pid;
+}
 
 // Waits for the file to appear (the wrapper reaching a step); false when the process ends first.
 bool WaitForFile(pid_t pid, const std::function<bool()>& appeared) {
@@ -165,6 +186,12 @@ public:
 
     fs::path folder;
 };
+
+#ifdef PARCELO_SANITIZED
+constexpr bool kParceloSanitized = true;
+#else
+constexpr bool kParceloSanitized = false;
+#endif
 
 const std::vector<std::string> kSettings = {"APPLICATION_ID=2",
                                             "CHANNEL_ID=4",
@@ -504,6 +531,9 @@ TEST_F(WrapperProgramTest, ATerminationSignalDuringTheSplashStartsNothing) {
 // A signal during the copy stops it: the part copied goes, nothing starts, and the chunks after
 // the signal are never copied.
 TEST_F(WrapperProgramTest, ATerminationSignalDuringTheCopyStopsIt) {
+    if (!platform::AreTestSwitchesBuiltIn()) {
+        GTEST_SKIP() << "this build does not honour the test switches (the copy pause)";
+    }
     fs::remove(folder / "package" / "Setup.exe");
     AddFile("setup.exe", "#!/bin/sh\n: > installer-record.txt\n" + std::string(3u << 20, '#'));
     AddFile("settings.txt", wrappertest::Settings({"SPLASH_TIME=0", "SHOW_PROGRESS_BAR=TRUE"}));
@@ -553,6 +583,51 @@ TEST_F(WrapperProgramTest, ATerminationSignalDuringTheInstallerWaitsForItToEnd) 
     }
 }
 
+// The terminal's Ctrl+C reaches the installer in the wrapper's process group by itself: the wrapper
+// does not send it a second one. A signal sent to the wrapper alone is passed on, once.
+TEST_F(WrapperProgramTest, TheInstallerHasEachSignalOnce) {
+    fs::remove(folder / "package" / "Setup.exe");
+    AddFile("setup.exe",
+            "#!/bin/sh\n"
+            "trap 'echo INT >> signals.txt' INT\ntrap 'echo TERM >> signals.txt' TERM\n"
+            ": > installer-started\n"
+            "while [ ! -e finish ]; do sleep 0.05; done\n");
+    AddFile("settings.txt", wrappertest::Settings({"SPLASH_TIME=0"}));
+    const std::string program = Pack();
+    struct SignalCase {
+        const char* what;
+        std::function<void(pid_t wrapper, int terminal)> send;
+    };
+    const SignalCase cases[] = {
+        {"Ctrl+C in the terminal", [](pid_t, int terminal) { ASSERT_EQ(write(terminal, "\x03", 1), 1); }},
+        {"a signal to the wrapper alone", [](pid_t wrapper, int) { ASSERT_EQ(kill(wrapper, SIGINT), 0); }},
+    };
+    for (const SignalCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"signals.txt", "finish", "installer-started"}) {
+            fs::remove(folder / name);
+        }
+        int terminal = -1;
+        const pid_t pid = StartInTerminal({program, "/verysilent"}, &terminal);
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(WaitForFile(pid, [&] { return fs::exists(folder / "installer-started"); }));
+        c.send(pid, terminal);
+        ASSERT_TRUE(WaitForFile(pid, [&] { return !ReadWhole(folder / "signals.txt").empty(); }));
+        // A signal passed on follows within the wrapper's next look at the request (a tenth of a
+        // second); the installer goes on listening for a whole second before it is let end.
+        for (int i = 0; i < 100 && Lines(ReadWhole(folder / "signals.txt")).size() < 2; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        testenv::WriteFile(folder / "finish", "");
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        close(terminal);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(ReadWhole(folder / "signals.txt"), "INT\n");
+        ExpectNoCopyLeft();
+    }
+}
+
 // A shared runtime folder (mode 1777, as root may be given) is only read: the wrapper works in a
 // folder of its own inside it and cleans up only there, and only what is its user's.
 TEST_F(WrapperProgramTest, ASharedRuntimeFolderKeepsItsModeAndOthersFolders) {
@@ -587,6 +662,58 @@ TEST_F(WrapperProgramTest, ASharedRuntimeFolderKeepsItsModeAndOthersFolders) {
     EXPECT_FALSE(fs::exists(fs::path(record[1]).parent_path()));
 }
 
+// The runtime folder is the second choice: a run whose temporary folder takes the copy makes nothing
+// there, and a name there that another user (or a link) holds costs one substitute folder, used again
+// by every later run, not one a run.
+TEST_F(WrapperProgramTest, TheRuntimeFolderIsMadeOnlyWhenUsed) {
+    const fs::path runtime = folder / "runtime";
+    fs::create_directories(runtime);
+    const std::string program = Pack();
+    EXPECT_EQ(RunProgram({program, "/verysilent"}).exitCode, 0);
+    EXPECT_EQ(Record().size(), 4u);
+    EXPECT_TRUE(fs::is_empty(runtime));
+
+    const fs::path own = runtime / ("caromble-" + std::to_string(geteuid()));
+    fs::create_directories(folder / "elsewhere");
+    fs::create_directory_symlink(folder / "elsewhere", own);
+    testenv::WriteFile("not-a-folder", "x");
+    setenv("TMPDIR", (folder / "not-a-folder").c_str(), 1);
+    std::vector<fs::path> substitutes;
+    for (int run = 0; run < 3; ++run) {
+        fs::remove(folder / "installer-record.txt");
+        const ProgramRun ran = RunProgram({program, "/verysilent"});
+        EXPECT_EQ(ran.exitCode, 0) << ran.errors;
+        const std::vector<std::string> record = Record();
+        ASSERT_EQ(record.size(), 4u) << ran.errors;
+        substitutes.push_back(fs::path(record[1]).parent_path().parent_path());
+    }
+    EXPECT_EQ(substitutes[0].parent_path(), runtime);
+    EXPECT_EQ(substitutes[0].filename().string().rfind(own.filename().string() + "-", 0), 0u) << substitutes[0];
+    EXPECT_EQ(substitutes[1], substitutes[0]);
+    EXPECT_EQ(substitutes[2], substitutes[0]);
+    EXPECT_EQ(std::distance(fs::directory_iterator(runtime), fs::directory_iterator()), 2);  // the link, one substitute
+    EXPECT_TRUE(fs::is_empty(folder / "elsewhere"));
+}
+
+// Root given another user's runtime folder makes nothing in it, even when the copy has nowhere else
+// to go.
+TEST_F(WrapperProgramTest, AnotherUsersRuntimeFolderIsLeftAlone) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to hand the runtime folder to another user";
+    }
+    const fs::path runtime = folder / "runtime";
+    fs::create_directories(runtime);
+    ASSERT_EQ(chown(runtime.c_str(), 4242, 4242), 0);
+    const std::string program = Pack();
+    testenv::WriteFile("not-a-folder", "x");
+    setenv("TMPDIR", (folder / "not-a-folder").c_str(), 1);
+    const ProgramRun run = RunProgram({program, "/verysilent"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.errors.find("Error:"), std::string::npos) << run.errors;
+    EXPECT_FALSE(fs::exists(folder / "installer-record.txt"));
+    EXPECT_TRUE(fs::is_empty(runtime));
+}
+
 // What a run that was killed outright left behind goes at the next start; a running one's stays.
 TEST_F(WrapperProgramTest, LeftoversOfEndedRunsGoAtTheNextStart) {
     const fs::path privateFolder = folder / "tmp" / ("caromble-" + std::to_string(geteuid()));
@@ -610,6 +737,45 @@ std::string ElfWith(uint16_t machine, uint16_t type) {
     bytes[19] = static_cast<char>(machine >> 8);
     return bytes;
 }
+
+// A position-independent ELF file for this machine as a linker lays it out: its entry point, an
+// interpreter or none, and the DT_FLAGS_1 of its dynamic section.
+std::string PositionIndependentElf(uint64_t entry, bool interpreter, uint64_t flags1) {
+    const auto put = [](std::string& bytes, size_t at, uint64_t value, int size) {
+        for (int i = 0; i < size; ++i) {
+            bytes[at + i] = static_cast<char>(value >> (8 * i));
+        }
+    };
+    const size_t count = interpreter ? 2 : 1;
+    const size_t dynamic = 64 + 56 * count;
+    std::string bytes(dynamic + 32 + 32, '\0');
+    bytes.replace(0, 7,
+                  "\x7f"
+                  "ELF\x02\x01\x01");
+    put(bytes, 16, 3, 2);  // position-independent
+    put(bytes, 18, 62, 2);
+    put(bytes, 20, 1, 4);
+    put(bytes, 24, entry, 8);
+    put(bytes, 32, 64, 8);  // the program headers
+    put(bytes, 52, 64, 2);
+    put(bytes, 54, 56, 2);
+    put(bytes, 56, count, 2);
+    put(bytes, 64, 2, 4);  // the dynamic section
+    put(bytes, 64 + 8, dynamic, 8);
+    put(bytes, 64 + 32, 32, 8);
+    if (interpreter) {
+        put(bytes, 120, 3, 4);
+        put(bytes, 120 + 8, dynamic + 32, 8);
+        put(bytes, 120 + 32, 28, 8);
+        bytes.replace(dynamic + 32, 27, "/lib64/ld-linux-x86-64.so.2");
+    }
+    put(bytes, dynamic, 0x6ffffffb, 8);  // DT_FLAGS_1, then DT_NULL
+    put(bytes, dynamic + 8, flags1, 8);
+    return bytes;
+}
+
+constexpr uint64_t kFlag1Pie = 0x08000000;
+constexpr uint64_t kFlag1Now = 0x1;
 
 // What can only fail on a player's machine is refused when the package is made, with its reason;
 // nothing is written then.
@@ -657,6 +823,17 @@ TEST_F(WrapperProgramTest, TheToolRefusesPackagesTheWrapperCannotRun) {
          "is a program for 64-bit ARM, but the wrapper runs on 64-bit x86"},
         {"an object file", [](WrapperProgramTest& t) { t.AddFile("Setup.exe", ElfWith(62, 1)); },
          "is an ELF file but no program"},
+        {"a shared library",
+         [](WrapperProgramTest& t) { t.AddFile("Setup.exe", PositionIndependentElf(0x1040, false, kFlag1Now)); },
+         "the installer Setup.exe is a shared library, not a program"},
+        {"a shared library with an interpreter but no entry point",
+         [](WrapperProgramTest& t) { t.AddFile("Setup.exe", PositionIndependentElf(0, true, 0)); },
+         "the installer Setup.exe is a shared library, not a program"},
+        {"program headers past the end",
+         [](WrapperProgramTest& t) { t.AddFile("Setup.exe", PositionIndependentElf(0x1040, false, 0).substr(0, 100)); },
+         "the installer Setup.exe has damaged program headers"},
+        {"make-wrapper given as the wrapper", nullptr, "is make-wrapper itself, not the wrapper program",
+         MAKE_WRAPPER_BINARY},
         {"a JPEG cut short",
          [](WrapperProgramTest& t) {
              const std::string jpeg = wrappertest::EncodedJpeg(64, 64);
@@ -706,6 +883,102 @@ TEST_F(WrapperProgramTest, TheToolRefusesPackagesTheWrapperCannotRun) {
     EXPECT_NE(again.errors.find("already carries a package"), std::string::npos) << again.errors;
 }
 
+// A position-independent installer is a program when it was linked as one: a static PIE (the flag, no
+// interpreter) and an older linker's PIE (an interpreter, no flag) are packed.
+TEST_F(WrapperProgramTest, TheToolTakesPositionIndependentPrograms) {
+    struct ProgramCase {
+        const char* what;
+        std::string bytes;
+    };
+    const ProgramCase cases[] = {
+        {"a static PIE", PositionIndependentElf(0x1040, false, kFlag1Pie | kFlag1Now)},
+        {"a PIE without the flag", PositionIndependentElf(0x1040, true, 0)},
+        {"a PIE", PositionIndependentElf(0x1040, true, kFlag1Pie)},
+        {"the built installer", ReadWhole(RECORDING_INSTALLER)},
+    };
+    for (const ProgramCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetPackage();
+        AddFile("Setup.exe", c.bytes);
+        const ProgramRun run =
+            RunProgram({MAKE_WRAPPER_BINARY, PARCELO_BINARY, (folder / "package").string(), "-o", "out"});
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_TRUE(fs::exists(folder / "out"));
+        fs::remove(folder / "out");
+    }
+}
+
+// A run stopped on the way (a full disk, Ctrl+C, SIGTERM) leaves the earlier output whole, and no
+// part of the new one beside it.
+TEST_F(WrapperProgramTest, AToolRunStoppedOnTheWayLeavesTheEarlierOutput) {
+    ResetPackage();
+    const std::string earlier = ReadWhole(Pack());
+    fs::copy_file(folder / "wrapped-setup", folder / "earlier");
+    AddFile("data.bin", std::string(16u << 20, 'd'));
+    const std::string output = (folder / "wrapped-setup").string();
+    const auto noPartLeft = [&] {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            EXPECT_EQ(entry.path().filename().string().find("wrapped-setup."), std::string::npos) << entry.path();
+        }
+    };
+    {
+        SCOPED_TRACE("a full disk");
+        // The file size limit fails the write past it, as a full disk does.
+        const std::string errorPath = (folder / "stderr.txt").string();
+        const std::vector<std::string> arguments = {MAKE_WRAPPER_BINARY, PARCELO_BINARY, (folder / "package").string(),
+                                                    "-o", output};
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        const rlimit limit{earlier.size() + (1u << 20), earlier.size() + (1u << 20)};
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int error = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(error, 2);
+            signal(SIGXFSZ, SIG_IGN);
+            setrlimit(RLIMIT_FSIZE, &limit);
+            execve(argv[0], argv.data(), environ);
+            _exit(127);
+        }
+        const ProgramRun run = WaitForProgram(pid);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.errors.find("cannot write " + output), std::string::npos) << run.errors;
+        EXPECT_TRUE(ReadWhole(output) == earlier);
+        noPartLeft();
+    }
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const pid_t pid =
+            StartProgram({MAKE_WRAPPER_BINARY, PARCELO_BINARY, (folder / "package").string(), "-o", output});
+        ASSERT_GT(pid, 0);
+        const bool writing = WaitForFile(pid, [&] {
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                if (entry.path().filename().string().rfind("wrapped-setup.part", 0) == 0) {
+                    return true;
+                }
+            }
+            return false;
+        });
+        if (writing) {
+            kill(pid, signal);
+        }
+        const ProgramRun run = WaitForProgram(pid);
+        // Stopped on the way, the earlier output stands; a run that ended first put the new one whole
+        // in its place.
+        if (run.exitCode != 0) {
+            EXPECT_EQ(run.exitCode, -1000 - signal) << run.errors;
+            EXPECT_TRUE(ReadWhole(output) == earlier);
+        } else {
+            const ProgramRun info = RunProgram({output, "/i"});
+            EXPECT_NE(info.errors.find("Checks: every entry is whole"), std::string::npos) << info.errors;
+            fs::copy_file(folder / "earlier", output, fs::copy_options::overwrite_existing);
+        }
+        noPartLeft();
+    }
+}
+
 // What the wrapper would read as something other than meant is packed with a warning that names
 // the key, the value and what the wrapper uses; the output runs whatever the program file's mode.
 TEST_F(WrapperProgramTest, TheToolWarnsOfWhatTheWrapperReadsOtherwise) {
@@ -733,13 +1006,16 @@ TEST_F(WrapperProgramTest, TheToolWarnsOfWhatTheWrapperReadsOtherwise) {
              "settings.txt: \"SPLASH_TIME=90000\": outside 0 to 60000 ms; the wrapper waits 60000 ms",
              "the splash window (splash.bmp with its border and bar) is 1100 x 600: larger than a 1024 x 768 screen",
              "the installer Setup.exe is a 32-bit x86 program",
-             "program is built with sanitizers",  // the test build
              "program is not stripped",
          }) {
         EXPECT_NE(run.errors.find(std::string("make-wrapper: warning: ") + warning), std::string::npos)
             << warning << "\n"
             << run.errors;
     }
+    // The wrapper program of a build with sanitizers is named as one; a plain build's is not.
+    EXPECT_EQ(run.errors.find("make-wrapper: warning: program is built with sanitizers") != std::string::npos,
+              kParceloSanitized)
+        << run.errors;
     EXPECT_TRUE((fs::status(folder / "out").permissions() & fs::perms::owner_exec) != fs::perms::none);
 }
 

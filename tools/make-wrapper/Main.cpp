@@ -1,10 +1,13 @@
 // make-wrapper: packs a folder of plain files into a copy of the installer wrapper program, after
 // checking that the wrapper can run what it carries.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "tools/make-wrapper/PackageCheck.h"
 #include "tools/make-wrapper/ZipLiteWriter.h"
@@ -17,6 +20,27 @@ constexpr const char* kUsage =
     "installer (a Linux program or \"#!\" script whose name ends in \".exe\"), settings.txt,\n"
     "splash.jpg or splash.bmp, and Channel.dat. Pack the release build of parcelo, stripped\n"
     "before it is wrapped. Check the result with: <output> /i\n";
+
+// The output's part being written, removed when a signal ends the run on the way: set before the
+// handlers are, never changed after.
+std::string g_partial;
+
+void OnStopSignal(int signal) {
+    unlink(g_partial.c_str());
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+// Ctrl+C, SIGTERM or a closed terminal end the run as they would, without leaving the part behind.
+void RemovePartOnStopSignals(const std::string& output) {
+    g_partial = ziplite::GetPartialOutputName(output);
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(signal, &action, nullptr);
+    }
+}
 
 int Refuse(const std::string& error) {
     std::fprintf(stderr, "make-wrapper: %s\n", error.c_str());
@@ -56,6 +80,7 @@ int main(int argc, char** argv) {
     for (const std::string& warning : report.warnings) {
         std::fprintf(stderr, "make-wrapper: warning: %s\n", warning.c_str());
     }
+    RemovePartOnStopSignals(output);
     if (!ziplite::MakeWrapper(program, folder, output, &error)) {
         return Refuse(error);
     }

@@ -38,6 +38,14 @@ constexpr uint16_t kElfMachineX86_64 = 62;
 constexpr uint16_t kElfTypeExecutable = 2;
 constexpr uint16_t kElfTypeShared = 3;
 constexpr uint32_t kElfSectionSymbols = 2;
+constexpr uint32_t kElfSegmentDynamic = 2;
+constexpr uint32_t kElfSegmentInterpreter = 3;
+constexpr uint64_t kElfDynamicFlags1 = 0x6ffffffb;
+constexpr uint64_t kElfFlag1Pie = 0x08000000;
+// The program headers and the dynamic section of any program are far smaller than this.
+constexpr uint64_t kMaxElfTableRead = 64 << 10;
+// A text that only make-wrapper carries: its usage line.
+constexpr const char* kToolMark = "usage: make-wrapper <parcelo>";
 
 bool Fail(std::string* error, const std::string& text) {
     *error = text;
@@ -93,6 +101,84 @@ struct ElfHeader {
     uint16_t type = 0;
     uint16_t machine = 0;
 };
+
+// A field of an ELF file in the file's own byte order.
+uint64_t ElfField(const std::string& bytes, size_t offset, size_t size, bool little) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < size; ++i) {
+        const auto byte = static_cast<uint8_t>(bytes[offset + (little ? size - 1 - i : i)]);
+        value = (value << 8) | byte;
+    }
+    return value;
+}
+
+// Up to size bytes of the file from offset; empty when they cannot be read.
+std::string ReadAt(const std::string& path, uint64_t offset, uint64_t size) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (!in.seekg(static_cast<std::streamoff>(offset)) || !in.read(bytes.data(), static_cast<std::streamsize>(size))) {
+        return std::string();
+    }
+    return bytes;
+}
+
+// How a position-independent ELF file (type 3) shows what it is: its interpreter and its flags.
+struct ElfDynamicShape {
+    bool readable = false;  // the program headers and the dynamic section lie within the file
+    bool hasInterpreter = false;
+    bool markedPie = false;  // DF_1_PIE in DT_FLAGS_1: linked as a program
+    uint64_t entry = 0;
+};
+
+ElfDynamicShape ReadDynamicShape(const std::string& path, const std::string& start) {
+    ElfDynamicShape shape;
+    const bool wide = start[4] == 2;
+    const bool little = start[5] == 1;
+    if (start.size() < (wide ? 64u : 52u)) {
+        return shape;
+    }
+    shape.entry = ElfField(start, 24, wide ? 8 : 4, little);
+    const uint64_t tableOffset = ElfField(start, wide ? 32 : 28, wide ? 8 : 4, little);
+    const uint64_t entrySize = ElfField(start, wide ? 54 : 42, 2, little);
+    const uint64_t count = ElfField(start, wide ? 56 : 44, 2, little);
+    const uint64_t minimumEntry = wide ? 56 : 32;
+    if (entrySize < minimumEntry || entrySize * count > kMaxElfTableRead) {
+        return shape;
+    }
+    const std::string table = ReadAt(path, tableOffset, entrySize * count);
+    if (table.empty() && count != 0) {
+        return shape;
+    }
+    uint64_t dynamicOffset = 0;
+    uint64_t dynamicSize = 0;
+    for (uint64_t i = 0; i < count; ++i) {
+        const size_t at = static_cast<size_t>(i * entrySize);
+        const uint64_t type = ElfField(table, at, 4, little);
+        if (type == kElfSegmentInterpreter) {
+            shape.hasInterpreter = true;
+        } else if (type == kElfSegmentDynamic) {
+            dynamicOffset = ElfField(table, at + (wide ? 8 : 4), wide ? 8 : 4, little);
+            dynamicSize = ElfField(table, at + (wide ? 32 : 16), wide ? 8 : 4, little);
+        }
+    }
+    const uint64_t pairSize = wide ? 16 : 8;
+    dynamicSize = std::min(dynamicSize, kMaxElfTableRead) / pairSize * pairSize;
+    const std::string dynamic = dynamicSize != 0 ? ReadAt(path, dynamicOffset, dynamicSize) : std::string();
+    if (dynamicSize != 0 && dynamic.empty()) {
+        return shape;
+    }
+    for (size_t at = 0; at < dynamic.size(); at += pairSize) {
+        const uint64_t tag = ElfField(dynamic, at, pairSize / 2, little);
+        if (tag == 0) {
+            break;
+        }
+        if (tag == kElfDynamicFlags1) {
+            shape.markedPie = (ElfField(dynamic, at + pairSize / 2, pairSize / 2, little) & kElfFlag1Pie) != 0;
+        }
+    }
+    shape.readable = true;
+    return shape;
+}
 
 bool ReadElfHeader(const std::string& bytes, ElfHeader* header) {
     if (bytes.size() < 20 || bytes.compare(0, 4,
@@ -153,8 +239,23 @@ bool CheckScript(const std::string& name, const std::string& start, std::string*
     return true;
 }
 
-bool CheckProgram(const std::string& name, const std::string& start, const ProgramTarget& target, PackageReport* report,
-                  std::string* error) {
+// A position-independent file is a program when it was linked as one (the PIE flag, which a static
+// PIE has without an interpreter), or names an interpreter to start it without the flag (as older
+// linkers made them); a shared library has neither.
+bool CheckPositionIndependent(const std::string& name, const std::string& path, const std::string& start,
+                              std::string* error) {
+    const ElfDynamicShape shape = ReadDynamicShape(path, start);
+    if (!shape.readable) {
+        return Fail(error, "the installer " + name + " has damaged program headers: it cannot be started");
+    }
+    if (shape.entry == 0 || (!shape.markedPie && !shape.hasInterpreter)) {
+        return Fail(error, "the installer " + name + " is a shared library, not a program: it cannot be started");
+    }
+    return true;
+}
+
+bool CheckProgram(const std::string& name, const std::string& path, const std::string& start,
+                  const ProgramTarget& target, PackageReport* report, std::string* error) {
     ElfHeader header;
     if (!ReadElfHeader(start, &header)) {
         return Fail(error, "the installer " + name + " has a damaged ELF header");
@@ -176,7 +277,7 @@ bool CheckProgram(const std::string& name, const std::string& start, const Progr
                                    " player's machine starts it only when it has the " + bits +
                                    "-bit libraries the installer needs");
     }
-    return true;
+    return header.type == kElfTypeExecutable || CheckPositionIndependent(name, path, start, error);
 }
 
 bool CheckInstaller(const std::string& folder, const std::vector<PackageFile>& files, const ProgramTarget& target,
@@ -220,7 +321,7 @@ bool CheckInstaller(const std::string& folder, const std::vector<PackageFile>& f
     if (start.compare(0, 4,
                       "\x7f"
                       "ELF") == 0) {
-        return CheckProgram(name, start, target, report, error);
+        return CheckProgram(name, folder + "/" + name, start, target, report, error);
     }
     return Fail(error, "the installer " + name +
                            " is neither a Linux program nor a script starting with \"#!\": it cannot be started");
@@ -349,6 +450,11 @@ bool CheckWrapperProgram(const std::string& program, ProgramTarget* target, std:
     ElfHeader header;
     if (!ReadElfHeader(bytes, &header) || bytes.find(kWrapperMark) == std::string::npos) {
         return Fail(error, program + " is not the wrapper program (build the parcelo target)");
+    }
+    // The tool carries the wrapper's readers, and so its texts, too.
+    if (bytes.find(kToolMark) != std::string::npos) {
+        return Fail(error,
+                    program + " is make-wrapper itself, not the wrapper program (pack the parcelo built beside it)");
     }
     if (bytes.size() >= kZipLiteTrailerSize && le::Get32(reinterpret_cast<const uint8_t*>(bytes.data()) + bytes.size() -
                                                          kZipLiteTrailerSize) == kZipLiteTrailerMagic) {

@@ -1,7 +1,8 @@
 // What make-wrapper checks before it packs: that the wrapper program is one, and that the folder's
 // files make a package the wrapper can run on a player's machine, read with the wrapper's own
 // readers. What would only fail there is refused here; what the wrapper would read as something
-// other than meant is warned about. The installer is never read beyond its start.
+// other than meant is warned about. Of the installer only its start is read, and for a
+// position-independent program its program headers and dynamic section.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +35,8 @@ struct PackageReport {
 // temporary name beside it (".tmp", a process number and a count) still make a file name.
 inline constexpr size_t kMaxInstallerNameLength = 255 - 5 - 16;
 
-// The program must be an unwrapped Linux build of the wrapper; warns of a build with sanitizers or
-// with its symbols. False with the reason.
+// The program must be an unwrapped Linux build of the wrapper (not make-wrapper, which carries the
+// wrapper's readers too); warns of a build with sanitizers or with its symbols. False with the reason.
 bool CheckWrapperProgram(const std::string& program, ProgramTarget* target, std::vector<std::string>* warnings,
                          std::string* error);
 

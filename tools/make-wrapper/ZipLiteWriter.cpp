@@ -8,6 +8,8 @@
 #include <system_error>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/core/Crc32.h"
 #include "engine/core/LittleEndian.h"
 #include "platform/FileSystem.h"
@@ -130,13 +132,15 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // Streams the file into the output, computing its CRC-32 on the way; *error names the file that could
 // not be read, or the output that could not be written.
-bool AppendFile(std::FILE* out, const std::string& path, const std::string& output, Placed* file, std::string* error) {
+// Appends the file to the one being written at partial, which becomes the output.
+bool AppendFile(std::FILE* out, const std::string& path, const std::string& partial, const std::string& output,
+                Placed* file, std::string* error) {
     if (std::fflush(out) != 0) {
         return Fail(error, "cannot write " + output);
     }
     uint32_t crc = kCrc32Start;
     const platform::AppendResult result = platform::AppendFileContents(
-        output, path, file->size, [&crc](const void* bytes, size_t n) { crc = Crc32Update(crc, bytes, n); });
+        partial, path, file->size, [&crc](const void* bytes, size_t n) { crc = Crc32Update(crc, bytes, n); });
     switch (result) {
         case platform::AppendResult::Done: break;
         case platform::AppendResult::ReadFailed: return Fail(error, "cannot read " + path);
@@ -172,9 +176,9 @@ bool CheckProgramPart(const std::string& path, uint64_t size, ZipLiteProgramChec
 }
 
 bool WriteWrapped(const std::string& folder, std::vector<Placed>& files, std::FILE* out, uint64_t programSize,
-                  const std::string& output, std::string* error) {
+                  const std::string& partial, const std::string& output, std::string* error) {
     ZipLiteProgramCheck program;
-    if (!CheckProgramPart(output, programSize, &program)) {
+    if (!CheckProgramPart(partial, programSize, &program)) {
         return Fail(error, "cannot read back the program copied to " + output);
     }
     std::string magic;
@@ -185,7 +189,7 @@ bool WriteWrapped(const std::string& folder, std::vector<Placed>& files, std::FI
         if (!WriteBytes(out, magic)) {
             return Fail(error, "cannot write " + output);
         }
-        if (!AppendFile(out, (fs::path(folder) / file.name).string(), output, &file, error)) {
+        if (!AppendFile(out, (fs::path(folder) / file.name).string(), partial, output, &file, error)) {
             return false;
         }
         offset += 4 + file.size;
@@ -326,21 +330,33 @@ bool MakeWrapper(const std::string& program, const std::string& folder, const st
         return Fail(error, "the output must not be the program itself");
     }
     const uint64_t programSize = fs::file_size(program, ec);
-    fs::remove(output, ec);
-    if (!fs::copy_file(program, output, fs::copy_options::overwrite_existing, ec)) {
+    // Written beside its final name and put in its place whole: a run stopped on the way leaves the
+    // earlier output as it was.
+    const std::string partial = GetPartialOutputName(output);
+    fs::remove(partial, ec);
+    if (!fs::copy_file(program, partial, fs::copy_options::overwrite_existing, ec)) {
+        fs::remove(partial, ec);
         return Fail(error, "cannot write " + output);
     }
-    std::FILE* out = std::fopen(output.c_str(), "ab");
-    bool written = out != nullptr && WriteWrapped(folder, files, out, programSize, output, error);
+    std::FILE* out = std::fopen(partial.c_str(), "ab");
+    bool written = out != nullptr && WriteWrapped(folder, files, out, programSize, partial, output, error);
     if ((out == nullptr || std::fclose(out) != 0) && written) {
         written = Fail(error, "cannot write " + output);
     }
+    if (written) {
+        MakeRunnable(partial);
+        fs::rename(partial, output, ec);
+        if (ec) {
+            written = Fail(error, "cannot write " + output + ": " + ec.message());
+        }
+    }
     if (!written) {
-        fs::remove(output, ec);
+        fs::remove(partial, ec);
         return false;
     }
-    MakeRunnable(output);
     return true;
 }
+
+std::string GetPartialOutputName(const std::string& output) { return output + ".part" + std::to_string(getpid()); }
 
 }  // namespace ziplite

@@ -41,8 +41,12 @@ bool CheckWrappedSize(const std::string& program, const std::vector<std::pair<st
 // Copies the program to output and appends the folder's plain files in name order, streamed, with
 // the checks entry; the output may be run by everyone who may read it. Refuses what
 // ListPackageFolder refuses, an output inside the folder (a later run would pack it) and a result of
-// 2 GiB or more. False with a message in error (naming a file that cannot be read as such); a failed
-// run leaves no output.
+// 2 GiB or more. False with a message in error (naming a file that cannot be read as such). The
+// output is written beside, under GetPartialOutputName, and takes its name once whole: a failed run
+// leaves an earlier output as it was, and no part.
 bool MakeWrapper(const std::string& program, const std::string& folder, const std::string& output, std::string* error);
+
+// The name the output is written under until it is whole: beside it, with this process's number.
+std::string GetPartialOutputName(const std::string& output);
 
 }  // namespace ziplite
