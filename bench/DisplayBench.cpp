@@ -1,6 +1,6 @@
-// Presenting a 640 x 480 16-bit frame on the window (our conversion into the streaming texture,
-// then SDL's own copy to the window, reported apart), and the 5-6-5 to ARGB8888 conversion on its
-// own against SDL_ConvertPixels of the same pixels.
+// Presenting a 640 x 480 16-bit frame on the window, every pixel changed from the picture before (our
+// conversion into the streaming texture, then SDL's own copy to the window, reported apart), and the 5-6-5 to ARGB8888
+// conversion on its own against SDL_ConvertPixels of the same pixels.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -18,12 +18,13 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 
-// A back buffer with every pixel different from its neighbours, so no cache favours the table.
-void DrawPattern(const platform::LockedPixels& locked) {
+// A back buffer with every pixel different from its neighbours, so no cache favours the table; each
+// seed gives every pixel another value.
+void DrawPattern(const platform::LockedPixels& locked, uint32_t seed = 0) {
     for (int y = 0; y < locked.height; ++y) {
         auto* row = locked.pixels + y * locked.pitch;
         for (int x = 0; x < locked.width; ++x) {
-            const auto pixel = static_cast<uint16_t>(x * 2654435761u + y * 40503u);
+            const auto pixel = static_cast<uint16_t>(x * 2654435761u + y * 40503u + seed * 2u + 1u);
             std::memcpy(row + 2 * x, &pixel, sizeof pixel);
         }
     }
@@ -48,7 +49,7 @@ struct BenchDisplay {
                 if (!lock.IsLocked()) {
                     return false;
                 }
-                DrawPattern(lock.Pixels());
+                DrawPattern(lock.Pixels(), static_cast<uint32_t>(i));
                 pitch = lock.Pixels().pitch;
             }
             if (display->Flip() != platform::DisplayResult::Ok) {
