@@ -4,6 +4,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
+#include "platform/SdlWindow.h"
 #include "platform/SurfaceMemory.h"
 #include "platform/WindowPresenter.h"
 
@@ -228,7 +229,8 @@ struct Display::State {
         }
         changedRows.resize(static_cast<size_t>(mode.height));
         PictureChanges changes;
-        if (ReadsAsShown()) {
+        // Without a window nothing is converted, so nothing needs to know what changed.
+        if (ReadsAsShown() && GetSdlWindow() != nullptr) {
             changes.all = false;
             changes.rows = changedRows.data();
             const bool changed = known ? anyMarked : IsShownMemory(*primary) ? false : FindChanges(*primary);
@@ -505,7 +507,8 @@ DisplayResult Display::Blt(SurfaceId destination, const DisplayRect* destination
         return DisplayResult::Ok;
     }
     // Into the picture the window shows: only the rows that differ are copied and converted.
-    if (to != from && src.right - src.left == dst.right - dst.left && src.bottom - src.top == dst.bottom - dst.top) {
+    if (GetSdlWindow() != nullptr && to != from && src.right - src.left == dst.right - dst.left &&
+        src.bottom - src.top == dst.bottom - dst.top) {
         s.CopyChangedRows(*to, area, dst, *from, src);
     } else {
         s.MarkChanged(area);
