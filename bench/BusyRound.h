@@ -1,6 +1,7 @@
 // The busy round of the playfield benchmarks, put into a playfield that is already the current one:
-// 285 bricks under a floor of 15 obstacles, 8 balls and 500 effect sprites that stay, the round held
-// in play (no round end, no lost-ball test) so the load is the same frame after frame.
+// 285 bricks under a floor of 15 obstacles, 8 moving balls and 500 effect sprites that stay. One
+// brick that must go sits out of the balls' reach above the playfield, so the round never ends and
+// the balls keep their speed; the load is the same frame after frame.
 #pragma once
 
 #include <cmath>
@@ -39,6 +40,11 @@ inline void FillBusyRound(CPlayfield* field) {
                                                       CVector2D(std::cos(angle) * 5.4f, std::sin(angle) * 5.4f), false,
                                                       false, false));
     }
+    // The round lasts while a brick that must go is left: one the balls never reach.
+    auto* keeper = field->bricks.Append(std::make_unique<CCompositeSprite>());
+    keeper->SetPosition(CVector2D(250.0f, -200.0f));
+    (void)keeper->AddAI(std::make_unique<CBrickAI>(keeper, GetBrickInfoList().GetItemByName("Bricks/Normal"), nullptr,
+                                                   kBusyColumns, kBusyRows));
     // Without a rate the effects do not animate away, so the count is the same frame after frame.
     CSequence* spark = GetSequenceList().GetSequenceByName("Sparks/Spark");
     for (int i = 0; i < kBusyEffects; ++i) {
@@ -46,7 +52,17 @@ inline void FillBusyRound(CPlayfield* field) {
             spark, CVector2D(20.0f + static_cast<float>(i % 48) * 10.0f, 440.0f + static_cast<float>(i / 48)), nullptr,
             nullptr, 0.0f);
     }
-    field->SetRoundComplete(true);
+}
+
+// The balls' mean speed in pixels a frame: the busy round's balls move.
+inline float MeanBallSpeed(CPlayfield* field) {
+    float sum = 0.0f;
+    int count = 0;
+    for (CSprite* ball = field->balls.GetHead(); ball != nullptr; ball = ball->GetNext()) {
+        sum += ball->velocity.Length();
+        ++count;
+    }
+    return count > 0 ? sum / static_cast<float>(count) : 0.0f;
 }
 
 }  // namespace bench

@@ -22,6 +22,7 @@
 #include "engine/input/Mouse.h"
 #include "engine/input/TypedCodes.h"
 #include "game/Playfield.h"
+#include "platform/Clock.h"
 #include "platform/Display.h"
 #include "shell/Game.h"
 #include "tests/support/TestEnvironment.h"
@@ -102,6 +103,11 @@ private:
     std::vector<uint8_t> copy;
 };
 
+platform::PresentCost PresentCost() {
+    const platform::Display* display = platform::Display::Current();
+    return display != nullptr ? display->GetPresentCost() : platform::PresentCost{};
+}
+
 void BM_GameFrameBusyRoundVsMemcpy(benchmark::State& state) {
     if (!bench::Set().IsBuilt()) {
         state.SkipWithError("no sample set");
@@ -112,6 +118,7 @@ void BM_GameFrameBusyRoundVsMemcpy(benchmark::State& state) {
     double frame = 0.0;
     double playfield = 0.0;
     double copy = 0.0;
+    const platform::PresentCost before = PresentCost();
     for (auto _ : state) {
         const auto start = Clock::now();
         running.Frame();
@@ -129,10 +136,22 @@ void BM_GameFrameBusyRoundVsMemcpy(benchmark::State& state) {
         copy += std::chrono::duration<double>(end - afterPlayfield).count();
         state.SetIterationTime(frameSeconds);
     }
+    const platform::PresentCost after = PresentCost();
     if (frame <= 0.0 || state.iterations() == 0) {
         return;
     }
     const double iterations = static_cast<double>(state.iterations());
+    // The display's whole present: what it keeps for a read-back and finding what changed; without a
+    // window (headless) nothing is converted or handed to SDL, and those two counters stay 0.
+    const double present =
+        static_cast<double>(after.showTicks - before.showTicks) / static_cast<double>(platform::CounterFrequency());
+    const double counterSeconds = static_cast<double>(after.ticksPerSecond);
+    state.counters["present_us"] = present * 1e6 / iterations;
+    state.counters["present_share"] = present / frame;
+    state.counters["conversion_us"] =
+        static_cast<double>(after.conversionTicks - before.conversionTicks) / counterSeconds * 1e6 / iterations;
+    state.counters["sdl_us"] =
+        static_cast<double>(after.handOverTicks - before.handOverTicks) / counterSeconds * 1e6 / iterations;
     state.counters["us"] = frame * 1e6 / iterations;
     state.counters["budget"] = kTargetMicroseconds / (frame * 1e6 / iterations);
     state.counters["ratio"] = copy / frame;
@@ -140,6 +159,7 @@ void BM_GameFrameBusyRoundVsMemcpy(benchmark::State& state) {
     state.counters["playfield_us"] = playfield * 1e6 / iterations;
     state.counters["playfield_share"] = playfield / frame;
     state.counters["balls"] = running.Field()->balls.GetCount();
+    state.counters["ball_speed"] = bench::MeanBallSpeed(running.Field());
     state.counters["bricks"] = running.Field()->bricks.GetCount();
     state.counters["effects"] = GetEffectSpriteCount() + running.Field()->foregroundEffects.GetCount();
 }

@@ -37,14 +37,18 @@ public:
     BackgroundDetail detail = BackgroundDetail::Still;
 };
 
-// The gameplay content, a busy round and its back buffer, made once per run.
-class BusyRound {
-    // First, so it is built before and removed after everything that reads it.
-    CGameplayBenchSet set;
+// The gameplay content, built once for the process; its lists stay filled.
+CGameplayBenchSet& Content() {
+    static CGameplayBenchSet set("caromble-field-bench");
+    return set;
+}
 
+// A busy round and its back buffer, made for each run, so that every benchmark starts from the
+// same round and leaves nothing behind.
+class BusyRound {
 public:
-    BusyRound() : set("caromble-field-bench") {
-        ok = set.IsLoaded();
+    BusyRound() {
+        ok = Content().IsLoaded();
         SetStats(&stats);
         SetGameInterface(&game);
         GameplayRandom().Seed(11);
@@ -90,11 +94,6 @@ private:
     CStats stats;
 };
 
-BusyRound& Round() {
-    static BusyRound round;
-    return round;
-}
-
 void Report(benchmark::State& state, double seconds, double targetMicroseconds, double copySeconds) {
     if (state.iterations() > 0 && seconds > 0.0) {
         const double perFrame = seconds / static_cast<double>(state.iterations());
@@ -105,7 +104,7 @@ void Report(benchmark::State& state, double seconds, double targetMicroseconds, 
 }
 
 void BM_PlayfieldUpdateBusyRound(benchmark::State& state) {
-    BusyRound& round = Round();
+    BusyRound round;
     if (!round.ok) {
         state.SkipWithError("no gameplay content");
         return;
@@ -119,11 +118,12 @@ void BM_PlayfieldUpdateBusyRound(benchmark::State& state) {
     }
     Report(state, seconds, 500.0, copy);
     state.counters["balls_left"] = round.field->balls.GetCount();
+    state.counters["ball_speed"] = bench::MeanBallSpeed(round.field.get());
     state.counters["effects"] = GetEffectSpriteCount() + round.field->foregroundEffects.GetCount();
 }
 
 void DrawAtLevel(benchmark::State& state, int level, double targetMicroseconds) {
-    BusyRound& round = Round();
+    BusyRound round;
     if (!round.ok) {
         state.SkipWithError("no gameplay content");
         return;

@@ -54,24 +54,27 @@ cp "$game" "$work/content/caromble"
 
 # The player's input, for the given seconds: the paddle sweeps with the mouse, a click now and then
 # (a click launches the ball). Every 15 s the round is skipped by its typed code, so a new round and
-# theme load in the middle of play. Return every 2 s does nothing in play and, after a lost game,
-# closes the statistics and starts the next game through the same three choices. Each xdotool call
-# is a new client of the server, which the server serves between the frames: the minimal program
-# gets the same input, so that both measure the same server.
+# theme load in the middle of play. Return every 0.5 s does nothing in play and, after a lost game,
+# closes the statistics and starts the next game through the same three choices as soon as each
+# shows (at one Return every 2 s a lost game kept the game in its menus for 10-15 s, half of the
+# minute after the first lost game). Each step's move, click and key are one xdotool call, a new
+# client of the server, which the server serves between the frames: the minimal program gets the
+# same input, so that both measure the same server.
 play_input() {
-  local end=$((SECONDS + $1)) next_round=$((SECONDS + 15)) step=0 x
+  local end=$((SECONDS + $1)) next_round=$((SECONDS + 15)) step=0 x input
   while [ "$SECONDS" -lt "$end" ]; do
     x=$(((step * 37) % (screen_width * 3 / 4)))
     if [ "${PRESENT_GAPS_LOSE:-0}" = "1" ] && [ "$SECONDS" -ge $((next_round - 8)) ]; then
       x=0
     fi
-    xdotool mousemove "$x" $((screen_height * 5 / 6)) >/dev/null 2>&1 || true
+    input=(mousemove "$x" $((screen_height * 5 / 6)))
     if [ $((step % 10)) -eq 0 ]; then
-      xdotool click 1 >/dev/null 2>&1 || true
+      input+=(click 1)
     fi
-    if [ $((step % 20)) -eq 5 ]; then
-      xdotool key Return >/dev/null 2>&1 || true
+    if [ $((step % 5)) -eq 2 ]; then
+      input+=(key Return)
     fi
+    xdotool "${input[@]}" >/dev/null 2>&1 || true
     if [ "$SECONDS" -ge "$next_round" ]; then
       xdotool type --delay 20 HackAhead >/dev/null 2>&1 || true
       next_round=$((SECONDS + 15))

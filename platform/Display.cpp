@@ -2,12 +2,15 @@
 // shown picture's bytes are kept so that it can be read back in 0xFFRRGGBB words on demand.
 #include "platform/Display.h"
 
+#include "platform/Clock.h"
 #include "platform/Desktop.h"
+#include "platform/SdlWindow.h"
 #include "platform/SurfaceMemory.h"
 #include "platform/WindowPresenter.h"
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 namespace platform {
@@ -60,15 +63,42 @@ std::array<uint32_t, 256> GreyRamp() {
     return ramp;
 }
 
-// The last picture shown, kept in its own depth; converted only when somebody reads it back.
+// The last picture shown, in its own depth. Its bytes are read where they were shown: the memory
+// of the surface that was the primary, which the flip chain passes along without writing it. A
+// copy is kept only when that memory is about to change or go away without a new picture shown,
+// so that a read-back still finds the picture. Converted only when somebody reads it back.
 struct ShownPicture {
-    std::vector<uint8_t> bytes;
+    // The memory holding the shown bytes, untouched since; null when `kept` holds them.
+    const uint8_t* live = nullptr;
+    std::vector<uint8_t> kept;
     PixelSource source;
     std::array<uint32_t, 256> palette{};
     uint64_t serial = 0;
     std::vector<uint32_t> converted;
     uint64_t convertedSerial = 0;
 };
+
+// The first and one past the last byte in which two rows differ; first == last when they agree.
+std::pair<size_t, size_t> DifferingBytes(const uint8_t* a, const uint8_t* b, size_t bytes) {
+    if (std::memcmp(a, b, bytes) == 0) {
+        return {0, 0};
+    }
+    size_t first = 0;
+    while (first + 8 <= bytes && std::memcmp(a + first, b + first, 8) == 0) {
+        first += 8;
+    }
+    while (a[first] == b[first]) {
+        ++first;
+    }
+    size_t last = bytes;
+    while (last >= first + 8 && std::memcmp(a + last - 8, b + last - 8, 8) == 0) {
+        last -= 8;
+    }
+    while (a[last - 1] == b[last - 1]) {
+        --last;
+    }
+    return {first, last};
+}
 
 }  // namespace
 
@@ -84,40 +114,138 @@ struct Display::State {
 
     ShownPicture shown;
     WindowPresenter presenter;
+    uint64_t showTicks = 0;
+    uint64_t shows = 0;
+    // Per row of the primary, what changed since the picture shown before it.
+    std::vector<RowSpan> changedRows;
+    bool anyMarked = false;
 
     EmulatedSurface* Find(SurfaceId id) { return memory.Find(id); }
 
-    // Whether the primary would show exactly the picture shown last: same bytes, mode, layout and
-    // palette.
-    bool SameAsShown(const EmulatedSurface& primary) const {
+    bool IsShownMemory(const EmulatedSurface& surface) const {
+        return shown.live != nullptr && shown.live == surface.memory.data();
+    }
+
+    // The surface's memory is about to change (or go) without being shown: the shown picture's
+    // bytes are kept aside first when they are there.
+    void KeepShownBefore(const EmulatedSurface& surface) {
+        if (!IsShownMemory(surface)) {
+            return;
+        }
+        shown.kept.assign(surface.memory.begin(), surface.memory.end());
+        shown.live = nullptr;
+        shown.source.pixels = shown.kept.data();
+    }
+
+    void KeepShownBeforeAll() {
+        for (const EmulatedSurface& surface : memory.All()) {
+            KeepShownBefore(surface);
+        }
+    }
+
+    // Whether the primary would be read as the picture shown last is: same mode, layout, rows and
+    // (at 8 bits) palette; only its bytes may differ.
+    bool ReadsAsShown() const {
         const PixelSource& source = shown.source;
         return shown.serial != 0 && source.width == mode.width && source.height == mode.height &&
                source.bitDepth == mode.bitDepth && source.layout == layout && source.pitch == memory.Pitch() &&
-               (mode.bitDepth != 8 || shown.palette == palette) && shown.bytes.size() == primary.memory.size() &&
-               std::equal(shown.bytes.begin(), shown.bytes.end(), primary.memory.begin());
+               (mode.bitDepth != 8 || shown.palette == palette);
     }
 
-    // Shows the primary: keeps its bytes for read-back and converts it into the window's texture.
-    // A picture the window shows already is neither converted nor presented again, unless the
-    // window needs it (exposed, resized, a new renderer).
-    void ShowPrimary() {
+    // Marks the rows of the area as changed, whole from left to right of the area.
+    void MarkChanged(const DisplayRect& area) {
+        changedRows.resize(static_cast<size_t>(mode.height));
+        anyMarked = true;
+        for (int y = area.top; y < area.bottom; ++y) {
+            RowSpan& span = changedRows[static_cast<size_t>(y)];
+            span = span.left < span.right ? RowSpan{std::min(span.left, area.left), std::max(span.right, area.right)}
+                                          : RowSpan{area.left, area.right};
+        }
+    }
+
+    // Copies an unstretched rectangle into the shown memory row by row, each row's differing bytes
+    // only, marking them changed.
+    void CopyChangedRows(EmulatedSurface& to, const DisplayRect& area, const DisplayRect& dst,
+                         const EmulatedSurface& from, const DisplayRect& src) {
+        changedRows.resize(static_cast<size_t>(mode.height));
+        const int bytesPerPixel = memory.BytesPerPixel();
+        const size_t rowBytes = static_cast<size_t>(area.right - area.left) * static_cast<size_t>(bytesPerPixel);
+        for (int y = area.top; y < area.bottom; ++y) {
+            uint8_t* toRow = memory.Row(to, y) + static_cast<ptrdiff_t>(area.left) * bytesPerPixel;
+            const uint8_t* fromRow = from.memory.data() +
+                                     static_cast<ptrdiff_t>(src.top + (y - dst.top)) * memory.Pitch() +
+                                     static_cast<ptrdiff_t>(src.left + (area.left - dst.left)) * bytesPerPixel;
+            const auto [first, last] = DifferingBytes(toRow, fromRow, rowBytes);
+            if (first == last) {
+                continue;
+            }
+            std::memcpy(toRow + first, fromRow + first, last - first);
+            MarkChanged({area.left + static_cast<int>(first) / bytesPerPixel, y,
+                         area.left + static_cast<int>((last + static_cast<size_t>(bytesPerPixel) - 1) / bytesPerPixel),
+                         y + 1});
+        }
+    }
+
+    // Finds, row by row, the pixels in which the primary differs from the shown bytes.
+    bool FindChanges(const EmulatedSurface& primary) {
+        const int bytesPerPixel = memory.BytesPerPixel();
+        const size_t rowBytes = static_cast<size_t>(mode.width) * static_cast<size_t>(bytesPerPixel);
+        bool any = false;
+        for (int y = 0; y < mode.height; ++y) {
+            const ptrdiff_t offset = static_cast<ptrdiff_t>(y) * memory.Pitch();
+            const auto [first, last] =
+                DifferingBytes(primary.memory.data() + offset, shown.source.pixels + offset, rowBytes);
+            RowSpan& span = changedRows[static_cast<size_t>(y)];
+            if (first == last) {
+                span = RowSpan{};
+                continue;
+            }
+            span = RowSpan{static_cast<int>(first) / bytesPerPixel,
+                           static_cast<int>((last + static_cast<size_t>(bytesPerPixel) - 1) / bytesPerPixel)};
+            any = true;
+        }
+        return any;
+    }
+
+    // Shows the primary: converts what changed of it into the window's texture and keeps where its
+    // bytes are for read-back. `known` says the changes were marked in changedRows by the writer (a
+    // fill or copy into the primary in place); otherwise they are found by comparing the primary
+    // with the shown bytes, which the flip chain keeps in another surface. A picture the window
+    // shows already is neither converted nor presented again, unless the window needs it
+    // (exposed, resized, a new renderer).
+    void ShowPrimary(bool known = false) {
+        const uint64_t start = ReadCounter();
+        ShowPrimaryUntimed(known);
+        showTicks += ReadCounter() - start;
+        ++shows;
+    }
+
+    void ShowPrimaryUntimed(bool known) {
         EmulatedSurface* primary = Find(SurfaceId::Primary);
         if (primary == nullptr || primary->lost) {
+            std::fill(changedRows.begin(), changedRows.end(), RowSpan{});
+            anyMarked = false;
             return;
         }
-        if (SameAsShown(*primary)) {
-            // A read-back converted already stays good.
-            if (shown.convertedSerial == shown.serial) {
-                ++shown.convertedSerial;
+        changedRows.resize(static_cast<size_t>(mode.height));
+        PictureChanges changes;
+        // Without a window nothing is converted, so nothing needs to know what changed.
+        if (ReadsAsShown() && GetSdlWindow() != nullptr) {
+            changes.all = false;
+            changes.rows = changedRows.data();
+            const bool changed = known ? anyMarked : IsShownMemory(*primary) ? false : FindChanges(*primary);
+            if (!changed) {
+                // A read-back converted already stays good.
+                if (shown.convertedSerial == shown.serial) {
+                    ++shown.convertedSerial;
+                }
             }
-            ++shown.serial;
-            presenter.Present(shown.source, false);
-            return;
         }
-        shown.bytes.assign(primary->memory.begin(), primary->memory.end());
+        shown.live = primary->memory.data();
+        shown.kept.clear();
         shown.palette = palette;
         PixelSource& source = shown.source;
-        source.pixels = shown.bytes.data();
+        source.pixels = primary->memory.data();
         source.pitch = memory.Pitch();
         source.width = mode.width;
         source.height = mode.height;
@@ -125,7 +253,9 @@ struct Display::State {
         source.layout = layout;
         source.palette = shown.palette.data();
         ++shown.serial;
-        presenter.Present(source, true);
+        presenter.Present(source, changes);
+        std::fill(changedRows.begin(), changedRows.end(), RowSpan{});
+        anyMarked = false;
     }
 };
 
@@ -228,6 +358,7 @@ bool Display::CreateSurfaces(int backBufferCount) {
 }
 
 void Display::ReleaseSurfaces() {
+    state_->KeepShownBeforeAll();
     state_->memory.Release();
     state_->backBufferCount = 0;
 }
@@ -250,10 +381,16 @@ DisplayResult Display::Restore(SurfaceId surface) {
     if (InjectedFailure(DisplayOperation::Restore)) {
         return DisplayResult::Failed;
     }
+    const auto restore = [&s](EmulatedSurface& restored) {
+        if (restored.lost) {
+            s.KeepShownBefore(restored);
+        }
+        SurfaceMemory::Restore(restored);
+    };
     if (surface == SurfaceId::Primary && s.fullScreen) {
-        std::for_each(s.memory.All().begin(), s.memory.All().end(), &SurfaceMemory::Restore);
+        std::for_each(s.memory.All().begin(), s.memory.All().end(), restore);
     } else {
-        SurfaceMemory::Restore(*found);
+        restore(*found);
     }
     return DisplayResult::Ok;
 }
@@ -274,6 +411,8 @@ DisplayResult Display::Lock(SurfaceId surface, LockedPixels& locked) {
     if (InjectedFailure(DisplayOperation::Lock)) {
         return DisplayResult::Failed;
     }
+    // What is written under the lock is not known: the shown picture's bytes are kept aside.
+    s.KeepShownBefore(*found);
     found->locked = true;
     locked.pixels = found->memory.data();
     locked.pitch = s.memory.Pitch();
@@ -320,9 +459,15 @@ DisplayResult Display::ColorFill(SurfaceId surface, const DisplayRect* rect, uin
     if (IsEmpty(area)) {
         return DisplayResult::Ok;
     }
+    const bool inPlace = surface == SurfaceId::Primary && s.IsShownMemory(*found);
+    if (inPlace) {
+        s.MarkChanged(area);
+    } else {
+        s.KeepShownBefore(*found);
+    }
     s.memory.Fill(*found, area, value);
     if (surface == SurfaceId::Primary) {
-        s.ShowPrimary();
+        s.ShowPrimary(inPlace);
     }
     return DisplayResult::Ok;
 }
@@ -353,10 +498,23 @@ DisplayResult Display::Blt(SurfaceId destination, const DisplayRect* destination
     if (IsEmpty(area)) {
         return DisplayResult::Ok;
     }
-    s.memory.Copy(*to, area, dst, *from, src);
-    if (destination == SurfaceId::Primary) {
-        s.ShowPrimary();
+    if (destination != SurfaceId::Primary || !s.IsShownMemory(*to)) {
+        s.KeepShownBefore(*to);
+        s.memory.Copy(*to, area, dst, *from, src);
+        if (destination == SurfaceId::Primary) {
+            s.ShowPrimary();
+        }
+        return DisplayResult::Ok;
     }
+    // Into the picture the window shows: only the rows that differ are copied and converted.
+    if (GetSdlWindow() != nullptr && to != from && src.right - src.left == dst.right - dst.left &&
+        src.bottom - src.top == dst.bottom - dst.top) {
+        s.CopyChangedRows(*to, area, dst, *from, src);
+    } else {
+        s.MarkChanged(area);
+        s.memory.Copy(*to, area, dst, *from, src);
+    }
+    s.ShowPrimary(true);
     return DisplayResult::Ok;
 }
 
@@ -438,7 +596,12 @@ PresentedPicture Display::ReadPresentedPixels() const {
     return picture;
 }
 
-PresentCost Display::GetPresentCost() const { return state_->presenter.Cost(); }
+PresentCost Display::GetPresentCost() const {
+    PresentCost cost = state_->presenter.Cost();
+    cost.showTicks = state_->showTicks;
+    cost.shows = state_->shows;
+    return cost;
+}
 
 int Display::GetDesktopBitDepth() {
     const int bits = Hooks().desktopBits;

@@ -20,6 +20,20 @@ struct PixelSource {
     const uint32_t* palette = nullptr;   // 8-bit only: 256 words 0xFFRRGGBB
 };
 
+// The pixels [left, right) of one row that changed since the picture shown before; none when
+// left >= right.
+struct RowSpan {
+    int left = 0;
+    int right = 0;
+};
+
+// What changed in a picture since the one shown before it: everything, or the spans of `rows`
+// (one a row of the picture).
+struct PictureChanges {
+    bool all = true;
+    const RowSpan* rows = nullptr;
+};
+
 constexpr uint32_t MakeArgb(uint8_t red, uint8_t green, uint8_t blue) {
     return 0xFF000000u | (uint32_t{red} << 16) | (uint32_t{green} << 8) | blue;
 }

@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +91,28 @@ bool DrawsOnCpu(SDL_Renderer* renderer) {
     return NamesCpuRasterizer(reinterpret_cast<const char*>(getString(kGlRenderer)));
 }
 
+// Converts each row's changed pixels into the locked area of the texture, whose first pixel is
+// (area.x, area.y) of the picture.
+void ConvertChangedRows(const PixelSource& picture, const RowSpan* rows, const SDL_Rect& area, uint32_t* out,
+                        int pitch) {
+    const int bytesPerPixel = picture.bitDepth / 8;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        const RowSpan& span = rows[y];
+        if (span.left >= span.right) {
+            continue;
+        }
+        PixelSource row = picture;
+        row.pixels = picture.pixels + static_cast<ptrdiff_t>(y) * picture.pitch +
+                     static_cast<ptrdiff_t>(span.left) * bytesPerPixel;
+        row.width = span.right - span.left;
+        row.height = 1;
+        auto* to =
+            reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) + static_cast<ptrdiff_t>(y - area.y) * pitch) +
+            (span.left - area.x);
+        ConvertToArgb8888(row, to, pitch);
+    }
+}
+
 }  // namespace
 
 bool NamesCpuRasterizer(const char* glRenderer) {
@@ -117,6 +140,7 @@ void WindowPresenter::Drop() {
     texture_.reset();
     renderer_.reset();
     textureWidth_ = textureHeight_ = 0;
+    textureFilled_ = false;
     rendererWindowId_ = 0;
     cpuRasterizer_ = false;
 }
@@ -164,6 +188,7 @@ SDL_Texture* WindowPresenter::EnsureTexture(SDL_Renderer* target, int width, int
         return texture_.get();
     }
     texture_.reset(SDL_CreateTexture(target, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height));
+    textureFilled_ = false;
     if (texture_ == nullptr) {
         textureWidth_ = textureHeight_ = 0;
         return nullptr;
@@ -183,7 +208,7 @@ SDL_Texture* WindowPresenter::EnsureTexture(SDL_Renderer* target, int width, int
     return texture_.get();
 }
 
-void WindowPresenter::Present(const PixelSource& picture, bool changed) {
+void WindowPresenter::Present(const PixelSource& picture, const PictureChanges& changes) {
     // Every frame's end goes into the gap log, however this is left.
     struct FrameEnd {
         bool presented = false;
@@ -197,10 +222,29 @@ void WindowPresenter::Present(const PixelSource& picture, bool changed) {
     if (texture == nullptr) {
         return;
     }
+    // The rows and columns that changed; the whole picture where the texture lacks the last one.
+    const bool whole = changes.all || changes.rows == nullptr || !textureFilled_;
+    SDL_Rect area{0, 0, picture.width, picture.height};
+    if (!whole) {
+        int left = picture.width;
+        int right = 0;
+        int top = picture.height;
+        int bottom = 0;
+        for (int y = 0; y < picture.height; ++y) {
+            const RowSpan& span = changes.rows[y];
+            if (span.left < span.right) {
+                left = std::min(left, span.left);
+                right = std::max(right, span.right);
+                top = std::min(top, y);
+                bottom = y + 1;
+            }
+        }
+        area = top < bottom ? SDL_Rect{left, top, right - left, bottom - top} : SDL_Rect{0, 0, 0, 0};
+    }
     int outputWidth = 0;
     int outputHeight = 0;
     SDL_GetRendererOutputSize(target, &outputWidth, &outputHeight);
-    if (!changed && !g_repaintRequested && outputWidth == presentedWidth_ && outputHeight == presentedHeight_) {
+    if (area.w == 0 && !g_repaintRequested && outputWidth == presentedWidth_ && outputHeight == presentedHeight_) {
         ++cost_.unchanged;
         return;
     }
@@ -208,13 +252,23 @@ void WindowPresenter::Present(const PixelSource& picture, bool changed) {
     presentedWidth_ = outputWidth;
     presentedHeight_ = outputHeight;
     const uint64_t start = SDL_GetPerformanceCounter();
-    void* memory = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture, nullptr, &memory, &pitch) != 0) {
-        return;
+    if (area.w > 0) {
+        // Only the locked area is handed to the renderer again.
+        void* memory = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture, &area, &memory, &pitch) != 0) {
+            textureFilled_ = false;
+            return;
+        }
+        auto* out = static_cast<uint32_t*>(memory);
+        if (whole) {
+            ConvertToArgb8888(picture, out, pitch);
+        } else {
+            ConvertChangedRows(picture, changes.rows, area, out, pitch);
+        }
+        SDL_UnlockTexture(texture);
+        textureFilled_ = true;
     }
-    ConvertToArgb8888(picture, static_cast<uint32_t*>(memory), pitch);
-    SDL_UnlockTexture(texture);
     const uint64_t converted = SDL_GetPerformanceCounter();
     // The bars around the picture are black. A software renderer draws into the window's own pixels,
     // which keep them from one picture to the next, so it clears only when the window's size changes.

@@ -18,6 +18,10 @@ struct PresentCost {
     // Presents left out: the window showed the picture already.
     uint64_t unchanged = 0;
     uint64_t ticksPerSecond = 1;
+    // The display's whole work for the pictures it showed (keeping what a read-back needs, finding
+    // what changed, the conversion and SDL's hand-over), in ticks of platform::ReadCounter.
+    uint64_t showTicks = 0;
+    uint64_t shows = 0;
 };
 
 // Whether an OpenGL renderer string (GL_RENDERER) names a rasterizer that runs on the CPU, as
@@ -31,10 +35,11 @@ public:
     WindowPresenter(const WindowPresenter&) = delete;
     WindowPresenter& operator=(const WindowPresenter&) = delete;
 
-    // Converts the picture into the texture and shows it; nothing without a window or renderer.
-    // A picture that has not changed since the last present is shown again only when the window
-    // needs it: a new renderer or texture, a new output size, or a repaint request.
-    void Present(const PixelSource& picture, bool changed);
+    // Converts what changed of the picture into the texture and shows it; nothing without a window
+    // or renderer. The whole picture is converted into a new texture, or when the last conversion
+    // failed. A picture without changes is shown again only when the window needs it: a new
+    // renderer or texture, a new output size, or a repaint request.
+    void Present(const PixelSource& picture, const PictureChanges& changes);
     // The window was exposed or resized: the next present shows the picture even when unchanged.
     static void RequestRepaint();
     // Shows the picture the texture holds, the one presented last, once more: nothing is converted.
@@ -60,6 +65,8 @@ private:
     SdlTextureHandle texture_;
     int textureWidth_ = 0;
     int textureHeight_ = 0;
+    // The texture holds the last picture presented, so only what changed needs converting.
+    bool textureFilled_ = false;
     bool software_ = false;
     // The renderer draws on the CPU: SDL's software renderer or an OpenGL rasterizer without a
     // graphics processor.

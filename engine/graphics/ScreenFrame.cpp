@@ -91,6 +91,9 @@ CScreenFrame::CScreenFrame() {
 
 CScreenFrame::~CScreenFrame() {
     ReleaseSurfaces();
+    // Nothing renews the forms' budget once the screen that presents is gone: later draws make
+    // their forms at first use again.
+    CFrame::EndFormBudget();
     DestructOwnProperties();
 }
 

@@ -4,12 +4,15 @@
 #include "platform/PixelConversion.h"
 #include "platform/SdlWindow.h"
 #include "platform/Window.h"
+#include "tests/support/WindowPicture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -666,4 +669,120 @@ TEST_F(DisplayTest, AnUnchangedPictureIsNotPresentedAgain) {
             EXPECT_EQ(display->GetPresentCost().unchanged, unchanged + 1);
         }
     }
+}
+
+// Only what changed of a picture is converted into the window's texture: after every kind of
+// change (a few pixels, one pixel, nothing, all of it, a fill or copy into the primary, a write under
+// the primary's lock, the 8-bit palette, the 16-bit layout) the window shows exactly the picture
+// read back, through the flip chains and in a window, at 8, 16 and 32 bits.
+TEST_F(DisplayTest, TheWindowShowsEachPictureWhenOnlyPartsOfItChange) {
+    struct Setup {
+        const char* name;
+        int backBuffers;
+        bool fullScreen;
+    };
+    const Setup setups[] = {{"one back buffer", 1, true}, {"two back buffers", 2, true}, {"a window", 0, false}};
+    // Full screen shown in a window of the picture's size.
+    setenv("CAROMBLE_WINDOWED", "1", 1);
+    for (const Setup& setup : setups) {
+        for (const int bits : {8, 16, 32}) {
+            SCOPED_TRACE(std::string(setup.name) + " at " + std::to_string(bits) + " bits");
+            display->ReleaseSurfaces();
+            display->ReleasePalette();
+            display->SetLayout16(Layout16::Rgb565);
+            Start(bits, setup.backBuffers, setup.fullScreen);
+            platform::SetClientSize(640, 480);
+            if (bits == 8) {
+                ASSERT_TRUE(display->CreatePalette(std::span<const PaletteEntry, 256>(TestPalette().data(), 256)));
+            }
+            const uint32_t mask = bits == 32 ? 0xFFFFFFu : (1u << bits) - 1;
+            // A pixel value as the window shows it, before the palette or layout changes.
+            const auto shownAs = [&](uint32_t value) {
+                if (bits == 8) {
+                    const PaletteEntry entry = TestPalette()[value];
+                    return platform::MakeArgb(entry.red, entry.green, entry.blue);
+                }
+                return bits == 16 ? platform::Argb16(static_cast<uint16_t>(value), Layout16::Rgb565)
+                                  : 0xFF000000u | value;
+            };
+            // The picture drawn whole into the back surface, then shown.
+            const auto show = [&](int seed, auto&& change) {
+                {
+                    ScopedSurfaceLock back(*display, SurfaceId::Back);
+                    ASSERT_TRUE(back.IsLocked());
+                    for (int y = 0; y < 480; ++y) {
+                        for (int x = 0; x < 640; ++x) {
+                            WritePixel(back.Pixels(), x, y, (x * 7 + y * 13 + seed * 101) & mask);
+                        }
+                    }
+                    change(back.Pixels());
+                }
+                Present();
+            };
+            const auto none = [](const LockedPixels&) {};
+            struct Step {
+                const char* name;
+                std::function<void()> run;
+            };
+            const Step steps[] = {
+                {"first", [&] { show(1, none); }},
+                {"a block",
+                 [&] {
+                     show(1, [&](const LockedPixels& p) {
+                         for (int y = 200; y < 210; ++y) {
+                             for (int x = 100; x < 110; ++x) {
+                                 WritePixel(p, x, y, 0x5A5A5A5Au & mask);
+                             }
+                         }
+                     });
+                     EXPECT_EQ(PresentedAt(*display, 105, 205), shownAs(0x5A5A5A5Au & mask));
+                     EXPECT_EQ(PresentedAt(*display, 110, 205), shownAs((110 * 7 + 205 * 13 + 101) & mask));
+                 }},
+                {"the last pixel", [&] { show(1, [&](const LockedPixels& p) { WritePixel(p, 639, 479, 3); }); }},
+                {"the same again", [&] { show(1, [&](const LockedPixels& p) { WritePixel(p, 639, 479, 3); }); }},
+                {"all of it", [&] { show(2, none); }},
+                {"a fill of the primary",
+                 [&] {
+                     const DisplayRect rect{300, 10, 320, 470};
+                     ASSERT_EQ(display->ColorFill(SurfaceId::Primary, &rect, 0x77), DisplayResult::Ok);
+                     EXPECT_EQ(PresentedAt(*display, 305, 100), shownAs(0x77));
+                 }},
+                {"a copy into the primary",
+                 [&] {
+                     const DisplayRect from{0, 0, 50, 40};
+                     const DisplayRect to{500, 400, 550, 440};
+                     ASSERT_EQ(display->Blt(SurfaceId::Primary, &to, SurfaceId::Back, &from), DisplayResult::Ok);
+                 }},
+                {"a write under the primary's lock",
+                 [&] {
+                     ScopedSurfaceLock primary(*display, SurfaceId::Primary);
+                     ASSERT_TRUE(primary.IsLocked());
+                     WritePixel(primary.Pixels(), 0, 0, 0x99 & mask);
+                     // Until the unlock shows it, the picture read back is the one shown.
+                     EXPECT_EQ(PresentedAt(*display, 0, 0), shownAs((2 * 101) & mask));
+                 }},
+                {"the palette or the layout",
+                 [&] {
+                     if (bits == 8) {
+                         const std::vector<PaletteEntry> entries(200, PaletteEntry{9, 8, 7, 1});
+                         ASSERT_TRUE(display->SetPaletteEntries(20, entries));
+                     } else {
+                         display->SetLayout16(Layout16::Rgb555);
+                         show(2, none);
+                     }
+                 }},
+            };
+            for (const Step& step : steps) {
+                SCOPED_TRACE(step.name);
+                step.run();
+                const int differ = testwindow::PixelsUnlikeReadBack(*display);
+                if (differ < 0) {
+                    unsetenv("CAROMBLE_WINDOWED");
+                    GTEST_SKIP() << "no renderer on this video driver";
+                }
+                EXPECT_EQ(differ, 0);
+            }
+        }
+    }
+    unsetenv("CAROMBLE_WINDOWED");
 }

@@ -3,6 +3,8 @@
 // lost surfaces and the hold with its windowed fallback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -17,6 +19,9 @@
 #include "engine/graphics/ScreenFrame.h"
 #include "platform/Clock.h"
 #include "platform/Display.h"
+#include "platform/Window.h"
+#include "tests/engine/blit/BlitTestFrames.h"
+#include "tests/support/WindowPicture.h"
 
 namespace {
 
@@ -475,6 +480,94 @@ TEST_F(ScreenFrameTest, AFadeOutDarkensWhatIsDrawnStepByStep) {
     s.BlitAt(&white, 10, 10, &GetDefaultBlit());
     s.Present();
     EXPECT_EQ(PresentedAt(10, 10), Argb(255, 255, 255));
+}
+
+// The window is given only what changed of each picture; a fade, a brightness or a palette change
+// alters every pixel shown, and the window then shows every pixel of the new picture: a fade drawn
+// whole at 16 bits, and brightness and palette changes at 8 bits, which change no pixel's value.
+TEST_F(ScreenFrameTest, TheWindowShowsEveryPixelOfAFadeAndOfAnEightBitPaletteChange) {
+    ASSERT_TRUE(platform::CreateGameWindow("Screen test"));
+    // Full screen shown in a window of the picture's size.
+    setenv("CAROMBLE_WINDOWED", "1", 1);
+    // The screen's renderer goes before the window.
+    struct Restore {
+        std::unique_ptr<CScreenFrame>& screen;
+        ~Restore() {
+            screen.reset();
+            unsetenv("CAROMBLE_WINDOWED");
+            platform::DestroyGameWindow();
+        }
+    } restore{screen};
+    const auto windowShowsReadBack = [] {
+        const int differ = testwindow::PixelsUnlikeReadBack(*Display::Current());
+        return differ <= 0;  // -1: no renderer on this video driver, nothing to compare
+    };
+    {
+        SCOPED_TRACE("a fade at 16 bits");
+        CScreenFrame& s = Open(640, 480, 16);
+        CFrame picture;
+        picture.Create(640, 480, 16);
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                const auto value = static_cast<uint16_t>(x * 97 + y * 31);
+                std::memcpy(picture.PixelAddress(x, y), &value, sizeof value);
+            }
+        }
+        s.StartFadeOut(1.0f);
+        for (int step = 0; step < 5; ++step) {
+            ASSERT_TRUE(s.BlitAt(&picture, 0, 0, nullptr));
+            ASSERT_TRUE(s.Present());
+            EXPECT_TRUE(windowShowsReadBack()) << "level " << s.GetFadeLevel();
+            s.UpdateFade(0.25f);
+        }
+        EXPECT_EQ(PresentedAt(320, 240), Argb(0, 0, 0));
+        screen.reset();
+    }
+    {
+        SCOPED_TRACE("palette and brightness at 8 bits");
+        CScreenFrame& s = Open(640, 480, 8);
+        {
+            CScreenLock lock(s);
+            for (int y = 0; y < 480; ++y) {
+                for (int x = 0; x < 640; ++x) {
+                    *s.PixelAddress(x, y) = static_cast<uint8_t>(x + 3 * y);
+                }
+            }
+        }
+        ASSERT_TRUE(s.Present());
+        EXPECT_TRUE(windowShowsReadBack());
+        CPalette palette;
+        palette.SetKind(kPaletteRgb);
+        for (int i = 0; i < 256; ++i) {
+            palette.SetEntry(i, i, 255 - i, i / 2);
+        }
+        s.SetPalette(palette);
+        EXPECT_TRUE(windowShowsReadBack());
+        EXPECT_EQ(PresentedAt(7, 0), Argb(7, 248, 3));
+        s.SetBrightness(1.5f);
+        EXPECT_TRUE(windowShowsReadBack());
+        EXPECT_EQ(PresentedAt(7, 0), Argb(71, 255, 67));
+    }
+}
+
+// The screen's presents renew the budget of in-memory forms each frame; once the screen is gone
+// nothing renews it, and forms are made at first use again, as before any present.
+TEST_F(ScreenFrameTest, AScreenThatGoesEndsTheFormsBudget) {
+    using blittest::Fill;
+    blittest::Bytes row;
+    for (int left = 400; left > 0; left -= 63) {
+        row.insert(row.end(), {Fill(std::min(left, 63)), 0x34, 0x12});
+    }
+    const std::vector<blittest::Bytes> rows(300, row);  // 120,000 pixels: two pass a frame's budget
+    auto first = blittest::MakeRunLengthFrame(400, 300, 16, kFrameStorageLayered, {{0, rows}});
+    auto second = blittest::MakeRunLengthFrame(400, 300, 16, kFrameStorageLayered, {{0, rows}});
+    ASSERT_GT(2 * 400 * 300, CFrame::kFormPixelsPerFrame);
+    CScreenFrame& s = Open(640, 480, 16);
+    ASSERT_TRUE(s.Present());
+    EXPECT_NE(first->GetOpaqueSpans16(), nullptr);
+    EXPECT_EQ(second->GetOpaqueSpans16(), nullptr);  // past this frame's budget
+    screen.reset();
+    EXPECT_NE(second->GetOpaqueSpans16(), nullptr);
 }
 
 TEST_F(ScreenFrameTest, FadesRunTheirTimeAndADarkScreenComesBack) {
