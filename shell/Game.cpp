@@ -322,6 +322,7 @@ bool CGame::SetActive(bool on) {
     const bool changed = CApplication::SetActive(on);
     if (changed && backBufferCreated) {
         backBuffer->MarkAllDirty();
+        RequestFrame();
     }
     return changed;
 }
@@ -484,6 +485,7 @@ void CGame::ShowCompletedGame() {
     if (backBuffer != nullptr) {
         backBuffer->MarkAllDirty();
     }
+    RequestFrame();
 }
 
 std::unique_ptr<CApplication> CreateGame() {

@@ -166,6 +166,7 @@ bool GameWindowProc(const platform::Message& message) {
             g_windowMinimised = message.type == MessageType::Size ? message.minimised : platform::IsWindowMinimised();
             if (TheApplication != nullptr) {
                 TheApplication->SetActive(IsRunning());
+                TheApplication->RequestFrame();
             }
             return false;
         case MessageType::Activate:
@@ -178,9 +179,14 @@ bool GameWindowProc(const platform::Message& message) {
                 keyboard.ClearPressed(true);
                 keyboard.ClearDown(true);
                 TheApplication->ResetFrameRateMeters();
+                TheApplication->RequestFrame();
             }
             return false;
         case MessageType::Paint:
+            if (TheApplication != nullptr) {
+                // Full screen, the next frame shows the picture again.
+                TheApplication->RequestFrame();
+            }
             if (TheApplication != nullptr && TheApplication->GetScreen() != nullptr && !IsScreenFullScreen()) {
                 TheApplication->GetScreen()->Present();
             }
