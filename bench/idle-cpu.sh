@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Measures, under a virtual X server, how much of a core the game takes while little or nothing moves,
 # beside a minimal SDL program presenting a 640 x 480 picture at 60 Hz (still_picture, still and
-# moving). The two are measured in alternation in the one run, so a loaded machine weighs on both alike.
+# moving) and the same program at rest (--idle: its events pumped at 60 Hz, nothing presented). The
+# two are measured in alternation in the one run, so a loaded machine weighs on both alike.
 # Cases: the logo and splash, the main menu with its balls moving (against the moving picture), and
-# the statistics dialog open over the menu (nothing moving but what the dialog shows), plus the time
+# the statistics dialog open over the menu, at rest (against the program at rest), plus the time
 # from the game's start to its first presented frame.
+# The game runs with a configuration folder and a lock folder of its own, both temporary: the
+# user's own settings are neither read nor written.
 #   bench/idle-cpu.sh [build folder, default build-rel] [rounds, default 2]
 # IDLE_CPU_SCREEN=<width>x<height>x<depth> sets the virtual screen (default 1024x768x24).
 # IDLE_CPU_SHOTS=<folder> keeps a screenshot of each round's statistics dialog there.
+# IDLE_CPU_DISPLAY=:<n> gives the server that display (default: a random one from :90 to :189).
 # The build needs the bench programs (CAROMBLE_BENCH=ON); tests may be off. The first present is
 # read from the line the game writes when CAROMBLE_NOTE_FIRST_PRESENT=1, which only a build with
 # CAROMBLE_TEST_SWITCHES=ON honours; without it that time is reported as not known.
@@ -20,7 +24,7 @@ content_builder="$(sed -n 's/^content_builder=//p' "$build/programs.env")"
 still="$build/bench/still_picture"
 
 work="$(mktemp -d)"
-display=":$((90 + RANDOM % 100))"
+display="${IDLE_CPU_DISPLAY:-:$((90 + RANDOM % 100))}"
 Xvfb "$display" -screen 0 "${IDLE_CPU_SCREEN:-1024x768x24}" -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 cleanup() {
@@ -29,22 +33,23 @@ cleanup() {
 }
 trap cleanup EXIT
 # A lock folder of its own: a game started by someone else on the machine would otherwise hold the
-# one-copy lock, and the game measured here would end at once and show as 0 %.
-export DISPLAY="$display" SDL_AUDIODRIVER=dummy CAROMBLE_LOCK_DIR="$work"
+# one-copy lock, and the game measured here would end at once and show as 0 %. A configuration
+# folder of its own: the game's registry store goes there, not into the user's.
+export DISPLAY="$display" SDL_AUDIODRIVER=dummy CAROMBLE_LOCK_DIR="$work" CAROMBLE_CONFIG_DIR="$work/config"
 sleep 1
 "$content_builder" "$work/content" >/dev/null
 cp "$game" "$work/content/caromble"
 
-ticks="$(getconf CLK_TCK)"
-# CPU time of the process in clock ticks (user + system).
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# CPU time of the process's threads in nanoseconds (the scheduler's own count: a program at rest
+# takes a few clock ticks in a sample, too few to tell apart).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { printf "%.0f", sum }'; }
 # Percent of one core the process used over the next $2 seconds.
 sample() {
   local pid="$1" seconds="$2" before after
-  before="$(cpu_ticks "$pid")"
+  before="$(cpu_ns "$pid")"
   sleep "$seconds"
-  after="$(cpu_ticks "$pid")"
-  awk -v a="$after" -v b="$before" -v s="$seconds" -v t="$ticks" 'BEGIN { printf "%.1f", (a - b) * 100 / (s * t) }'
+  after="$(cpu_ns "$pid")"
+  awk -v a="$after" -v b="$before" -v s="$seconds" 'BEGIN { printf "%.2f", (a - b) / (s * 1e7) }'
 }
 now_ms() { date +%s%3N; }
 
@@ -66,6 +71,13 @@ for round in $(seq 1 "$rounds"); do
   pid=$!
   sleep 1
   cover_cpu="$(sample "$pid" 6)"
+  wait "$pid" || true
+
+  # At rest: the window over the whole screen, its events pumped at 60 Hz, nothing presented.
+  "$still" 14 --idle --cover &
+  pid=$!
+  sleep 1
+  rest_cpu="$(sample "$pid" 12)"
   wait "$pid" || true
 
   # Every round starts as a first launch: the saved statistics count launches down to the update
@@ -96,7 +108,7 @@ for round in $(seq 1 "$rounds"); do
   if [ -n "${IDLE_CPU_SHOTS:-}" ]; then
     import -window root "$IDLE_CPU_SHOTS/statistics-$round.png"
   fi
-  stats_cpu="$(sample "$pid" 5)"
+  stats_cpu="$(sample "$pid" 12)"
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 
@@ -105,5 +117,6 @@ for round in $(seq 1 "$rounds"); do
     "moving picture over the screen ${cover_cpu} %, game start-up (logo, splash) ${startup_cpu} %," \
     "main menu (balls moving) ${menu_cpu} % ($(ratio "$menu_cpu" "$moving_cpu")x the moving picture," \
     "$(ratio "$menu_cpu" "$cover_cpu")x over the screen)," \
-    "statistics dialog open ${stats_cpu} %, window shown after ${shown_ms} ms, first present after ${first_ms}"
+    "statistics dialog open ${stats_cpu} % ($(ratio "$stats_cpu" "$rest_cpu")x the program at rest," \
+    "${rest_cpu} %), window shown after ${shown_ms} ms, first present after ${first_ms}"
 done

@@ -47,7 +47,8 @@ cleanup() {
 }
 trap cleanup EXIT
 # A lock folder of its own: a game started by someone else on the machine would hold the one-copy lock.
-export DISPLAY="$display" SDL_AUDIODRIVER=dummy CAROMBLE_LOCK_DIR="$work"
+# A configuration folder of its own: the game's registry store goes there, not into the user's.
+export DISPLAY="$display" SDL_AUDIODRIVER=dummy CAROMBLE_LOCK_DIR="$work" CAROMBLE_CONFIG_DIR="$work/config"
 sleep 1
 "$content_builder" "$work/content" >/dev/null
 cp "$game" "$work/content/caromble"

@@ -13,6 +13,7 @@ SpriteWindow::~SpriteWindow() = default;
 
 void SpriteWindow::SetSprite(std::unique_ptr<CSprite> shown) {
     sprite = std::move(shown);
+    Invalidate();
     FitToSprite();
 }
 
@@ -31,6 +32,10 @@ void SpriteWindow::FitToSprite() {
 void SpriteWindow::Update(float) {
     if (sprite != nullptr) {
         sprite->Update();
+        // The sprite's behaviours may move or animate it at any update.
+        if (IsVisible()) {
+            Invalidate();
+        }
     }
 }
 

@@ -343,6 +343,7 @@ bool CGame::SetActive(bool on) {
     const bool changed = CApplication::SetActive(on);
     if (changed && backBufferCreated) {
         backBuffer->MarkAllDirty();
+        RequestFrame();
     }
     return changed;
 }
@@ -498,6 +499,7 @@ void CGame::ShowCompletedGame() {
     if (backBuffer != nullptr) {
         backBuffer->MarkAllDirty();
     }
+    RequestFrame();
 }
 
 std::unique_ptr<CApplication> CreateGame() {

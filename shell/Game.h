@@ -11,6 +11,7 @@
 #include "engine/blit/pixel/Rect.h"
 #include "engine/core/String.h"
 #include "engine/graphics/SplashPresenter.h"
+#include "engine/input/Mouse.h"
 #include "engine/input/PlayerControls.h"
 #include "engine/sound/MusicIntensity.h"
 #include "game/GameInterface.h"
@@ -158,6 +159,10 @@ private:
     void OpenPauseDialog();
     // The first update at full brightness after a fade repaints everything once more.
     void MarkDirtyWhileFading();
+    // Nothing to draw: nothing was invalidated (the redraw region, the window tree, a request of
+    // the window), nothing moves (play, a commercial, the menu balls, a fade, the frame-rate line)
+    // and the pointer looks as drawn last.
+    bool IsFrameStill();
     void ScrollRoundTitle();
 
     std::unique_ptr<CSplashPresenter> startupSplash;
@@ -191,6 +196,8 @@ private:
     CFont* numbersFont = nullptr;
     CFont* versionFont = nullptr;
     bool fadeWasComplete = false;
+    // The pointer as the last drawn frame drew it.
+    CMouse::PointerLook drawnPointer;
 };
 
 // The "User Interface Textures" list: ".TGA" files in "Interface/Textures", converted to the

@@ -23,6 +23,7 @@
 #include "engine/sound/SoundList.h"
 #include "engine/ui/MessageBanner.h"
 #include "engine/ui/MessageDisplay.h"
+#include "engine/ui/ScreenWindow.h"
 #include "game/BrickLayout.h"
 #include "game/DemoRecorder.h"
 #include "game/PlayerAction.h"
@@ -180,15 +181,43 @@ void CGame::MarkDirtyWhileFading() {
     fadeWasComplete = complete;
 }
 
+bool CGame::IsFrameStill() {
+    if (IsFrameRequested() || showFrameRate || redrawRegion.left != redrawRegion.right) {
+        return false;
+    }
+    CScreenFrame* screen = GetScreen();
+    const bool fadeComplete = screen == nullptr || screen->GetFadeLevel() == 1.0f;
+    if (!fadeComplete || !fadeWasComplete) {
+        return false;
+    }
+    if (state == kPlaying || currentCommercial != nullptr || commercialEndPending || GetDemoRecorder().IsPlaying()) {
+        return false;
+    }
+    // The menu balls move all the time.
+    if (state == kMainMenu && !sceneHidden) {
+        return false;
+    }
+    const CScreenWindow* root = GetRootWindow();
+    if (root != nullptr && root->IsInvalidated()) {
+        return false;
+    }
+    return CMouse::Get().GetPointerLook() == drawnPointer;
+}
+
 bool CGame::Draw() {
     if (!backBufferCreated) {
         return CApplication::Draw();
     }
+    const bool windowOpen = RootWindowHasChildren();
+    (void)CMouse::Get().SetPointerVisible(windowOpen);
+    // Nothing is drawn, copied or presented while the picture stays as it is.
+    if (IsFrameStill()) {
+        return false;
+    }
+    ClearFrameRequest();
     MarkDirtyWhileFading();
     RepaintRedrawRegion();
     backBuffer->Clear();
-    const bool windowOpen = RootWindowHasChildren();
-    (void)CMouse::Get().SetPointerVisible(windowOpen);
     BeginDrawTiming();
     CDemoRecorder& recorder = GetDemoRecorder();
     drawing = true;
@@ -208,6 +237,7 @@ bool CGame::Draw() {
         }
     }
     DrawUserInterface();
+    drawnPointer = CMouse::Get().GetPointerLook();
     CMouse::Get().DrawPointer(backBuffer.get());
     if (CScreenFrame* screen = GetScreen()) {
         screen->Lock();
@@ -217,6 +247,9 @@ bool CGame::Draw() {
     const bool presented = CApplication::Draw();
     if (presented) {
         backBuffer->NextBuffer();
+    } else {
+        // Shown by the next frame.
+        RequestFrame();
     }
     return presented;
 }

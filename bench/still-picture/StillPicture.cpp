@@ -4,7 +4,9 @@
 // --cover the window takes the desktop's place and size and the picture is stretched over it, as the
 // game's full screen window is without a window manager. With --gaps <file> it writes the game's
 // present-gap log there: a line for each present (the monotonic clock, the gap since the present
-// before and this thread's CPU time in it, in milliseconds).
+// before and this thread's CPU time in it, in milliseconds). With --idle it shows its picture once
+// and then only pumps its events 60 times a second, presenting nothing: the least a program at rest
+// with a window does.
 #include <SDL.h>
 #include <time.h>
 
@@ -27,6 +29,7 @@ int main(int argc, char** argv) {
     double seconds = 10.0;
     bool moving = false;
     bool cover = false;
+    bool idle = false;
     std::FILE* gaps = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--gaps") == 0 && i + 1 < argc) {
@@ -35,6 +38,8 @@ int main(int argc, char** argv) {
             moving = true;
         } else if (std::strcmp(argv[i], "--cover") == 0) {
             cover = true;
+        } else if (std::strcmp(argv[i], "--idle") == 0) {
+            idle = true;
         } else {
             seconds = std::atof(argv[i]);
         }
@@ -83,9 +88,12 @@ int main(int argc, char** argv) {
                 SDL_UnlockTexture(texture);
             }
         }
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-        SDL_RenderPresent(renderer);
+        // At rest the picture is shown once; after it the events are pumped and nothing presented.
+        if (!idle || frame == 0) {
+            SDL_RenderClear(renderer);
+            SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+            SDL_RenderPresent(renderer);
+        }
         if (gaps != nullptr) {
             const double wall = ClockMs(CLOCK_MONOTONIC);
             const double cpu = ClockMs(CLOCK_THREAD_CPUTIME_ID);

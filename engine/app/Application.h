@@ -68,7 +68,17 @@ public:
     float RunFrame();
     bool GetRunInBackground() const { return runInBackground; }
     void SetRunInBackground(bool on) { runInBackground = on; }
-    void SetWindowActive(bool on) { windowActive = on; }
+    // A window that becomes active shows its picture again (see RequestFrame).
+    void SetWindowActive(bool on) {
+        frameRequested = frameRequested || (on && !windowActive);
+        windowActive = on;
+    }
+    // Asks for the next frame to be drawn and presented although nothing in it moved: the window
+    // was exposed, resized or activated, the screen was drawn over from outside the frame, or the
+    // last frame was not presented. Set until a frame is drawn; set at start.
+    void RequestFrame() { frameRequested = true; }
+    bool IsFrameRequested() const { return frameRequested; }
+    void ClearFrameRequest() { frameRequested = false; }
     // Updates run so far.
     uint32_t GetUpdateCount() const { return updateCount; }
     CScreenWindow* GetRootWindow() const { return rootWindow.get(); }
@@ -128,6 +138,7 @@ private:
     float updateRate = 0.0f;
     // Half the width of the widest frame-rate line since it was switched on.
     int frameRateHalfWidth = 0;
+    bool frameRequested = true;
 
 private:
     std::unique_ptr<CScreenWindow> rootWindow;

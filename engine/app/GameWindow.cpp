@@ -173,6 +173,7 @@ bool GameWindowProc(const platform::Message& message) {
             g_windowMinimised = message.type == MessageType::Size ? message.minimised : platform::IsWindowMinimised();
             if (TheApplication != nullptr) {
                 TheApplication->SetActive(IsRunning());
+                TheApplication->RequestFrame();
             }
             return false;
         case MessageType::Activate:
@@ -185,11 +186,16 @@ bool GameWindowProc(const platform::Message& message) {
                 keyboard.ClearPressed(true);
                 keyboard.ClearDown(true);
                 TheApplication->ResetFrameRateMeters();
+                TheApplication->RequestFrame();
             }
             return false;
         case MessageType::Paint:
             // An uncovered window shows its picture again, active or not. Full screen play (in a window
-            // on a desktop too) would flip to the next frame: the display shows the last one again.
+            // on a desktop too) would flip to the next frame: the display shows the last one again, and
+            // the next frame the game runs is drawn whole.
+            if (TheApplication != nullptr) {
+                TheApplication->RequestFrame();
+            }
             if (TheApplication != nullptr && TheApplication->GetScreen() != nullptr && !IsScreenFullScreen()) {
                 TheApplication->GetScreen()->Present();
             } else if (platform::Display* display = platform::Display::Current()) {

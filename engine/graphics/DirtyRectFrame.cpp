@@ -242,6 +242,7 @@ void CDirtyRectFrame::DoBlit(CFrameInterface* source, const CRect& sourceRect, c
 // Restoring and copying
 
 void CDirtyRectFrame::Clear() {
+    ++clearCount;
     const CRect pixels(0, 0, GetWidth(), GetHeight());
     accumulated.ForEachRun([&](const CRect& run) {
         if (background != nullptr) {
@@ -266,6 +267,7 @@ void CDirtyRectFrame::CopyDirtyToScreen(CFrameInterface* target, CBlitType* type
     if (target == nullptr) {
         return;
     }
+    ++screenCopyCount;
     CDirtyTileGrid& current = drawn[currentBuffer];
     CColor corner;
     target->GetPixelColor(0, 0, &corner);

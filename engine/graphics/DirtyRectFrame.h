@@ -112,6 +112,9 @@ public:
     // gets everything. Leaves a near-black marker at the target's (0, 0).
     void CopyDirtyToScreen(CFrameInterface* target, CBlitType* type);
     void NextBuffer();
+    // How many times Clear and CopyDirtyToScreen ran.
+    uint32_t GetClearCount() const { return clearCount; }
+    uint32_t GetScreenCopyCount() const { return screenCopyCount; }
 
     const CDirtyTileGrid& GetDrawnGrid(int buffer) const { return drawn[static_cast<size_t>(buffer)]; }
     const CDirtyTileGrid& GetPreviousGrid(int buffer) const { return previous[static_cast<size_t>(buffer)]; }
@@ -131,6 +134,8 @@ private:
     CDirtyTileGrid accumulated;
     CDirtyTileGrid work;
     uint32_t trackingMode = kDrawAndMark;
+    uint32_t clearCount = 0;
+    uint32_t screenCopyCount = 0;
 };
 
 template <typename Use>

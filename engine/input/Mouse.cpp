@@ -73,6 +73,11 @@ void CMouse::DrawPointer(CFrameInterface* frame) const {
     }
 }
 
+CMouse::PointerLook CMouse::GetPointerLook() const {
+    const CFrame* picture = visible ? CurrentFrame(sequence, animationPosition) : nullptr;
+    return picture != nullptr ? PointerLook{picture, x, y} : PointerLook{};
+}
+
 bool CMouse::GetPointerRect(CRect* rect) const {
     CFrame* picture = visible ? CurrentFrame(sequence, animationPosition) : nullptr;
     if (picture == nullptr || rect == nullptr) {

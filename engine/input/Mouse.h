@@ -7,6 +7,7 @@
 #include "engine/blit/pixel/Rect.h"
 #include "platform/MouseButton.h"
 
+class CFrame;
 class CFrameInterface;
 class CSequence;
 
@@ -79,6 +80,14 @@ public:
     void AnimatePointer(float seconds);
     // Draws the pointer's current frame at the mouse position while the pointer is visible.
     void DrawPointer(CFrameInterface* frame) const;
+    // What DrawPointer would draw now: the picture (null for none) and where.
+    struct PointerLook {
+        const CFrame* picture = nullptr;
+        int32_t x = 0;
+        int32_t y = 0;
+        bool operator==(const PointerLook&) const = default;
+    };
+    PointerLook GetPointerLook() const;
     // The rectangle the drawn pointer covers; false when none is drawn.
     bool GetPointerRect(CRect* rect) const;
     float GetAnimationPosition() const { return animationPosition; }

@@ -68,7 +68,11 @@ void CJButton::Draw(CFrameInterface* surface) {
     if (painter != nullptr) {
         painter->Draw(surface);
     }
-    pressedLook = false;
+    // The pressed look shows for one frame: the next one draws the button as it was.
+    if (pressedLook) {
+        pressedLook = false;
+        Invalidate();
+    }
     CJWindow::Draw(surface);
 }
 
@@ -151,7 +155,10 @@ bool CJButton::UpdateToolTip(const CWindowPoint& point) {
 }
 
 void CJButton::SetChecked(bool on) {
-    checked = on;
+    if (checked != on) {
+        checked = on;
+        Invalidate();
+    }
     if (nextInGroup == nullptr || nextInGroup == this) {
         return;
     }
@@ -183,6 +190,7 @@ bool CJButton::RunCommand() {
     clicked = true;
     if (IsVisible()) {
         pressedLook = true;
+        Invalidate();
     }
     // The command may close the dialog that holds this button: once it is gone nothing of it is
     // touched, and the close has already happened.
@@ -203,6 +211,7 @@ void CJButton::SetImage(CFrame* newPicture, bool noBorder, bool centred) {
     borderless = noBorder;
     pictureCentred = centred;
     picture = newPicture;
+    Invalidate();
     if (picture == nullptr) {
         return;
     }

@@ -32,7 +32,10 @@ public:
     // The button's own operations, in table order.
     virtual bool PainterEvent(intptr_t event);
     virtual void FitSize();
-    virtual void SetTextAlignment(Justify alignment) { textAlignment = alignment; }
+    virtual void SetTextAlignment(Justify alignment) {
+        textAlignment = alignment;
+        Invalidate();
+    }
     virtual void SetChecked(bool on);
     virtual bool IsChecked() const { return checked; }
     virtual bool WasClicked();
@@ -49,7 +52,12 @@ public:
     void SetToolTip(const char* tip, int keyPosition);
     void SetToolTip(const char* tip) { SetToolTip(tip, -1); }
 
-    void SetDimmed(bool on) { dimmed = on; }
+    void SetDimmed(bool on) {
+        if (dimmed != on) {
+            dimmed = on;
+            Invalidate();
+        }
+    }
     bool IsDimmedLook() const { return dimmed; }
     bool IsPressed() const { return pressed; }
     bool IsPointerInside() const { return inside; }
@@ -58,7 +66,10 @@ public:
     CJButton* GetNextInGroup() const { return nextInGroup; }
     CFrame* GetPicture() const { return picture; }
     CFrame* GetDisabledPicture() const { return disabledPicture; }
-    void SetDisabledPicture(CFrame* frame) { disabledPicture = frame; }
+    void SetDisabledPicture(CFrame* frame) {
+        disabledPicture = frame;
+        Invalidate();
+    }
     bool IsPictureCentred() const { return pictureCentred; }
     bool IsBorderless() const { return borderless; }
     const CString& GetToolTipText() const { return toolTip; }
@@ -69,7 +80,12 @@ protected:
     // Sets the clicked flag and the pressed look, runs the callback and tells the parent; false
     // when the callback deleted this button (nothing of it may be touched then).
     bool RunCommand();
-    void SetCheckedState(bool on) { checked = on; }
+    void SetCheckedState(bool on) {
+        if (checked != on) {
+            checked = on;
+            Invalidate();
+        }
+    }
 
 private:
     void Build(CJButton* groupLink);

@@ -172,7 +172,17 @@ void CJEditField::SetFocus(bool on) {
     CJWindow::SetFocus(on);
 }
 
+bool CJEditField::IsCaretLit() { return (GetToolkitTime() & 256u) != 0; }
+
+void CJEditField::Update(float seconds) {
+    if (HasFocus() && IsEnabledInTree() && IsVisible() && caretDrawn != (IsCaretLit() ? 1 : 0)) {
+        Invalidate();
+    }
+    CJWindow::Update(seconds);
+}
+
 void CJEditField::SetText(const char* newText) {
+    Invalidate();
     scroll = 0;
     CJWindow::SetText(newText != nullptr ? newText : "");
     caret = selectionEnd = GetTextString().GetLength();
@@ -326,7 +336,9 @@ void CJEditField::Draw(CFrameInterface* surface) {
         if (active) {
             const int c = font->GetTextWidth(text, static_cast<int>(caret));
             KeepCaretVisible(c, 1, area.Width());
-            if ((GetToolkitTime() & 256u) != 0) {
+            const bool lit = IsCaretLit();
+            caretDrawn = lit ? 1 : 0;
+            if (lit) {
                 if (g_insertMode || caret >= GetTextString().GetLength()) {
                     surface->FillBox(area.left + c - scroll, area.top, area.left + c - scroll + 1, area.bottom,
                                      GetHighlightColor());

@@ -12,6 +12,8 @@ class CJEditField : public CJWindow {
 public:
     CJEditField(CJWindow* parent, const char* text);
 
+    // Asks for a draw when the caret's blink turns.
+    void Update(float seconds) override;
     void Draw(CFrameInterface* surface) override;
     bool OnMouseDown(platform::MouseButton button, const CWindowPoint& point) override;
     bool OnMouse(const CWindowPoint& point, const CWindowPoint& delta, platform::MouseButtons buttons,
@@ -58,6 +60,8 @@ private:
     uint32_t IndexAt(int x) const;
     void RemoveSelection(std::string* value);
     void KeepCaretVisible(int caretX, int caretWidth, int areaWidth);
+    // Whether the blinking caret is in its lit half now.
+    static bool IsCaretLit();
 
     uint32_t caret = 0;
     uint32_t anchor = 0;
@@ -70,4 +74,6 @@ private:
     bool upperCase = false;
     bool clipboardAllowed = true;
     bool editable = true;
+    // The caret's half of the blink as last drawn; null before the first draw with the focus.
+    int8_t caretDrawn = -1;
 };

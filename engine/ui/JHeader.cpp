@@ -33,6 +33,7 @@ void CJHeader::AddColumn(const char* title, int width, CFont* columnFont, Justif
 }
 
 void CJHeader::LayoutColumns() {
+    Invalidate();
     int left = 0;
     for (const auto& column : columns) {
         column->left = left;

@@ -43,7 +43,10 @@ public:
     int GetColumnCount() const { return static_cast<int>(columns.size()); }
     const CJHeaderColumn* GetColumn(int index) const;
     int GetSortColumn() const { return sortColumn; }
-    void SetSortColumn(int column) { sortColumn = column; }
+    void SetSortColumn(int column) {
+        sortColumn = column;
+        Invalidate();
+    }
     int GetTextInset() const { return textInset; }
     void SetFixedTotalWidth(int width) { fixedTotalWidth = static_cast<uint32_t>(width); }
     int GetResizeColumn() const { return resizeColumn; }

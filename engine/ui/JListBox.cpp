@@ -108,6 +108,7 @@ CJHeader* CJListBox::GetHeader() const { return static_cast<CJHeader*>(header.Ge
 // Source and rows
 
 void CJListBox::SetNamedList(CNamedList* list) {
+    Invalidate();
     // The old adapter stays alive until the new one is the source.
     std::unique_ptr<CNamedListAdapter> previous = std::move(adapter);
     adapter = list != nullptr ? std::make_unique<CNamedListAdapter>(list) : nullptr;
@@ -117,6 +118,7 @@ void CJListBox::SetNamedList(CNamedList* list) {
 void CJListBox::UpdateVisibleRows() { visibleRows = std::min(static_cast<uint32_t>(rows.size()), fitRows); }
 
 void CJListBox::SetSource(CTreeSource* newSource) {
+    Invalidate();
     const TreeItem remembered = GetSelectedItem();
     source = newSource;
     targetScroll = 0;
@@ -155,6 +157,7 @@ void CJListBox::ReselectItem(TreeItem item) {
 }
 
 void CJListBox::InsertChildren(TreeItem parentItem, int depth, int atRow, uint32_t mask) {
+    Invalidate();
     if (source == nullptr || atRow < 0 || atRow > GetRowCount()) {
         return;
     }
@@ -176,6 +179,7 @@ void CJListBox::InsertChildren(TreeItem parentItem, int depth, int atRow, uint32
 }
 
 void CJListBox::Expand(int row) {
+    Invalidate();
     if (row < 0 || row >= GetRowCount() || rows[static_cast<size_t>(row)].expanded ||
         !rows[static_cast<size_t>(row)].hasChildren) {
         return;
@@ -193,6 +197,7 @@ void CJListBox::Expand(int row) {
 }
 
 void CJListBox::Collapse(int row) {
+    Invalidate();
     if (row >= 0 && row < GetRowCount() && rows[static_cast<size_t>(row)].expanded) {
         const TreeItem selected = GetSelectedItem();
         rows[static_cast<size_t>(row)].expanded = false;
@@ -284,6 +289,7 @@ void CJListBox::AttachHeader(CJHeader* newHeader) {
 void CJListBox::SortAll() { Sort(0, GetRowCount()); }
 
 void CJListBox::Sort(int first, int count) {
+    Invalidate();
     if (sortFlag != 1 || count <= 0 || source == nullptr || first < 0 || first + count > GetRowCount()) {
         return;
     }
@@ -368,6 +374,7 @@ void CJListBox::SelectByData(TreeItem item, bool silent) {
 }
 
 void CJListBox::SelectRow(int row, bool silent) {
+    Invalidate();
     if (rows.empty() || row < -1 || row >= GetRowCount()) {
         row = -1;
     }
@@ -399,6 +406,7 @@ void CJListBox::SelectRow(int row, bool silent) {
 }
 
 void CJListBox::ClearTypeAhead() {
+    Invalidate();
     typeAhead[0] = 0;
     typeAheadLength = 0;
     matchOffset = 0;
@@ -414,6 +422,7 @@ int CJListBox::GetMaxScroll() const {
 }
 
 void CJListBox::SetScroll(int pixels) {
+    Invalidate();
     currentScroll = std::max(0, pixels);
     if (scrollBar != nullptr) {
         scrollBar->SetPosition(static_cast<float>(currentScroll), true);

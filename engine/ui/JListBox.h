@@ -110,7 +110,10 @@ public:
     int GetSelectedRow() const { return selectedRow; }
     int GetCurrentScroll() const { return currentScroll; }
     int GetTargetScroll() const { return targetScroll; }
-    void SetTargetScroll(int pixels) { targetScroll = pixels; }
+    void SetTargetScroll(int pixels) {
+        targetScroll = pixels;
+        Invalidate();
+    }
     int GetVisibleRows() const { return static_cast<int>(visibleRows); }
     int GetFitRows() const { return static_cast<int>(fitRows); }
     int GetContentTextWidth() const { return static_cast<int>(contentTextWidth); }

@@ -192,6 +192,8 @@ void CJListBox::DrawTypeAheadHighlight(CFrameInterface* surface, int y, int icon
         lastKeyTime = 0;
         return;
     }
+    // Drawn again until the highlight's time is over.
+    Invalidate();
     const char* text = GetSelectedText();
     const CFont* font = GetFont();
     // The match belongs to the selected row's text; one that does not fit it draws nothing.
@@ -221,6 +223,10 @@ void CJListBox::StepSmoothScroll() {
     }
     if (scrollBar != nullptr) {
         scrollBar->SetPosition(static_cast<float>(currentScroll), true);
+    }
+    // Drawn again until the list has reached the target.
+    if (currentScroll != targetScroll) {
+        Invalidate();
     }
 }
 

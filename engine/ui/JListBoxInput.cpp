@@ -232,6 +232,7 @@ bool CJListBox::OnNavigationKey(TypedKey key) {
 }
 
 void CJListBox::SelectMatch(int row, int offset) {
+    Invalidate();
     typing = true;
     SelectRow(row, false);
     typing = false;

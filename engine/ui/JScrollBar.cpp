@@ -148,6 +148,7 @@ bool CJScrollBar::ClipRect(CRect* area, const CWindowPoint& offset) const {
 void CJScrollBar::SetRange(float newMinimum, float newMaximum) {
     minimum = newMinimum;
     maximum = newMaximum;
+    Invalidate();
     UpdateThumb();
     position = std::clamp(position, minimum, std::max(minimum, maximum));
 }
@@ -168,6 +169,7 @@ void CJScrollBar::SetPosition(float newPosition, bool silent) {
         return;
     }
     position = std::clamp(newPosition, minimum, std::max(minimum, maximum));
+    Invalidate();
     UpdateThumb();
     if (silent) {
         return;

@@ -30,6 +30,9 @@ CJSlider::CJSlider(CJWindow* parent, uint32_t valueRange, uint32_t keyStep)
 void CJSlider::SetValue(uint32_t newValue, bool silent) {
     const bool changed = newValue != value;
     value = newValue;
+    if (changed) {
+        Invalidate();
+    }
     if (changed && !silent) {
         NotifyParent(WindowNotice::Changed);
     }

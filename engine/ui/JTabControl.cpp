@@ -38,6 +38,7 @@ void CJTabControl::SelectPage(int index, bool silent) {
     if (index == selectedPage || index < 0 || index >= GetPageCount()) {
         return;
     }
+    Invalidate();
     if (!silent) {
         PlayWindowSound("UI/Button Switch.wav");
     }

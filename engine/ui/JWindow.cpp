@@ -172,10 +172,21 @@ bool CJWindow::CloseAllChildren() {
 // ---------------------------------------------------------------------------------------------
 // Tree
 
+void CJWindow::Invalidate() {
+    CJWindow* top = this;
+    while (top->parent != nullptr) {
+        top = top->parent;
+    }
+    if (top->IsScreenWindow()) {
+        static_cast<CScreenWindow*>(top)->MarkInvalidated();
+    }
+}
+
 void CJWindow::Link(std::unique_ptr<CJWindow> owned, bool atFront) {
     CJWindow* child = owned.get();
     ownedChildren.push_back(std::move(owned));
     child->parent = this;
+    Invalidate();
     if (atFront) {
         child->previous = nullptr;
         child->next = frontChild;
@@ -268,6 +279,7 @@ void CJWindow::Unlink(CJWindow* child) {
     if (child == nullptr || child->parent != this) {
         return;
     }
+    Invalidate();
     if (child->previous != nullptr) {
         child->previous->next = child->next;
     } else {
@@ -307,6 +319,7 @@ void CJWindow::ActivateChild(CJWindow* child) {
     if (focus && frontChild != nullptr) {
         frontChild->SetFocus(false);
     }
+    Invalidate();
     // Close the list into a ring and open it just before the child.
     backChild->next = frontChild;
     frontChild->previous = backChild;
@@ -417,6 +430,10 @@ bool CJWindow::SaveSettings(const char*, bool) { return false; }
 // Geometry
 
 void CJWindow::SetRect(const CRect& newRect) {
+    const CRect before = rect;
+    const CRect absoluteBefore = absoluteRect;
+    const CRect visibleBefore = visibleRect;
+    const CRect clipBefore = clipRect;
     rect = newRect;
     contentWidth = scroll != nullptr && scroll->extentWidth != 0 ? scroll->extentWidth : rect.Width();
     contentHeight = scroll != nullptr && scroll->extentHeight != 0 ? scroll->extentHeight : rect.Height();
@@ -433,6 +450,9 @@ void CJWindow::SetRect(const CRect& newRect) {
         }
     }
     clipRect = visibleRect.Moved(GetScrollX() - absoluteRect.left, GetScrollY() - absoluteRect.top);
+    if (rect != before || absoluteRect != absoluteBefore || visibleRect != visibleBefore || clipRect != clipBefore) {
+        Invalidate();
+    }
     if (scroll != nullptr && scroll->automaticBars) {
         UpdateScrollBars();
     }

@@ -95,7 +95,12 @@ public:
     static void operator delete(void* block, size_t size);
 
     // The virtual operations, in table order.
-    virtual void SetTheme(CSkinTheme* newTheme) { theme = newTheme; }
+    virtual void SetTheme(CSkinTheme* newTheme) {
+        if (theme != newTheme) {
+            theme = newTheme;
+            Invalidate();
+        }
+    }
     virtual void Update(float seconds);
     virtual int Reserved(int) { return 0; }
     virtual void Draw(CFrameInterface* surface);
@@ -147,16 +152,31 @@ public:
     virtual void SetText(const char* newText);
     virtual const char* GetText() const { return text.GetText(); }
     virtual CFont* GetFont() const { return font; }
-    virtual void SetFont(CFont* newFont) { font = newFont; }
+    virtual void SetFont(CFont* newFont) {
+        if (font != newFont) {
+            font = newFont;
+            Invalidate();
+        }
+    }
     virtual int GetTextAsInt() const;
     virtual float GetTextAsFloat() const;
     virtual void SetTextInt(int value);
     virtual void SetTextFloat(float value);
-    virtual void SetTextColor(const CColor& color) { textColor = color; }
+    virtual void SetTextColor(const CColor& color) {
+        if (!(textColor == color)) {
+            textColor = color;
+            Invalidate();
+        }
+    }
     virtual void SetTextColorRgb(int red, int green, int blue);
     virtual const CColor& GetTextColor() const { return textColor; }
     virtual void SetBackColorRgb(int red, int green, int blue);
-    virtual void SetHighlightColor(const CColor& color) { highlightColor = color; }
+    virtual void SetHighlightColor(const CColor& color) {
+        if (!(highlightColor == color)) {
+            highlightColor = color;
+            Invalidate();
+        }
+    }
     virtual const CColor& GetHighlightColor() const { return highlightColor; }
     virtual void SetFocusColorRgb(int red, int green, int blue);
     virtual void SetExtraColorRgb(int red, int green, int blue);
@@ -211,6 +231,11 @@ public:
     Window* AddChildCentred(std::unique_ptr<Window> child) {
         return static_cast<Window*>(AddChildCentred(std::unique_ptr<CJWindow>(std::move(child))));
     }
+
+    // Asks the screen window at the root of this window's tree to draw the tree again in the next
+    // frame: every change to what a window shows calls it. A window outside such a tree asks nobody
+    // (it is drawn once it joins one).
+    void Invalidate();
 
     // Tree.
     CJWindow* FindChild(const char* childText) const;
@@ -276,7 +301,12 @@ public:
     const CWindowPoint& GetPressPoint() const { return pressPoint; }
     bool FocusNextTabStop();
     bool FocusPreviousTabStop();
-    void SetEnabled(bool on) { enabled = on; }
+    void SetEnabled(bool on) {
+        if (enabled != on) {
+            enabled = on;
+            Invalidate();
+        }
+    }
     bool IsEnabled() const { return enabled; }
     bool IsEnabledInTree() const;
     void SetModal(bool on) { modal = on; }
@@ -286,7 +316,12 @@ public:
     void SetTabStop(bool on) { tabStop = on; }
     bool IsTabStop() const { return tabStop; }
     void SetAcceleratorTarget(bool on) { acceleratorTarget = on; }
-    void SetOutline(bool on) { outline = on; }
+    void SetOutline(bool on) {
+        if (outline != on) {
+            outline = on;
+            Invalidate();
+        }
+    }
     bool HasOutline() const { return outline; }
     void SetAcceleratorParsing(bool on) { acceleratorParsing = on; }
     int GetAcceleratorPosition() const { return acceleratorPosition == 255 ? -1 : acceleratorPosition; }
@@ -335,6 +370,8 @@ protected:
 private:
     friend class CJWindowWatch;
     void Link(std::unique_ptr<CJWindow> child, bool atFront);
+    // SetText's parse of the accelerator mark.
+    void TakeText(const char* newText);
     void Unlink(CJWindow* child);
     // The child's owner out of the owned list; null when this window does not own it.
     std::unique_ptr<CJWindow> TakeOwned(CJWindow* child);

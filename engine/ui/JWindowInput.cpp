@@ -92,6 +92,7 @@ bool CJWindow::OnMouseDown(platform::MouseButton button, const CWindowPoint& poi
         return true;
     }
     pressedButtons |= button;
+    Invalidate();
     CMouse& mouse = CMouse::Get();
     if (cursor != nullptr && cursor != mouse.GetPointerSequence()) {
         (void)mouse.SetPointerSequence(cursor);
@@ -102,6 +103,7 @@ bool CJWindow::OnMouseDown(platform::MouseButton button, const CWindowPoint& poi
 bool CJWindow::OnMouseUp(platform::MouseButton button, const CWindowPoint& point) {
     if (pressedButtons.Has(button)) {
         pressedButtons = pressedButtons.Without(button);
+        Invalidate();
         return true;
     }
     return WalkChildren([&](CJWindow* child) { return child->OnMouseUp(button, point); });
@@ -234,6 +236,7 @@ bool CJWindow::OnKeyDown(TypedKey key) {
         ResendPointer();
         if (self) {
             pressedButtons = {};
+            Invalidate();
         }
         return true;
     }
@@ -306,7 +309,10 @@ bool CJWindow::Delete() {
 // Focus and visibility
 
 void CJWindow::SetFocus(bool on) {
-    focus = on;
+    if (focus != on) {
+        focus = on;
+        Invalidate();
+    }
     if (frontChild != nullptr) {
         frontChild->SetFocus(on);
     }
@@ -368,6 +374,7 @@ void CJWindow::Show(bool on, bool activate) {
         return;
     }
     shown = on;
+    Invalidate();
     OnShowChanged(on);
     if (!activate || parent == nullptr) {
         return;
@@ -386,7 +393,10 @@ bool CJWindow::IsActive() const { return parent != nullptr ? parent->IsActive() 
 bool CJWindow::IsEnabledInTree() const { return enabled && (parent == nullptr || parent->enabled); }
 
 void CJWindow::SetTransparent(bool on) {
-    transparent = on;
+    if (transparent != on) {
+        transparent = on;
+        Invalidate();
+    }
     for (CJWindow* child = frontChild; child != nullptr; child = child->next) {
         child->SetTransparent(on);
     }
@@ -403,6 +413,16 @@ bool CJWindow::ClearAccelerator() {
 }
 
 void CJWindow::SetText(const char* newText) {
+    const CString before = text;
+    const uint8_t positionBefore = acceleratorPosition;
+    const uint8_t lengthBefore = acceleratorLength;
+    TakeText(newText);
+    if (!(text == before) || acceleratorPosition != positionBefore || acceleratorLength != lengthBefore) {
+        Invalidate();
+    }
+}
+
+void CJWindow::TakeText(const char* newText) {
     text.Empty();
     (void)ClearAccelerator();
     if (newText == nullptr) {
@@ -460,10 +480,34 @@ void CJWindow::SetTextFloat(float value) {
 
 void CJWindow::SetTextColorRgb(int red, int green, int blue) { SetTextColor(CColor(red, green, blue, 255)); }
 
-void CJWindow::SetBackColorRgb(int red, int green, int blue) { backColor = CColor(red, green, blue, 255); }
+void CJWindow::SetBackColorRgb(int red, int green, int blue) {
+    const CColor color(red, green, blue, 255);
+    if (!(backColor == color)) {
+        backColor = color;
+        Invalidate();
+    }
+}
 
-void CJWindow::SetFocusColorRgb(int red, int green, int blue) { focusColor = CColor(red, green, blue, 255); }
+void CJWindow::SetFocusColorRgb(int red, int green, int blue) {
+    const CColor color(red, green, blue, 255);
+    if (!(focusColor == color)) {
+        focusColor = color;
+        Invalidate();
+    }
+}
 
-void CJWindow::SetExtraColorRgb(int red, int green, int blue) { extraColor = CColor(red, green, blue, 255); }
+void CJWindow::SetExtraColorRgb(int red, int green, int blue) {
+    const CColor color(red, green, blue, 255);
+    if (!(extraColor == color)) {
+        extraColor = color;
+        Invalidate();
+    }
+}
 
-void CJWindow::SetBorderColorRgb(int red, int green, int blue) { borderColor = CColor(red, green, blue, 255); }
+void CJWindow::SetBorderColorRgb(int red, int green, int blue) {
+    const CColor color(red, green, blue, 255);
+    if (!(borderColor == color)) {
+        borderColor = color;
+        Invalidate();
+    }
+}

@@ -66,6 +66,7 @@ void CScreenWindow::SyncPointer() {
     const CWindowPoint delta{now.x - lastPointer.x, now.y - lastPointer.y};
     // Stored first: a window answering the move may move the pointer and sync again.
     lastPointer = now;
+    MarkInvalidated();
     CSequence* cursor = nullptr;
     (void)OnMouseMove(now, delta, &cursor);
     ApplyCursor(cursor);
@@ -84,12 +85,17 @@ void CScreenWindow::DispatchButtons(const CWindowPoint& point) {
         if (!mouse.TakeDoubleClick(button)) {
             continue;
         }
+        MarkInvalidated();
         bool keep = false;
         if (OnMousePress(button, point, &keep)) {
             snapshot = keep ? snapshot | button : snapshot.Without(button);
         }
     }
     const platform::MouseButtons pressed = snapshot.Without(g_previousButtons);
+    // A button held may drag, repeat or light what it presses.
+    if (!snapshot.IsEmpty() || !g_previousButtons.IsEmpty()) {
+        MarkInvalidated();
+    }
     const uint32_t now = GetToolkitTime();
     for (const platform::MouseButton button : platform::kMouseButtons) {
         RepeatRecord& record = repeats[platform::IndexOf(button)];
@@ -121,6 +127,7 @@ void CScreenWindow::DispatchButtons(const CWindowPoint& point) {
 void CScreenWindow::DispatchKeys() {
     CKeyboardState& keys = CKeyboardState::Get();
     for (uint32_t key = keys.GetTypedChar(); key != 0; key = keys.GetTypedChar()) {
+        MarkInvalidated();
         if (keys.IsAltDown() && OnChar(static_cast<TypedKey>(key))) {
             continue;
         }
@@ -138,6 +145,7 @@ void CScreenWindow::Update(float seconds) {
     CMouse::Get().GetPosition(point.x, point.y);
     const int steps = CMouse::Get().TakeWheelSteps();
     if (steps != 0) {
+        MarkInvalidated();
         (void)OnMouseWheel(steps, point);
     }
     DispatchButtons(point);
@@ -228,6 +236,9 @@ void CScreenWindow::LayoutToolTip(CJWindow* window, int keyPosition, const char*
     if (tip != nullptr && toolTipText == tip) {
         return;
     }
+    if (tip != nullptr || !toolTipText.IsEmpty()) {
+        MarkInvalidated();
+    }
     underlineOn = false;
     toolTipText.Empty();
     toolTipLines.Empty();
@@ -278,6 +289,7 @@ void CScreenWindow::LayoutToolTip(CJWindow* window, int keyPosition, const char*
 // Drawing
 
 void CScreenWindow::DrawIfShown() {
+    invalidated = false;
     if (IsShown()) {
         Draw(target.get());
     }

@@ -29,7 +29,12 @@ public:
     bool IsScreenWindow() const override { return true; }
     void GrowToFit(CJWindow*, int) override {}
     bool UpdateToolTip(const CWindowPoint& point) override;
+    // Draws the tree when shown; either way the tree counts as drawn (no longer invalidated).
     virtual void DrawIfShown();
+    // Whether anything the tree shows changed since it was last drawn: a window changed (see
+    // CJWindow::Invalidate), input reached the tree, or a window moves on its own.
+    bool IsInvalidated() const { return invalidated; }
+    void MarkInvalidated() { invalidated = true; }
 
     void SuspendInput();
     void ResumeInput();
@@ -87,4 +92,6 @@ private:
     CWindowPoint lastPointer;
     std::array<RepeatRecord, platform::kMouseButtons.size()> repeats;
     platform::MouseButton currentButton = platform::MouseButton::Left;
+    // A new tree has not been drawn yet.
+    bool invalidated = true;
 };

@@ -26,6 +26,7 @@ void CSequenceWindow::Start(CSequence* shown) {
     SetEnabled(false);
     sequence = shown;
     position = 0.0f;
+    Invalidate();
     rate = sequence != nullptr ? sequence->GetFramesPerSecond() : 0.0f;
     if (sequence != nullptr) {
         SetSize(sequence->GetSequenceBounds().right, sequence->GetSequenceBounds().bottom);
@@ -36,9 +37,13 @@ int CSequenceWindow::GetShownFrameIndex() const { return static_cast<int>(std::l
 
 void CSequenceWindow::Update(float seconds) {
     const int count = sequence != nullptr ? sequence->GetFrameCount() : 0;
+    const int before = GetShownFrameIndex();
     position += seconds * rate;
     if (count > 0 && GetShownFrameIndex() >= count) {
         position -= static_cast<float>(count);
+    }
+    if (GetShownFrameIndex() != before && IsVisible()) {
+        Invalidate();
     }
 }
 

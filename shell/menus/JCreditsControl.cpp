@@ -15,6 +15,13 @@ CJCreditsControl::CJCreditsControl(CJWindow* parent, const char* fileName)
 
 CJCreditsControl::~CJCreditsControl() = default;
 
+void CJCreditsControl::Update(float seconds) {
+    if (IsVisible()) {
+        Invalidate();
+    }
+    CJWindow::Update(seconds);
+}
+
 void CJCreditsControl::Draw(CFrameInterface* surface) {
     if (surface == nullptr) {
         return;

@@ -13,6 +13,8 @@ public:
     CJCreditsControl(CJWindow* parent, const char* fileName);
     ~CJCreditsControl() override;
 
+    // The credits scroll with the clock: drawn at every frame while shown.
+    void Update(float seconds) override;
     void Draw(CFrameInterface* surface) override;
 
     void SetPanel(bool on) { panel = on; }

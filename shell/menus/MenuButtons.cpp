@@ -71,6 +71,10 @@ void CMenuArmButton::Update(float seconds) {
         ShowOnPart(kPanelPart, panelNormal);
         ShowText();
     }
+    // The arm and the panel are animated sprites.
+    if (IsVisible()) {
+        Invalidate();
+    }
     CMenuPanelButton::Update(seconds);
 }
 

@@ -93,6 +93,11 @@ void CWebWaitDialog::Update(float seconds) {
     if (parent != nullptr && parent->GetFrontChild() != this) {
         parent->ActivateChild(this);
     }
+    if (CSequence* sequence = GetSequenceList().GetSequence(spinner)) {
+        if (sequence->GetFrameAtTime() != spinnerDrawn) {
+            Invalidate();
+        }
+    }
     CWinInetClient& client = GetWinInetClient();
     if (!client.Poll()) {
         CJWindow::Update(seconds);
@@ -117,6 +122,7 @@ void CWebWaitDialog::Draw(CFrameInterface* surface) {
         return;
     }
     CFrame* frame = sequence->GetFrameAtTime();
+    spinnerDrawn = frame;
     if (frame == nullptr) {
         return;
     }

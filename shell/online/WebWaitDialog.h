@@ -37,6 +37,8 @@ private:
     int32_t spinnerX = 0;
     int32_t spinnerY = 0;
     int32_t spinner = 0;
+    // The spinner's picture as last drawn: the dialog is drawn again when the clock turns it.
+    const CFrame* spinnerDrawn = nullptr;
     CJButton* cancelButton = nullptr;
     const char* failureText = nullptr;
 };

@@ -83,6 +83,8 @@ void CBindingButton::Draw(CFrameInterface* surface) {
     PollCapture();
     if (capturing) {
         SetChecked((platform::TickCount() & kBlinkBit) != 0);
+        // The capture is read as the button draws: it draws every frame until the capture ends.
+        Invalidate();
     }
     CJButton::Draw(surface);
 }

@@ -261,11 +261,11 @@ bool CControlsDialog::IsBindingButton(const CJWindow* window) const {
     return window != nullptr && std::find(bindingButtons.begin(), bindingButtons.end(), window) != bindingButtons.end();
 }
 
-void CControlsDialog::Draw(CFrameInterface* surface) {
+void CControlsDialog::Update(float seconds) {
     if (controls != nullptr && controls->PollJoystickChange()) {
         RefreshBindings();
     }
-    CJDialog::Draw(surface);
+    CJDialog::Update(seconds);
 }
 
 bool CControlsDialog::Close() {

@@ -23,7 +23,8 @@ public:
     CControlsDialog(CJWindow* parent, CPlayerControls* controls);
     ~CControlsDialog() override;
 
-    void Draw(CFrameInterface* surface) override;
+    // Reads the chosen joystick again when it changed.
+    void Update(float seconds) override;
     // Asks first when the bindings changed since the dialog opened; false while it asks.
     bool Close() override;
     void Notify(CJWindow* child, WindowNotice code) override;

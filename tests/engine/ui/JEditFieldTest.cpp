@@ -226,3 +226,36 @@ TEST_F(JEditFieldTest, OverwriteCaretIsABoxInsideTheText) {
 }
 
 }  // namespace
+
+// The caret blinks on the clock: the field with the focus asks for a draw at each turn of the
+// blink and at no other time; a field without the focus shows no caret and never asks.
+TEST_F(JEditFieldTest, TheCaretsBlinkAsksForADrawAtEachTurn) {
+    CJEditField* other = AddField("other");
+    CJEditField* field = AddField("text");
+    ASSERT_TRUE(field->HasFocus());
+    ASSERT_FALSE(other->HasFocus());
+    Tick();
+    screen->DrawIfShown();
+    int turns = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+        const bool litBefore = (platform::TickCount() & 256u) != 0;
+        Tick();
+        const bool turned = ((platform::TickCount() & 256u) != 0) != litBefore;
+        EXPECT_EQ(screen->IsInvalidated(), turned) << frame;
+        turns += turned ? 1 : 0;
+        screen->DrawIfShown();
+    }
+    EXPECT_GE(turns, 6);
+
+    // The focus on a button: no field blinks, nothing asks.
+    auto* button = host->AddChild(std::make_unique<CJWindow>(host, "button"), Place::Keep, nullptr, 0, 0,
+                                  PlaceFlags::KeepParentSize);
+    host->ActivateChild(button);
+    ASSERT_FALSE(field->HasFocus());
+    Tick();
+    screen->DrawIfShown();
+    for (int frame = 0; frame < 60; ++frame) {
+        Tick();
+        EXPECT_FALSE(screen->IsInvalidated()) << frame;
+    }
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -306,6 +307,92 @@ TEST_F(ScreenWindowTest, PressClearsKeyboardNavigation) {
     EXPECT_FALSE(IsKeyboardNavigation());
     CMouse::Get().OnButtonUp(platform::MouseButton::Left);
     Tick(1);
+}
+
+}  // namespace
+
+namespace {
+
+// What a change to a window does to the root's invalidation: every change to what the tree shows
+// asks for a draw; setting what is there already asks for none.
+TEST_F(ScreenWindowTest, ChangesToTheTreeAskForADrawAndRepeatsOfTheSameDoNot) {
+    CProbe* probe = Add("probe", CRect(10, 10, 110, 60));
+    probe->SetText("label");
+    CJWindow* parent = Add("parent", CRect(200, 10, 300, 60));
+    const std::unique_ptr<CFont> larger = uitest::MakeFont(20);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool draws;
+    } cases[] = {
+        {"the same text", [&] { probe->SetText("label"); }, false},
+        {"another text", [&] { probe->SetText("other"); }, true},
+        {"the same place", [&] { probe->SetRect(CRect(10, 10, 110, 60)); }, false},
+        {"a move", [&] { probe->MoveTo(12, 10); }, true},
+        {"a new size", [&] { probe->SetSize(90, 50); }, true},
+        {"shown as it is", [&] { probe->Show(true, false); }, false},
+        {"hidden", [&] { probe->Show(false, false); }, true},
+        {"shown again", [&] { probe->Show(true, false); }, true},
+        {"enabled as it is", [&] { probe->SetEnabled(true); }, false},
+        {"disabled", [&] { probe->SetEnabled(false); }, true},
+        {"a text colour", [&] { probe->SetTextColorRgb(1, 2, 3); }, true},
+        {"a back colour", [&] { probe->SetBackColorRgb(1, 2, 3); }, true},
+        {"the same font", [&] { probe->SetFont(probe->GetFont()); }, false},
+        {"another font", [&] { probe->SetFont(larger.get()); }, true},
+        {"the same text colour", [&] { probe->SetTextColorRgb(1, 2, 3); }, false},
+        {"the front child brought to the front", [&] { screen->ActivateChild(screen->GetFrontChild()); }, false},
+        {"another child brought to the front", [&] { screen->ActivateChild(screen->GetBackChild()); }, true},
+        {"a child added",
+         [&] {
+             (void)parent->AddChild(std::make_unique<CJWindow>(parent, "child"), Place::Keep, nullptr, 0, 0,
+                                    PlaceFlags::KeepParentSize);
+         },
+         true},
+        {"a child destroyed", [&] { parent->DestroyChild(parent->GetFrontChild()); }, true},
+        {"a tool-tip shown", [&] { screen->ShowToolTip(probe, "tip", 20, 20); }, true},
+        {"the same tool-tip", [&] { screen->ShowToolTip(probe, "tip", 20, 20); }, false},
+        {"the tool-tip hidden", [&] { screen->HideToolTip(); }, true},
+        {"no tool-tip hidden", [&] { screen->HideToolTip(); }, false},
+    };
+    for (const auto& c : cases) {
+        screen->DrawIfShown();
+        ASSERT_FALSE(screen->IsInvalidated()) << c.what;
+        c.change();
+        EXPECT_EQ(screen->IsInvalidated(), c.draws) << c.what;
+    }
+}
+
+// Input that reaches the tree asks for a draw; an update without input, or a window outside the
+// tree, asks for none.
+TEST_F(ScreenWindowTest, InputAsksForADrawAndQuietUpdatesDoNot) {
+    (void)Add("probe", CRect(10, 10, 110, 60));
+    CMouse& mouse = CMouse::Get();
+    const struct {
+        const char* what;
+        std::function<void()> input;
+        bool draws;
+    } cases[] = {
+        {"nothing", [] {}, false},
+        {"a pointer move", [&] { mouse.OnMove(50, 50); }, true},
+        {"the pointer where it was", [&] { mouse.OnMove(50, 50); }, false},
+        {"a button pressed", [&] { mouse.OnButtonDown(platform::MouseButton::Left); }, true},
+        {"a button held", [] {}, true},
+        {"the button released", [&] { mouse.OnButtonUp(platform::MouseButton::Left); }, true},
+        {"after the release", [] {}, false},
+        {"a wheel notch", [&] { mouse.OnWheel(120); }, true},
+        {"a typed key", [] { CKeyboardState::Get().PutTypedChar('x'); }, true},
+    };
+    for (const auto& c : cases) {
+        screen->DrawIfShown();
+        c.input();
+        Tick(16);
+        EXPECT_EQ(screen->IsInvalidated(), c.draws) << c.what;
+    }
+    CJWindow outside(nullptr, "outside");
+    screen->DrawIfShown();
+    outside.SetText("changed");
+    outside.MoveTo(5, 5);
+    EXPECT_FALSE(screen->IsInvalidated());
 }
 
 }  // namespace

@@ -37,6 +37,21 @@ protected:
     }
 };
 
+// The credits scroll with the clock: every update asks for a draw while the panel shows, none
+// once it is hidden.
+TEST_F(CreditsDialogTest, TheScrollAsksForADrawAtEveryUpdateWhileShown) {
+    testenv::WriteFile("Credits.txt", "_Caromble\r\nCode:Someone\r\n");
+    CCreditsDialog* dialog = Open();
+    for (const bool shown : {true, false}) {
+        dialog->Show(shown, false);
+        for (int frame = 0; frame < 30; ++frame) {
+            screen->DrawIfShown();
+            Tick();
+            EXPECT_EQ(screen->IsInvalidated(), shown) << frame;
+        }
+    }
+}
+
 TEST_F(CreditsDialogTest, HoldsAPanelEightByFourBlocksAndTheDoneButton) {
     testenv::WriteFile("Credits.txt", "_Caromble\r\nCode:Someone\r\n");
     SetKeyboardNavigation(true);

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/graphics/Frame.h"
 #include "engine/ui/JButton.h"
 #include "engine/ui/JStaticText.h"
+#include "engine/ui/ScreenWindow.h"
+#include "platform/Clock.h"
 #include "tests/shell/online/OnlineDialogTestSupport.h"
 
 namespace {
@@ -88,6 +91,39 @@ TEST_F(WebWaitDialogTest, EscapeWithTheCancelButtonDisabledDoesNothing) {
     (void)wait->OnKeyDown(TypedKey::Escape);
     EXPECT_FALSE(GetWinInetClient().Poll()) << "the transfer still runs";
     GetWinInetClient().Cancel();
+}
+
+// The spinner turns with the clock: each of its turns asks for a draw, and nothing else does.
+TEST_F(WebWaitDialogTest, TheSpinnerAsksForADrawWhenItTurns) {
+    testhttp::TestHttpServer server;
+    UseServer(server);
+    platform::DriveClock(1000, 100000);
+    CFrame frame;
+    frame.Create(800, 600, 16);
+    CScreenWindow screen(&frame, font.get());
+    CMemoryStreamHolder out;
+    int calls = 0;
+    GetWinInetClient().GetAsync((kHost + "/silent").c_str(), &out.stream, true, nullptr);
+    CJWindowWatch dialog(MakeDialog(&screen, &calls));
+    CSequence* spinner = GetSequenceList().GetSequenceByName("Interface/WebSpinner");
+    ASSERT_NE(spinner, nullptr);
+    ASSERT_GT(spinner->GetFrameCount(), 1);
+    screen.Update(0.02f);
+    screen.DrawIfShown();
+    int turns = 0;
+    for (int ms = 0; ms < 3000; ms += 5) {
+        const CFrame* before = spinner->GetFrameAtTime();
+        platform::AdvanceCounter(5);
+        screen.Update(0.005f);
+        ASSERT_TRUE(dialog) << "the transfer still runs";
+        const bool turned = spinner->GetFrameAtTime() != before;
+        EXPECT_EQ(screen.IsInvalidated(), turned) << ms;
+        turns += turned ? 1 : 0;
+        screen.DrawIfShown();
+    }
+    EXPECT_GT(turns, 1);
+    GetWinInetClient().Cancel();
+    platform::ReleaseClock();
 }
 
 TEST_F(WebWaitDialogTest, LayoutWrapsLongMessagesAndPlacesTheSpinner) {
