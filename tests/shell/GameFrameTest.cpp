@@ -152,7 +152,7 @@ TEST_F(GameFrameTest, TheTimeoutBlinkDrawsEveryFrame) {
     CGame* game = Start();
     CloseMainMenu();
     game->Update(menutest::kStep);
-    game->StartNewGame(1, 0);
+    game->StartNewGame(Difficulty::Normal, 0);
     CKeyboardState::Get().OnKeyDown(kPauseKey);
     Step(game);
     CKeyboardState::Get().OnKeyUp(kPauseKey);
