@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/TestSwitches.h"
 #include "tests/support/BuiltSet.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -203,6 +204,9 @@ TEST(GameProgramTest, ATerminationSignalEndsTheGameWithZeroAndLetsTheNextStartRu
         {"SIGTERM, standard error a pipe without reader", SIGTERM, true},
         {"SIGHUP, standard error a pipe without reader", SIGHUP, true},
     };
+    // The first present is noted only where the test switches are built in; the signal comes once
+    // the game holds its lock either way.
+    SCOPED_TRACE(platform::AreTestSwitchesBuiltIn() ? "first present noted" : "first present not noted");
     setenv("CAROMBLE_NOTE_FIRST_PRESENT", "1", 1);
     for (const auto& sender : senders) {
         SCOPED_TRACE(sender.what);

@@ -26,6 +26,7 @@
 #include "platform/Process.h"
 #include "platform/SdlWindow.h"
 #include "platform/TerminationSignals.h"
+#include "platform/TestSwitches.h"
 #include "platform/Window.h"
 #include "tests/support/BuiltSet.h"
 #include "tests/support/TestEnvironment.h"
@@ -393,6 +394,9 @@ TEST(EntryTest, ATerminationSignalEndsTheGameWithItsQueuedSavesLanded) {
         {"SIGHUP", SIGHUP, false},
         {"SIGHUP, standard error a pipe without reader", SIGHUP, true},
     };
+    // Without the test switches the save is not held for the signal: it lands first, and the end
+    // must still be the normal one.
+    SCOPED_TRACE(platform::AreTestSwitchesBuiltIn() ? "the save held until the signal" : "the save not held");
     for (const auto& sender : senders) {
         SCOPED_TRACE(sender.what);
         testenv::WriteFile("Stats.dat", "before the game");
