@@ -494,7 +494,7 @@ TEST_F(WrapperProgramTest, ADamagedDownloadShowsItsBoxAndRunsNothing) {
     EXPECT_EQ(Record().size(), 4u);
 }
 
-// An archive other tools made, without the checks, runs as it always did.
+// An archive other tools made, without the checks entry, is not checked ahead and runs its installer.
 TEST_F(WrapperProgramTest, AnArchiveWithoutChecksStillRuns) {
     const std::string program = (folder / "older-wrapped").string();
     testenv::WriteFile(
