@@ -105,12 +105,13 @@ CString FormatEntries(const CZipLiteEntryList& entries, int lines, int columns) 
 }
 
 // What reading every entry through against the checks entry found.
-const char* ChecksLine(CZipLiteArchive& archive) {
+std::string ChecksLine(CZipLiteArchive& archive) {
     if (archive.GetChecks() == CZipLiteArchive::Checks::Absent) {
         return "Checks: none (made without checksums)\n";
     }
     if (!archive.VerifyEntries()) {
-        return "Checks: DAMAGED, download it again\n";
+        const std::string& part = archive.GetDamagedPart();
+        return "Checks: DAMAGED" + (part.empty() ? std::string() : " (" + part + ")") + ", download it again\n";
     }
     return archive.HasProgramCheck() ? kProgramCheckedLine : "Checks: every entry is whole\n";
 }
@@ -208,7 +209,7 @@ void ShowWrappedFileInfo() {
     }
     CWrapperSettings settings;
     const bool found = ReadSettingsEntry(archive, settings);
-    const char* checks = ChecksLine(archive);
+    const std::string checks = ChecksLine(archive);
     const bool damaged = archive.IsDamaged();
     archive.Close();
     if (!found && !damaged) {
@@ -229,7 +230,7 @@ void ShowWrappedFileInfo() {
         columns = platform::GetMessageBoxColumns(desktop.width);
     }
     CString text = FormatEntries(entries, entryLines, columns);
-    text += checks;
+    text += checks.c_str();
     if (found) {
         text += "\nSettings:\n";
         text += settingsText;

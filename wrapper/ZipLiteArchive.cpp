@@ -17,6 +17,10 @@
 #include "wrapper/ZipLiteChecks.h"
 #include "wrapper/ZipLiteFormat.h"
 
+namespace {
+constexpr const char* kChecksPart = "the checks entry";
+}  // namespace
+
 uint32_t ZipLiteTrailer::GetMagic() const { return le::Get32(bytes + ziplite_trailer::kMagic); }
 int32_t ZipLiteTrailer::GetCount() const { return static_cast<int32_t>(le::Get32(bytes + ziplite_trailer::kCount)); }
 uint32_t ZipLiteTrailer::GetDirectoryOffset() const { return le::Get32(bytes + ziplite_trailer::kDirectoryOffset); }
@@ -244,6 +248,7 @@ bool CZipLiteArchive::Matches(const ZipLiteDirectoryRecord& record, uint32_t crc
     }
     checks.reset();
     checkState = Checks::Damaged;
+    damagedPart = record.GetName();
     return false;
 }
 
@@ -275,6 +280,7 @@ std::unique_ptr<CZipLiteChecks> CZipLiteArchive::ReadChecksEntry(const ZipLiteDi
 void CZipLiteArchive::LoadChecks() {
     checksRead = true;
     checkState = Checks::Absent;
+    damagedPart.clear();
     checks.reset();
     archiveStart = 0;
     Layout layout;
@@ -293,11 +299,13 @@ void CZipLiteArchive::LoadChecks() {
         if (CompareNoCase(record.GetName(), kZipLiteChecksEntry) == 0) {
             if (checksRecord != nullptr) {
                 checkState = Checks::Damaged;
+                damagedPart = kChecksPart;
                 return;
             }
             checksRecord = &record;
         } else if (placed && ReadChecksEntry(record) != nullptr) {
             checkState = Checks::Damaged;
+            damagedPart = kChecksPart;
             return;
         }
     }
@@ -305,6 +313,7 @@ void CZipLiteArchive::LoadChecks() {
         return;
     }
     checkState = Checks::Damaged;
+    damagedPart = kChecksPart;
     std::unique_ptr<CZipLiteChecks> read = ReadChecksEntry(*checksRecord);
     if (read == nullptr || read->GetCount() != records.size() - 1) {
         return;
@@ -312,9 +321,11 @@ void CZipLiteArchive::LoadChecks() {
     for (const auto& record : records) {
         const ZipLiteEntryCheck* check = read->Find(record->GetName());
         if (record.get() != checksRecord && (check == nullptr || check->size != record->GetDataSize())) {
+            damagedPart = record->GetName();
             return;
         }
     }
+    damagedPart.clear();
     archiveStart = layout.directoryOffset;
     for (const auto& record : records) {
         archiveStart = std::min<uint64_t>(archiveStart, record->GetDataOffset());
@@ -347,6 +358,7 @@ bool CZipLiteArchive::VerifyProgram() {
     if (!whole || Crc32Finish(crc) != program.crc) {
         checks.reset();
         checkState = Checks::Damaged;
+        damagedPart = "the program";
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/FileStream.h"
@@ -102,6 +103,9 @@ public:
     // checks are), or when progress (may be null; called after each chunk) stops the pass, which
     // leaves the archive as it was.
     [[nodiscard]] bool VerifyEntries(ZipLiteProgress progress = nullptr);
+    // What the damage was found in, once the archive is damaged: an entry's name, "the checks
+    // entry" or "the program"; empty otherwise.
+    const std::string& GetDamagedPart() const { return damagedPart; }
 
 private:
     struct Layout;
@@ -127,6 +131,7 @@ private:
     std::unique_ptr<CZipLiteChecks> checks;  // null until read, and when absent or damaged
     bool checksRead = false;
     Checks checkState = Checks::Absent;
+    std::string damagedPart;
     uint64_t archiveStart = 0;  // the lowest data offset of the directory, read with the checks
     bool programVerified = false;
 };

@@ -150,28 +150,34 @@ size_t LastByteOf(const std::string& bytes, const std::string& name) {
 void Flip(std::string& bytes, size_t at, uint8_t mask) { bytes[at] = static_cast<char>(bytes[at] ^ mask); }
 
 // Damage the download may have taken, each shown as the damaged-download box before anything is
-// stored, copied or run.
+// stored, copied or run, and named by "/i".
 struct DamageShape {
     const char* what;
     void (*apply)(std::string& bytes);
+    const char* part;  // what "/i" names as damaged
 };
 
 const DamageShape kShapes[] = {
-    {"nothing: the whole package runs", [](std::string&) {}},
-    {"a byte of the program's ELF identification padding", [](std::string& b) { Flip(b, 9, 0x01); }},
-    {"a letter of a text in the program", [](std::string& b) { Flip(b, Find(b, "Display information about"), 0x20); }},
-    {"the program's last byte", [](std::string& b) { Flip(b, ProgramEnd(b) - 1, 0x80); }},
-    {"20 bytes of the installer", [](std::string& b) { wrappertest::FlipData(b, "Setup.exe", 64, 20); }},
-    {"the installer's last byte", [](std::string& b) { Flip(b, LastByteOf(b, "Setup.exe"), 0x01); }},
-    {"a byte of the splash picture", [](std::string& b) { wrappertest::FlipData(b, "splash.bmp", 100, 1); }},
-    {"the partner file's first byte", [](std::string& b) { wrappertest::FlipData(b, "Channel.dat", 0, 1); }},
-    {"a bit of the checks entry's name", [](std::string& b) { Flip(b, ChecksName(b) + 3, 0x01); }},
-    {"the checks entry's name ending early", [](std::string& b) { Flip(b, ChecksName(b) + 8, 'c'); }},
+    {"nothing: the whole package runs", [](std::string&) {}, ""},
+    {"a byte of the program's ELF identification padding", [](std::string& b) { Flip(b, 9, 0x01); }, "the program"},
+    {"a letter of a text in the program", [](std::string& b) { Flip(b, Find(b, "Display information about"), 0x20); },
+     "the program"},
+    {"the program's last byte", [](std::string& b) { Flip(b, ProgramEnd(b) - 1, 0x80); }, "the program"},
+    {"20 bytes of the installer", [](std::string& b) { wrappertest::FlipData(b, "Setup.exe", 64, 20); }, "Setup.exe"},
+    {"the installer's last byte", [](std::string& b) { Flip(b, LastByteOf(b, "Setup.exe"), 0x01); }, "Setup.exe"},
+    {"a byte of the splash picture", [](std::string& b) { wrappertest::FlipData(b, "splash.bmp", 100, 1); },
+     "splash.bmp"},
+    {"the partner file's first byte", [](std::string& b) { wrappertest::FlipData(b, "Channel.dat", 0, 1); },
+     "Channel.dat"},
+    {"a bit of the checks entry's name", [](std::string& b) { Flip(b, ChecksName(b) + 3, 0x01); }, "the checks entry"},
+    {"the checks entry's name ending early", [](std::string& b) { Flip(b, ChecksName(b) + 8, 'c'); },
+     "the checks entry"},
     {"a bit of the checks entry's name and 20 bytes of the installer",
      [](std::string& b) {
          Flip(b, ChecksName(b) + 10, 0x04);
          wrappertest::FlipData(b, "Setup.exe", 64, 20);
-     }},
+     },
+     "the checks entry"},
 };
 
 TEST_F(WrapperChecksTest, ADamagedDownloadChangesNothing) {
@@ -194,6 +200,11 @@ TEST_F(WrapperChecksTest, ADamagedDownloadChangesNothing) {
         }
         const ProgramRun info = RunWrapped(bytes, {"/i"});
         EXPECT_EQ(info.errors.find("Checks: DAMAGED") != std::string::npos, damaged) << info.errors;
+        if (damaged) {
+            EXPECT_NE(info.errors.find(std::string("Checks: DAMAGED (") + shape.part + "), download it again"),
+                      std::string::npos)
+                << info.errors;
+        }
         EXPECT_EQ(info.errors.find(kProgramCheckedLine) != std::string::npos, !damaged) << info.errors;
     }
 }
