@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -198,11 +199,11 @@ std::vector<uint8_t> Record(int bits, int w, int h, uint32_t flags,
 }
 
 // A run-length block: its length word, then the codes.
-StoredBlock RunLength(std::vector<uint8_t> codes, std::vector<int32_t> rows) {
-    StoredBlock block{{0, 0, 0, 0}, std::move(rows)};
-    block.bytes.insert(block.bytes.end(), codes.begin(), codes.end());
-    PutU32(block.bytes, 0, static_cast<uint32_t>(block.bytes.size()));
-    return block;
+StoredBlock RunLength(const std::vector<uint8_t>& codes, std::vector<int32_t> rows) {
+    std::vector<uint8_t> bytes(4 + codes.size());
+    std::copy(codes.begin(), codes.end(), bytes.begin() + 4);
+    PutU32(bytes, 0, static_cast<uint32_t>(bytes.size()));
+    return {std::move(bytes), std::move(rows)};
 }
 
 bool Reads(const std::vector<uint8_t>& bytes, bool inPlace) {
