@@ -295,6 +295,31 @@ void Blit24To32(CFrameInterface& source, const CRect& sr, CFrameInterface& desti
     });
 }
 
+namespace {
+
+// 32-bit pixels whose own alpha is scaled by the selected alpha row, onto 3- or 4-byte destination
+// pixels (a 4-byte destination keeps its alpha byte).
+template <int DestinationBytes>
+void BlendScaledAlpha(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr) {
+    const int32_t* scale = CurrentAlphaRow;
+    ForEachRow(source, sr, destination, dr, [scale](uint8_t* d, const uint8_t* s, int width) {
+        for (int x = 0; x < width; ++x, s += 4, d += DestinationBytes) {
+            const int a = s[3];
+            if (a <= 5) {
+                continue;
+            }
+            const int e = scale[a];
+            if (e >= 251) {
+                std::memcpy(d, s, 3);
+            } else {
+                Blend24(d, s, e);
+            }
+        }
+    });
+}
+
+}  // namespace
+
 void Blit32To24(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,
                 CBlitType& type) {
     if (!SelectAlphaRow(type)) {
@@ -310,21 +335,7 @@ void Blit32To24(CFrameInterface& source, const CRect& sr, CFrameInterface& desti
         });
         return;
     }
-    const int32_t* scale = CurrentAlphaRow;
-    ForEachRow(source, sr, destination, dr, [scale](uint8_t* d, const uint8_t* s, int width) {
-        for (int x = 0; x < width; ++x, s += 4, d += 3) {
-            const int a = s[3];
-            if (a <= 5) {
-                continue;
-            }
-            const int e = scale[a];
-            if (e >= 251) {
-                std::memcpy(d, s, 3);
-            } else {
-                Blend24(d, s, e);
-            }
-        }
-    });
+    BlendScaledAlpha<3>(source, sr, destination, dr);
 }
 
 void Blit32To32(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,
@@ -333,22 +344,8 @@ void Blit32To32(CFrameInterface& source, const CRect& sr, CFrameInterface& desti
         CopyRows(source, sr, destination, dr, 4);
         return;
     }
-    // Below 1.0 the pixels blend as onto a 24-bit destination; the destination keeps its alpha byte.
-    const int32_t* scale = CurrentAlphaRow;
-    ForEachRow(source, sr, destination, dr, [scale](uint8_t* d, const uint8_t* s, int width) {
-        for (int x = 0; x < width; ++x, s += 4, d += 4) {
-            const int a = s[3];
-            if (a <= 5) {
-                continue;
-            }
-            const int e = scale[a];
-            if (e >= 251) {
-                std::memcpy(d, s, 3);
-            } else {
-                Blend24(d, s, e);
-            }
-        }
-    });
+    // Below 1.0 the pixels blend as onto a 24-bit destination.
+    BlendScaledAlpha<4>(source, sr, destination, dr);
 }
 
 void BlitRle8To8(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,

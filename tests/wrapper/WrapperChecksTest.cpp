@@ -14,48 +14,17 @@
 
 #include "engine/core/Settings.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/wrapper/WrapperProgramRun.h"
 #include "tests/wrapper/WrapperTestSupport.h"
 #include "wrapper/WrapperStart.h"
 #include "wrapper/ZipLiteChecks.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ProgramRun {
-    int exitCode = -1;
-    std::string errors;
-};
-
-// Runs the program to its end with standard output and error in files of the test folder.
-ProgramRun RunProgram(const std::vector<std::string>& arguments) {
-    std::vector<std::string> copies = arguments;
-    std::vector<char*> argv;
-    for (std::string& argument : copies) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    const std::string errorPath = (testenv::TestFolder() / "stderr.txt").string();
-    const std::string outputPath = (testenv::TestFolder() / "stdout.txt").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ProgramRun run;
-    if (started != 0) {
-        return run;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - WTERMSIG(status);
-    run.errors = testenv::ReadFile(errorPath);
-    return run;
-}
+using wrappertest::ProgramRun;
+using wrappertest::RunProgram;
 
 constexpr const char* kDamagedBox = "Error: Found a damaged file in wrapper.\n\nThis file appears to be corrupted.";
 

@@ -24,6 +24,7 @@
 #include "engine/core/Settings.h"
 #include "platform/TestSwitches.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/wrapper/WrapperProgramRun.h"
 #include "tests/wrapper/WrapperTestSupport.h"
 #include "tools/make-wrapper/PackageCheck.h"
 #include "wrapper/SplashImages.h"
@@ -35,47 +36,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ProgramRun {
-    int exitCode = -1;
-    std::string errors;
-    std::string output;
-};
-
-// Starts the program with standard error to "stderr.txt"; the process id, or -1.
-pid_t StartProgram(const std::vector<std::string>& arguments) {
-    std::vector<std::string> copies = arguments;
-    std::vector<char*> argv;
-    for (std::string& argument : copies) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    const std::string errorPath = (testenv::TestFolder() / "stderr.txt").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string outputPath = (testenv::TestFolder() / "stdout.txt").string();
-    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return started == 0 ? pid : -1;
-}
-
-ProgramRun WaitForProgram(pid_t pid) {
-    ProgramRun run;
-    if (pid < 0) {
-        return run;
-    }
-    const std::string errorPath = (testenv::TestFolder() / "stderr.txt").string();
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - WTERMSIG(status);
-    run.errors = testenv::ReadFile(errorPath);
-    run.output = testenv::ReadFile(testenv::TestFolder() / "stdout.txt");
-    return run;
-}
-
-ProgramRun RunProgram(const std::vector<std::string>& arguments) { return WaitForProgram(StartProgram(arguments)); }
+using wrappertest::ProgramRun;
+using wrappertest::RunProgram;
+using wrappertest::StartProgram;
+using wrappertest::WaitForProgram;
 
 // Starts the program as the session leader of a new pseudo-terminal, which it has as its controlling
 // terminal: a Ctrl+C typed there goes to its whole foreground process group, as from a shell that
