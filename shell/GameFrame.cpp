@@ -130,7 +130,11 @@ void CGame::Update(float dt) {
     } else if (state == kMainMenu) {
         (void)musicMixer->SetSong(MusicIntensity::Ambient, themeTrack);
         musicMixer->SetIntensity(MusicIntensity::Ambient);
-        GetMenuBallToy().Update(dt);
+        // Under a window that hides the scene the balls are neither seen nor heard: they wait where
+        // they stand and go on from there when the scene shows again.
+        if (!sceneHidden) {
+            GetMenuBallToy().Update(dt);
+        }
     }
     musicMixer->Update(dt);
     CApplication::Update(dt);

@@ -212,6 +212,7 @@ float CApplication::RunFrame() {
     lastClock = now;
     if (owed < minStep) {
         owedTime = owed;
+        messagesPumped = false;
         return minStep - owedTime;
     }
     do {
@@ -232,6 +233,7 @@ float CApplication::RunFrame() {
         Draw();
     }
     owedTime = owed;
+    messagesPumped = false;
     return minStep - owedTime;
 }
 
@@ -379,8 +381,13 @@ void CApplication::UpdateMusic() {
         }
     }
     // Pumps the game window's messages: a close handled here destroys the game and ends the process
-    // without returning, and any window may be closed (and freed) before this returns.
-    PumpMessages();
+    // without returning, and any window may be closed (and freed) before this returns. Right after
+    // the main loop's own pump there is nothing new to take.
+    if (messagesPumped) {
+        messagesPumped = false;
+    } else {
+        PumpMessages();
+    }
 }
 
 bool CApplication::SetActive(bool on) {

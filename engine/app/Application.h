@@ -66,6 +66,9 @@ public:
     // The frame driver; returns minStep - owedTime, which the main loop waits for when the call
     // found less than one step owed (no update ran).
     float RunFrame();
+    // The main loop has just pumped the window's messages: the first update of the next RunFrame
+    // does not pump them again (its later ones do). RunFrame forgets the note when it returns.
+    void NoteMessagesPumped() { messagesPumped = true; }
     bool GetRunInBackground() const { return runInBackground; }
     void SetRunInBackground(bool on) { runInBackground = on; }
     // A window that becomes active shows its picture again (see RequestFrame).
@@ -89,8 +92,9 @@ public:
     void SetShowFrameRate(bool on);
     void BeginUpdateTiming();
     void BeginDrawTiming();
-    // Starts, stops and sets the volume of the music, then pumps the game window's messages: a close
-    // ends the process inside this call, and windows may be freed by it.
+    // Starts, stops and sets the volume of the music, then pumps the game window's messages (unless
+    // the main loop pumped them just before: see NoteMessagesPumped): a close ends the process inside
+    // this call, and windows may be freed by it.
     void UpdateMusic();
 
     // Queues the track to start at the next music service (the name is cut to fit).
@@ -114,6 +118,7 @@ public:
     double gameTime = 0.0;
     double lastClock = 0.0;
     float owedTime = 0.0f;
+    bool messagesPumped = false;
     float minStep;
     float step;
     float maxOwed;

@@ -274,6 +274,7 @@ int WinMain(const char* commandLine) {
             TheApplication->SetWindowActive(run);
         }
         if (TheApplication != nullptr && (run || TheApplication->GetRunInBackground())) {
+            TheApplication->NoteMessagesPumped();
             const uint32_t updates = TheApplication->GetUpdateCount();
             const float rest = TheApplication->RunFrame();
             // Less than one step was owed, so nothing ran: the rest of the step is idle time.

@@ -15,6 +15,7 @@
 #include "engine/ui/ScreenWindow.h"
 #include "platform/Display.h"
 #include "shell/Game.h"
+#include "shell/menus/GameMenuBalls.h"
 #include "shell/menus/MainMenuDialog.h"
 #include "shell/menus/MenuButtons.h"
 #include "shell/players/StatsDialog.h"
@@ -124,6 +125,34 @@ TEST_F(GameFrameTest, TheStillStatisticsDialogDrawsNothingAndEachChangeDrawsOneF
         Step(game, 60);
         ExpectFrames(rest, Work(game), 1);
     }
+}
+
+// Hidden under the statistics dialog the menu balls stand still; closed, they move on from where
+// they stood.
+TEST_F(GameFrameTest, TheMenuBallsWaitUnderTheStatisticsDialog) {
+    CGame* game = Start();
+    CMainMenuDialog* menu = GetOpenMainMenu();
+    ASSERT_NE(menu, nullptr);
+    Step(game, 200);
+    const MenuBallToy& toy = GetMenuBallToy();
+    ASSERT_GT(toy.count, 0u);
+    Click(game, menu->GetStatisticsButton());
+    auto* stats = dynamic_cast<CStatsDialog*>(Front(game));
+    ASSERT_NE(stats, nullptr);
+    ASSERT_TRUE(game->IsSceneHidden());
+    const MenuBall covered = toy.balls[0];
+    Step(game, 120);
+    EXPECT_EQ(toy.balls[0].position, covered.position);
+    EXPECT_EQ(toy.balls[0].velocity, covered.velocity);
+    EXPECT_EQ(toy.balls[0].phase, covered.phase);
+
+    Click(game, stats->GetCloseCommandButton());
+    Step(game, 2);
+    ASSERT_FALSE(game->IsSceneHidden());
+    Step(game, 60);
+    EXPECT_NE(toy.balls[0].position, covered.position);
+    // At its speed a second's move takes it at most 190 points from where it stood.
+    EXPECT_LE((toy.balls[0].position - covered.position).Length(), 191.0f);
 }
 
 // The fade in at the start and the menu balls after it: every frame is drawn.

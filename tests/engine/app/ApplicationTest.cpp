@@ -12,6 +12,7 @@
 #include "engine/app/Application.h"
 #include "engine/app/GameWindow.h"
 #include "engine/core/CommandLine.h"
+#include "engine/core/MessagePump.h"
 #include "engine/core/Settings.h"
 #include "engine/graphics/ScreenFrame.h"
 #include "engine/input/KeyboardState.h"
@@ -127,6 +128,44 @@ TEST_F(ApplicationTest, ATapBetweenUpdatesCountsInTheNextUpdateOnly) {
     EXPECT_EQ(app.buttonsAtStart, expected);
     EXPECT_EQ(app.buttonsAtEnd, expected);
     CMouse::Get().ForgetButtons();
+}
+
+int g_pumps = 0;
+void CountPump() { ++g_pumps; }
+
+// Each update pumps the window's messages, but the first one after the main loop's own pump does
+// not pump again; the note lasts for one frame, even a frame that ran no update.
+TEST_F(ApplicationTest, TheUpdateAfterTheMainLoopsPumpDoesNotPumpAgain) {
+    CountingApplication app;
+    platform::SetCounter(kFrequency * 10);
+    app.RunFrame();
+    SetMessagePump(&CountPump);
+    const struct {
+        const char* what;
+        bool noted;
+        uint64_t ticks;
+        size_t updates;
+        int pumps;
+    } frames[] = {
+        {"one update", false, 2000, 1, 1},
+        {"one update after the loop's pump", true, 2000, 1, 0},
+        {"no update after the loop's pump", true, 1000, 0, 0},
+        {"the update of the next frame", false, 1000, 1, 1},
+        {"three updates after the loop's pump", true, 7000, 3, 2},
+    };
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.what);
+        app.steps.clear();
+        g_pumps = 0;
+        if (f.noted) {
+            app.NoteMessagesPumped();
+        }
+        platform::AdvanceCounter(f.ticks);
+        app.RunFrame();
+        EXPECT_EQ(app.steps.size(), f.updates);
+        EXPECT_EQ(g_pumps, f.pumps);
+    }
+    SetMessagePump(&PumpGameWindowMessages);
 }
 
 TEST_F(ApplicationTest, SetActiveAppliesOnlyChanges) {
