@@ -203,7 +203,7 @@ CApplication::~CApplication() {
     TheApplication = nullptr;
 }
 
-float CApplication::RunFrame() {
+void CApplication::RunFrame() {
     double now = static_cast<double>(ReadHighResolutionClock());
     float owed = static_cast<float>((now - lastClock) / static_cast<double>(ReadHighResolutionFrequency())) + owedTime;
     if (owed > maxOwed) {
@@ -213,7 +213,7 @@ float CApplication::RunFrame() {
     if (owed < minStep) {
         owedTime = owed;
         messagesPumped = false;
-        return minStep - owedTime;
+        return;
     }
     do {
         CMouse::Get().BeginUpdate();
@@ -234,7 +234,12 @@ float CApplication::RunFrame() {
     }
     owedTime = owed;
     messagesPumped = false;
-    return minStep - owedTime;
+}
+
+float CApplication::GetTimeToNextStep() const {
+    const double now = static_cast<double>(ReadHighResolutionClock());
+    const double since = (now - lastClock) / static_cast<double>(ReadHighResolutionFrequency());
+    return static_cast<float>(static_cast<double>(minStep - owedTime) - since);
 }
 
 void CApplication::BeginUpdateTiming() {

@@ -63,9 +63,12 @@ public:
     virtual bool IsBusy() { return busyCount > 0; }
     virtual CPlayerControls* GetPlayerControls(PlayerIndex player);
 
-    // The frame driver; returns minStep - owedTime, which the main loop waits for when the call
-    // found less than one step owed (no update ran).
-    float RunFrame();
+    // The frame driver: runs the updates owed since the last call (none when less than one step is
+    // owed) and draws after them.
+    void RunFrame();
+    // Seconds from now until the next step is owed; 0 or less when one is owed already. The main
+    // loop waits this long after each frame, so it takes the window's messages once a step.
+    [[nodiscard]] float GetTimeToNextStep() const;
     // The main loop has just pumped the window's messages: the first update of the next RunFrame
     // does not pump them again (its later ones do). RunFrame forgets the note when it returns.
     void NoteMessagesPumped() { messagesPumped = true; }

@@ -275,12 +275,9 @@ int WinMain(const char* commandLine) {
         }
         if (TheApplication != nullptr && (run || TheApplication->GetRunInBackground())) {
             TheApplication->NoteMessagesPumped();
-            const uint32_t updates = TheApplication->GetUpdateCount();
-            const float rest = TheApplication->RunFrame();
-            // Less than one step was owed, so nothing ran: the rest of the step is idle time.
-            if (TheApplication->GetUpdateCount() == updates) {
-                platform::WaitPrecisely(rest);
-            }
+            TheApplication->RunFrame();
+            // Until the next step is owed the game is idle: the messages are taken again when it is.
+            platform::WaitPrecisely(TheApplication->GetTimeToNextStep());
         }
     }
 }

@@ -96,6 +96,26 @@ TEST_F(ApplicationTest, HalfStepsCarryOverToTheNextCall) {
     EXPECT_EQ(app.draws, 1);
 }
 
+// The main loop waits after every frame until the next step is owed: after a frame that ran its
+// updates the wait is a whole step less what was carried over and the time since the frame began.
+TEST_F(ApplicationTest, TheTimeToTheNextStepCountsFromTheFramesClock) {
+    CountingApplication app;
+    platform::SetCounter(kFrequency * 10);
+    app.RunFrame();
+    EXPECT_NEAR(app.GetTimeToNextStep(), kStep, 1e-6f);
+    platform::AdvanceCounter(1000);  // the frame's own work took 1/120 s
+    EXPECT_NEAR(app.GetTimeToNextStep(), kStep / 2, 1e-6f);
+
+    platform::AdvanceCounter(500);  // a frame with less than a step owed runs nothing
+    app.steps.clear();
+    app.RunFrame();
+    EXPECT_TRUE(app.steps.empty());
+    EXPECT_NEAR(app.GetTimeToNextStep(), kStep / 4, 1e-6f);
+
+    platform::AdvanceCounter(4000);  // late: a step is owed already
+    EXPECT_LT(app.GetTimeToNextStep(), 0.0f);
+}
+
 TEST_F(ApplicationTest, DrawDivisorRunsOneUpdatePerCallAndDrawsEverySecond) {
     CountingApplication app;
     app.drawDivisor = 2;
