@@ -27,7 +27,4 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 cd "$build"
 # The tests spend about a fifth of their time waiting (the saves' syncs, the programs they start): half
 # again as many tests as processors keep every processor busy.
-# A test that fails is run once more, and its first failure stays in the output: one fresh-clone run
-# on a heavily loaded machine saw InstallerCopyTest.ExitingOnTheWayLeavesNoCopy hang once, which four
-# other whole runs and 240 runs of it alone did not (docs/testing.md).
-ctest -j "$((jobs + (jobs + 1) / 2))" --output-on-failure --timeout 300 --repeat until-pass:2
+ctest -j "$((jobs + (jobs + 1) / 2))" --output-on-failure --timeout 300

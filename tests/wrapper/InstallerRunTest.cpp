@@ -119,8 +119,10 @@ TEST_F(InstallerCopyTest, ATerminationRequestStartsNothing) {
 }
 
 // A lost display ends the process through exit on the way: the exit handler takes the copy away.
+// The installer lives until the test ends it, so the run is still waiting when the exit comes and
+// nothing else ends the process meanwhile.
 TEST_F(InstallerCopyTest, ExitingOnTheWayLeavesNoCopy) {
-    Wrap("#!/bin/sh\n: > installer-started\nexec sleep 5\n");
+    Wrap("#!/bin/sh\necho $$ > installer-pid\n: > installer-started\nexec sleep 600 </dev/null >/dev/null 2>&1\n");
     EXPECT_EXIT(
         {
             std::thread([this] {
@@ -134,6 +136,7 @@ TEST_F(InstallerCopyTest, ExitingOnTheWayLeavesNoCopy) {
         },
         ::testing::ExitedWithCode(3), "");
     ExpectNothingLeft();
+    kill(std::stoi(testenv::ReadFile(folder / "installer-pid")), SIGKILL);
 }
 
 // An installer asked to end that does not is waited for 10 seconds (on the tests' clock); then the
