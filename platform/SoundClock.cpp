@@ -29,6 +29,19 @@ DrivenClock& Driven() {
 
 uint64_t FramesOfMs(uint64_t ms) { return (ms * SoundMixer::kOutputRate + 999) / 1000; }
 
+// The running real-time timers and whether an audio device times them.
+struct RealTimers {
+    std::mutex mutex;
+    std::condition_variable fired;  // a callback returned
+    int timingDevices = 0;
+    std::vector<PeriodicTimer*> timers;
+};
+
+RealTimers& Real() {
+    static RealTimers timers;
+    return timers;
+}
+
 }  // namespace
 
 PeriodicTimer::~PeriodicTimer() { Stop(); }
@@ -40,7 +53,6 @@ bool PeriodicTimer::Start(uint32_t periodMs, Callback callback, void* context) {
     callback_ = callback;
     context_ = context;
     periodMs_ = periodMs;
-    stop_ = false;
     DrivenClock& clock = Driven();
     {
         std::lock_guard lock(clock.mutex);
@@ -53,32 +65,54 @@ bool PeriodicTimer::Start(uint32_t periodMs, Callback callback, void* context) {
         }
     }
     driven_ = false;
+    RealTimers& real = Real();
+    {
+        std::lock_guard lock(real.mutex);
+        stop_ = false;
+        firing_ = false;
+        due_ = Clock::now() + std::chrono::milliseconds(periodMs_);
+        real.timers.push_back(this);
+    }
     try {
         thread_ = std::thread(&PeriodicTimer::Run, this);
     } catch (const std::system_error&) {
+        std::lock_guard lock(real.mutex);
+        std::erase(real.timers, this);
         return false;
     }
     running_ = true;
     return true;
 }
 
-void PeriodicTimer::Run() {
-    using Clock = std::chrono::steady_clock;
+void PeriodicTimer::FireIfDue(std::unique_lock<std::mutex>& lock, Clock::time_point now) {
+    if (stop_ || firing_ || now < due_) {
+        return;
+    }
     const auto period = std::chrono::milliseconds(periodMs_);
-    auto due = Clock::now() + period;
-    std::unique_lock lock(mutex_);
+    due_ += period;
+    // A late callback does not make the next ones come in a burst.
+    if (due_ < now) {
+        due_ = now + period;
+    }
+    firing_ = true;
+    lock.unlock();
+    callback_(context_);
+    lock.lock();
+    firing_ = false;
+    Real().fired.notify_all();
+}
+
+void PeriodicTimer::Run() {
+    RealTimers& real = Real();
+    std::unique_lock lock(real.mutex);
     while (!stop_) {
-        if (wake_.wait_until(lock, due, [this] { return stop_.load(); })) {
-            break;
+        if (real.timingDevices > 0) {
+            wake_.wait(lock);
+            continue;
         }
-        lock.unlock();
-        callback_(context_);
-        lock.lock();
-        due += period;
-        // A late callback does not make the next ones come in a burst.
-        const auto now = Clock::now();
-        if (due < now) {
-            due = now + period;
+        wake_.wait_until(lock, due_);
+        if (real.timingDevices == 0) {
+            FireIfDue(lock, Clock::now());
         }
     }
 }
@@ -92,9 +126,13 @@ void PeriodicTimer::Stop() {
         std::lock_guard lock(clock.mutex);
         std::erase(clock.timers, this);
     } else {
+        RealTimers& real = Real();
         {
-            std::lock_guard lock(mutex_);
+            std::unique_lock lock(real.mutex);
             stop_ = true;
+            std::erase(real.timers, this);
+            // The device's thread may be inside the callback.
+            real.fired.wait(lock, [this] { return !firing_; });
         }
         wake_.notify_all();
         if (thread_.joinable()) {
@@ -102,6 +140,28 @@ void PeriodicTimer::Stop() {
         }
     }
     running_ = false;
+}
+
+void SetDeviceTimesTimers(bool on) {
+    RealTimers& real = Real();
+    std::lock_guard lock(real.mutex);
+    real.timingDevices += on ? 1 : -1;
+    for (PeriodicTimer* timer : real.timers) {
+        timer->wake_.notify_all();
+    }
+}
+
+void FireDueTimers() {
+    RealTimers& real = Real();
+    std::unique_lock lock(real.mutex);
+    if (real.timingDevices == 0) {
+        return;
+    }
+    const auto now = PeriodicTimer::Clock::now();
+    // Each callback runs without the lock, so the list is read afresh after it.
+    for (size_t i = 0; i < real.timers.size(); ++i) {
+        real.timers[i]->FireIfDue(lock, now);
+    }
 }
 
 void DriveSoundClock() {

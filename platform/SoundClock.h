@@ -1,8 +1,10 @@
-// The clock behind sound: periodic timers on threads of their own, and for tests a driven sound
-// clock under which the audio device mixes and the timers fire only when the test advances it.
+// The clock behind sound: periodic timers, and for tests a driven sound clock under which the audio
+// device mixes and the timers fire only when the test advances it. While an audio device plays, the
+// timers fire from its thread after each block it mixes, so sound wakes one thread of ours, not two;
+// without one each timer keeps time on a thread of its own.
 #pragma once
 
-#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -13,8 +15,9 @@ namespace platform {
 
 class SoundMixer;
 
-// A callback about every period on a thread of the timer's own; under the driven sound clock it
-// fires from AdvanceSoundClock instead. Stopping waits for a running callback.
+// A callback about every period: on a thread of the timer's own, or from the playing audio device's
+// thread (due times are then met to within one mixed block), or under the driven sound clock from
+// AdvanceSoundClock. Stopping waits for a running callback; a callback must not stop its own timer.
 class PeriodicTimer {
 public:
     using Callback = void (*)(void* context);
@@ -30,8 +33,13 @@ public:
     [[nodiscard]] bool IsRunning() const { return running_; }
 
 private:
+    using Clock = std::chrono::steady_clock;
     friend void AdvanceSoundClock(uint32_t frames);
+    friend void FireDueTimers();
+    friend void SetDeviceTimesTimers(bool on);
     void Run();
+    // Runs the callback when it is due, without the timers' lock, which `lock` holds on entry.
+    void FireIfDue(std::unique_lock<std::mutex>& lock, Clock::time_point now);
 
     Callback callback_ = nullptr;
     void* context_ = nullptr;
@@ -39,11 +47,18 @@ private:
     uint64_t nextDueMs_ = 0;  // driven clock only
     bool running_ = false;
     bool driven_ = false;
-    std::atomic<bool> stop_ = false;
-    std::mutex mutex_;
-    std::condition_variable wake_;
+    // Under the timers' lock (real time only):
+    bool stop_ = false;
+    bool firing_ = false;
+    Clock::time_point due_;
+    std::condition_variable wake_;  // stop asked, or the audio device started or stopped timing
     std::thread thread_;
 };
+
+// The audio device's side of real-time timers: while on (a device plays), FireDueTimers, called on its
+// thread after each block, runs the callbacks that fell due and the timers' own threads wait.
+void SetDeviceTimesTimers(bool on);
+void FireDueTimers();
 
 // From now on audio devices do not play: they mix only when AdvanceSoundClock is called, into a
 // capture that TakeCapturedSound hands out, and periodic timers fire from the same call.

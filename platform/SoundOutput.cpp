@@ -338,6 +338,7 @@ void SoundDevice::Callback(void* self, uint8_t* stream, int length) {
     const size_t frameBytes = sizeof(int16_t) * static_cast<size_t>(device->channels_);
     device->mixer_->Mix(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(length) / frameBytes,
                         device->channels_);
+    FireDueTimers();
 }
 
 bool SoundDevice::Open(SoundMixer* mixer, int channels) {
@@ -375,6 +376,7 @@ bool SoundDevice::Open(SoundMixer* mixer, int channels) {
         return false;
     }
     SDL_PauseAudioDevice(device_, 0);
+    SetDeviceTimesTimers(true);
     return true;
 }
 
@@ -384,6 +386,7 @@ void SoundDevice::Close() {
         driven_ = false;
     }
     if (device_ != 0) {
+        SetDeviceTimesTimers(false);
         SDL_CloseAudioDevice(device_);
         device_ = 0;
     }

@@ -107,7 +107,8 @@ public:
     SoundDevice& operator=(const SoundDevice&) = delete;
 
     // Opens the default output at SoundMixer::kOutputRate, 16-bit, with 1 or 2 channels, and
-    // starts it. Reopens when already open. False when no device is available.
+    // starts it. Reopens when already open. False when no device is available. While open it
+    // times the periodic timers from its thread (see SoundClock.h).
     [[nodiscard]] bool Open(SoundMixer* mixer, int channels);
     void Close();
     [[nodiscard]] bool IsOpen() const { return device_ != 0 || driven_; }

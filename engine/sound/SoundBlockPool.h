@@ -1,4 +1,4 @@
-// Process-wide pools of fixed-size blocks that sound readers borrow on the stream timer's thread and
+// Process-wide pools of fixed-size blocks that sound readers borrow in the stream timer's refills and
 // on the main thread alike: taking and giving back hold a mutex, and blocks live until exit.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The streaming sound player. The refill runs on the timer's thread or in Service; one lock covers
+// The streaming sound player. The refill runs from the timer or in Service; one lock covers
 // a refill's whole run and every swap or deletion of a stream, so a refill never sees a stream go.
 #include "engine/sound/StreamSoundPlayer.h"
 

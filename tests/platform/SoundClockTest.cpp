@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/SoundOutput.h"
@@ -75,6 +79,93 @@ TEST(SoundClockTest, RealTimerRunsOnItsThreadAndStopWaitsForARunningCallback) {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(slow.calls, calls);
     EXPECT_FALSE(timer.IsRunning());
+}
+
+// While an audio device plays, the timers fire from its thread (SDL names it "SDLAudio..."), after
+// the blocks it mixes, and their own threads wait; when it closes they keep time on their own again.
+// Stopping still waits for a callback running on the device's thread.
+struct TimerCalls {
+    std::mutex mutex;
+    std::vector<std::string> threads;  // the name of the thread of each call
+    std::atomic<bool> slow = false;
+    std::atomic<bool> inside = false;
+
+    static void Record(void* context) {
+        auto* calls = static_cast<TimerCalls*>(context);
+        calls->inside = true;
+        if (calls->slow) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        char name[32] = {};
+        pthread_getname_np(pthread_self(), name, sizeof(name));
+        {
+            std::lock_guard lock(calls->mutex);
+            calls->threads.emplace_back(name);
+        }
+        calls->inside = false;
+    }
+    // Waits (a hang guard only) until `wanted` calls ran on the device's thread, or elsewhere.
+    void WaitFor(int wanted, bool onDevice) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (Count(onDevice) < wanted && std::chrono::steady_clock::now() < limit) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    int Count(bool onDevice) {
+        std::lock_guard lock(mutex);
+        int n = 0;
+        for (const std::string& name : threads) {
+            n += (name.rfind("SDLAudio", 0) == 0) == onDevice ? 1 : 0;
+        }
+        return n;
+    }
+    void Forget() {
+        std::lock_guard lock(mutex);
+        threads.clear();
+    }
+};
+
+TEST(SoundClockTest, APlayingDeviceTimesTheTimersFromItsThread) {
+    platform::SoundMixer mixer;
+    platform::SoundDevice device;
+    if (!device.Open(&mixer, 2)) {
+        GTEST_SKIP() << "no audio device";
+    }
+    TimerCalls calls;
+    platform::PeriodicTimer timer;
+    ASSERT_TRUE(timer.Start(5, &TimerCalls::Record, &calls));
+    calls.WaitFor(3, true);
+    ASSERT_GE(calls.Count(true), 3);
+    EXPECT_EQ(calls.Count(false), 0);
+
+    // A callback running on the device's thread is waited for.
+    calls.slow = true;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // a hang guard only
+    while (!calls.inside && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(calls.inside);
+    timer.Stop();
+    EXPECT_FALSE(calls.inside);
+    EXPECT_EQ(calls.Count(false), 0);
+
+    // Closed, the device times nothing (its last callback has returned): the timer's own thread
+    // does, a running timer's too.
+    calls.slow = false;
+    ASSERT_TRUE(timer.Start(5, &TimerCalls::Record, &calls));
+    device.Close();
+    calls.Forget();
+    calls.WaitFor(3, false);
+    EXPECT_GE(calls.Count(false), 3);
+    EXPECT_EQ(calls.Count(true), 0);
+
+    // Opened again, it takes the running timer over; a call of its own thread may be under way.
+    ASSERT_TRUE(device.Open(&mixer, 1));
+    calls.Forget();
+    calls.WaitFor(3, true);
+    timer.Stop();
+    EXPECT_GE(calls.Count(true), 3);
+    EXPECT_LE(calls.Count(false), 1);
 }
 
 }  // namespace
