@@ -6,7 +6,9 @@
 // present-gap log there: a line for each present (the monotonic clock, the gap since the present
 // before and this thread's CPU time in it, in milliseconds). With --idle it shows its picture once
 // and then only pumps its events 60 times a second, presenting nothing: the least a program at rest
-// with a window does.
+// with a window does. With --sound it also plays silence through SDL's audio device as the game
+// opens it (22050 Hz, 16 bits, stereo, blocks of 512 frames from a callback): the least a program
+// at rest does while its music plays.
 #include <SDL.h>
 #include <time.h>
 
@@ -23,6 +25,9 @@ double ClockMs(clockid_t clock) {
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
+// Fills each block with silence: all a player without voices does on the audio thread.
+void PlaySilence(void*, Uint8* stream, int length) { std::memset(stream, 0, static_cast<size_t>(length)); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -30,6 +35,7 @@ int main(int argc, char** argv) {
     bool moving = false;
     bool cover = false;
     bool idle = false;
+    bool sound = false;
     std::FILE* gaps = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--gaps") == 0 && i + 1 < argc) {
@@ -40,13 +46,30 @@ int main(int argc, char** argv) {
             cover = true;
         } else if (std::strcmp(argv[i], "--idle") == 0) {
             idle = true;
+        } else if (std::strcmp(argv[i], "--sound") == 0) {
+            sound = true;
         } else {
             seconds = std::atof(argv[i]);
         }
     }
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (SDL_Init(SDL_INIT_VIDEO | (sound ? SDL_INIT_AUDIO : 0)) != 0) {
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return 1;
+    }
+    SDL_AudioDeviceID audio = 0;
+    if (sound) {
+        SDL_AudioSpec wanted{};
+        wanted.freq = 22050;
+        wanted.format = AUDIO_S16SYS;
+        wanted.channels = 2;
+        wanted.samples = 512;
+        wanted.callback = &PlaySilence;
+        audio = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+        if (audio == 0) {
+            std::fprintf(stderr, "SDL_OpenAudioDevice: %s\n", SDL_GetError());
+            return 1;
+        }
+        SDL_PauseAudioDevice(audio, 0);
     }
     SDL_DisplayMode desktop{};
     if (!cover || SDL_GetDesktopDisplayMode(0, &desktop) != 0 || desktop.w <= 0 || desktop.h <= 0) {
@@ -113,6 +136,9 @@ int main(int argc, char** argv) {
         } else {
             next = now;
         }
+    }
+    if (audio != 0) {
+        SDL_CloseAudioDevice(audio);
     }
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
