@@ -18,6 +18,8 @@ class SoundMixer;
 // A callback about every period: on a thread of the timer's own, or from the playing audio device's
 // thread (due times are then met to within one mixed block), or under the driven sound clock from
 // AdvanceSoundClock. Stopping waits for a running callback; a callback must not stop its own timer.
+// A callback on the device's thread delays the next block: it must take far less than a block
+// (the stream refill decodes about half a second of music every half second in a fraction of a ms).
 class PeriodicTimer {
 public:
     using Callback = void (*)(void* context);
