@@ -76,8 +76,9 @@ bool PeriodicTimer::Start(uint32_t periodMs, Callback callback, void* context) {
     try {
         thread_ = std::thread(&PeriodicTimer::Run, this);
     } catch (const std::system_error&) {
-        std::lock_guard lock(real.mutex);
+        std::unique_lock lock(real.mutex);
         std::erase(real.timers, this);
+        real.fired.wait(lock, [this] { return !firing_; });
         return false;
     }
     running_ = true;
