@@ -152,52 +152,48 @@ void MenuBallToy::Reset() {
 }
 
 void MenuBallToy::Update(float seconds) {
-    MenuBallToy& toy = *this;
-    const float phaseStep = toy.sequence != nullptr ? MenuBallPhaseStep(toy.sequence->GetFramesPerSecond(), seconds,
-                                                                        toy.sequence->GetFrameCount())
-                                                    : 0.0f;
-    toy.highlight = false;
-    toy.bounces = 0;
+    const float phaseStep = sequence != nullptr
+                                ? MenuBallPhaseStep(sequence->GetFramesPerSecond(), seconds, sequence->GetFrameCount())
+                                : 0.0f;
+    highlight = false;
+    bounces = 0;
     bool allInZone = true;
-    CVector2D push;
+    CVector2D force;
     const CPointF pointer = CMouse::Get().GetPointF();
-    const int edge = toy.outline.FindFirstEdgeHit(CVector2D(pointer.x, pointer.y), MenuBallToy::kPointerReach, nullptr);
+    const int edge = outline.FindFirstEdgeHit(CVector2D(pointer.x, pointer.y), kPointerReach, nullptr);
     if (edge >= 0) {
-        toy.highlight = true;
-        push = toy.outline.GetEdge(static_cast<uint32_t>(edge)).normal * -MenuBallToy::kPush;
-        toy.highlightStart = toy.outline.GetPoint(static_cast<uint32_t>(edge));
-        toy.highlightEnd = toy.outline.GetPoint(static_cast<uint32_t>(edge) + 1);
+        highlight = true;
+        force = outline.GetEdge(static_cast<uint32_t>(edge)).normal * -kPush;
+        highlightStart = outline.GetPoint(static_cast<uint32_t>(edge));
+        highlightEnd = outline.GetPoint(static_cast<uint32_t>(edge) + 1);
     }
-    if (toy.completionTimer > 0.0f) {
-        toy.highlight = true;
-        push = CVector2D(MenuBallToy::kPush * std::cos(kCompletionPushAngle),
-                         -MenuBallToy::kPush * std::sin(kCompletionPushAngle));
+    if (completionTimer > 0.0f) {
+        highlight = true;
+        force = CVector2D(kPush * std::cos(kCompletionPushAngle), -kPush * std::sin(kCompletionPushAngle));
     }
-    toy.push = push;
-    const BounceResponse& response = toy.highlight ? kDampedBounce : kPlainBounce;
-    for (uint32_t i = 0; i < toy.count; ++i) {
-        MenuBall& ball = toy.balls[i];
+    push = force;
+    const BounceResponse& response = highlight ? kDampedBounce : kPlainBounce;
+    for (uint32_t i = 0; i < count; ++i) {
+        MenuBall& ball = balls[i];
         ball.phase = AdvanceMenuBallPhase(ball.phase, phaseStep);
-        ball.velocity += push;
+        ball.velocity += force;
         MoveBall(*this, ball, seconds, response);
-        allInZone = allInZone && MenuBallToy::IsInTargetZone(ball.position);
+        allInZone = allInZone && IsInTargetZone(ball.position);
     }
-    if (toy.completionTimer > 0.0f) {
-        toy.completionTimer = std::max(0.0f, toy.completionTimer - seconds);
+    if (completionTimer > 0.0f) {
+        completionTimer = std::max(0.0f, completionTimer - seconds);
     }
-    if (allInZone && toy.completionTimer == 0.0f) {
-        toy.completionTimer = MenuBallToy::kCompletionSeconds;
+    if (allInZone && completionTimer == 0.0f) {
+        completionTimer = kCompletionSeconds;
         (void)CSoundList::PlaySound("Completed Game.wav");
-        const uint32_t grown = toy.count * 3 / 2;
-        if (grown <= MenuBallToy::kMaxBalls) {
-            toy.count = grown;
+        const uint32_t grown = count * 3 / 2;
+        if (grown <= kMaxBalls) {
+            count = grown;
         }
     }
 }
 
 void MenuBallToy::Draw(CFrameInterface* surface) const {
-    const MenuBallToy& toy = *this;
-    CSequence* sequence = toy.sequence;
     if (surface == nullptr || sequence == nullptr) {
         return;
     }
@@ -206,8 +202,8 @@ void MenuBallToy::Draw(CFrameInterface* surface) const {
         type = GetBlitTypes().transparentMask;
     }
     if (sequence->GetFrameCount() > 0) {
-        for (uint32_t i = 0; i < toy.count; ++i) {
-            const MenuBall& ball = toy.balls[i];
+        for (uint32_t i = 0; i < count; ++i) {
+            const MenuBall& ball = balls[i];
             if (!(std::fabs(ball.position.x) < kFarAway && std::fabs(ball.position.y) < kFarAway)) {
                 continue;
             }
@@ -215,8 +211,8 @@ void MenuBallToy::Draw(CFrameInterface* surface) const {
                                   static_cast<int>(ball.position.y), type);
         }
     }
-    if (toy.highlight) {
-        surface->DrawLineF(CPointF{toy.highlightStart.x, toy.highlightStart.y},
-                           CPointF{toy.highlightEnd.x, toy.highlightEnd.y}, CColor(128, 128, 128, 255));
+    if (highlight) {
+        surface->DrawLineF(CPointF{highlightStart.x, highlightStart.y}, CPointF{highlightEnd.x, highlightEnd.y},
+                           CColor(128, 128, 128, 255));
     }
 }
