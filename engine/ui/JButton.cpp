@@ -155,10 +155,7 @@ bool CJButton::UpdateToolTip(const CWindowPoint& point) {
 }
 
 void CJButton::SetChecked(bool on) {
-    if (checked != on) {
-        checked = on;
-        Invalidate();
-    }
+    SetShown(checked, on);
     if (nextInGroup == nullptr || nextInGroup == this) {
         return;
     }

@@ -52,12 +52,7 @@ public:
     void SetToolTip(const char* tip, int keyPosition);
     void SetToolTip(const char* tip) { SetToolTip(tip, -1); }
 
-    void SetDimmed(bool on) {
-        if (dimmed != on) {
-            dimmed = on;
-            Invalidate();
-        }
-    }
+    void SetDimmed(bool on) { SetShown(dimmed, on); }
     bool IsDimmedLook() const { return dimmed; }
     bool IsPressed() const { return pressed; }
     bool IsPointerInside() const { return inside; }
@@ -80,12 +75,7 @@ protected:
     // Sets the clicked flag and the pressed look, runs the callback and tells the parent; false
     // when the callback deleted this button (nothing of it may be touched then).
     bool RunCommand();
-    void SetCheckedState(bool on) {
-        if (checked != on) {
-            checked = on;
-            Invalidate();
-        }
-    }
+    void SetCheckedState(bool on) { SetShown(checked, on); }
 
 private:
     void Build(CJButton* groupLink);

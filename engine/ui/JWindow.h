@@ -95,12 +95,7 @@ public:
     static void operator delete(void* block, size_t size);
 
     // The virtual operations, in table order.
-    virtual void SetTheme(CSkinTheme* newTheme) {
-        if (theme != newTheme) {
-            theme = newTheme;
-            Invalidate();
-        }
-    }
+    virtual void SetTheme(CSkinTheme* newTheme) { SetShown(theme, newTheme); }
     virtual void Update(float seconds);
     virtual int Reserved(int) { return 0; }
     virtual void Draw(CFrameInterface* surface);
@@ -152,31 +147,16 @@ public:
     virtual void SetText(const char* newText);
     virtual const char* GetText() const { return text.GetText(); }
     virtual CFont* GetFont() const { return font; }
-    virtual void SetFont(CFont* newFont) {
-        if (font != newFont) {
-            font = newFont;
-            Invalidate();
-        }
-    }
+    virtual void SetFont(CFont* newFont) { SetShown(font, newFont); }
     virtual int GetTextAsInt() const;
     virtual float GetTextAsFloat() const;
     virtual void SetTextInt(int value);
     virtual void SetTextFloat(float value);
-    virtual void SetTextColor(const CColor& color) {
-        if (!(textColor == color)) {
-            textColor = color;
-            Invalidate();
-        }
-    }
+    virtual void SetTextColor(const CColor& color) { SetShown(textColor, color); }
     virtual void SetTextColorRgb(int red, int green, int blue);
     virtual const CColor& GetTextColor() const { return textColor; }
     virtual void SetBackColorRgb(int red, int green, int blue);
-    virtual void SetHighlightColor(const CColor& color) {
-        if (!(highlightColor == color)) {
-            highlightColor = color;
-            Invalidate();
-        }
-    }
+    virtual void SetHighlightColor(const CColor& color) { SetShown(highlightColor, color); }
     virtual const CColor& GetHighlightColor() const { return highlightColor; }
     virtual void SetFocusColorRgb(int red, int green, int blue);
     virtual void SetExtraColorRgb(int red, int green, int blue);
@@ -301,12 +281,7 @@ public:
     const CWindowPoint& GetPressPoint() const { return pressPoint; }
     bool FocusNextTabStop();
     bool FocusPreviousTabStop();
-    void SetEnabled(bool on) {
-        if (enabled != on) {
-            enabled = on;
-            Invalidate();
-        }
-    }
+    void SetEnabled(bool on) { SetShown(enabled, on); }
     bool IsEnabled() const { return enabled; }
     bool IsEnabledInTree() const;
     void SetModal(bool on) { modal = on; }
@@ -316,12 +291,7 @@ public:
     void SetTabStop(bool on) { tabStop = on; }
     bool IsTabStop() const { return tabStop; }
     void SetAcceleratorTarget(bool on) { acceleratorTarget = on; }
-    void SetOutline(bool on) {
-        if (outline != on) {
-            outline = on;
-            Invalidate();
-        }
-    }
+    void SetOutline(bool on) { SetShown(outline, on); }
     bool HasOutline() const { return outline; }
     void SetAcceleratorParsing(bool on) { acceleratorParsing = on; }
     int GetAcceleratorPosition() const { return acceleratorPosition == 255 ? -1 : acceleratorPosition; }
@@ -366,6 +336,14 @@ protected:
     void FreeScrollStateIfZero();
     // Destroys the children from the front; the tree goes before what a derived window draws on.
     void DestroyChildren();
+    // Sets a field the window is drawn from, asking for a draw when the value changes.
+    template <typename T>
+    void SetShown(T& field, const T& value) {
+        if (!(field == value)) {
+            field = value;
+            Invalidate();
+        }
+    }
 
 private:
     friend class CJWindowWatch;

@@ -309,10 +309,7 @@ bool CJWindow::Delete() {
 // Focus and visibility
 
 void CJWindow::SetFocus(bool on) {
-    if (focus != on) {
-        focus = on;
-        Invalidate();
-    }
+    SetShown(focus, on);
     if (frontChild != nullptr) {
         frontChild->SetFocus(on);
     }
@@ -393,10 +390,7 @@ bool CJWindow::IsActive() const { return parent != nullptr ? parent->IsActive() 
 bool CJWindow::IsEnabledInTree() const { return enabled && (parent == nullptr || parent->enabled); }
 
 void CJWindow::SetTransparent(bool on) {
-    if (transparent != on) {
-        transparent = on;
-        Invalidate();
-    }
+    SetShown(transparent, on);
     for (CJWindow* child = frontChild; child != nullptr; child = child->next) {
         child->SetTransparent(on);
     }
@@ -482,32 +476,20 @@ void CJWindow::SetTextColorRgb(int red, int green, int blue) { SetTextColor(CCol
 
 void CJWindow::SetBackColorRgb(int red, int green, int blue) {
     const CColor color(red, green, blue, 255);
-    if (!(backColor == color)) {
-        backColor = color;
-        Invalidate();
-    }
+    SetShown(backColor, color);
 }
 
 void CJWindow::SetFocusColorRgb(int red, int green, int blue) {
     const CColor color(red, green, blue, 255);
-    if (!(focusColor == color)) {
-        focusColor = color;
-        Invalidate();
-    }
+    SetShown(focusColor, color);
 }
 
 void CJWindow::SetExtraColorRgb(int red, int green, int blue) {
     const CColor color(red, green, blue, 255);
-    if (!(extraColor == color)) {
-        extraColor = color;
-        Invalidate();
-    }
+    SetShown(extraColor, color);
 }
 
 void CJWindow::SetBorderColorRgb(int red, int green, int blue) {
     const CColor color(red, green, blue, 255);
-    if (!(borderColor == color)) {
-        borderColor = color;
-        Invalidate();
-    }
+    SetShown(borderColor, color);
 }
