@@ -6,6 +6,7 @@
 
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/blit/RunLengthBlit.h"
+#include "engine/blit/SpanLoopTable.h"
 #include "engine/blit/pixel/Rect.h"
 #include "engine/blit/pixel/SpanKernelGenerator.h"
 #include "engine/blit/pixel/SpanTables.h"
@@ -108,6 +109,28 @@ const uint8_t* InverseTable(const CPalette& table, uint32_t kind) {
 // type's alpha byte.
 int GlobalFactor() { return CurrentAlphaRow[255]; }
 
+// A 5-6-5 pixel as blue, green and red bytes with zero low bits.
+void Expand565(uint8_t* bgr, uint32_t pixel) {
+    bgr[0] = static_cast<uint8_t>((pixel & 31) << 3);
+    bgr[1] = static_cast<uint8_t>(((pixel >> 5) & 63) << 2);
+    bgr[2] = static_cast<uint8_t>(((pixel >> 11) & 31) << 3);
+}
+
+// Every source pixel blended into the destination at the type's factor (the row SelectAlphaRow
+// chose): colour(source pixel, scratch) gives its blue, green and red. A 4-byte destination keeps
+// its alpha byte.
+template <int SourceSize, int DestinationSize, typename Colour>
+void BlendAtFactor(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,
+                   Colour colour) {
+    const int factor = GlobalFactor();
+    ForEachRow(source, sr, destination, dr, [factor, colour](uint8_t* d, const uint8_t* s, int width) {
+        uint8_t scratch[3];
+        for (int x = 0; x < width; ++x, s += SourceSize, d += DestinationSize) {
+            Blend24(d, colour(s, scratch), factor);
+        }
+    });
+}
+
 }  // namespace
 
 bool SelectAlphaRow(const CBlitType& type) {
@@ -153,13 +176,9 @@ void Blit8ToDeep(CFrameInterface& source, const CRect& sr, CFrameInterface& dest
     if (colours == nullptr) {
         return;
     }
-    if (DestinationSize == 4 && blend) {
-        const int factor = GlobalFactor();
-        ForEachRow(source, sr, destination, dr, [colours, factor](uint8_t* d, const uint8_t* s, int width) {
-            for (int x = 0; x < width; ++x, d += 4) {
-                Blend24(d, colours + 3 * s[x], factor);
-            }
-        });
+    if (blend) {
+        BlendAtFactor<1, DestinationSize>(source, sr, destination, dr,
+                                          [colours](const uint8_t* s, uint8_t*) { return colours + 3 * s[0]; });
         return;
     }
     ForEachRow(source, sr, destination, dr, [colours](uint8_t* d, const uint8_t* s, int width) {
@@ -168,6 +187,25 @@ void Blit8ToDeep(CFrameInterface& source, const CRect& sr, CFrameInterface& dest
             if constexpr (DestinationSize == 4) {
                 d[3] = 255;
             }
+        }
+    });
+}
+
+template <int DestinationSize>
+void Blit16ToDeep(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,
+                  CBlitType& type) {
+    if (SelectAlphaRow(type)) {
+        BlendAtFactor<2, DestinationSize>(source, sr, destination, dr, [](const uint8_t* s, uint8_t* bgr) {
+            Expand565(bgr, LoadPixel16(s));
+            return static_cast<const uint8_t*>(bgr);
+        });
+        return;
+    }
+    ForEachRow(source, sr, destination, dr, [](uint8_t* d, const uint8_t* s, int width) {
+        if constexpr (DestinationSize == 3) {
+            SpanConvert16To24Loop(d, s, width);
+        } else {
+            SpanConvert16To32Loop(d, s, width);
         }
     });
 }
@@ -221,27 +259,12 @@ void Blit16To16MMX(CFrameInterface& source, const CRect& sr, CFrameInterface& de
 
 void Blit16To24(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,
                 CBlitType& type) {
-    SelectAlphaRow(type);
-    ForEachRow(source, sr, destination, dr,
-               [](uint8_t* d, const uint8_t* s, int width) { SpanConvert16To24Loop(d, s, width); });
+    Blit16ToDeep<3>(source, sr, destination, dr, type);
 }
 
 void Blit16To32(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,
                 CBlitType& type) {
-    if (SelectAlphaRow(type)) {
-        const int factor = GlobalFactor();
-        ForEachRow(source, sr, destination, dr, [factor](uint8_t* d, const uint8_t* s, int width) {
-            for (int x = 0; x < width; ++x, d += 4) {
-                const uint32_t p = LoadPixel16(s + 2 * x);
-                const uint8_t bgr[3] = {static_cast<uint8_t>((p & 31) << 3), static_cast<uint8_t>(((p >> 5) & 63) << 2),
-                                        static_cast<uint8_t>((p >> 11) << 3)};
-                Blend24(d, bgr, factor);
-            }
-        });
-        return;
-    }
-    ForEachRow(source, sr, destination, dr,
-               [](uint8_t* d, const uint8_t* s, int width) { SpanConvert16To32Loop(d, s, width); });
+    Blit16ToDeep<4>(source, sr, destination, dr, type);
 }
 
 void Blit24To8(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,
@@ -270,19 +293,17 @@ void Blit24To16(CFrameInterface& source, const CRect& sr, CFrameInterface& desti
 
 void Blit24To24(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,
                 CBlitType& type) {
-    SelectAlphaRow(type);
+    if (SelectAlphaRow(type)) {
+        BlendAtFactor<3, 3>(source, sr, destination, dr, [](const uint8_t* s, uint8_t*) { return s; });
+        return;
+    }
     CopyRows(source, sr, destination, dr, 3);
 }
 
 void Blit24To32(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,
                 CBlitType& type) {
     if (SelectAlphaRow(type)) {
-        const int factor = GlobalFactor();
-        ForEachRow(source, sr, destination, dr, [factor](uint8_t* d, const uint8_t* s, int width) {
-            for (int x = 0; x < width; ++x, s += 3, d += 4) {
-                Blend24(d, s, factor);
-            }
-        });
+        BlendAtFactor<3, 4>(source, sr, destination, dr, [](const uint8_t* s, uint8_t*) { return s; });
         return;
     }
     ForEachRow(source, sr, destination, dr, [](uint8_t* d, const uint8_t* s, int width) {
@@ -394,20 +415,100 @@ void BlitRle16To16MMX(CFrameInterface& source, const CRect& sr, CFrameInterface&
     }
 }
 
+namespace {
+
+// 5-6-5 runs blended into 3- or 4-byte pixels below blend factor 1.0, as the plain routines blend:
+// the opaque plane at the factor, translucent pixels at their own alpha times the factor. A 4-byte
+// destination keeps its alpha byte.
+template <int DestinationSize>
+struct Global16ToDeep {
+    template <typename Count>
+    static void Draw(uint8_t* destination, const uint8_t* source, Count count) {
+        const int level = GlobalFactor();
+        for (int p = 0; p < count; ++p) {
+            uint8_t bgr[3];
+            Expand565(bgr, LoadPixel16(source + 2 * p));
+            Blend24(destination + DestinationSize * p, bgr, level);
+        }
+    }
+};
+
+template <int DestinationSize>
+struct GlobalFill16ToDeep {
+    template <typename Count>
+    static void Draw(uint8_t* destination, uint32_t value, Count count) {
+        uint8_t bgr[3];
+        Expand565(bgr, value & 0xFFFF);
+        const int level = GlobalFactor();
+        for (int p = 0; p < count; ++p) {
+            Blend24(destination + DestinationSize * p, bgr, level);
+        }
+    }
+};
+
+template <int DestinationSize>
+struct AlphaGlobal16ToDeep {
+    template <typename Count>
+    static void Draw(uint8_t* destination, const uint8_t* source, const uint8_t* alpha, Count count) {
+        for (int p = 0; p < count; ++p) {
+            uint8_t bgr[3];
+            Expand565(bgr, LoadPixel16(source + 2 * p));
+            Blend24(destination + DestinationSize * p, bgr, CurrentAlphaRow[alpha[p]]);
+        }
+    }
+};
+
+template <int DestinationSize>
+struct AlphaGlobalFill16ToDeep {
+    template <typename Count>
+    static void Draw(uint8_t* destination, uint32_t value, uint32_t alpha, Count count) {
+        uint8_t bgr[3];
+        Expand565(bgr, value & 0xFFFF);
+        const int level = CurrentAlphaRow[alpha & 0xFF];
+        for (int p = 0; p < count; ++p) {
+            Blend24(destination + DestinationSize * p, bgr, level);
+        }
+    }
+};
+
+template <int DestinationSize>
+struct GlobalTables16ToDeep {
+    static constexpr auto literal = LoopTable(LiteralSet<Global16ToDeep<DestinationSize>>.loop);
+    static constexpr auto fill = LoopTable(FillSet<GlobalFill16ToDeep<DestinationSize>>.loop);
+    static constexpr auto alphaLiteral = LoopTable(AlphaLiteralSet<AlphaGlobal16ToDeep<DestinationSize>>.loop);
+    static constexpr auto alphaFill = LoopTable(AlphaFillSet<AlphaGlobalFill16ToDeep<DestinationSize>>.loop);
+};
+
+// At blend factor 1.0 through the conversion spans; below it blended by the factor.
+template <int DestinationSize>
+void BlitRle16ToDeep(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,
+                     CBlitType& type) {
+    if (SelectAlphaRow(type)) {
+        using Tables = GlobalTables16ToDeep<DestinationSize>;
+        DrawTwoPassRunLength(source, sr, destination, dr, MakeSpanPair(Tables::literal, Tables::fill),
+                             MakeSpanPair(Tables::alphaLiteral, Tables::alphaFill));
+        return;
+    }
+    const SpanConvertTables& c = GetSpanConvertTables();
+    if constexpr (DestinationSize == 3) {
+        DrawTwoPassRunLength(source, sr, destination, dr, MakeSpanPair(c.SpanConvert16To24, c.SpanConvertFill16To24),
+                             MakeSpanPair(c.SpanConvertAlpha16To24, c.SpanConvertAlphaFill16To24));
+    } else {
+        DrawTwoPassRunLength(source, sr, destination, dr, MakeSpanPair(c.SpanConvert16To32, c.SpanConvertFill16To32),
+                             MakeSpanPair(c.SpanConvertAlpha16To32, c.SpanConvertAlphaFill16To32));
+    }
+}
+
+}  // namespace
+
 void BlitRle16To24(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,
                    CBlitType& type) {
-    SelectAlphaRow(type);
-    const SpanConvertTables& c = GetSpanConvertTables();
-    DrawTwoPassRunLength(source, sr, destination, dr, MakeSpanPair(c.SpanConvert16To24, c.SpanConvertFill16To24),
-                         MakeSpanPair(c.SpanConvertAlpha16To24, c.SpanConvertAlphaFill16To24));
+    BlitRle16ToDeep<3>(source, sr, destination, dr, type);
 }
 
 void BlitRle16To32(CFrameInterface& source, const CRect& sr, CFrameInterface& destination, const CRect& dr,
                    CBlitType& type) {
-    SelectAlphaRow(type);
-    const SpanConvertTables& c = GetSpanConvertTables();
-    DrawTwoPassRunLength(source, sr, destination, dr, MakeSpanPair(c.SpanConvert16To32, c.SpanConvertFill16To32),
-                         MakeSpanPair(c.SpanConvertAlpha16To32, c.SpanConvertAlphaFill16To32));
+    BlitRle16ToDeep<4>(source, sr, destination, dr, type);
 }
 
 void RegisterSharedBlitters(CBlitType& type) {

@@ -17,8 +17,9 @@ public:
 void RegisterSharedBlitters(CBlitType& type);
 
 // Plain sources. A routine whose blend factor is not exactly 1.0 points CurrentAlphaRow at its
-// alpha byte's row first. On a 32-bit destination a factor below 1.0 blends every source pixel
-// into the destination by it, whatever the source's depth; the destination keeps its alpha byte.
+// alpha byte's row first. On a 24- or 32-bit destination a factor below 1.0 blends every source
+// pixel into the destination by it, whatever the source's depth; a 32-bit destination keeps its
+// alpha byte.
 void Blit8To8(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
               const CRect& destinationRect, CBlitType& type);
 void Blit8To16(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
@@ -66,6 +67,8 @@ void BlitRle16To16(CFrameInterface& source, const CRect& sourceRect, CFrameInter
                    const CRect& destinationRect, CBlitType& type);
 void BlitRle16To16MMX(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
                       const CRect& destinationRect, CBlitType& type);
+// Below blend factor 1.0 the opaque plane blends by the factor and translucent pixels by their
+// alpha times the factor; a 32-bit destination keeps its alpha byte.
 void BlitRle16To24(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,
                    const CRect& destinationRect, CBlitType& type);
 void BlitRle16To32(CFrameInterface& source, const CRect& sourceRect, CFrameInterface& destination,

@@ -201,6 +201,17 @@ const ExcludedArea kExcludedAreas[] = {
     {"the round name's translucent box", 8, nullptr, CRect(100, 220, 410, 270)},
     // The buttons' bevels are white and black rectangles at alpha 100, opaque at 8 bits likewise.
     {"the menu buttons' translucent bevels", 8, "main menu", CRect(352, 22, 432, 108)},
+    // 24-bit rectangle fills take no alpha either.
+    {"the round name's translucent box", 24, nullptr, CRect(100, 220, 410, 270)},
+    // "Blit As Shadow" has no routine for 24-bit screens, so the shadows under the bricks, the rocks,
+    // the fish and the ship are missing there.
+    {"the bricks' shadows", 24, "Reef", CRect(100, 60, 501, 112)},
+    {"the bricks' shadows", 24, "Space", CRect(215, 60, 365, 80)},
+    {"the rocks' shadows", 24, "Space", CRect(300, 25, 340, 115)},
+    {"the rocks' shadows", 24, "Space", CRect(480, 90, 495, 100)},
+    {"the rocks' shadows", 24, "Space", CRect(85, 145, 100, 158)},
+    {"the fish's shadow", 24, "Reef", CRect(425, 35, 440, 50)},
+    {"the ship's shadow", 24, nullptr, CRect(11, 415, 75, 462)},
 };
 
 bool IsExcluded(int depth, const std::string& picture, int x, int y) {
@@ -275,7 +286,7 @@ TEST_P(DepthPictureTest, EveryThemeLooksAsAtSixteenBits) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, DepthPictureTest, ::testing::Values(8, 32),
+INSTANTIATE_TEST_SUITE_P(Depths, DepthPictureTest, ::testing::Values(8, 24, 32),
                          [](const ::testing::TestParamInfo<int>& depth) {
                              return std::to_string(depth.param) + "Bit";
                          });

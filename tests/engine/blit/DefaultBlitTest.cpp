@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/blit/pixel/SpanTables.h"
@@ -17,9 +19,13 @@
 namespace {
 
 using blittest::Bytes;
+using blittest::Fill;
+using blittest::Le16;
 using blittest::MakeRawFrame;
+using blittest::MakeRunLengthFrame;
 using blittest::NoiseBytes;
 using blittest::PixelBytes;
+using blittest::Skip;
 
 class TestBlit : public CBlitType {
 public:
@@ -272,7 +278,7 @@ TEST_F(DefaultBlitTest, Blit8ToDeepUsesTheSourcePaletteThenTheGamePalette) {
             }
         }
     }
-    // Below 1.0 a 32-bit destination blends the palette colour in; a 24-bit one takes it whole.
+    // Below 1.0 the palette colour blends in at either depth; a 32-bit destination keeps its alpha.
     for (int bits : {24, 32}) {
         auto source = MakeRawFrame(1, 1, 8, {3});
         source->CreateOwnPalette();
@@ -286,7 +292,7 @@ TEST_F(DefaultBlitTest, Blit8ToDeepUsesTheSourcePaletteThenTheGamePalette) {
         type.SetAlpha(0.4f);
         bits == 24 ? Blit8To24(*source, CRect(0, 0, 1, 1), *destination, CRect(0, 0, 1, 1), type)
                    : Blit8To32(*source, CRect(0, 0, 1, 1), *destination, CRect(0, 0, 1, 1), type);
-        EXPECT_EQ(PixelBytes(*destination), bits == 24 ? (Bytes{0, 255, 100}) : (Bytes{120, 108, 100, 77})) << bits;
+        EXPECT_EQ(PixelBytes(*destination), bits == 24 ? (Bytes{120, 108, 100}) : (Bytes{120, 108, 100, 77})) << bits;
     }
     // With no colour table at all nothing is drawn.
     GetGamePalette().Free();
@@ -330,27 +336,26 @@ TEST_F(DefaultBlitTest, SixteenBitExpandsWithZeroLowBits) {
         bgr[1] = static_cast<uint8_t>(((p >> 5) & 63) << 2);
         bgr[2] = static_cast<uint8_t>((p >> 11) << 3);
     };
-    for (float alpha : {1.0f, 0.2f}) {
-        CheckRoutine(
-            &Blit16To24, 16, 24, alpha, [expand](uint8_t* d, const uint8_t* s, int, int) { expand(s, d); },
-            Geometry{5, 3}, 9);
-    }
-    // On a 32-bit destination a factor below 1.0 blends the expanded colour in.
-    for (float alpha : {1.0f, 0.2f, 0.4f, 0.0f}) {
-        const int a = AlphaByteOfFactor(alpha);
-        CheckRoutine(
-            &Blit16To32, 16, 32, alpha,
-            [expand, alpha, a](uint8_t* d, const uint8_t* s, int, int) {
-                uint8_t bgr[3];
-                expand(s, bgr);
-                if (alpha == 1.0f) {
+    // At either deep depth a factor below 1.0 blends the expanded colour in.
+    for (int bits : {24, 32}) {
+        for (float alpha : {1.0f, 0.2f, 0.4f, 0.0f}) {
+            const int a = AlphaByteOfFactor(alpha);
+            CheckRoutine(
+                bits == 24 ? &Blit16To24 : &Blit16To32, 16, bits, alpha,
+                [expand, alpha, a, bits](uint8_t* d, const uint8_t* s, int, int) {
+                    uint8_t bgr[3];
+                    expand(s, bgr);
+                    if (alpha != 1.0f) {
+                        ExpectedBlend24(d, bgr, a);
+                        return;
+                    }
                     std::memcpy(d, bgr, 3);
-                    d[3] = 255;
-                } else {
-                    ExpectedBlend24(d, bgr, a);
-                }
-            },
-            Geometry{5, 3}, 10);
+                    if (bits == 32) {
+                        d[3] = 255;
+                    }
+                },
+                Geometry{5, 3}, bits == 24 ? 9 : 10);
+        }
     }
     auto white = MakeRawFrame(1, 1, 16, {0xFF, 0xFF});
     auto destination = MakeRawFrame(1, 1, 24);
@@ -379,11 +384,9 @@ TEST_F(DefaultBlitTest, Blit24To16PacksByRoundingWithoutChannelTables) {
 }
 
 TEST_F(DefaultBlitTest, CopiesBetweenDeepFormats) {
-    for (float alpha : {1.0f, 0.6f}) {
-        CheckRoutine(
-            &Blit24To24, 24, 24, alpha, [](uint8_t* d, const uint8_t* s, int, int) { std::memcpy(d, s, 3); },
-            Geometry{6, 3}, 13);
-    }
+    CheckRoutine(
+        &Blit24To24, 24, 24, 1.0f, [](uint8_t* d, const uint8_t* s, int, int) { std::memcpy(d, s, 3); }, Geometry{6, 3},
+        13);
     CheckRoutine(
         &Blit32To32, 32, 32, 1.0f, [](uint8_t* d, const uint8_t* s, int, int) { std::memcpy(d, s, 4); }, Geometry{6, 3},
         14);
@@ -396,9 +399,9 @@ TEST_F(DefaultBlitTest, CopiesBetweenDeepFormats) {
         Geometry{6, 3}, 15);
 }
 
-// A factor below 1.0 works on a 32-bit destination as on the others: a picture drawn at 40 % shows
-// the destination through it. The destination's alpha byte stays.
-TEST_F(DefaultBlitTest, ThirtyTwoBitDestinationsBlendByTheFactor) {
+// A factor below 1.0 works on 24- and 32-bit destinations as on the others: a picture drawn at 40 %
+// shows the destination through it. A 32-bit destination's alpha byte stays.
+TEST_F(DefaultBlitTest, DeepDestinationsBlendByTheFactor) {
     Bytes source32 = NoiseBytes(static_cast<size_t>(20) * 7 * 4, 19);
     const uint8_t special[] = {0, 1, 5, 6, 128, 250, 251, 252, 253, 255};
     for (size_t i = 0; i < sizeof special; ++i) {
@@ -406,9 +409,12 @@ TEST_F(DefaultBlitTest, ThirtyTwoBitDestinationsBlendByTheFactor) {
     }
     for (float alpha : {0.4f, 0.5f, 0.99f, 0.1f, 0.0f}) {
         const int a = AlphaByteOfFactor(alpha);
-        CheckRoutine(
-            &Blit24To32, 24, 32, alpha, [a](uint8_t* d, const uint8_t* s, int, int) { ExpectedBlend24(d, s, a); },
-            Geometry{6, 3}, 15);
+        for (int bits : {24, 32}) {
+            CheckRoutine(
+                bits == 24 ? &Blit24To24 : &Blit24To32, 24, bits, alpha,
+                [a](uint8_t* d, const uint8_t* s, int, int) { ExpectedBlend24(d, s, a); }, Geometry{6, 3},
+                bits == 24 ? 13 : 15);
+        }
         CheckRoutine(
             &Blit32To32, 32, 32, alpha,
             [a](uint8_t* d, const uint8_t* s, int, int) {
@@ -426,18 +432,30 @@ TEST_F(DefaultBlitTest, ThirtyTwoBitDestinationsBlendByTheFactor) {
     }
     // A worked example: destination (200, 10, 100), source (0, 255, 100) at 0.4 (alpha byte 102):
     // -200 x 102 / 255 = -80 and 245 x 102 / 255 = 98.
-    for (int bits : {24, 32}) {
+    struct Example {
+        BlitterRoutine routine;
+        int sourceBits;
+        int destinationBits;
+    };
+    const Example examples[] = {
+        {&Blit24To24, 24, 24}, {&Blit24To32, 24, 32}, {&Blit32To24, 32, 24}, {&Blit32To32, 32, 32}};
+    for (const Example& e : examples) {
         Bytes pixel = {0, 255, 100};
-        if (bits == 32) {
+        if (e.sourceBits == 32) {
             pixel.push_back(255);
         }
-        auto source = MakeRawFrame(1, 1, bits, pixel);
-        auto destination = MakeRawFrame(1, 1, 32, {200, 10, 100, 77});
+        Bytes under = {200, 10, 100};
+        Bytes blended = {120, 108, 100};
+        if (e.destinationBits == 32) {
+            under.push_back(77);
+            blended.push_back(77);
+        }
+        auto source = MakeRawFrame(1, 1, e.sourceBits, pixel);
+        auto destination = MakeRawFrame(1, 1, e.destinationBits, under);
         TestBlit type;
         type.SetAlpha(0.4f);
-        bits == 24 ? Blit24To32(*source, CRect(0, 0, 1, 1), *destination, CRect(0, 0, 1, 1), type)
-                   : Blit32To32(*source, CRect(0, 0, 1, 1), *destination, CRect(0, 0, 1, 1), type);
-        EXPECT_EQ(PixelBytes(*destination), (Bytes{120, 108, 100, 77})) << bits;
+        e.routine(*source, CRect(0, 0, 1, 1), *destination, CRect(0, 0, 1, 1), type);
+        EXPECT_EQ(PixelBytes(*destination), blended) << e.sourceBits << " to " << e.destinationBits;
     }
 }
 
@@ -504,11 +522,63 @@ TEST_F(DefaultBlitTest, RoutinesWithAFactorSelectItsAlphaRow) {
     auto destination = MakeRawFrame(2, 2, 24);
     CurrentAlphaRow = AlphaScaleTable[255];
     Blit24To24(*source, CRect(0, 0, 2, 2), *destination, CRect(0, 0, 2, 2), type);
-    EXPECT_EQ(CurrentAlphaRow, AlphaScaleTable[102]) << "set although the copy does not blend";
+    EXPECT_EQ(CurrentAlphaRow, AlphaScaleTable[102]);
     type.SetAlpha(1.0f);
     CurrentAlphaRow = AlphaScaleTable[7];
     Blit24To24(*source, CRect(0, 0, 2, 2), *destination, CRect(0, 0, 2, 2), type);
     EXPECT_EQ(CurrentAlphaRow, AlphaScaleTable[7]) << "left alone at 1.0";
+}
+
+// Whatever the source's format, the default type draws a picture at 40 % onto a 24- or 32-bit
+// destination as a blend: every routine it finds for those destinations, run-length ones included.
+TEST_F(DefaultBlitTest, EveryRoutineForADeepDestinationBlendsByTheFactor) {
+    // Blue 0, green 248, red 96 (exact in 5-6-5) over (200, 10, 100) at alpha byte 102: -200 x 102 /
+    // 255 = -80, 238 x 102 / 255 = 95.2 and -4 x 102 / 255 = -1.6, each truncated toward zero.
+    const Bytes colour = {0, 248, 96};
+    const Bytes blended = {120, 105, 99};
+    // A translucent run-length pixel of alpha 128 at level 128 x 102 / 255 = 51: -40, 47.6, -0.8.
+    const Bytes translucent = {160, 57, 100};
+    const Bytes pixel16 = Le16((96 >> 3) << 11 | (248 >> 2) << 5);
+
+    struct Source {
+        const char* name;
+        std::unique_ptr<CFrame> frame;
+        Bytes second;  // what the frame's second pixel becomes
+    };
+    std::vector<Source> sources;
+    auto indexed = MakeRawFrame(2, 1, 8, {3});
+    indexed->CreateOwnPalette();
+    indexed->GetPalette()->SetEntry(3, colour[2], colour[1], colour[0]);
+    sources.push_back({"8-bit", std::move(indexed), blended});
+    sources.push_back({"16-bit", MakeRawFrame(2, 1, 16, pixel16), blended});
+    sources.push_back({"24-bit", MakeRawFrame(2, 1, 24, colour), blended});
+    sources.push_back({"32-bit", MakeRawFrame(2, 1, 32, {colour[0], colour[1], colour[2], 255}), blended});
+    // An opaque pixel, then a translucent one.
+    sources.push_back({"run-length 16-bit",
+                       MakeRunLengthFrame(2, 1, 16, kStorageLayered,
+                                          {{0, {{Fill(1), pixel16[0], pixel16[1], Skip(1)}}},
+                                           {4, {{Skip(1), Fill(1), pixel16[0], pixel16[1]}}},
+                                           {3, {{128}}}}),
+                       translucent});
+
+    CDefaultBlit type;
+    type.SetAlpha(0.4f);
+    for (int bits : {24, 32}) {
+        for (const Source& source : sources) {
+            Bytes under = {200, 10, 100};
+            if (bits == 32) {
+                under.push_back(77);
+            }
+            auto destination = MakeRawFrame(2, 1, bits, under);
+            ASSERT_TRUE(destination->Blit(source.frame.get(), CRect(0, 0, 2, 1), CRect(0, 0, 2, 1), &type))
+                << source.name << " onto " << bits << " bits";
+            Bytes expected = blended;
+            expected.insert(expected.end(), under.begin() + 3, under.end());
+            expected.insert(expected.end(), source.second.begin(), source.second.end());
+            expected.insert(expected.end(), under.begin() + 3, under.end());
+            EXPECT_EQ(PixelBytes(*destination), expected) << source.name << " onto " << bits << " bits";
+        }
+    }
 }
 
 TEST_F(DefaultBlitTest, FramesDrawThroughTheDefaultType) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -376,6 +377,9 @@ TEST_F(RunLengthBlitTest, SixteenBitTranslucentGroupsMatchTheModelInBothRegister
     }
 }
 
+// At blend factor 1.0 both planes are converted as they stand; below it the opaque plane blends by
+// the factor and the translucent one by each pixel's alpha times the factor, d + (s - d) x level /
+// 255 truncated toward zero, and a 32-bit destination keeps its alpha byte.
 TEST_F(RunLengthBlitTest, SixteenBitFramesOnDeeperFramesMatchTheModel) {
     const int w = 140;
     const int h = 5;
@@ -384,22 +388,33 @@ TEST_F(RunLengthBlitTest, SixteenBitFramesOnDeeperFramesMatchTheModel) {
     auto frame = MakeRunLengthFrame(w, h, 16, kStorageLayered,
                                     {{0, Codes(opaque)}, {4, Codes(translucent)}, {3, Alphas(translucent)}});
     for (int bits : {24, 32}) {
-        for (float alpha : {1.0f, 0.3f}) {
+        for (float alpha : {1.0f, 0.3f, 0.4f, 0.0f}) {
             TestBlit type;
             type.SetAlpha(alpha);
+            const int a = type.GetAlphaByte();
+            const bool global = alpha != 1.0f;
             const auto model = [&](const CRect& sr, const CRect& dr, CFrame& expected) {
-                const auto expand = [bits](uint8_t* d, uint32_t p, int alphaByte) {
-                    d[0] = static_cast<uint8_t>((p & 31) << 3);
-                    d[1] = static_cast<uint8_t>(((p >> 5) & 63) << 2);
-                    d[2] = static_cast<uint8_t>((p >> 11) << 3);
+                const auto draw = [bits, global](uint8_t* d, uint32_t p, int alphaByte, int level) {
+                    const uint8_t bgr[3] = {static_cast<uint8_t>((p & 31) << 3),
+                                            static_cast<uint8_t>(((p >> 5) & 63) << 2),
+                                            static_cast<uint8_t>((p >> 11) << 3)};
+                    if (global) {
+                        for (int c = 0; c < 3; ++c) {
+                            const double moved = static_cast<double>((bgr[c] - d[c]) * level) / 255.0;
+                            d[c] = static_cast<uint8_t>(d[c] + static_cast<int>(std::trunc(moved)));
+                        }
+                        return;
+                    }
+                    std::memcpy(d, bgr, 3);
                     if (bits == 32) {
                         d[3] = static_cast<uint8_t>(alphaByte);
                     }
                 };
                 ApplyModel(opaque, sr, dr, expected.GetPixels(), expected.GetWidth(), bits / 8,
-                           [&](uint8_t* d, const ModelPixel& p, int, int) { expand(d, p.value, 255); });
-                ApplyModel(translucent, sr, dr, expected.GetPixels(), expected.GetWidth(), bits / 8,
-                           [&](uint8_t* d, const ModelPixel& p, int, int) { expand(d, p.value, p.alpha); });
+                           [&](uint8_t* d, const ModelPixel& p, int, int) { draw(d, p.value, 255, a); });
+                ApplyModel(
+                    translucent, sr, dr, expected.GetPixels(), expected.GetWidth(), bits / 8,
+                    [&](uint8_t* d, const ModelPixel& p, int, int) { draw(d, p.value, p.alpha, p.alpha * a / 255); });
             };
             CheckAgainstModel(std::to_string(bits) + " bits at " + std::to_string(alpha), *frame,
                               bits == 24 ? &BlitRle16To24 : &BlitRle16To32, type, bits, model, rng);

@@ -6,6 +6,7 @@
 
 #include "engine/blit/BlendAmplifyLightBlit.h"
 #include "engine/blit/DefaultBlit.h"
+#include "engine/blit/PaletteBlendBlit.h"
 #include "engine/blit/PaletteBlendTables.h"
 #include "engine/blit/pixel/SpanTables.h"
 #include "engine/core/Cpu.h"
@@ -208,6 +209,45 @@ TEST_F(TransparentMaskTest, TwentyFourBitRunLengthSourcesBlendEveryPassAtOtherFa
                             0,
                             9};
     EXPECT_EQ(PixelBytes(*destination), expected);
+}
+
+// The windows draw dimmed pictures through this type and the palette blend types at 40 %; their
+// shared plain routines blend at 24 and 32 bits as the 16-bit ones do.
+TEST_F(TransparentMaskTest, SharedDeepRoutinesBlendAtTheFactorForThisAndThePaletteTypes) {
+    struct Case {
+        const char* name;
+        CBlitType* type;
+        int sourceBits;
+        int destinationBits;
+    };
+    const Case cases[] = {
+        {"Transparent Mask", GetBlitTypes().transparentMask, 24, 24},
+        {"Transparent Mask", GetBlitTypes().transparentMask, 24, 32},
+        {"Blend Black Bias", GetBlitTypes().blendBlackBias, 24, 24},
+        {"Blend Black Bias", GetBlitTypes().blendBlackBias, 32, 32},
+    };
+    // Source (0, 255, 100) over (200, 10, 100) at byte 102: -200 x 102 / 255 = -80, 245 x 102 / 255 = 98.
+    for (const Case& c : cases) {
+        Bytes pixel = {0, 255, 100};
+        if (c.sourceBits == 32) {
+            pixel.push_back(255);
+        }
+        Bytes under = {200, 10, 100};
+        Bytes blended = {120, 108, 100};
+        if (c.destinationBits == 32) {
+            under.push_back(77);
+            blended.push_back(77);
+        }
+        auto source = MakeRawFrame(2, 1, c.sourceBits, pixel);
+        auto destination = MakeRawFrame(2, 1, c.destinationBits, under);
+        const float saved = c.type->GetAlpha();
+        c.type->SetAlpha(0.4f);
+        const bool drawn = destination->Blit(source.get(), CRect(0, 0, 2, 1), CRect(0, 0, 2, 1), c.type);
+        c.type->SetAlpha(saved);
+        ASSERT_TRUE(drawn) << c.name << ", " << c.sourceBits << " to " << c.destinationBits;
+        EXPECT_EQ(PixelBytes(*destination), Concat({blended, blended}))
+            << c.name << ", " << c.sourceBits << " to " << c.destinationBits;
+    }
 }
 
 }  // namespace

@@ -255,8 +255,8 @@ TEST_P(StartButtonLookTest, LabelsReadAndLockedPicturesLookLocked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDepth, StartButtonLookTest,
-                         ::testing::Values(Look{8, 1.0f}, Look{8, 1.5f}, Look{16, 1.0f}, Look{16, 1.5f}, Look{32, 1.0f},
-                                           Look{32, 1.5f}),
+                         ::testing::Values(Look{8, 1.0f}, Look{8, 1.5f}, Look{16, 1.0f}, Look{16, 1.5f}, Look{24, 1.0f},
+                                           Look{24, 1.5f}, Look{32, 1.0f}, Look{32, 1.5f}),
                          [](const ::testing::TestParamInfo<Look>& look) {
                              return std::to_string(look.param.depth) + "Bits" +
                                     (look.param.brightness > 1.0f ? "Brightened" : "Normal");
