@@ -102,25 +102,41 @@ int ShowSdlBox(const std::string& caption, const std::string& text, int buttons,
     return chosen < 0 ? DismissAnswer(buttons) : chosen;
 }
 
+// The hook's answer, or the box's; 0 when no box could be shown.
+int ShowHookedOrSdlBox(const MessageBoxHook& hook, const char* caption, const char* text,
+                       const std::string& utf8Caption, const std::string& utf8Text, int buttons, Uint32 flags) {
+    if (hook) {
+        return hook(caption, text, buttons);
+    }
+    // A long line would make the box wider than the screen and push its start off the left edge.
+    // A box taller than the screen would put its button out of reach.
+    const DesktopSize desktop = GetMessageBoxScreenSize();
+    const std::string wrapped = CutMessageText(WrapMessageText(utf8Text, GetMessageBoxColumns(desktop.width)),
+                                               GetMessageBoxLines(desktop.height));
+    return ShowSdlBox(utf8Caption, wrapped, buttons, flags);
+}
+
 int ShowBox(const char* caption, const char* text, int buttons, Uint32 flags) {
     caption = caption != nullptr ? caption : "";
     text = text != nullptr ? text : "";
-    if (MessageBoxHook hook = CurrentHook()) {
-        const BlockingWait wait;
-        return hook(caption, text, buttons);
-    }
+    const MessageBoxHook hook = CurrentHook();
     const std::string utf8Caption = Cp1252ToUtf8(caption);
     const std::string utf8Text = Cp1252ToUtf8(text);
-    if (!IsHeadless()) {
-        // A long line would make the box wider than the screen and push its start off the left edge.
-        // A box taller than the screen would put its button out of reach.
-        const DesktopSize desktop = GetMessageBoxScreenSize();
-        const std::string wrapped = CutMessageText(WrapMessageText(utf8Text, GetMessageBoxColumns(desktop.width)),
-                                                   GetMessageBoxLines(desktop.height));
-        // The box runs its own loop until a button is chosen: a termination request cannot reach it.
+    if (hook || !IsHeadless()) {
+        // The box runs its own loop until a button is chosen; a termination request ends it.
         const BlockingWait wait;
-        if (const int chosen = ShowSdlBox(utf8Caption, wrapped, buttons, flags); chosen != 0) {
-            return chosen;
+        // Once the end was asked for (a logout, a service manager, Ctrl+C) nobody may be there to
+        // answer: no box comes, and one a request ended was not answered. Its text goes to standard
+        // error and the end goes on.
+        if (!IsTerminationRequested()) {
+            const int chosen = ShowHookedOrSdlBox(hook, caption, text, utf8Caption, utf8Text, buttons, flags);
+            if (!IsTerminationRequested() && (hook || chosen != 0)) {
+                return chosen;
+            }
+        }
+        if (IsTerminationRequested()) {
+            WriteToStandardError(utf8Caption, utf8Text);
+            return DismissAnswer(buttons);
         }
     }
     WriteToStandardError(utf8Caption, utf8Text);

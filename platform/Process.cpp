@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -22,13 +23,32 @@ namespace {
 namespace fs = std::filesystem;
 
 // Locks this process holds, by file. The descriptors stay open until the process ends, which
-// is what keeps the locks. A forked child does not hold them (flock belongs to the opener).
+// is what keeps the locks. A forked child would share them (an flock belongs to the open file, which
+// a fork shares): it closes its copies at once, so that no child outlives the program with its lock.
 struct HeldLock {
     pid_t owner;
     int fd;
 };
 std::mutex g_lockMutex;
 std::map<std::string, HeldLock> g_heldLocks;
+
+// Around a fork the list is held still; the child closes its copies of the forking process's
+// descriptors (those of an earlier owner are closed already, their numbers maybe reused). Only calls
+// that are safe after a fork: close, and the unlock of the mutex its thread took before.
+pid_t g_forkingProcess = 0;
+void HoldLocksForFork() {
+    g_lockMutex.lock();
+    g_forkingProcess = getpid();
+}
+void LetLocksGoAfterFork() { g_lockMutex.unlock(); }
+void CloseLocksInChild() {
+    for (const auto& [path, held] : g_heldLocks) {
+        if (held.owner == g_forkingProcess) {
+            close(held.fd);
+        }
+    }
+    g_lockMutex.unlock();
+}
 
 std::mutex g_notWritableMutex;
 std::set<std::string> g_notWritable;
@@ -88,6 +108,8 @@ std::string HomeFolder() {
 bool AcquireInstanceLock(const char* name) {
     const std::string folder = LockFolder();
     const std::string path = folder + "/" + LockFileName(name);
+    static const bool forkHandled = pthread_atfork(HoldLocksForFork, LetLocksGoAfterFork, CloseLocksInChild) == 0;
+    (void)forkHandled;
     std::lock_guard guard(g_lockMutex);
     if (auto held = g_heldLocks.find(path); held != g_heldLocks.end() && held->second.owner == getpid()) {
         return true;

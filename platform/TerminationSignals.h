@@ -25,13 +25,17 @@ bool IsTerminationSignalFromTerminal();
 // Tests raise and clear the request without a signal.
 void SetTerminationRequestedForTests(bool requested);
 
-// Where the main thread waits on something that does not return to it until a person answers (a
-// modal message box), it cannot look at the request. A program that asks for it here is ended at
-// once, with the exit code, by a request that comes during such a wait or came before it; nothing
-// of its own may then be left to clean up.
+// Where a thread waits on something that does not return to it until a person answers (a modal
+// message box, which the video system shows in a process it forks and waits for), it cannot look at
+// the request. A request that comes during such a wait ends that process, so that the wait returns and
+// the program ends its own way. A program with nothing of its own to clean up may ask instead to be
+// ended at once, with the exit code, by a request that comes during such a wait or came before it.
 void EndBlockingWaitsOnRequest(int exitCode);
+// Back to the first way: a request during a wait ends what it waits for, and the wait returns.
+void ReturnFromBlockingWaitsOnRequest();
 
-// Marks such a wait for as long as it lives.
+// Marks such a wait for as long as it lives. A process forked during it is the box's: it ends when
+// the program ends, however it ends, and on a termination request.
 class BlockingWait {
 public:
     BlockingWait();

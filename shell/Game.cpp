@@ -123,9 +123,8 @@ void ReportStatsNotSaved() {
         std::fflush(stderr);
         return;
     }
-    // The player chose to end and sees the box; a signal that comes while it waits ends the program,
-    // whose exit save has already failed.
-    platform::EndBlockingWaitsOnRequest(0);
+    // The player chose to end and sees the box; a signal that comes while it waits ends the box, and
+    // the end goes on.
     ShowMessageBox("Error", kStatsNotSavedText);
 }
 

@@ -1,18 +1,22 @@
 #include "platform/MessageBox.h"
 
 #include "platform/Desktop.h"
+#include "platform/Process.h"
 #include "platform/TerminationSignals.h"
 #include "platform/Window.h"
+#include "tests/support/StandInBox.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -106,6 +110,90 @@ TEST_F(MessageBoxTest, ATerminationSignalEndsABoxWaitWhenAskedTo) {
         },
         ::testing::ExitedWithCode(5), "");
     EXPECT_EQ(testenv::ReadFile(shown), "box\nbox\n");
+    // Asked for and taken back: the box goes on as before.
+    EXPECT_EXIT(
+        {
+            platform::CatchTerminationSignals();
+            platform::EndBlockingWaitsOnRequest(0);
+            platform::ReturnFromBlockingWaitsOnRequest();
+            platform::ShowMessageBox("Error", "text");
+            std::_Exit(platform::IsTerminationRequested() ? 5 : 6);
+        },
+        ::testing::ExitedWithCode(5), "");
+    EXPECT_EQ(testenv::ReadFile(shown), "box\nbox\nbox\n");
+}
+
+// A termination signal while a box waits for its button ends the box's process, and the wait returns
+// with the answer closing the box gives; nobody answered, so its text goes to standard error. A box
+// asked for once the end was asked for does not come.
+TEST_F(MessageBoxTest, ATerminationSignalEndsTheBoxAndItsWaitReturns) {
+    const struct {
+        int signal;
+        int buttons;
+        int answer;
+    } cases[] = {
+        {SIGTERM, platform::BoxOk, platform::ResultOk},
+        {SIGHUP, platform::BoxYesNo, platform::ResultNo},
+        {SIGINT, platform::BoxOkCancel, platform::ResultCancel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        const std::filesystem::path idFile = testenv::TestFolder() / ("box-" + std::to_string(c.signal));
+        EXPECT_EXIT(
+            {
+                platform::CatchTerminationSignals();
+                testenv::StandInBoxEnd end = testenv::StandInBoxEnd::Other;
+                platform::SetMessageBoxHook([&](const char*, const char*, int) {
+                    end = testenv::ShowStandInBox(idFile, [&] { kill(getpid(), c.signal); });
+                    return platform::ResultYes;
+                });
+                const int answer = platform::ShowMessageBox("Open By Hand", "Open it by hand", c.buttons);
+                std::_Exit(end == testenv::StandInBoxEnd::Ended && answer == c.answer &&
+                                   platform::GetTerminationSignal() == c.signal
+                               ? 5
+                               : 6);
+            },
+            ::testing::ExitedWithCode(5), "^Open By Hand: Open it by hand\n$");
+        const pid_t box = testenv::StandInBoxId(idFile);
+        EXPECT_GT(box, 0);
+        EXPECT_TRUE(testenv::ProcessHasEnded(box));
+    }
+    EXPECT_EXIT(
+        {
+            platform::CatchTerminationSignals();
+            platform::SetMessageBoxHook([](const char*, const char*, int) { return platform::ResultYes; });
+            std::raise(SIGTERM);
+            const int answer = platform::ShowMessageBox("Question", "Really?", platform::BoxYesNo);
+            std::_Exit(answer == platform::ResultNo ? 5 : 6);
+        },
+        ::testing::ExitedWithCode(5), "^Question: Really\\?\n$");
+}
+
+// A program killed while its box is up takes the box along, and a next start finds the lock free.
+TEST_F(MessageBoxTest, AKilledProgramTakesItsBoxAlongAndLeavesTheLock) {
+    const std::filesystem::path idFile = testenv::TestFolder() / "box";
+    EXPECT_EXIT(
+        {
+            if (!platform::AcquireInstanceLock("VantorCurrentlyRunningMutex")) {
+                std::_Exit(1);
+            }
+            platform::CatchTerminationSignals();
+            platform::SetMessageBoxHook([&](const char*, const char*, int) {
+                (void)testenv::ShowStandInBox(idFile, [] { kill(getpid(), SIGKILL); });
+                return platform::ResultOk;
+            });
+            platform::ShowMessageBox("Open By Hand", "Open it by hand");
+            std::_Exit(2);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    const pid_t box = testenv::StandInBoxId(idFile);
+    ASSERT_GT(box, 0);
+    // The per-test time limit guards the wait.
+    while (!testenv::ProcessHasEnded(box)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(std::filesystem::exists(testenv::UnansweredFile(idFile))) << "the box outlived the program";
+    EXPECT_TRUE(platform::AcquireInstanceLock("VantorCurrentlyRunningMutex"));
 }
 
 TEST_F(MessageBoxTest, FatalExitShowsTheBoxAndEndsWithMinusOne) {

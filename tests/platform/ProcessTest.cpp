@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -91,6 +92,41 @@ TEST(ProcessTest, InstanceLockIsNotInheritedByStartedPrograms) {
         EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
     }
     EXPECT_EQ(found, 1);
+}
+
+// A process the program forks (the video system shows a box in one) shares the program's open files:
+// it must let go of the lock, so that a next start runs once the program has ended, however long
+// the forked one stays.
+TEST(ProcessTest, InstanceLockIsNotKeptByAForkedChild) {
+    const fs::path idFile = testenv::TestFolder() / "forked-id";
+    const pid_t program = fork();
+    if (program == 0) {
+        if (!platform::AcquireInstanceLock("Caromble")) {
+            _exit(1);
+        }
+        const pid_t forked = fork();
+        if (forked == 0) {
+            const std::string id = std::to_string(getpid());
+            const int fd = open((idFile.string() + ".part").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd < 0 || write(fd, id.data(), id.size()) != static_cast<ssize_t>(id.size()) || close(fd) != 0 ||
+                rename((idFile.string() + ".part").c_str(), idFile.c_str()) != 0) {
+                _exit(1);
+            }
+            sleep(60);  // gone long before: the test ends it
+            _exit(0);
+        }
+        while (!fs::exists(idFile)) {
+            usleep(1000);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(program, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const pid_t forked = std::stoi(testenv::ReadFile(idFile));
+    EXPECT_EQ(kill(forked, 0), 0) << "the forked process still runs";
+    EXPECT_EQ(InChild([] { return TryLock("Caromble"); }), kAcquired);
+    kill(forked, SIGKILL);
 }
 
 TEST(ProcessTest, InstanceLockFolderAndName) {

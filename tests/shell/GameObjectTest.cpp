@@ -150,6 +150,7 @@ protected:
         WriteIniInt(SettingsLocation.fileName, SettingsLocation.section, "Background Detail Level", 2);
     }
     void TearDown() override {
+        platform::SetTerminationRequestedForTests(false);  // whatever way the test left
         DisplayMultiplier = 1;
         ShowBallSpeed = false;
         BuiltSetGameTest::TearDown();

@@ -25,6 +25,7 @@ protected:
     void SetUp() override { WrapperSettings() = CWrapperSettings(); }
     void TearDown() override {
         platform::ReleaseClock();
+        platform::SetTerminationRequestedForTests(false);  // whatever way the test left
         WrapperSettings() = CWrapperSettings();
         platform::SetDesktopSizeForTesting(0, 0);
     }
