@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Measures stalls in play under a virtual X server: the gaps between the frames the game hands to
-# its window while a round is played, beside those of a minimal SDL program presenting a moving
-# 640 x 480 picture at 60 Hz (still_picture --moving --cover) under the same server and the same
-# input in the same run.
-# For each program: frames, median gap, gaps over 20, 50 and 100 ms, the 99th percentile and the
-# longest; then each of the game's gaps over 50 ms with its main thread's own CPU time in it.
+# Measures stalls in play under a virtual X server: the gaps between the frames the game's main loop
+# runs while a round is played (a frame whose picture stands still presents nothing and still counts),
+# beside those of a minimal SDL program presenting a moving 640 x 480 picture at 60 Hz
+# (still_picture --moving --cover) under the same server and the same input in the same run.
+# For each program: frames and those presented, median gap, gaps over 20, 50 and 100 ms, the 99th
+# percentile and the longest; then each of the game's gaps over 50 ms with its main thread's own CPU
+# time in it.
 #   bench/present-gaps.sh [build folder, default build-rel] [seconds, default 60]
 # The build needs CAROMBLE_TEST_SWITCHES=ON (the game writes its gap log when CAROMBLE_PRESENT_GAPS
 # names a file, which only a test-switch build honours) and CAROMBLE_BENCH=ON (still_picture).
@@ -135,13 +136,13 @@ sed -n "$((first_line + 1)),${last_line}p" "$work/game-gaps.log" >"$work/game-pl
 
 # Columns: monotonic ms at the frame's end, gap ms, main thread CPU ms in the gap, presented.
 summary() {
-  grep -v '^#' "$2" | awk '{print $2}' | sort -g | awk -v name="$1" '
-    { gap[NR] = $1; if ($1 > 20) o20++; if ($1 > 50) o50++; if ($1 > 100) o100++ }
+  grep -v '^#' "$2" | awk '{print $2, $4}' | sort -g | awk -v name="$1" '
+    { gap[NR] = $1; shown += $2; if ($1 > 20) o20++; if ($1 > 50) o50++; if ($1 > 100) o100++ }
     END {
       if (NR == 0) { printf "%s: no frames\n", name; exit }
       p99 = gap[int(NR * 0.99 + 0.999)]; if (p99 == "") p99 = gap[NR]
-      printf "%s: %d frames, median %.1f ms, over 20 ms %d, over 50 ms %d, over 100 ms %d, 99th percentile %.1f ms, longest %.1f ms\n",
-        name, NR, gap[int((NR + 1) / 2)], o20, o50, o100, p99, gap[NR]
+      printf "%s: %d frames (%d presented), median %.1f ms, over 20 ms %d, over 50 ms %d, over 100 ms %d, 99th percentile %.1f ms, longest %.1f ms\n",
+        name, NR, shown, gap[int((NR + 1) / 2)], o20, o50, o100, p99, gap[NR]
     }'
 }
 summary "minimal SDL program" "$work/still-gaps.log"
@@ -152,7 +153,8 @@ awk -v a="$game_p99" -v b="$still_p99" 'BEGIN { if (b > 0) printf "99th percenti
 
 # Each long gap: when in the round, how long, and how much of it the main thread ran.
 awk -v start="$(head -n 1 "$work/game-play.log" | awk '{print $1}')" '$2 > 50 {
-  printf "gap at %.2f s of play: %.1f ms, main thread CPU %.1f ms (%.0f %%)\n", ($1 - start) / 1000, $2, $3, $3 * 100 / $2
+  printf "gap at %.2f s of play: %.1f ms, main thread CPU %.1f ms (%.0f %%)%s\n", ($1 - start) / 1000, $2, $3,
+    $3 * 100 / $2, $4 == 0 ? ", nothing presented" : ""
 }' "$work/game-play.log"
 
 if [ -f "$work/game-profile.data" ]; then

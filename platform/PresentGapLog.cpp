@@ -1,4 +1,4 @@
-// The present-gap log: one line a frame, written at once so a killed run keeps every line.
+// The present-gap log: one line a frame of the main loop, written at once so a killed run keeps every line.
 #include "platform/PresentGapLog.h"
 
 #include "platform/TestSwitches.h"
@@ -44,18 +44,20 @@ PresentGapLog::~PresentGapLog() {
     }
 }
 
-void PresentGapLog::NoteFrame(bool presented) {
+void PresentGapLog::NoteFrame() {
+    ++frames_;
     if (file_ == nullptr) {
         return;
     }
     const double wall = ClockMs(CLOCK_MONOTONIC);
     const double cpu = ClockMs(CLOCK_THREAD_CPUTIME_ID);
     if (lastWallMs_ >= 0.0) {
-        std::fputs(FormatPresentGap(wall, wall - lastWallMs_, cpu - lastCpuMs_, presented).c_str(), file_);
+        std::fputs(FormatPresentGap(wall, wall - lastWallMs_, cpu - lastCpuMs_, presented_).c_str(), file_);
         std::fflush(file_);
     }
     lastWallMs_ = wall;
     lastCpuMs_ = cpu;
+    presented_ = false;
 }
 
 }  // namespace platform

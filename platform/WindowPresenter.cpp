@@ -209,11 +209,6 @@ SDL_Texture* WindowPresenter::EnsureTexture(SDL_Renderer* target, int width, int
 }
 
 void WindowPresenter::Present(const PixelSource& picture, const PictureChanges& changes) {
-    // Every frame's end goes into the gap log, however this is left.
-    struct FrameEnd {
-        bool presented = false;
-        ~FrameEnd() { PresentGapLog::Get().NoteFrame(presented); }
-    } frameEnd;
     SDL_Renderer* target = EnsureRenderer();
     if (target == nullptr) {
         return;
@@ -280,7 +275,7 @@ void WindowPresenter::Present(const PixelSource& picture, const PictureChanges& 
     }
     SDL_RenderCopy(target, texture, nullptr, nullptr);
     SDL_RenderPresent(target);
-    frameEnd.presented = true;
+    PresentGapLog::Get().NotePresent();
     NoteFirstPresent();
     cost_.conversionTicks += converted - start;
     cost_.handOverTicks += SDL_GetPerformanceCounter() - converted;
@@ -305,6 +300,7 @@ void WindowPresenter::ShowAgain() {
     clearedHeight_ = outputHeight;
     SDL_RenderCopy(target, texture_.get(), nullptr, nullptr);
     SDL_RenderPresent(target);
+    PresentGapLog::Get().NotePresent();
     presentedWidth_ = outputWidth;
     presentedHeight_ = outputHeight;
     g_repaintRequested = false;

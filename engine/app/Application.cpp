@@ -43,6 +43,7 @@
 #include "engine/ui/WindowToolkit.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
+#include "platform/PresentGapLog.h"
 
 CApplication* TheApplication = nullptr;
 
@@ -234,6 +235,8 @@ void CApplication::RunFrame() {
     }
     owedTime = owed;
     messagesPumped = false;
+    // Every frame goes into the gap log, a still one that presents nothing too.
+    platform::PresentGapLog::Get().NoteFrame();
 }
 
 float CApplication::GetTimeToNextStep() const {

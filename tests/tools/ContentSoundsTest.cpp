@@ -71,4 +71,70 @@ TEST(ContentSoundsTest, MenuBallBounceStaysBelowTheMenuMusic) {
     EXPECT_LT(bouncePeak, musicPeak);
 }
 
+// A theme track's samples as the game's reader decodes them, interleaved by channel.
+std::vector<int16_t> DecodeTheme(const char* file) {
+    const std::vector<uint8_t> bytes = content::MakeSoundFile(file);
+    testenv::WriteFile(file, std::string(bytes.begin(), bytes.end()));
+    std::unique_ptr<CSoundReader> reader = OpenSoundFile(file, 0);
+    if (reader == nullptr) {
+        return {};
+    }
+    std::vector<uint8_t> pcm(reader->GetDataSize());
+    pcm.resize(reader->Read(pcm.data(), static_cast<uint32_t>(pcm.size())));
+    std::vector<int16_t> samples(pcm.size() / 2);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = static_cast<int16_t>(le::Get16(pcm.data() + 2 * i));
+    }
+    return samples;
+}
+
+// A jump between two samples is heard as a click. Within a millisecond of a note's start, and of the
+// loop's wrap from its last sample to its first, no step is larger than the largest step inside the
+// notes, in each theme and each channel (the coder may spread a jump over a few samples).
+TEST(ContentSoundsTest, ThemeNotesAndLoopSeamsStartWithoutAJump) {
+    constexpr int kRate = 22050;
+    constexpr int kChannels = 2;
+    constexpr int kNotes = content::kThemeSeconds * content::kThemeNotesPerSecond;
+    constexpr int kSpread = kRate / 1000;  // 1 ms either side of a note's start
+    for (const char* file :
+         {"Music/Rockfast.ogg", "Music/Infinity Fast.ogg", "Music/SpaceRumble fast.ogg", "Music/Water Fast.ogg"}) {
+        const std::vector<int16_t> samples = DecodeTheme(file);
+        const int frames = static_cast<int>(samples.size() / kChannels);
+        ASSERT_EQ(frames, content::kThemeSeconds * kRate) << file;
+        // The step into frame i; frame 0 is entered from the loop's last frame.
+        const auto stepInto = [&](int i, int channel) {
+            const int before = (i + frames - 1) % frames;
+            return std::abs(samples[static_cast<size_t>(i * kChannels + channel)] -
+                            samples[static_cast<size_t>(before * kChannels + channel)]);
+        };
+        std::vector<int> starts;
+        for (int note = 0; note < kNotes; ++note) {
+            starts.push_back(static_cast<int>((static_cast<int64_t>(note) * frames + kNotes - 1) / kNotes));
+        }
+        const auto nearStart = [&](int i) {
+            return std::any_of(starts.begin(), starts.end(), [&](int start) {
+                const int distance = std::abs(i - start);
+                return std::min(distance, frames - distance) <= kSpread;
+            });
+        };
+        for (int channel = 0; channel < kChannels; ++channel) {
+            int inside = 0;
+            for (int i = 0; i < frames; ++i) {
+                if (!nearStart(i)) {
+                    inside = std::max(inside, stepInto(i, channel));
+                }
+            }
+            EXPECT_GT(inside, 100) << file << " channel " << channel;
+            for (int note = 0; note < kNotes; ++note) {
+                int edge = 0;
+                for (int d = -kSpread; d <= kSpread; ++d) {
+                    edge = std::max(edge, stepInto((starts[static_cast<size_t>(note)] + d + frames) % frames, channel));
+                }
+                EXPECT_LE(edge, inside) << file << " channel " << channel
+                                        << (note == 0 ? " where the loop wraps" : " at note " + std::to_string(note));
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -51,19 +52,43 @@ std::vector<int16_t> MakePop(int rate) {
     return samples;
 }
 
-// A theme loop: a bass line under a melody, distinct per track.
+// How loud a note is at each of its samples: it rises from silence over its attack and falls back
+// to silence by its last sample, so the next note (and the loop's start after the last) begins
+// without a jump.
+double NoteEnvelope(int at, int length, int attack, int release) {
+    return std::min({1.0, static_cast<double>(at) / attack, static_cast<double>(length - 1 - at) / release});
+}
+
+// Where a theme's note begins: note k of a loop of `frames` starts at k * frames / notes, rounded up.
+int NoteStart(int note, int frames, int notes) {
+    return static_cast<int>((static_cast<int64_t>(note) * frames + notes - 1) / notes);
+}
+
+// A theme loop: a bass line under a melody, distinct per track. The bass's pitch fits a whole
+// number of cycles into the loop; every note of either voice has its own attack and release.
 std::vector<int16_t> MakeTheme(int seed, int rate) {
-    constexpr double kSeconds = 4.0;
-    const int count = static_cast<int>(kSeconds * rate);
+    const int count = kThemeSeconds * rate;
+    constexpr int kNotes = kThemeSeconds * kThemeNotesPerSecond;
+    constexpr int kNotesPerBeat = 2;
+    const int attack = std::max(1, rate / 200);
+    const int release = std::max(1, rate / 100);
     std::vector<int16_t> samples(static_cast<size_t>(count) * 2);
     const double bass = 55.0 * (1.0 + seed * 0.25);
     for (int i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) / rate;
-        const int step = static_cast<int>(t * 4.0);
+        const int step = static_cast<int>(static_cast<int64_t>(i) * kNotes / count);
+        const int noteStart = NoteStart(step, count, kNotes);
+        const int noteLength = NoteStart(step + 1, count, kNotes) - noteStart;
+        const int beatStart = NoteStart(step - step % kNotesPerBeat, count, kNotes);
+        const int beatLength = NoteStart(step - step % kNotesPerBeat + kNotesPerBeat, count, kNotes) - beatStart;
+        const double noteTime = static_cast<double>(i - noteStart) / rate;
         const double melody = 220.0 * std::pow(2.0, ((step * (seed + 3)) % 8) / 12.0);
-        const double beat = std::exp(-std::fmod(t, 0.5) * 8.0);
-        const double left = 0.35 * std::sin(2 * kPi * bass * t) * beat + 0.2 * std::sin(2 * kPi * melody * t);
-        const double right = 0.35 * std::sin(2 * kPi * bass * t) * beat + 0.2 * std::sin(2 * kPi * melody * 1.5 * t);
+        const double tone = 0.2 * NoteEnvelope(i - noteStart, noteLength, attack, release);
+        const double beat = std::exp(-static_cast<double>(i - beatStart) / rate * 8.0) *
+                            NoteEnvelope(i - beatStart, beatLength, attack, release);
+        const double low = 0.35 * std::sin(2 * kPi * bass * t) * beat;
+        const double left = low + tone * std::sin(2 * kPi * melody * noteTime);
+        const double right = low + tone * std::sin(2 * kPi * melody * 1.5 * noteTime);
         samples[static_cast<size_t>(i) * 2] = static_cast<int16_t>(std::lrint(left * 20000.0));
         samples[static_cast<size_t>(i) * 2 + 1] = static_cast<int16_t>(std::lrint(right * 20000.0));
     }

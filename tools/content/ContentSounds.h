@@ -22,6 +22,11 @@ std::vector<int16_t> MakeTone(double hz, double seconds, int rate, int channels,
 // for each event; empty for a name without a design.
 std::vector<uint8_t> MakeEffectSound(const char* name);
 
+// The "Music/*.ogg" theme tracks loop kThemeSeconds of notes, kThemeNotesPerSecond of them a second:
+// note k of a track of n sample frames starts at frame k * n / (notes in the loop), rounded up.
+constexpr int kThemeSeconds = 4;
+constexpr int kThemeNotesPerSecond = 4;
+
 // Sounds and music of the manifest by their file below "Data/": "Sounds/!None.wav",
 // "Sounds/Pop Brick.wav" and the "Music/*.ogg" theme tracks. Empty for another name.
 std::vector<uint8_t> MakeSoundFile(const char* file);

@@ -18,6 +18,7 @@
 #include "engine/input/KeyboardState.h"
 #include "engine/input/Mouse.h"
 #include "platform/Clock.h"
+#include "platform/PresentGapLog.h"
 #include "platform/Window.h"
 #include "tests/engine/ui/WindowTestSupport.h"
 #include "tests/support/TestEnvironment.h"
@@ -303,7 +304,7 @@ TEST_F(ApplicationTest, FrameRateLineIsDrawnCentredOnceTheMetersRun) {
     const auto drawOnce = [&](int linesBefore) {
         screen->Fill(CColor(0, 0, 0, 255));
         app.frameRateLine = linesBefore;
-        platform::AdvanceCounter(kFrequency / 60);
+        platform::AdvanceCounter(kFrequency / 60 + 100);  // a step and a little more
         (void)app.Draw();
         EXPECT_EQ(app.frameRateLine, 0);
     };
@@ -376,6 +377,32 @@ TEST(FrameRateMeterTest, ThirtyTicksBeforeARateAndOneSecondCap) {
     platform::AdvanceCounter(5000);  // counts as one second
     EXPECT_FLOAT_EQ(meter.Tick(), 1000.0f * 30 / (29 * 10 + 1000));
     platform::ReleaseClock();
+}
+
+// The present-gap log counts the frames the main loop runs, not only those that present: a still
+// picture is a run of frames a step apart, not one long gap. A call with less than a step owed runs
+// no frame.
+TEST_F(ApplicationTest, EveryFrameGoesIntoThePresentGapLogPresentedOrNot) {
+    class StillApplication : public CountingApplication {
+    public:
+        bool Draw() override {
+            ++draws;
+            return false;
+        }
+    };
+    StillApplication app;
+    platform::SetCounter(kFrequency * 10);
+    const uint64_t before = platform::PresentGapLog::Get().GetFrameCount();
+    constexpr int kFrames = 6;
+    app.RunFrame();
+    for (int i = 1; i < kFrames; ++i) {
+        platform::AdvanceCounter(kFrequency / 60 + 100);  // a step and a little more
+        app.RunFrame();
+    }
+    platform::AdvanceCounter(kFrequency / 240);
+    app.RunFrame();
+    EXPECT_EQ(app.draws, kFrames);
+    EXPECT_EQ(platform::PresentGapLog::Get().GetFrameCount() - before, static_cast<uint64_t>(kFrames));
 }
 
 }  // namespace
