@@ -548,23 +548,34 @@ TEST_F(WrapperProgramTest, ATerminationSignalDuringTheInstallerWaitsForItToEnd) 
 }
 
 // The terminal's Ctrl+C reaches the installer in the wrapper's process group by itself: the wrapper
-// does not send it a second one. A signal sent to the wrapper alone is passed on, once.
+// does not send it a second one. A signal sent to the wrapper alone is passed on, once. The
+// terminal's hang-up goes to the wrapper alone, as the session's leader: it is passed on at once,
+// while the installer's file is still there to roll back with.
 TEST_F(WrapperProgramTest, TheInstallerHasEachSignalOnce) {
     fs::remove(folder / "package" / "Setup.exe");
     AddFile("setup.exe",
             "#!/bin/sh\n"
             "trap 'echo INT >> signals.txt' INT\ntrap 'echo TERM >> signals.txt' TERM\n"
+            "trap 'if [ -e \"$0\" ]; then echo HUP present; else echo HUP gone; fi >> signals.txt' HUP\n"
             ": > installer-started\n"
-            "while [ ! -e finish ]; do sleep 0.05; done\n");
+            // A minute at most: a wrapper that failed the test does not leave it running.
+            "i=0; while [ ! -e finish ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n");
     AddFile("settings.txt", wrappertest::Settings({"SPLASH_TIME=0"}));
     const std::string program = Pack();
     struct SignalCase {
         const char* what;
-        std::function<void(pid_t wrapper, int terminal)> send;
+        std::function<void(pid_t wrapper, int& terminal)> send;
+        const char* heard;
     };
     const SignalCase cases[] = {
-        {"Ctrl+C in the terminal", [](pid_t, int terminal) { ASSERT_EQ(write(terminal, "\x03", 1), 1); }},
-        {"a signal to the wrapper alone", [](pid_t wrapper, int) { ASSERT_EQ(kill(wrapper, SIGINT), 0); }},
+        {"Ctrl+C in the terminal", [](pid_t, int& terminal) { ASSERT_EQ(write(terminal, "\x03", 1), 1); }, "INT\n"},
+        {"a signal to the wrapper alone", [](pid_t wrapper, int&) { ASSERT_EQ(kill(wrapper, SIGINT), 0); }, "INT\n"},
+        {"the terminal closes",
+         [](pid_t, int& terminal) {
+             ASSERT_EQ(close(terminal), 0);
+             terminal = -1;
+         },
+         "HUP present\n"},
     };
     for (const SignalCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -585,9 +596,11 @@ TEST_F(WrapperProgramTest, TheInstallerHasEachSignalOnce) {
         testenv::WriteFile(folder / "finish", "");
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        close(terminal);
+        if (terminal >= 0) {
+            close(terminal);
+        }
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        EXPECT_EQ(ReadWhole(folder / "signals.txt"), "INT\n");
+        EXPECT_EQ(ReadWhole(folder / "signals.txt"), c.heard);
         ExpectNoCopyLeft();
     }
 }
