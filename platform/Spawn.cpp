@@ -219,6 +219,8 @@ bool SharesProcessGroup(ProcessHandle handle) {
     return found != g_processes.end() && !found->second.finished && getpgid(found->second.pid) == getpgrp();
 }
 
+bool LeadsSession() { return getsid(0) == getpid(); }
+
 bool WaitForProcess(ProcessHandle handle, int* exitCode) {
     pid_t pid = 0;
     {

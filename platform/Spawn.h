@@ -36,6 +36,10 @@ bool StopProcess(ProcessHandle handle, int signalNumber = SIGTERM);
 // sends to the group reaches it too; false for unknown or finished handles.
 bool SharesProcessGroup(ProcessHandle handle);
 
+// Whether this process leads its session (a terminal's own program, "ssh -t", a launcher's "run in
+// terminal"): the hang-up of its terminal then reaches it alone, not its process group.
+bool LeadsSession();
+
 // Forgets the handle; a process still running is reaped in the background.
 void CloseProcessHandle(ProcessHandle handle);
 

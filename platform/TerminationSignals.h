@@ -19,8 +19,9 @@ void IgnoreBrokenPipes();
 void BlockTerminationSignalsOnThisThread();
 // The signal that raised the request first (SIGINT, SIGTERM or SIGHUP); 0 without one.
 int GetTerminationSignal();
-// Whether the kernel made that signal (si_code SI_KERNEL): the terminal's Ctrl+C or hang-up, which
-// the terminal sends to its whole foreground process group, not to this process alone.
+// Whether the kernel made that signal (si_code SI_KERNEL): the terminal's Ctrl+C, which goes to its
+// whole foreground process group, or its hang-up, which goes to the session's leader alone (and to
+// the foreground process group once the leader has ended).
 bool IsTerminationSignalFromTerminal();
 // Tests raise and clear the request without a signal.
 void SetTerminationRequestedForTests(bool requested);

@@ -96,12 +96,21 @@ bool IsWindowsProgram(CZipLiteArchive& archive, const char* entryName) {
     return archive.ReadEntryStart(entryName, start, 2) == 2 && start[0] == 'M' && start[1] == 'Z';
 }
 
-// After a termination request: passes the signal on and gives the installer its time to end. The
-// terminal's Ctrl+C or hang-up goes to its whole foreground process group: an installer in ours has
-// had it already, and a second one would start its rollback again.
+// Whether the installer has had the request's signal from the terminal itself. The terminal's Ctrl+C
+// goes to its whole foreground process group, and so does its hang-up once the session's leader
+// has it; but the hang-up goes to the leader alone, so a wrapper that leads its session passes it on.
+bool InstallerHadTheSignal(platform::ProcessHandle process) {
+    if (!platform::IsTerminationSignalFromTerminal() || !platform::SharesProcessGroup(process)) {
+        return false;
+    }
+    return platform::GetTerminationSignal() != SIGHUP || !platform::LeadsSession();
+}
+
+// After a termination request: passes the signal on and gives the installer its time to end. An
+// installer that had the signal already is not sent a second one, which would start its rollback again.
 void StopAndWait(platform::ProcessHandle process) {
     const int signal = platform::GetTerminationSignal();
-    if (!platform::IsTerminationSignalFromTerminal() || !platform::SharesProcessGroup(process)) {
+    if (!InstallerHadTheSignal(process)) {
         (void)platform::StopProcess(process, signal != 0 ? signal : SIGTERM);
     }
     const uint32_t start = GetTickCount32();

@@ -170,14 +170,14 @@ struct BarPace {
     bool atOnce = false;
 };
 
-// Pumps the messages, moves the bar and shows it again when it has moved, as the pace has it; an
-// uncovered window is shown again at once.
-int PumpSplash(float remaining, BarPace pace) {
+// Pumps the messages, moves the bar to the share done and shows it again when it has moved, as the
+// pace has it; an uncovered window is shown again at once.
+int PumpSplash(float done, BarPace pace) {
     CWrapperSettings& settings = WrapperSettings();
     if (settings.verySilent) {
         return platform::IsTerminationRequested() ? 1 : 0;
     }
-    settings.extractedFraction = 1.0f - remaining;
+    settings.extractedFraction = done;
     const uint32_t elapsed = GetTickCount32() - settings.startTick;
     settings.timeFraction =
         settings.splashTime == 0 ? 1.0f : static_cast<float>(elapsed) / static_cast<float>(settings.splashTime);
@@ -210,10 +210,21 @@ int PumpSplash(float remaining, BarPace pace) {
 
 }  // namespace
 
+void ShareSplashBar(CWrapperSettings& settings, uint64_t checkedBytes, uint64_t copiedBytes) {
+    const uint64_t total = checkedBytes + copiedBytes;
+    settings.checkShare =
+        total == 0 ? 0.0f : static_cast<float>(static_cast<double>(checkedBytes) / static_cast<double>(total));
+}
+
 int PumpSplashProgress(float remaining) {
     // Showing a picture waits for the display's next frame: during the copy the bar is shown at most
     // once a frame, so the disk sets the pace. The last chunk is shown at once.
-    return PumpSplash(remaining, {kFrameMilliseconds, remaining <= 0.0f});
+    const float share = WrapperSettings().checkShare;
+    return PumpSplash(share + (1.0f - share) * (1.0f - remaining), {kFrameMilliseconds, remaining <= 0.0f});
+}
+
+int PumpSplashCheckProgress(float remaining) {
+    return PumpSplash(WrapperSettings().checkShare * (1.0f - remaining), {kFrameMilliseconds, false});
 }
 
 void WaitOutSplash(CWrapperSettings& settings) {
@@ -222,7 +233,7 @@ void WaitOutSplash(CWrapperSettings& settings) {
     }
     while (settings.running) {
         // The copy is done: only the clock moves the bar now, and it is shown in steps.
-        PumpSplash(0.0f, {kTimeBarStepMilliseconds, false});
+        PumpSplash(1.0f, {kTimeBarStepMilliseconds, false});
         if (settings.shownFraction >= 1.0f) {
             CloseSplashWindow(settings);
         } else if (settings.running) {

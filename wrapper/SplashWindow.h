@@ -54,9 +54,14 @@ void ShowSplashWindow(CWrapperSettings& settings);
 // Destroys the window; the splash wait then ends.
 void CloseSplashWindow(CWrapperSettings& settings);
 
+// Shares the bar between the pass that checks every entry before the copy and the copy, by the bytes
+// each reads: the pass fills the bar's first part, the copy the rest.
+void ShareSplashBar(CWrapperSettings& settings, uint64_t checkedBytes, uint64_t copiedBytes);
 // The progress callback and message pump: remaining is the share of the copy still to come. Returns 0,
 // or 1 once a termination request has come (the copy then stops).
 int PumpSplashProgress(float remaining);
+// The same for the check pass: remaining is the share of the pass still to come.
+int PumpSplashCheckProgress(float remaining);
 // Keeps the splash up until its time has passed (and the copy is done), pumping every 10 ms and
 // painting only when the window was uncovered or the bar has moved, at most every half second (each
 // painting shows the whole window); ends at once when very silent, and early when the window is closed.

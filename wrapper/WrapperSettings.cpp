@@ -37,6 +37,7 @@ CWrapperSettings& CWrapperSettings::operator=(CWrapperSettings&& other) noexcept
     splashWindow = std::move(other.splashWindow);
     startTick = other.startTick;
     lastPaintTick = other.lastPaintTick;
+    checkShare = other.checkShare;
     extractedFraction = other.extractedFraction;
     timeFraction = other.timeFraction;
     shownFraction = other.shownFraction;

@@ -49,6 +49,7 @@ struct CWrapperSettings {
     uint32_t startTick = 0;
     uint32_t lastPaintTick = 0;  // when the splash was last shown
     uint32_t paintCount = 0;     // how often it was shown
+    float checkShare = 0.0f;     // the bar's share filled by the check pass before the copy
     float extractedFraction = 0.0f;
     float timeFraction = 0.0f;
     float shownFraction = 0.0f;

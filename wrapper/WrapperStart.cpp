@@ -116,9 +116,19 @@ std::string ChecksLine(CZipLiteArchive& archive) {
     return archive.HasProgramCheck() ? kProgramCheckedLine : "Checks: every entry is whole\n";
 }
 
-// The pass over every entry before the first effect: the splash is kept up and a termination
-// request heard after each chunk read.
-int ReportVerifyProgress(float) { return PumpSplashProgress(1.0f); }
+// The bytes the pass over every entry reads, and those of the installer, which the copy reads again:
+// the splash's bar shows both reads.
+void ShareBarByBytes(const CZipLiteEntryList& entries, const CString& installer, CWrapperSettings& settings) {
+    uint64_t checked = 0;
+    uint64_t copied = 0;
+    for (int i = 0; i < entries.GetCount(); ++i) {
+        checked += entries.GetSize(i);
+        if (copied == 0 && entries.GetName(i) == installer) {
+            copied = entries.GetSize(i);
+        }
+    }
+    ShareSplashBar(settings, checked, copied);
+}
 
 // Steps 4 to 12 over an open archive; the error to show, or null. *reason says what failed on this
 // machine when that is known (the archive itself is then not to blame).
@@ -126,6 +136,15 @@ const char* RunFromArchive(CZipLiteArchive& archive, CZipLiteEntryList& entries,
                            CString* reason) {
     if (archive.ListEntries(entries) <= 0) {
         return "Didn't find any files in wrapper.";
+    }
+    // The directory alone refuses a package without an installer, or with one whose name cannot be a
+    // file name (a package other tools made, or a tampered one with valid checks).
+    CString installer;
+    if (!FindInstallerEntry(entries, &installer)) {
+        return "Didn't find an installer exe file.";
+    }
+    if (!IsPlainEntryName(installer.GetText())) {
+        return "Couldn't copy out the exe file.";
     }
     // Nothing is stored, copied or run before every entry has been read through against its check,
     // so that a damaged download changes nothing. The settings and the splash are read (and checked)
@@ -142,8 +161,14 @@ const char* RunFromArchive(CZipLiteArchive& archive, CZipLiteEntryList& entries,
         ShowSplashWindow(settings);
     }
     settings.startTick = GetTickCount32();
-    PumpSplashProgress(1.0f);
-    if (archive.GetChecks() != CZipLiteArchive::Checks::Absent && !archive.VerifyEntries(ReportVerifyProgress)) {
+    const bool checked = archive.GetChecks() != CZipLiteArchive::Checks::Absent;
+    if (checked) {
+        ShareBarByBytes(entries, installer, settings);
+    }
+    // The pass over every entry before the first effect: the splash is kept up, its bar moved and a
+    // termination request heard after each chunk read.
+    PumpSplashCheckProgress(1.0f);
+    if (checked && !archive.VerifyEntries(PumpSplashCheckProgress)) {
         return platform::IsTerminationRequested() ? nullptr : kDamagedMessage;
     }
     if (hasSettings) {
@@ -152,10 +177,6 @@ const char* RunFromArchive(CZipLiteArchive& archive, CZipLiteEntryList& entries,
     CopyChannelFile(archive, settings);
     if (archive.IsDamaged()) {
         return kDamagedMessage;
-    }
-    CString installer;
-    if (!FindInstallerEntry(entries, &installer)) {
-        return "Didn't find an installer exe file.";
     }
     switch (RunInstaller(archive, installer.GetText(), settings, reason)) {
         case InstallerResult::CopyFailed:

@@ -213,7 +213,8 @@ bool CZipLiteArchive::SeekToData(const ZipLiteDirectoryRecord& record) {
 }
 
 template <typename Sink>
-bool CZipLiteArchive::ReadThrough(const ZipLiteDirectoryRecord& record, Sink sink, ZipLiteProgress progress) {
+bool CZipLiteArchive::ReadThrough(const ZipLiteDirectoryRecord& record, Sink sink, ZipLiteProgress progress,
+                                  uint64_t laterBytes, uint64_t passBytes) {
     if (!SeekToData(record)) {
         return false;
     }
@@ -222,6 +223,7 @@ bool CZipLiteArchive::ReadThrough(const ZipLiteDirectoryRecord& record, Sink sin
     if (chunk == nullptr) {
         return false;
     }
+    const uint64_t pass = passBytes != 0 ? passBytes : size;
     uint32_t crc = kCrc32Start;
     uint32_t remaining = size;
     while (remaining > 0) {
@@ -231,7 +233,8 @@ bool CZipLiteArchive::ReadThrough(const ZipLiteDirectoryRecord& record, Sink sin
         }
         crc = Crc32Update(crc, chunk.get(), n);
         remaining -= n;
-        if (progress != nullptr && progress(static_cast<float>(remaining) / static_cast<float>(size)) != 0) {
+        const double toCome = static_cast<double>(remaining + laterBytes) / static_cast<double>(pass);
+        if (progress != nullptr && progress(static_cast<float>(toCome)) != 0) {
             return false;
         }
     }
@@ -376,9 +379,15 @@ bool CZipLiteArchive::VerifyEntries(ZipLiteProgress progress) {
         })) {
         return false;
     }
+    uint64_t passBytes = 0;
     for (const auto& record : records) {
+        passBytes += record->GetDataSize();
+    }
+    uint64_t laterBytes = passBytes;
+    for (const auto& record : records) {
+        laterBytes -= record->GetDataSize();
         if (!ReadThrough(
-                *record, [](const uint8_t*, uint32_t) { return true; }, progress)) {
+                *record, [](const uint8_t*, uint32_t) { return true; }, progress, laterBytes, passBytes)) {
             return false;
         }
     }

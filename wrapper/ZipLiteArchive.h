@@ -100,8 +100,8 @@ public:
     // differs. True without a program check.
     [[nodiscard]] bool VerifyProgram();
     // Reads the program part and every checked entry through; false when one is damaged (or the
-    // checks are), or when progress (may be null; called after each chunk) stops the pass, which
-    // leaves the archive as it was.
+    // checks are), or when progress (may be null; called after each chunk with the share of the
+    // entries' bytes still to be read) stops the pass, which leaves the archive as it was.
     [[nodiscard]] bool VerifyEntries(ZipLiteProgress progress = nullptr);
     // What the damage was found in, once the archive is damaged: an entry's name, "the checks
     // entry" or "the program"; empty otherwise.
@@ -117,9 +117,11 @@ private:
     std::unique_ptr<ZipLiteDirectoryRecord> FindRecord(const char* name);
     [[nodiscard]] bool SeekToData(const ZipLiteDirectoryRecord& record);
     // The entry's bytes chunk by chunk to the sink (which may be empty), then their check; false for
-    // a short read, a failing sink or damage.
+    // a short read, a failing sink or damage. Progress is told the share still to come of a pass of
+    // passBytes (the entry alone when 0), of which laterBytes come after this entry.
     template <typename Sink>
-    [[nodiscard]] bool ReadThrough(const ZipLiteDirectoryRecord& record, Sink sink, ZipLiteProgress progress);
+    [[nodiscard]] bool ReadThrough(const ZipLiteDirectoryRecord& record, Sink sink, ZipLiteProgress progress,
+                                   uint64_t laterBytes = 0, uint64_t passBytes = 0);
     void LoadChecks();
     // The record's bytes read as a checks entry; null when they are not one.
     std::unique_ptr<CZipLiteChecks> ReadChecksEntry(const ZipLiteDirectoryRecord& record);

@@ -108,6 +108,44 @@ TEST_F(SplashWindowTest, ShowsPictureBorderAndBarCentredOnTheDesktop) {
     EXPECT_FALSE(settings.running);
 }
 
+// The pass that checks every entry before the copy fills the bar's first part, by its share of the
+// bytes read, and the copy the rest: a long check pass does not leave the bar standing empty.
+TEST_F(SplashWindowTest, TheBarShowsTheCheckPassThenTheCopy) {
+    CWrapperSettings& settings = WrapperSettings();
+    UsePicture(settings);
+    settings.progressBarType = kProgressExtract;
+    settings.splashTime = 1000000;
+    settings.startTick = GetTickCount32();
+    ShowSplashWindow(settings);
+    ASSERT_NE(settings.splashWindow, nullptr);
+    ShareSplashBar(settings, 3000, 1000);  // the pass reads every entry, the copy the installer again
+    struct Step {
+        int (*pump)(float remaining);
+        float remaining;
+        int filled;  // of the bar's 400 pixels
+    };
+    const Step steps[] = {
+        {PumpSplashCheckProgress, 1.0f, 0}, {PumpSplashCheckProgress, 0.5f, 150}, {PumpSplashCheckProgress, 0.0f, 300},
+        {PumpSplashProgress, 1.0f, 300},    {PumpSplashProgress, 0.5f, 350},      {PumpSplashProgress, 0.0f, 400},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.filled);
+        settings.lastPaintTick -= 16;  // a display frame has passed since the last showing
+        EXPECT_EQ(step.pump(step.remaining), 0);
+        EXPECT_EQ(GetSplashBarFill(settings), step.filled);
+        if (step.filled > 0) {
+            EXPECT_EQ(Shown(3 + step.filled - 1, 303), 0xFF0000u);
+        }
+        if (step.filled < 400) {
+            EXPECT_EQ(Shown(3 + step.filled, 303), 0x00FF00u);
+        }
+    }
+    // Without a check pass the copy has the whole bar.
+    ShareSplashBar(settings, 0, 0);
+    EXPECT_EQ(PumpSplashProgress(0.5f), 0);
+    EXPECT_EQ(GetSplashBarFill(settings), 200);
+}
+
 TEST_F(SplashWindowTest, WithoutAPictureTheAreaIsWhite) {
     CWrapperSettings& settings = WrapperSettings();
     settings.borderStyle = kBorderThin;

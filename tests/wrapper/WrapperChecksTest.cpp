@@ -178,6 +178,41 @@ TEST_F(WrapperChecksTest, ADamagedDownloadChangesNothing) {
     }
 }
 
+// A package whose directory the wrapper cannot run, though its checks are valid (another tool, or a
+// tamperer, made them), is refused before anything is stored: no installer at all, or an installer
+// whose name is no plain file name.
+TEST_F(WrapperChecksTest, APackageWithoutARunnableInstallerEntryChangesNothing) {
+    const std::string program = testenv::ReadFile(PARCELO_BINARY);
+    const std::string installer = testenv::ReadFile(RECORDING_INSTALLER);
+    struct EntryCase {
+        const char* installerName;  // null: no installer entry
+        const char* message;
+    };
+    const EntryCase cases[] = {
+        {nullptr, "Error: Didn't find an installer exe file."},
+        {"../Setup.exe", "Error: Couldn't copy out the exe file."},
+        {"/tmp/abs.exe", "Error: Couldn't copy out the exe file."},
+    };
+    for (const EntryCase& c : cases) {
+        SCOPED_TRACE(c.installerName != nullptr ? c.installerName : "no installer");
+        std::vector<ziplite::Entry> entries = {
+            {"Channel.dat", "partner data"},
+            {"settings.txt", wrappertest::Settings({"APPLICATION_ID=2", "CHANNEL_ID=4", "SPLASH_TIME=0"})}};
+        if (c.installerName != nullptr) {
+            entries.push_back({c.installerName, installer});
+        }
+        const std::string bytes = ziplite::BuildCheckedWrapped(program, entries);
+        const ProgramRun run = RunWrapped(bytes, {"/verysilent"});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+        EXPECT_FALSE(PartnerStored());
+        EXPECT_FALSE(AnyPartnerFolder());
+        EXPECT_FALSE(InstallerRan());
+        EXPECT_FALSE(AnyCopyLeft());
+        EXPECT_NE(RunWrapped(bytes, {"/i"}).errors.find(kProgramCheckedLine), std::string::npos);
+    }
+}
+
 // A package made by the tool before its checks held the program runs under the wrapper of now as it
 // did: entries checked, the program part not.
 TEST_F(WrapperChecksTest, APackageOfBeforeTheProgramCheckRuns) {

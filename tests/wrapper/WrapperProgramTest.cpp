@@ -548,23 +548,34 @@ TEST_F(WrapperProgramTest, ATerminationSignalDuringTheInstallerWaitsForItToEnd) 
 }
 
 // The terminal's Ctrl+C reaches the installer in the wrapper's process group by itself: the wrapper
-// does not send it a second one. A signal sent to the wrapper alone is passed on, once.
+// does not send it a second one. A signal sent to the wrapper alone is passed on, once. The
+// terminal's hang-up goes to the wrapper alone, as the session's leader: it is passed on at once,
+// while the installer's file is still there to roll back with.
 TEST_F(WrapperProgramTest, TheInstallerHasEachSignalOnce) {
     fs::remove(folder / "package" / "Setup.exe");
     AddFile("setup.exe",
             "#!/bin/sh\n"
             "trap 'echo INT >> signals.txt' INT\ntrap 'echo TERM >> signals.txt' TERM\n"
+            "trap 'if [ -e \"$0\" ]; then echo HUP present; else echo HUP gone; fi >> signals.txt' HUP\n"
             ": > installer-started\n"
-            "while [ ! -e finish ]; do sleep 0.05; done\n");
+            // A minute at most: a wrapper that failed the test does not leave it running.
+            "i=0; while [ ! -e finish ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n");
     AddFile("settings.txt", wrappertest::Settings({"SPLASH_TIME=0"}));
     const std::string program = Pack();
     struct SignalCase {
         const char* what;
-        std::function<void(pid_t wrapper, int terminal)> send;
+        std::function<void(pid_t wrapper, int& terminal)> send;
+        const char* heard;
     };
     const SignalCase cases[] = {
-        {"Ctrl+C in the terminal", [](pid_t, int terminal) { ASSERT_EQ(write(terminal, "\x03", 1), 1); }},
-        {"a signal to the wrapper alone", [](pid_t wrapper, int) { ASSERT_EQ(kill(wrapper, SIGINT), 0); }},
+        {"Ctrl+C in the terminal", [](pid_t, int& terminal) { ASSERT_EQ(write(terminal, "\x03", 1), 1); }, "INT\n"},
+        {"a signal to the wrapper alone", [](pid_t wrapper, int&) { ASSERT_EQ(kill(wrapper, SIGINT), 0); }, "INT\n"},
+        {"the terminal closes",
+         [](pid_t, int& terminal) {
+             ASSERT_EQ(close(terminal), 0);
+             terminal = -1;
+         },
+         "HUP present\n"},
     };
     for (const SignalCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -585,9 +596,11 @@ TEST_F(WrapperProgramTest, TheInstallerHasEachSignalOnce) {
         testenv::WriteFile(folder / "finish", "");
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        close(terminal);
+        if (terminal >= 0) {
+            close(terminal);
+        }
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        EXPECT_EQ(ReadWhole(folder / "signals.txt"), "INT\n");
+        EXPECT_EQ(ReadWhole(folder / "signals.txt"), c.heard);
         ExpectNoCopyLeft();
     }
 }
@@ -693,13 +706,62 @@ TEST_F(WrapperProgramTest, LeftoversOfEndedRunsGoAtTheNextStart) {
     fs::remove(privateFolder / running);
 }
 
-// The recording installer's ELF header with another machine and file type, and some bytes after it.
-std::string ElfWith(uint16_t machine, uint16_t type) {
-    std::string bytes = ReadWhole(RECORDING_INSTALLER).substr(0, 64) + std::string(64, '\0');
-    bytes[16] = static_cast<char>(type);
-    bytes[18] = static_cast<char>(machine & 0xFF);
-    bytes[19] = static_cast<char>(machine >> 8);
+// A whole little-endian ELF file of the machine and type as a linker lays out a program for the
+// system to map: the header, two program headers after it, and two loadable segments, the second
+// reaching the file's end.
+std::string LoadableElf(uint16_t machine, uint16_t type, bool wide = true, size_t size = 8192) {
+    const auto put = [](std::string& bytes, size_t at, uint64_t value, size_t width) {
+        for (size_t i = 0; i < width; ++i) {
+            bytes[at + i] = static_cast<char>(value >> (8 * i));
+        }
+    };
+    const size_t word = wide ? 8 : 4;
+    const size_t header = wide ? 64 : 52;
+    const size_t entry = wide ? 56 : 32;
+    std::string bytes(size, '\0');
+    bytes.replace(0, 4,
+                  "\x7f"
+                  "ELF");
+    bytes[4] = wide ? 2 : 1;  // the class
+    bytes[5] = 1;             // little-endian
+    bytes[6] = 1;
+    put(bytes, 16, type, 2);
+    put(bytes, 18, machine, 2);
+    put(bytes, 20, 1, 4);
+    put(bytes, 24, 0x401000, word);       // the entry point
+    put(bytes, 24 + word, header, word);  // the program headers
+    put(bytes, wide ? 52 : 40, header, 2);
+    put(bytes, wide ? 54 : 42, entry, 2);
+    put(bytes, wide ? 56 : 44, 2, 2);
+    const uint64_t segments[2][2] = {{0, 4096}, {4096, size - 4096}};
+    for (size_t i = 0; i < 2; ++i) {
+        const size_t at = header + i * entry;
+        put(bytes, at, 1, 4);  // loadable
+        put(bytes, at + (wide ? 8 : 4), segments[i][0], word);
+        put(bytes, at + (wide ? 16 : 8), 0x400000 + segments[i][0], word);
+        put(bytes, at + (wide ? 32 : 16), segments[i][1], word);
+        put(bytes, at + (wide ? 40 : 20), segments[i][1], word);
+    }
     return bytes;
+}
+
+// Where the last loadable segment of a 64-bit little-endian ELF program ends in its file.
+size_t LoadedEnd(const std::string& bytes) {
+    const auto get = [&bytes](size_t at, size_t width) {
+        uint64_t value = 0;
+        for (size_t i = width; i-- > 0;) {
+            value = (value << 8) | static_cast<uint8_t>(bytes[at + i]);
+        }
+        return static_cast<size_t>(value);
+    };
+    size_t end = 0;
+    for (size_t i = 0; i < get(56, 2); ++i) {
+        const size_t at = get(32, 8) + i * get(54, 2);
+        if (get(at, 4) == 1) {
+            end = std::max(end, get(at + 8, 8) + get(at + 32, 8));
+        }
+    }
+    return end;
 }
 
 // A position-independent ELF file for this machine as a linker lays it out: its entry point, an
@@ -783,9 +845,9 @@ TEST_F(WrapperProgramTest, TheToolRefusesPackagesTheWrapperCannotRun) {
         {"a script saved with Windows line ends",
          [](WrapperProgramTest& t) { t.AddFile("Setup.exe", "#!/bin/sh\r\necho installing\r\n"); },
          "is a script whose \"#!\" line ends in a carriage return"},
-        {"a program for another machine", [](WrapperProgramTest& t) { t.AddFile("Setup.exe", ElfWith(183, 2)); },
+        {"a program for another machine", [](WrapperProgramTest& t) { t.AddFile("Setup.exe", LoadableElf(183, 2)); },
          "is a program for 64-bit ARM, but the wrapper runs on 64-bit x86"},
-        {"an object file", [](WrapperProgramTest& t) { t.AddFile("Setup.exe", ElfWith(62, 1)); },
+        {"an object file", [](WrapperProgramTest& t) { t.AddFile("Setup.exe", LoadableElf(62, 1)); },
          "is an ELF file but no program"},
         {"a shared library",
          [](WrapperProgramTest& t) { t.AddFile("Setup.exe", PositionIndependentElf(0x1040, false, kFlag1Now)); },
@@ -795,7 +857,8 @@ TEST_F(WrapperProgramTest, TheToolRefusesPackagesTheWrapperCannotRun) {
          "the installer Setup.exe is a shared library, not a program"},
         {"program headers past the end",
          [](WrapperProgramTest& t) { t.AddFile("Setup.exe", PositionIndependentElf(0x1040, false, 0).substr(0, 100)); },
-         "the installer Setup.exe has damaged program headers"},
+         "the installer Setup.exe is cut short: its program header table (bytes 64 to 120) ends past the file's end "
+         "(100 bytes)"},
         {"make-wrapper given as the wrapper", nullptr, "is make-wrapper itself, not the wrapper program",
          MAKE_WRAPPER_BINARY},
         {"a JPEG cut short",
@@ -847,6 +910,57 @@ TEST_F(WrapperProgramTest, TheToolRefusesPackagesTheWrapperCannotRun) {
     EXPECT_NE(again.errors.find("already carries a package"), std::string::npos) << again.errors;
 }
 
+// A program cut short, installer or wrapper program alike, is refused with what of it is missing:
+// the system could not start the one, and every package made of the other would crash at its start.
+TEST_F(WrapperProgramTest, TheToolRefusesCutPrograms) {
+    const std::string installer = LoadableElf(62, 2, true, 500000);
+    const std::string wrapper = ReadWhole(PARCELO_BINARY);
+    const size_t loaded = LoadedEnd(wrapper);
+    ASSERT_GT(loaded, 400000u);
+    ASSERT_LE(loaded, wrapper.size());
+    struct CutCase {
+        const char* what;
+        std::string installer;
+        std::string wrapper;
+        std::string message;
+    };
+    const std::string cutInstaller = "the installer Setup.exe is cut short: ";
+    const std::string cutWrapper = (folder / "program").string() + " is cut short: ";
+    const CutCase cases[] = {
+        {"the installer cut to 40 bytes", installer.substr(0, 40), wrapper,
+         cutInstaller + "its ELF header (bytes 0 to 64) ends past the file's end (40 bytes)"},
+        {"the installer cut within its program headers", installer.substr(0, 100), wrapper,
+         cutInstaller + "its program header table (bytes 64 to 176) ends past the file's end (100 bytes)"},
+        {"the installer cut to 5,000 bytes", installer.substr(0, 5000), wrapper,
+         cutInstaller + "its loadable segment 2 (bytes 4096 to 500000) ends past the file's end (5000 bytes)"},
+        {"the installer cut to 400,000 bytes", installer.substr(0, 400000), wrapper,
+         cutInstaller + "its loadable segment 2 (bytes 4096 to 500000) ends past the file's end (400000 bytes)"},
+        {"the wrapper program cut to 40 bytes", installer, wrapper.substr(0, 40), cutWrapper + "its ELF header"},
+        {"the wrapper program cut to 5,000 bytes", installer, wrapper.substr(0, 5000), cutWrapper},
+        {"the wrapper program cut to 400,000 bytes", installer, wrapper.substr(0, 400000), cutWrapper},
+        {"the wrapper program one byte short of its last loaded byte", installer, wrapper.substr(0, loaded - 1),
+         cutWrapper + "its loadable segment"},
+    };
+    for (const CutCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetPackage();
+        AddFile("Setup.exe", c.installer);
+        testenv::WriteFile(folder / "program", c.wrapper);
+        const ProgramRun run = RunProgram(
+            {MAKE_WRAPPER_BINARY, (folder / "program").string(), (folder / "package").string(), "-o", "out"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+        EXPECT_FALSE(fs::exists(folder / "out"));
+    }
+    // Whole, both are packed.
+    ResetPackage();
+    AddFile("Setup.exe", installer);
+    testenv::WriteFile(folder / "program", wrapper.substr(0, loaded));
+    const ProgramRun whole =
+        RunProgram({MAKE_WRAPPER_BINARY, (folder / "program").string(), (folder / "package").string(), "-o", "out"});
+    EXPECT_EQ(whole.exitCode, 0) << whole.errors;
+}
+
 // A position-independent installer is a program when it was linked as one: a static PIE (the flag, no
 // interpreter) and an older linker's PIE (an interpreter, no flag) are packed.
 TEST_F(WrapperProgramTest, TheToolTakesPositionIndependentPrograms) {
@@ -885,9 +999,10 @@ TEST_F(WrapperProgramTest, AToolRunStoppedOnTheWayLeavesTheEarlierOutput) {
             EXPECT_EQ(entry.path().filename().string().find("wrapped-setup."), std::string::npos) << entry.path();
         }
     };
-    {
-        SCOPED_TRACE("a full disk");
-        // The file size limit fails the write past it, as a full disk does.
+    // The file size limit fails the write past it: with its signal ignored, as a full disk does; with
+    // the signal's default action (ending the process), as "ulimit -f" sets it.
+    for (const auto& [what, disposition] : {std::pair{"a full disk", SIG_IGN}, std::pair{"ulimit -f", SIG_DFL}}) {
+        SCOPED_TRACE(what);
         const std::string errorPath = (folder / "stderr.txt").string();
         const std::vector<std::string> arguments = {MAKE_WRAPPER_BINARY, PARCELO_BINARY, (folder / "package").string(),
                                                     "-o", output};
@@ -901,14 +1016,14 @@ TEST_F(WrapperProgramTest, AToolRunStoppedOnTheWayLeavesTheEarlierOutput) {
         if (pid == 0) {
             const int error = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(error, 2);
-            signal(SIGXFSZ, SIG_IGN);
+            signal(SIGXFSZ, disposition);
             setrlimit(RLIMIT_FSIZE, &limit);
             execve(argv[0], argv.data(), environ);
             _exit(127);
         }
         const ProgramRun run = WaitForProgram(pid);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_NE(run.errors.find("cannot write " + output), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find("cannot write " + output + ": File too large"), std::string::npos) << run.errors;
         EXPECT_TRUE(ReadWhole(output) == earlier);
         noPartLeft();
     }
@@ -951,9 +1066,7 @@ TEST_F(WrapperProgramTest, TheToolWarnsOfWhatTheWrapperReadsOtherwise) {
                                                     "SHOW_PROGRESS_BAR=YES", "PROGRESS_BAR_TYPE= TOTAL",
                                                     "PROGRESS_BAR_FOREGROUND_COLOR=#ff0000", "SPLASH_TIME=90000"}));
     AddFile("splash.bmp", wrappertest::MakeGradientBmp(1100, 600));
-    std::string x86 = ElfWith(3, 2);
-    x86[4] = 1;  // 32-bit
-    AddFile("Setup.exe", x86);
+    AddFile("Setup.exe", LoadableElf(3, 2, false));  // 32-bit
     fs::copy_file(PARCELO_BINARY, folder / "program");
     fs::permissions(folder / "program", fs::perms::owner_read | fs::perms::owner_write);
     const ProgramRun run = RunProgram({MAKE_WRAPPER_BINARY, "program", (folder / "package").string(), "-o", "out"});

@@ -321,6 +321,34 @@ TEST(ZipLiteChecksTest, ThePassOverEveryEntryReportsAndStops) {
     EXPECT_EQ(Content(archive, "settings.txt"), "x");
 }
 
+// The pass reports the share of all the entries' bytes still to be read, not of the entry under
+// way: the splash's bar moves through the pass once, from the first chunk to the last.
+TEST(ZipLiteChecksTest, ThePassReportsTheShareOfAllItsBytesToCome) {
+    const std::vector<ziplite::Entry> entries = {{"Setup.exe", std::string(2 * CZipLiteArchive::kCopyChunk, 's')},
+                                                 {"settings.txt", std::string(CZipLiteArchive::kCopyChunk, 'x')}};
+    CZipLiteArchive archive;
+    ASSERT_TRUE(archive.Open(Archive(ziplite::BuildCheckedWrapped(kProgram, entries)).c_str()));
+    static std::vector<float> reported;
+    reported.clear();
+    EXPECT_TRUE(archive.VerifyEntries([](float remaining) {
+        reported.push_back(remaining);
+        return 0;
+    }));
+    // The checks entry, then one chunk after another of three.
+    CZipLiteEntryList list;
+    ASSERT_EQ(archive.ListEntries(list), 3);
+    float pass = 0.0f;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        pass += static_cast<float>(list.GetSize(i));
+    }
+    const float chunk = static_cast<float>(CZipLiteArchive::kCopyChunk);
+    ASSERT_EQ(reported.size(), 4u);
+    EXPECT_FLOAT_EQ(reported[0], 3 * chunk / pass);
+    EXPECT_FLOAT_EQ(reported[1], 2 * chunk / pass);
+    EXPECT_FLOAT_EQ(reported[2], chunk / pass);
+    EXPECT_FLOAT_EQ(reported[3], 0.0f);
+}
+
 TEST(ZipLiteChecksTest, AnArchiveWithoutChecksReadsUnchecked) {
     CZipLiteArchive archive;
     std::string bytes = ziplite::BuildWrapped(kProgram, Package());

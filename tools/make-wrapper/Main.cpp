@@ -32,6 +32,8 @@ void OnStopSignal(int signal) {
 }
 
 // Ctrl+C, SIGTERM or a closed terminal end the run as they would, without leaving the part behind.
+// A write past the file size limit ("ulimit -f") fails instead of ending the run, as a full disk's
+// does: the part then goes and the reason is told.
 void RemovePartOnStopSignals(const std::string& output) {
     g_partial = ziplite::GetPartialOutputName(output);
     struct sigaction action {};
@@ -40,6 +42,8 @@ void RemovePartOnStopSignals(const std::string& output) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         sigaction(signal, &action, nullptr);
     }
+    action.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &action, nullptr);
 }
 
 int Refuse(const std::string& error) {

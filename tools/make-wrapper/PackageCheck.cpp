@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "engine/core/FileBuf.h"
@@ -38,6 +39,7 @@ constexpr uint16_t kElfMachineX86_64 = 62;
 constexpr uint16_t kElfTypeExecutable = 2;
 constexpr uint16_t kElfTypeShared = 3;
 constexpr uint32_t kElfSectionSymbols = 2;
+constexpr uint32_t kElfSegmentLoad = 1;
 constexpr uint32_t kElfSegmentDynamic = 2;
 constexpr uint32_t kElfSegmentInterpreter = 3;
 constexpr uint64_t kElfDynamicFlags1 = 0x6ffffffb;
@@ -120,6 +122,58 @@ std::string ReadAt(const std::string& path, uint64_t offset, uint64_t size) {
         return std::string();
     }
     return bytes;
+}
+
+// Up to size bytes of the file from offset, read by the caller's means.
+using ElfReader = std::function<std::string(uint64_t offset, uint64_t size)>;
+
+enum class ElfFit { Whole, Cut, Damaged };
+
+// Whether every part of an ELF file lies within it, as its header states where they lie: the
+// header, the program header table and each loadable segment's bytes (the system maps them from
+// the file when it starts the program: a program cut within them dies at its start, without a
+// word). Cut: *part says what ends past the file's end. Damaged: the table cannot be read as one.
+ElfFit FitElfParts(const std::string& start, uint64_t fileSize, const ElfReader& readAt, std::string* part) {
+    const bool wide = start.size() > 4 && start[4] == 2;
+    const bool little = start.size() > 5 && start[5] == 1;
+    const uint64_t headerSize = wide ? 64 : 52;
+    const auto beyond = [fileSize, part](const std::string& what, uint64_t from, uint64_t size) {
+        *part = what + " (bytes " + std::to_string(from) + " to " + std::to_string(from + size) +
+                ") ends past the file's end (" + std::to_string(fileSize) + " bytes)";
+        return ElfFit::Cut;
+    };
+    if (start.size() < headerSize || fileSize < headerSize) {
+        return beyond("its ELF header", 0, headerSize);
+    }
+    const uint64_t tableOffset = ElfField(start, wide ? 32 : 28, wide ? 8 : 4, little);
+    const uint64_t entrySize = ElfField(start, wide ? 54 : 42, 2, little);
+    const uint64_t count = ElfField(start, wide ? 56 : 44, 2, little);
+    if (count == 0) {
+        return ElfFit::Whole;
+    }
+    const uint64_t tableSize = entrySize * count;
+    if (tableOffset > fileSize || tableSize > fileSize - tableOffset) {
+        return beyond("its program header table", tableOffset, tableSize);
+    }
+    if (entrySize < (wide ? 56u : 32u) || tableSize > kMaxElfTableRead) {
+        return ElfFit::Damaged;
+    }
+    const std::string table = readAt(tableOffset, tableSize);
+    if (table.size() != tableSize) {
+        return ElfFit::Damaged;
+    }
+    for (uint64_t i = 0; i < count; ++i) {
+        const size_t at = static_cast<size_t>(i * entrySize);
+        if (ElfField(table, at, 4, little) != kElfSegmentLoad) {
+            continue;
+        }
+        const uint64_t offset = ElfField(table, at + (wide ? 8 : 4), wide ? 8 : 4, little);
+        const uint64_t size = ElfField(table, at + (wide ? 32 : 16), wide ? 8 : 4, little);
+        if (offset > fileSize || size > fileSize - offset) {
+            return beyond("its loadable segment " + std::to_string(i + 1), offset, size);
+        }
+    }
+    return ElfFit::Whole;
 }
 
 // How a position-independent ELF file (type 3) shows what it is: its interpreter and its flags.
@@ -254,8 +308,18 @@ bool CheckPositionIndependent(const std::string& name, const std::string& path, 
     return true;
 }
 
-bool CheckProgram(const std::string& name, const std::string& path, const std::string& start,
+bool CheckProgram(const std::string& name, const std::string& path, uint64_t size, const std::string& start,
                   const ProgramTarget& target, PackageReport* report, std::string* error) {
+    std::string cut;
+    const ElfFit fit = FitElfParts(
+        start, size, [&path](uint64_t offset, uint64_t n) { return ReadAt(path, offset, n); }, &cut);
+    if (fit == ElfFit::Damaged) {
+        return Fail(error, "the installer " + name + " has damaged program headers: it cannot be started");
+    }
+    if (fit == ElfFit::Cut) {
+        return Fail(error,
+                    "the installer " + name + " is cut short: " + cut + "; it cannot be started: pack the whole file");
+    }
     ElfHeader header;
     if (!ReadElfHeader(start, &header)) {
         return Fail(error, "the installer " + name + " has a damaged ELF header");
@@ -321,7 +385,7 @@ bool CheckInstaller(const std::string& folder, const std::vector<PackageFile>& f
     if (start.compare(0, 4,
                       "\x7f"
                       "ELF") == 0) {
-        return CheckProgram(name, folder + "/" + name, start, target, report, error);
+        return CheckProgram(name, folder + "/" + name, Find(files, name.c_str())->size, start, target, report, error);
     }
     return Fail(error, "the installer " + name +
                            " is neither a Linux program nor a script starting with \"#!\": it cannot be started");
@@ -448,7 +512,26 @@ bool CheckWrapperProgram(const std::string& program, ProgramTarget* target, std:
         return false;
     }
     ElfHeader header;
-    if (!ReadElfHeader(bytes, &header) || bytes.find(kWrapperMark) == std::string::npos) {
+    if (!ReadElfHeader(bytes, &header)) {
+        return Fail(error, program + " is not the wrapper program (build the parcelo target)");
+    }
+    // A wrapper program cut short would crash at the start of every package made of it; the
+    // package's checks cover the program as it was copied, cut or not.
+    std::string cut;
+    const ElfFit fit = FitElfParts(
+        bytes, bytes.size(),
+        [&bytes](uint64_t offset, uint64_t n) {
+            return offset <= bytes.size() ? bytes.substr(static_cast<size_t>(offset), static_cast<size_t>(n))
+                                          : std::string();
+        },
+        &cut);
+    if (fit != ElfFit::Whole) {
+        return Fail(error,
+                    program + " is " +
+                        (fit == ElfFit::Cut ? "cut short: " + cut : "damaged: its program headers cannot be read") +
+                        "; build the parcelo target again, or copy it whole");
+    }
+    if (bytes.find(kWrapperMark) == std::string::npos) {
         return Fail(error, program + " is not the wrapper program (build the parcelo target)");
     }
     // The tool carries the wrapper's readers, and so its texts, too.

@@ -2,7 +2,9 @@
 #include "tools/make-wrapper/ZipLiteWriter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -78,6 +80,11 @@ bool Fail(std::string* error, const std::string& text) {
     return false;
 }
 
+// "cannot write <output>" with the system's reason (errno), when it gave one.
+std::string CannotWrite(const std::string& output, int reason) {
+    return "cannot write " + output + (reason != 0 ? ": " + std::string(std::strerror(reason)) : std::string());
+}
+
 std::string Folded(const std::string& text) {
     std::string out = text;
     std::transform(out.begin(), out.end(), out.begin(),
@@ -136,15 +143,16 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 bool AppendFile(std::FILE* out, const std::string& path, const std::string& partial, const std::string& output,
                 Placed* file, std::string* error) {
     if (std::fflush(out) != 0) {
-        return Fail(error, "cannot write " + output);
+        return Fail(error, CannotWrite(output, errno));
     }
     uint32_t crc = kCrc32Start;
+    errno = 0;
     const platform::AppendResult result = platform::AppendFileContents(
         partial, path, file->size, [&crc](const void* bytes, size_t n) { crc = Crc32Update(crc, bytes, n); });
     switch (result) {
         case platform::AppendResult::Done: break;
         case platform::AppendResult::ReadFailed: return Fail(error, "cannot read " + path);
-        case platform::AppendResult::WriteFailed: return Fail(error, "cannot write " + output);
+        case platform::AppendResult::WriteFailed: return Fail(error, CannotWrite(output, errno));
         case platform::AppendResult::Changed: return Fail(error, path + " changed while it was packed");
     }
     file->crc = Crc32Finish(crc);
@@ -187,7 +195,7 @@ bool WriteWrapped(const std::string& folder, std::vector<Placed>& files, std::FI
     for (Placed& file : files) {
         file.offset = offset;
         if (!WriteBytes(out, magic)) {
-            return Fail(error, "cannot write " + output);
+            return Fail(error, CannotWrite(output, errno));
         }
         if (!AppendFile(out, (fs::path(folder) / file.name).string(), partial, output, &file, error)) {
             return false;
@@ -198,7 +206,7 @@ bool WriteWrapped(const std::string& folder, std::vector<Placed>& files, std::FI
     const std::vector<Placed> all = WithChecks(files, offset, checks);
     const std::string tail = magic + checks + Directory(all) + Trailer(all.size(), offset + 4 + checks.size());
     if (!WriteBytes(out, tail) || std::fflush(out) != 0) {
-        return Fail(error, "cannot write " + output);
+        return Fail(error, CannotWrite(output, errno));
     }
     return true;
 }
@@ -335,13 +343,15 @@ bool MakeWrapper(const std::string& program, const std::string& folder, const st
     const std::string partial = GetPartialOutputName(output);
     fs::remove(partial, ec);
     if (!fs::copy_file(program, partial, fs::copy_options::overwrite_existing, ec)) {
+        const std::string reason = ec.message();
         fs::remove(partial, ec);
-        return Fail(error, "cannot write " + output);
+        return Fail(error, "cannot write " + output + ": " + reason);
     }
     std::FILE* out = std::fopen(partial.c_str(), "ab");
-    bool written = out != nullptr && WriteWrapped(folder, files, out, programSize, partial, output, error);
-    if ((out == nullptr || std::fclose(out) != 0) && written) {
-        written = Fail(error, "cannot write " + output);
+    bool written = out != nullptr ? WriteWrapped(folder, files, out, programSize, partial, output, error)
+                                  : Fail(error, CannotWrite(output, errno));
+    if (out != nullptr && std::fclose(out) != 0 && written) {
+        written = Fail(error, CannotWrite(output, errno));
     }
     if (written) {
         MakeRunnable(partial);

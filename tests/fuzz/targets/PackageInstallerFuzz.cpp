@@ -1,6 +1,8 @@
 // make-wrapper's check of the installer it packs (`ziplite::CheckPackage` with the installer alone):
-// the start of the file, and for a position-independent ELF program its program headers and dynamic
-// section, read at the offsets and sizes the file states. Every offset and size is bounded by the file.
+// the start of the file, its program headers and the loadable segments they place, and for a
+// position-independent ELF program its dynamic section, read at the offsets and sizes the file
+// states; and its check of the wrapper program (`ziplite::CheckWrapperProgram`), which places the
+// same parts in the file read whole. Every offset and size is bounded by the file.
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -24,6 +26,10 @@ void FuzzPackageInstaller(const uint8_t* data, size_t size) {
         std::string error;
         (void)ziplite::CheckPackage(folder.string(), {{"Setup.exe", size}}, target, &report, &error);
     }
+    ziplite::ProgramTarget target;
+    std::vector<std::string> warnings;
+    std::string error;
+    (void)ziplite::CheckWrapperProgram((folder / "Setup.exe").string(), &target, &warnings, &error);
 }
 
 void Put(std::string& bytes, size_t at, uint64_t value, size_t width) {
@@ -68,8 +74,14 @@ std::vector<std::string> PackageInstallerSeeds() {
     constexpr uint64_t kDynamic = 2;
     constexpr uint64_t kFlags1 = 0x6ffffffb;
     constexpr uint64_t kPie = 0x08000000;
+    constexpr uint64_t kLoad = 1;
+    std::string tablePastTheEnd = Elf64(2, {{kLoad, 0, 0x300}}, {}, 0x401000);
+    Put(tablePastTheEnd, 56, 0x100, 2);
     return {
         Elf64(2, {}, {}, 0x401000),                                            // a plain program
+        Elf64(2, {{kLoad, 0, 0x100}, {kLoad, 0x100, 0x200}}, {}, 0x401000),    // its segments within
+        Elf64(2, {{kLoad, 0, 0x100}, {kLoad, 0x100, 0x10000}}, {}, 0x401000),  // cut within a segment
+        tablePastTheEnd,                                                       // cut within the table
         Elf64(3, {{kInterpreter, 0x100, 28}}, {}, 0x1040),                     // PIE by its interpreter
         Elf64(3, {{kDynamic, 0x200, 48}}, {{kFlags1, kPie}, {0, 0}}, 0x1040),  // static PIE
         Elf64(3, {{kDynamic, 0x200, 32}}, {{0, 0}}, 0),                        // a shared library
