@@ -390,6 +390,54 @@ TEST(StatsTest, SaveReplacesAReadOnlyFileAndAFailedWriteKeepsTheOldOne) {
     EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / "Stats.dat"), before);
 }
 
+// However many damaged files were kept before, the next is kept too. One that cannot be kept aside is
+// said, and no save writes over it until it can be kept: each save tries again.
+TEST(StatsTest, ADamagedFileThatCannotBeKeptAsideIsSaidAndNotWrittenOver) {
+    const std::string damaged = ThreePlayersText() + "}\r\n";
+    for (int n = 0; n < 1000; ++n) {
+        testenv::WriteFile(n == 0 ? "Stats.dat.bad" : "Stats.dat.bad" + std::to_string(n), "kept before");
+    }
+    testenv::WriteFile("Stats.dat", damaged);
+    testing::internal::CaptureStderr();
+    {
+        LoadedStats loaded;
+        EXPECT_NE(
+            testing::internal::GetCapturedStderr().find("Stats.dat could not be read: kept as Stats.dat.bad1000,"),
+            std::string::npos);
+    }
+    EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / "Stats.dat.bad1000"), damaged);
+    for (int n = 0; n <= 1000; ++n) {
+        fs::remove(testenv::TestFolder() / (n == 0 ? "Stats.dat.bad" : "Stats.dat.bad" + std::to_string(n)));
+    }
+
+    testenv::WriteFile("Stats.dat", damaged);
+    platform::SetFolderNotWritableForTests(testenv::TestFolder().string(), true);
+    testing::internal::CaptureStderr();
+    LoadedStats loaded;
+    EXPECT_NE(
+        testing::internal::GetCapturedStderr().find(
+            "Stats.dat could not be read nor kept aside (Permission denied): the statistics are not saved over it"),
+        std::string::npos);
+    EXPECT_EQ(PlayerNames(loaded.stats), "Ada,Bea,Cy,Anonymous Guest");
+    loaded.stats.AddPlayer(NewPlayer("Dee"));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(loaded.stats.SaveStatsInBackground());
+    EXPECT_FALSE(loaded.stats.SaveStats());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Stats.dat could not be read nor kept aside"),
+              std::string::npos);
+    EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / "Stats.dat"), damaged);
+    EXPECT_FALSE(fs::exists(testenv::TestFolder() / "Stats.dat.bad"));
+
+    // The folder takes files again: the damaged one goes aside before the save lands.
+    platform::SetFolderNotWritableForTests(testenv::TestFolder().string(), false);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(loaded.stats.SaveStats());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Stats.dat could not be read: kept as Stats.dat.bad,"),
+              std::string::npos);
+    EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / "Stats.dat.bad"), damaged);
+    EXPECT_EQ(PlayerNames(LoadedStats().stats), "Ada,Bea,Cy,Dee,Anonymous Guest");
+}
+
 TEST(StatsTest, NewPlayersGoBeforeTheGuest) {
     CStats stats;
     stats.AddPlayer(NewPlayer("First"));
