@@ -29,8 +29,9 @@ namespace {
 
 constexpr const char* kStatsFile = "Stats.dat";
 constexpr const char* kDamagedSuffix = ".bad";
-// Saved as one compressed block of the text form, by its literal name; read whole, plain text too.
-constexpr uint32_t kSaveFlags = kOpenLiteral | kOpenCompressed;
+// Saved as one compressed block of the text form, by its literal name; read whole, plain text too. A
+// link at the name is replaced by the save, never written through: its target is no file of ours.
+constexpr uint32_t kSaveFlags = kOpenLiteral | kOpenCompressed | kOpenReplaceLink;
 constexpr uint32_t kLoadFlags = kOpenLiteral | kOpenWholeFile | kOpenCompressed;
 
 CValueArrayProperty* g_players = nullptr;
@@ -76,8 +77,11 @@ CString FillIn(const CLocalizedString& text, const CString& score, const CString
     return out;
 }
 
+// A link at the name is not the file: the save replaces it, and its target keeps its mode.
 void MakeStatsFileWritable() {
-    if (IsFileReadOnly(kStatsFile)) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(kStatsFile, error)) &&
+        IsFileReadOnly(kStatsFile)) {
         SetFileReadOnly(kStatsFile, false);
     }
 }

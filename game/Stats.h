@@ -117,8 +117,8 @@ public:
     // the current index in range. A file that does not read whole is kept aside under a name of its own.
     void LoadStats();
     // Writes "Stats.dat" beside the old file and renames it over, so a failed write keeps the old one.
-    // While a damaged file could not be kept aside, each save tries again and, failing, writes nothing
-    // and returns false.
+    // A link at the name is replaced, its target left as it is. While a damaged file could not be kept
+    // aside, each save tries again and, failing, writes nothing and returns false.
     bool SaveStats();
     // The same save with the bytes made now and written by the background writer: true when they were
     // handed over. A later load or SaveStats waits for it; the exit's SaveStats stores the whole record

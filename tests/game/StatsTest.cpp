@@ -438,6 +438,64 @@ TEST(StatsTest, ADamagedFileThatCannotBeKeptAsideIsSaidAndNotWrittenOver) {
     EXPECT_EQ(PlayerNames(LoadedStats().stats), "Ada,Bea,Cy,Dee,Anonymous Guest");
 }
 
+// A link at the file's name, to another statistics file, to a read-only one or to nothing, is replaced
+// by the save, in play or at exit; its target keeps its bytes and its mode, and a dangling link's
+// target is never made.
+TEST(StatsTest, ALinkAtTheNameIsReplacedAndItsTargetKeepsItsBytesAndMode) {
+    const std::string targetBytes = Compressed(ThreePlayersText());
+    const fs::perms writable = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const struct {
+        const char* what;
+        bool targetExists;
+        fs::perms mode;
+        const char* players;  // read through the link
+        const char* saved;    // with a player added
+    } cases[] = {
+        {"a link to a statistics file", true, writable, "Ada,Bea,Cy,Anonymous Guest", "Ada,Bea,Cy,Dee,Anonymous Guest"},
+        {"a link to a read-only statistics file", true, readOnly, "Ada,Bea,Cy,Anonymous Guest",
+         "Ada,Bea,Cy,Dee,Anonymous Guest"},
+        {"a dangling link", false, writable, "Anonymous Guest", "Dee,Anonymous Guest"},
+    };
+    const fs::path name = testenv::TestFolder() / "Stats.dat";
+    const fs::path target = testenv::TestFolder() / "elsewhere" / "Stats.dat";
+    for (const auto& c : cases) {
+        for (const bool inPlay : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (inPlay ? ", a save in play" : ", the exit save"));
+            fs::remove_all(testenv::TestFolder() / "elsewhere");
+            fs::remove(name);
+            fs::create_directories(testenv::TestFolder() / "elsewhere");
+            if (c.targetExists) {
+                testenv::WriteFile(target, targetBytes);
+                fs::permissions(target, c.mode, fs::perm_options::replace);
+            }
+            fs::create_symlink(target, name);
+            {
+                testing::internal::CaptureStderr();
+                LoadedStats loaded;
+                EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+                EXPECT_EQ(PlayerNames(loaded.stats), c.players);
+                loaded.stats.AddPlayer(NewPlayer("Dee"));
+                if (inPlay) {
+                    EXPECT_TRUE(loaded.stats.SaveStatsInBackground());
+                    EXPECT_TRUE(platform::WaitForBackgroundSaves("Stats.dat"));
+                } else {
+                    EXPECT_TRUE(loaded.stats.SaveStats());
+                }
+            }
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name)));
+            EXPECT_NE(fs::status(name).permissions() & fs::perms::owner_write, fs::perms::none);
+            EXPECT_EQ(PlayerNames(LoadedStats().stats), c.saved);
+            if (c.targetExists) {
+                EXPECT_EQ(testenv::ReadFile(target), targetBytes);
+                EXPECT_EQ(fs::status(target).permissions(), c.mode);
+            } else {
+                EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+            }
+        }
+    }
+}
+
 TEST(StatsTest, NewPlayersGoBeforeTheGuest) {
     CStats stats;
     stats.AddPlayer(NewPlayer("First"));
