@@ -313,6 +313,17 @@ TEST(StatsTest, ADamagedFileKeepsWhatWasReadBeforeTheDamageAndIsKeptAsideWhole) 
         {"huge game count", ReplaceFrom(good, beaGamesCount, "Item Count=1", "Item Count=99999"), "Ada,Bea", 0, toBest},
         {"current player read before the cut",
          InsertLine(good.substr(0, cyPlayerLine), statsFirstLine, "Current Player=3"), "Ada,Bea", 1, whole},
+        // A NUL would cut the value short, and the next save would write the part before it.
+        {"NUL inside a player's name", ReplaceFrom(good, bea, "Name=Bea", std::string("Name=Be\0Second", 14)), "Ada", 0,
+         std::nullopt},
+        {"NUL inside a value of Career Totals",
+         ReplaceFrom(good, beaTotals, "Starting Round Number=0",
+                     std::string("Starting Round Number=0\0"
+                                 "7",
+                                 25)),
+         "Ada,Bea", 0, toTotals},
+        {"NUL at the start of a line", InsertLine(good, beaGames, std::string("\0Ballast=1", 10)), "Ada,Bea", 0,
+         toBest},
     };
     for (const Case& c : cases) {
         for (const bool compressed : {false, true}) {
