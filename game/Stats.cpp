@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "engine/core/FileStream.h"
 #include "engine/core/FileUtilities.h"
@@ -28,8 +29,9 @@ namespace {
 
 constexpr const char* kStatsFile = "Stats.dat";
 constexpr const char* kDamagedSuffix = ".bad";
-// Saved as one compressed block of the text form, by its literal name; read whole, plain text too.
-constexpr uint32_t kSaveFlags = kOpenLiteral | kOpenCompressed;
+// Saved as one compressed block of the text form, by its literal name; read whole, plain text too. A
+// link at the name is replaced by the save, never written through: its target is no file of ours.
+constexpr uint32_t kSaveFlags = kOpenLiteral | kOpenCompressed | kOpenReplaceLink;
 constexpr uint32_t kLoadFlags = kOpenLiteral | kOpenWholeFile | kOpenCompressed;
 
 CValueArrayProperty* g_players = nullptr;
@@ -75,9 +77,35 @@ CString FillIn(const CLocalizedString& text, const CString& score, const CString
     return out;
 }
 
+// A link at the name is not the file: the save replaces it, and its target keeps its mode.
 void MakeStatsFileWritable() {
-    if (IsFileReadOnly(kStatsFile)) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(kStatsFile, error)) &&
+        IsFileReadOnly(kStatsFile)) {
         SetFileReadOnly(kStatsFile, false);
+    }
+}
+
+// Moves the file to the first free name of "<file>.bad", "<file>.bad1", ...; the error that stopped it
+// otherwise. No count of kept files ends the search: each is a damaged record the player may want.
+std::error_code MoveToFreeName(const char* file, std::string* kept) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (uint64_t n = 0;; ++n) {
+        *kept = std::string(file) + kDamagedSuffix + (n > 0 ? std::to_string(n) : std::string());
+        const fs::file_type type = fs::symlink_status(*kept, error).type();
+        if (type == fs::file_type::none) {
+            return error;
+        }
+        if (type != fs::file_type::not_found) {
+            continue;
+        }
+        // A folder that takes no new files refuses even root, as every save of the program does.
+        if (!IsPathWritable(kept->c_str())) {
+            return std::make_error_code(std::errc::permission_denied);
+        }
+        fs::rename(file, *kept, error);
+        return error;
     }
 }
 
@@ -231,38 +259,40 @@ void CStats::BuildPropertyList() {
 
 // A statistics file that exists but cannot be read whole is moved aside before a save writes what was
 // read over it: "Stats.dat.bad", or the first free "Stats.dat.bad<n>" when earlier ones are kept.
-void CStats::KeepDamagedFile() {
-    namespace fs = std::filesystem;
+// False, said on standard error, when it stays in its place.
+bool CStats::KeepDamagedFile() {
     std::error_code error;
-    const fs::file_status status = fs::symlink_status(kStatsFile, error);
-    if (error || !fs::exists(status)) {
-        return;
+    // No file, or a link to none, holds nothing to keep: the load keeps the defaults, the save a new file.
+    if (std::filesystem::status(kStatsFile, error).type() == std::filesystem::file_type::not_found) {
+        return true;
     }
-    for (uint32_t n = 0; n < 1000; ++n) {
-        std::string kept = std::string(kStatsFile) + kDamagedSuffix;
-        if (n > 0) {
-            kept += std::to_string(n);
-        }
-        if (fs::exists(fs::symlink_status(kept, error))) {
-            continue;
-        }
-        fs::rename(kStatsFile, kept, error);
-        if (!error) {
-            std::fprintf(stderr,
-                         "%s could not be read: kept as %s, the statistics keep what was read before the damage\n",
-                         kStatsFile, kept.c_str());
-        }
-        return;
+    const std::filesystem::file_type type = std::filesystem::symlink_status(kStatsFile, error).type();
+    std::string kept;
+    if (type != std::filesystem::file_type::none) {
+        error = MoveToFreeName(kStatsFile, &kept);
     }
+    if (!error) {
+        std::fprintf(stderr, "%s could not be read: kept as %s, the statistics keep what was read before the damage\n",
+                     kStatsFile, kept.c_str());
+        return true;
+    }
+    std::fprintf(stderr, "%s could not be read nor kept aside (%s): the statistics are not saved over it\n", kStatsFile,
+                 error.message().c_str());
+    return false;
+}
+
+bool CStats::MayWriteStatsFile() {
+    if (damagedFileInPlace) {
+        damagedFileInPlace = !KeepDamagedFile();
+    }
+    return !damagedFileInPlace;
 }
 
 void CStats::LoadStats() {
     // The player's own record: damage of any kind stops the read where a definition file would end
     // the program or read on past it. What was read before the damage stays, and the file is kept
     // aside whole before a save can write over it.
-    if (!LoadFromTextFile(kStatsFile, kLoadFlags, ReadDamage::Stop)) {
-        KeepDamagedFile();
-    }
+    damagedFileInPlace = !LoadFromTextFile(kStatsFile, kLoadFlags, ReadDamage::Stop) && !KeepDamagedFile();
     RemoveMissingPlayers();
     // A damaged or hand-edited file must not pick another sequence as the hull.
     for (uint32_t i = 0; i < playerCount; ++i) {
@@ -299,6 +329,9 @@ void CStats::AddGuestWhenEmpty() {
 }
 
 bool CStats::SaveStats() {
+    if (!MayWriteStatsFile()) {
+        return false;
+    }
     MakeStatsFileWritable();
     // Written beside and renamed over the old file by the one save every file goes through; an
     // unchanged file is not written again.
@@ -306,6 +339,9 @@ bool CStats::SaveStats() {
 }
 
 bool CStats::SaveStatsInBackground() {
+    if (!MayWriteStatsFile()) {
+        return false;
+    }
     MakeStatsFileWritable();
     // A lost game must not wait for the disk within its frame; the next load or save of the file waits.
     return SaveObjectToFileInBackground(this, kStatsFile, kSaveFlags);

@@ -114,9 +114,11 @@ public:
     ~CStats() override { DestructOwnProperties(); }
 
     // Reads "Stats.dat" from the program folder; adds the guest when there is no player and keeps
-    // the current index in range.
+    // the current index in range. A file that does not read whole is kept aside under a name of its own.
     void LoadStats();
     // Writes "Stats.dat" beside the old file and renames it over, so a failed write keeps the old one.
+    // A link at the name is replaced, its target left as it is. While a damaged file could not be kept
+    // aside, each save tries again and, failing, writes nothing and returns false.
     bool SaveStats();
     // The same save with the bytes made now and written by the background writer: true when they were
     // handed over. A later load or SaveStats waits for it; the exit's SaveStats stores the whole record
@@ -162,7 +164,9 @@ public:
 
 private:
     void AddGuestWhenEmpty();
-    void KeepDamagedFile();
+    [[nodiscard]] bool KeepDamagedFile();
+    // False while the damaged file the load found is still in its place.
+    [[nodiscard]] bool MayWriteStatsFile();
     void RemoveMissingPlayers();
 
     CGameStats currentGame;
@@ -170,6 +174,7 @@ private:
     uint32_t playerCapacity = 0;
     CPlayerStats** players = nullptr;
     uint32_t currentPlayer = 0;
+    bool damagedFileInPlace = false;
 };
 
 // The statistics the game object holds; null until it registers them.

@@ -303,8 +303,10 @@ bool FileReplacement::Commit() {
         Abandon();
         return false;
     }
+    // The mode is that of the file at the name: a link there that is replaced lends it none of its target's.
     struct stat existing {};
-    bool ok = stat(target.c_str(), &existing) != 0 || fchmod(fd, existing.st_mode & 07777) == 0;
+    bool ok = lstat(target.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode) ||
+              fchmod(fd, existing.st_mode & 07777) == 0;
     ok = ok && !Fail(PassStep(target)) && fsync(fd) == 0;
     if (ok) {
         KeepVersion(temporary, target);
@@ -336,8 +338,11 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, LinkAt
     // A save made here goes in after those handed to the background writer before it.
     (void)WaitForBackgroundSaves(path);
     FileReplacement replacement(path, link);
+    // A link that is to be replaced is no file holding these bytes, whatever its target holds.
+    struct stat info {};
+    const bool replacesLink = link == LinkAtName::Replace && lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
     std::string present;
-    if (ReadFileBounded(replacement.GetTargetPath(), bytes.size(), &present) == FileReadResult::Ok &&
+    if (!replacesLink && ReadFileBounded(replacement.GetTargetPath(), bytes.size(), &present) == FileReadResult::Ok &&
         present == bytes) {
         RemoveLeftoversBeside(replacement.GetTargetPath());
         return true;

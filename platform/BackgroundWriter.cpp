@@ -30,10 +30,16 @@ std::mutex g_programWriterLock;
 }  // namespace
 
 BackgroundWriter::BackgroundWriter()
-    : BackgroundWriter(
-          [](const std::string& path, std::string_view bytes) { return WriteFileAtomically(path, bytes); }) {}
+    : BackgroundWriter([](const std::string& path, std::string_view bytes, LinkAtName link) {
+          return WriteFileAtomically(path, bytes, link);
+      }) {}
 
-BackgroundWriter::BackgroundWriter(WriteFunction writeFunction) : write(std::move(writeFunction)) {
+BackgroundWriter::BackgroundWriter(WriteFunction writeFunction)
+    : BackgroundWriter([write = std::move(writeFunction)](const std::string& path, std::string_view bytes, LinkAtName) {
+          return write(path, bytes);
+      }) {}
+
+BackgroundWriter::BackgroundWriter(LinkedWriteFunction writeFunction) : write(std::move(writeFunction)) {
     thread = std::thread([this] { Run(); });
 }
 
@@ -46,12 +52,12 @@ BackgroundWriter::~BackgroundWriter() {
     thread.join();
 }
 
-void BackgroundWriter::Save(const std::string& path, std::string bytes) {
+void BackgroundWriter::Save(const std::string& path, std::string bytes, LinkAtName link) {
     std::string key = FileKey(path);
     {
         std::lock_guard hold(lock);
         ++unfinished[key];
-        queue.push_back(Job{std::move(key), path, std::move(bytes)});
+        queue.push_back(Job{std::move(key), path, std::move(bytes), link});
     }
     jobAdded.notify_one();
 }
@@ -88,7 +94,7 @@ void BackgroundWriter::Run() {
         queue.pop_front();
         hold.unlock();
         errno = 0;
-        const bool stored = write(job.path, job.bytes);
+        const bool stored = write(job.path, job.bytes, job.link);
         NoteResult(job.key, job.path, stored, errno);
         hold.lock();
         lastStored[job.key] = stored;
@@ -114,7 +120,7 @@ void BackgroundWriter::NoteResult(const std::string& key, const std::string& pat
     }
 }
 
-void SaveFileInBackground(const std::string& path, std::string bytes) {
+void SaveFileInBackground(const std::string& path, std::string bytes, LinkAtName link) {
     BackgroundWriter* writer = g_programWriter.load();
     if (writer == nullptr) {
         std::lock_guard hold(g_programWriterLock);
@@ -126,7 +132,7 @@ void SaveFileInBackground(const std::string& path, std::string bytes) {
             g_programWriter.store(writer);
         }
     }
-    writer->Save(path, std::move(bytes));
+    writer->Save(path, std::move(bytes), link);
 }
 
 bool WaitForBackgroundSaves(const std::string& path) {

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/AtomicFile.h"
+
 namespace platform {
 
 class BackgroundWriter {
@@ -21,31 +23,36 @@ public:
     // Stores the bytes as the whole file; false when they could not be stored.
     using WriteFunction = std::function<bool(const std::string& path, std::string_view bytes)>;
 
-    BackgroundWriter();  // saves through WriteFileAtomically
+    BackgroundWriter();  // saves through WriteFileAtomically, as each save says of a link at its name
     explicit BackgroundWriter(WriteFunction write);
     // Finishes every save handed over, then ends the thread.
     ~BackgroundWriter();
     BackgroundWriter(const BackgroundWriter&) = delete;
     BackgroundWriter& operator=(const BackgroundWriter&) = delete;
 
-    void Save(const std::string& path, std::string bytes);
+    void Save(const std::string& path, std::string bytes, LinkAtName link = LinkAtName::WriteTarget);
     // Waits until the saves of the file handed over so far are done. True when the last save of the
     // file was stored, or none was handed over. Returns at once on the writer's own thread.
     [[nodiscard]] bool WaitFor(const std::string& path);
     void WaitForAll();
 
 private:
+    using LinkedWriteFunction = std::function<bool(const std::string& path, std::string_view bytes, LinkAtName link)>;
+
     struct Job {
         std::string key;
         std::string path;
         std::string bytes;
+        LinkAtName link = LinkAtName::WriteTarget;
     };
+
+    explicit BackgroundWriter(LinkedWriteFunction write);
 
     void Run();
     // On the writer's thread, after each save: reports the failures (see above).
     void NoteResult(const std::string& key, const std::string& path, bool stored, int error);
 
-    WriteFunction write;
+    LinkedWriteFunction write;
     std::mutex lock;
     std::condition_variable jobAdded;
     std::condition_variable jobDone;
@@ -58,7 +65,7 @@ private:
 };
 
 // The program's writer, started at its first save.
-void SaveFileInBackground(const std::string& path, std::string bytes);
+void SaveFileInBackground(const std::string& path, std::string bytes, LinkAtName link = LinkAtName::WriteTarget);
 // As BackgroundWriter::WaitFor; true at once when nothing was ever saved in the background. Every read,
 // open and atomic save of a file through this layer waits so first.
 [[nodiscard]] bool WaitForBackgroundSaves(const std::string& path);

@@ -225,8 +225,9 @@ bool WriteProfileString(const std::string& fileName, const std::string& sectionN
     std::string bytes;
     switch (ReadFileBounded(path, kMaxProfileBytes, &bytes)) {
         case FileReadResult::Ok: {
+            // The read-only attribute is that of the file at the name: a link there is replaced.
             struct stat info {};
-            if (stat(path.c_str(), &info) != 0 || (info.st_mode & S_IWUSR) == 0) {
+            if (lstat(path.c_str(), &info) != 0 || (!S_ISLNK(info.st_mode) && (info.st_mode & S_IWUSR) == 0)) {
                 return false;
             }
             break;

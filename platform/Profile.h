@@ -28,7 +28,8 @@ int ReadProfileInt(const std::string& fileName, const std::string& section, cons
 // value; a missing key goes after the last entry of its section, a missing section to the end of the
 // file; the file is created when missing. Every other byte stays as it was, and added lines end in
 // CR LF. The value ends at its first CR, LF or NUL, so it cannot add lines. A symbolic link at the
-// name is read through, and replaced by the new file: its target is never written.
+// name is read through, and replaced by the new file: its target is never written, and its mode does
+// not count.
 // Fails for an empty or multi-line section or key, a key holding "=", a section holding "]", a file
 // that cannot be read or written, and an existing file without the owner's write permission (the
 // read-only attribute: checked explicitly, as root could write it anyway).

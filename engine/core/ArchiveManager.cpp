@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -424,6 +425,16 @@ bool ReplaceArchiveEntry(const char* name, const void* data, uint32_t n, uint32_
     return true;
 }
 
+// Whether the save puts a new file in place of a symbolic link at the resolved path.
+bool ReplacesLink(const std::string& path, uint32_t flags) {
+    std::error_code error;
+    return (flags & kOpenReplaceLink) != 0 && std::filesystem::is_symlink(std::filesystem::symlink_status(path, error));
+}
+
+platform::LinkAtName LinkAtNameOf(uint32_t flags) {
+    return (flags & kOpenReplaceLink) != 0 ? platform::LinkAtName::Replace : platform::LinkAtName::WriteTarget;
+}
+
 // A disk file's replacement goes through the save given, which stores the bytes at the path.
 template <typename DiskSave>
 bool ReplaceDataFileThrough(const char* name, const void* data, uint32_t n, uint32_t flags, DiskSave save) {
@@ -435,7 +446,7 @@ bool ReplaceDataFileThrough(const char* name, const void* data, uint32_t n, uint
         return stored;
     }
     const std::string path = platform::ResolvePath(DataFileDiskPath(name, flags));
-    if (path.empty() || (platform::PathExists(path) && !platform::IsFileWritable(path))) {
+    if (path.empty() || (!ReplacesLink(path, flags) && platform::PathExists(path) && !platform::IsFileWritable(path))) {
         return false;
     }
     const size_t cut = path.find_last_of('/');
@@ -449,14 +460,14 @@ bool ReplaceDataFileThrough(const char* name, const void* data, uint32_t n, uint
 }  // namespace
 
 bool ReplaceDataFile(const char* name, const void* data, uint32_t n, uint32_t flags) {
-    return ReplaceDataFileThrough(name, data, n, flags, [](const std::string& path, std::string_view bytes) {
-        return platform::WriteFileAtomically(path, bytes);
+    return ReplaceDataFileThrough(name, data, n, flags, [flags](const std::string& path, std::string_view bytes) {
+        return platform::WriteFileAtomically(path, bytes, LinkAtNameOf(flags));
     });
 }
 
 bool ReplaceDataFileInBackground(const char* name, const void* data, uint32_t n, uint32_t flags) {
-    return ReplaceDataFileThrough(name, data, n, flags, [](const std::string& path, std::string_view bytes) {
-        platform::SaveFileInBackground(path, std::string(bytes));
+    return ReplaceDataFileThrough(name, data, n, flags, [flags](const std::string& path, std::string_view bytes) {
+        platform::SaveFileInBackground(path, std::string(bytes), LinkAtNameOf(flags));
         return true;
     });
 }
@@ -471,7 +482,14 @@ bool IsDataFileWritable(const char* name, uint32_t flags) {
             return writable;
         }
     }
-    return IsPathWritable(DataFileDiskPath(name, flags).c_str());
+    const std::string path = DataFileDiskPath(name, flags);
+    const std::string resolved = platform::ResolvePath(path);
+    if (ReplacesLink(resolved, flags)) {
+        // The link goes and a new file takes the name: only the folder has a say.
+        const size_t cut = resolved.find_last_of('/');
+        return platform::IsFolderWritable(cut == std::string::npos ? "." : (cut == 0 ? "/" : resolved.substr(0, cut)));
+    }
+    return IsPathWritable(path.c_str());
 }
 
 uint64_t GetDataFileTime(const char* name, uint32_t flags, int kind) {

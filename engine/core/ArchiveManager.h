@@ -96,7 +96,9 @@ bool DeleteDataFile(const char* name, uint32_t flags);
 
 // Replaces the file's whole content with the bytes. A disk file is written beside and renamed over,
 // so a failure leaves the old file whole; an entry of a mounted archive is rewritten through the
-// archive. With flag 0x100 missing folders are made. False when the bytes could not be stored.
+// archive. With flag 0x100 missing folders are made, and with kOpenReplaceLink a symbolic link at the
+// name is replaced (its target's read-only attribute then counts for nothing). False when the bytes
+// could not be stored.
 [[nodiscard]] bool ReplaceDataFile(const char* name, const void* data, uint32_t n, uint32_t flags);
 // As ReplaceDataFile, but a disk file is written by the background writer after the call returns:
 // true when the bytes were handed over (an archive entry is stored at once). Later reads, opens and

@@ -272,7 +272,9 @@ bool CFileStream::Open(const char* name, uint32_t flags) {
         return true;
     }
     if ((flags & kOpenCompressed) != 0 && (flags & kOpenRead) != 0) {
-        if (!Open(name, flags & ~(kOpenCompressed | kOpenWholeFile))) {
+        // A whole-file read stays one: a file that is no block is then read from memory, line by line
+        // as the block's text would be.
+        if (!Open(name, flags & ~kOpenCompressed)) {
             return false;
         }
         uint32_t rawSize = 0;

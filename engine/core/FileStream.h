@@ -23,6 +23,9 @@ constexpr uint32_t kOpenCreateFolders = 0x100;  // creation makes the missing fo
 constexpr uint32_t kOpenWholeFile = 0x200;      // the whole file is read into memory at open
 constexpr uint32_t kOpenCompressed = 0x800;     // the file is one compressed block (see WriteCompressedBlock)
 constexpr uint32_t kOpenListedOnly = 0x8000;    // internal: only archive entries a file listing reported
+// A save of a disk file replaces a symbolic link at its name and never writes, or changes the mode of,
+// its target (the player's own files, in a folder others may be able to write to).
+constexpr uint32_t kOpenReplaceLink = 0x10000;
 
 // Called with the share of a copy done, 0.0 to 1.0.
 using CopyProgressRoutine = void (*)(float done);

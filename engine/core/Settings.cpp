@@ -18,12 +18,13 @@ SettingsLocationRecord SettingsLocation = {".\\Config.INI", "Options"};
 
 namespace {
 
-// A read-only settings file would refuse the write, and the user expects settings to stick.
+// A read-only settings file would refuse the write, and the user expects settings to stick. A link at
+// the name is left alone: the save replaces it, and its target is not the game's to change.
 void ClearReadOnly(const char* file) {
     namespace fs = std::filesystem;
     std::error_code error;
     fs::path path = platform::ResolveProfilePath(file);
-    fs::file_status status = fs::status(path, error);
+    fs::file_status status = fs::symlink_status(path, error);
     if (error || !fs::is_regular_file(status)) {
         return;
     }

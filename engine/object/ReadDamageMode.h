@@ -15,8 +15,8 @@ enum class ReadDamage {
     Report,
     // The read stops at the first damage of any kind (those above, a block that does not open or
     // close, a count the text cannot hold, objects nested too deep, a line cut short by the end of
-    // the text): every reader returns false, nothing after the damage is read, and the objects keep
-    // what was read before it.
+    // the text, a NUL inside a line): every reader returns false, nothing after the damage is read,
+    // and the objects keep what was read before it.
     Stop,
 };
 

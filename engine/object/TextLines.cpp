@@ -21,14 +21,42 @@ bool IsCutShort(CFileStream& stream) {
     return last != '\r' && last != '\n';
 }
 
+// The next non-blank line, as ReadNonBlankLine reads it; *heldNul tells whether a NUL cut it short.
+bool ReadNonBlankLineSeeingNul(CFileStream& stream, char* buffer, uint32_t size, bool* heldNul) {
+    for (;;) {
+        const int32_t start = stream.Tell();
+        if (!stream.ReadLine(buffer, size)) {
+            return false;
+        }
+        const int32_t end = stream.Tell();
+        const auto length = static_cast<int32_t>(std::strlen(buffer));
+        // The line's text ends at its line end, or at the end of the stream: anything else is a NUL.
+        if (start >= 0 && start + length < end) {
+            char next = 0;
+            (void)stream.Seek(start + length);
+            (void)stream.Read(&next, 1);
+            (void)stream.Seek(end);
+            *heldNul = next != '\r' && next != '\n';
+        }
+        if (*heldNul || !IsBlankText(buffer)) {
+            return true;
+        }
+    }
+}
+
 }  // namespace
 
 const char* ReadTrimmedLine(CFileStream& stream, char* buffer, uint32_t size) {
-    if (!stream.ReadNonBlankLine(buffer, size)) {
+    if (StoppingModeOf(&stream) == nullptr) {
+        return stream.ReadNonBlankLine(buffer, size) ? SkipBlanks(buffer) : nullptr;
+    }
+    bool heldNul = false;
+    if (!ReadNonBlankLineSeeingNul(stream, buffer, size, &heldNul)) {
         return nullptr;
     }
     const char* line = SkipBlanks(buffer);
-    if (line[0] != '}' && StoppingModeOf(&stream) != nullptr && IsCutShort(stream)) {
+    // A NUL would cut the value it sits in short, and the next save would keep only that part.
+    if (heldNul || (line[0] != '}' && IsCutShort(stream))) {
         MarkReadDamaged(&stream);
         return nullptr;
     }

@@ -11,7 +11,8 @@ constexpr uint32_t kTextLineSize = 1024;
 
 // The next non-blank line with its leading tabs, blanks, CR and LF skipped; null at the end. Where
 // the reads stop at damage, a line other than a closing one that the end of the text cuts short
-// (it lacks its line end) is damage: the read stops and the line is not used.
+// (it lacks its line end), and any line holding a NUL, is damage: the read stops and the line is
+// not used.
 const char* ReadTrimmedLine(CFileStream& stream, char* buffer, uint32_t size);
 
 // A line split at its first "=": nothing is trimmed around it.

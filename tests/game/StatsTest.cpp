@@ -313,6 +313,17 @@ TEST(StatsTest, ADamagedFileKeepsWhatWasReadBeforeTheDamageAndIsKeptAsideWhole) 
         {"huge game count", ReplaceFrom(good, beaGamesCount, "Item Count=1", "Item Count=99999"), "Ada,Bea", 0, toBest},
         {"current player read before the cut",
          InsertLine(good.substr(0, cyPlayerLine), statsFirstLine, "Current Player=3"), "Ada,Bea", 1, whole},
+        // A NUL would cut the value short, and the next save would write the part before it.
+        {"NUL inside a player's name", ReplaceFrom(good, bea, "Name=Bea", std::string("Name=Be\0Second", 14)), "Ada", 0,
+         std::nullopt},
+        {"NUL inside a value of Career Totals",
+         ReplaceFrom(good, beaTotals, "Starting Round Number=0",
+                     std::string("Starting Round Number=0\0"
+                                 "7",
+                                 25)),
+         "Ada,Bea", 0, toTotals},
+        {"NUL at the start of a line", InsertLine(good, beaGames, std::string("\0Ballast=1", 10)), "Ada,Bea", 0,
+         toBest},
     };
     for (const Case& c : cases) {
         for (const bool compressed : {false, true}) {
@@ -388,6 +399,112 @@ TEST(StatsTest, SaveReplacesAReadOnlyFileAndAFailedWriteKeepsTheOldOne) {
     EXPECT_FALSE(loaded.stats.SaveStats());
     platform::SetFolderNotWritableForTests(testenv::TestFolder().string(), false);
     EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / "Stats.dat"), before);
+}
+
+// However many damaged files were kept before, the next is kept too. One that cannot be kept aside is
+// said, and no save writes over it until it can be kept: each save tries again.
+TEST(StatsTest, ADamagedFileThatCannotBeKeptAsideIsSaidAndNotWrittenOver) {
+    const std::string damaged = ThreePlayersText() + "}\r\n";
+    for (int n = 0; n < 1000; ++n) {
+        testenv::WriteFile(n == 0 ? "Stats.dat.bad" : "Stats.dat.bad" + std::to_string(n), "kept before");
+    }
+    testenv::WriteFile("Stats.dat", damaged);
+    testing::internal::CaptureStderr();
+    {
+        LoadedStats loaded;
+        EXPECT_NE(
+            testing::internal::GetCapturedStderr().find("Stats.dat could not be read: kept as Stats.dat.bad1000,"),
+            std::string::npos);
+    }
+    EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / "Stats.dat.bad1000"), damaged);
+    for (int n = 0; n <= 1000; ++n) {
+        fs::remove(testenv::TestFolder() / (n == 0 ? "Stats.dat.bad" : "Stats.dat.bad" + std::to_string(n)));
+    }
+
+    testenv::WriteFile("Stats.dat", damaged);
+    platform::SetFolderNotWritableForTests(testenv::TestFolder().string(), true);
+    testing::internal::CaptureStderr();
+    LoadedStats loaded;
+    EXPECT_NE(
+        testing::internal::GetCapturedStderr().find(
+            "Stats.dat could not be read nor kept aside (Permission denied): the statistics are not saved over it"),
+        std::string::npos);
+    EXPECT_EQ(PlayerNames(loaded.stats), "Ada,Bea,Cy,Anonymous Guest");
+    loaded.stats.AddPlayer(NewPlayer("Dee"));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(loaded.stats.SaveStatsInBackground());
+    EXPECT_FALSE(loaded.stats.SaveStats());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Stats.dat could not be read nor kept aside"),
+              std::string::npos);
+    EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / "Stats.dat"), damaged);
+    EXPECT_FALSE(fs::exists(testenv::TestFolder() / "Stats.dat.bad"));
+
+    // The folder takes files again: the damaged one goes aside before the save lands.
+    platform::SetFolderNotWritableForTests(testenv::TestFolder().string(), false);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(loaded.stats.SaveStats());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Stats.dat could not be read: kept as Stats.dat.bad,"),
+              std::string::npos);
+    EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / "Stats.dat.bad"), damaged);
+    EXPECT_EQ(PlayerNames(LoadedStats().stats), "Ada,Bea,Cy,Dee,Anonymous Guest");
+}
+
+// A link at the file's name, to another statistics file, to a read-only one or to nothing, is replaced
+// by the save, in play or at exit; its target keeps its bytes and its mode, and a dangling link's
+// target is never made.
+TEST(StatsTest, ALinkAtTheNameIsReplacedAndItsTargetKeepsItsBytesAndMode) {
+    const std::string targetBytes = Compressed(ThreePlayersText());
+    const fs::perms writable = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const struct {
+        const char* what;
+        bool targetExists;
+        fs::perms mode;
+        const char* players;  // read through the link
+        const char* saved;    // with a player added
+    } cases[] = {
+        {"a link to a statistics file", true, writable, "Ada,Bea,Cy,Anonymous Guest", "Ada,Bea,Cy,Dee,Anonymous Guest"},
+        {"a link to a read-only statistics file", true, readOnly, "Ada,Bea,Cy,Anonymous Guest",
+         "Ada,Bea,Cy,Dee,Anonymous Guest"},
+        {"a dangling link", false, writable, "Anonymous Guest", "Dee,Anonymous Guest"},
+    };
+    const fs::path name = testenv::TestFolder() / "Stats.dat";
+    const fs::path target = testenv::TestFolder() / "elsewhere" / "Stats.dat";
+    for (const auto& c : cases) {
+        for (const bool inPlay : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (inPlay ? ", a save in play" : ", the exit save"));
+            fs::remove_all(testenv::TestFolder() / "elsewhere");
+            fs::remove(name);
+            fs::create_directories(testenv::TestFolder() / "elsewhere");
+            if (c.targetExists) {
+                testenv::WriteFile(target, targetBytes);
+                fs::permissions(target, c.mode, fs::perm_options::replace);
+            }
+            fs::create_symlink(target, name);
+            {
+                testing::internal::CaptureStderr();
+                LoadedStats loaded;
+                EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+                EXPECT_EQ(PlayerNames(loaded.stats), c.players);
+                loaded.stats.AddPlayer(NewPlayer("Dee"));
+                if (inPlay) {
+                    EXPECT_TRUE(loaded.stats.SaveStatsInBackground());
+                    EXPECT_TRUE(platform::WaitForBackgroundSaves("Stats.dat"));
+                } else {
+                    EXPECT_TRUE(loaded.stats.SaveStats());
+                }
+            }
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name)));
+            EXPECT_NE(fs::status(name).permissions() & fs::perms::owner_write, fs::perms::none);
+            EXPECT_EQ(PlayerNames(LoadedStats().stats), c.saved);
+            if (c.targetExists) {
+                EXPECT_EQ(testenv::ReadFile(target), targetBytes);
+                EXPECT_EQ(fs::status(target).permissions(), c.mode);
+            } else {
+                EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+            }
+        }
+    }
 }
 
 TEST(StatsTest, NewPlayersGoBeforeTheGuest) {

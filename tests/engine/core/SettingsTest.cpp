@@ -121,6 +121,45 @@ TEST(SettingsTest, WritesClearTheReadOnlyAttribute) {
     EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+// A link at the settings file's name is replaced by the save, read-only target or not: the target keeps
+// its bytes and its mode, and a dangling link's target is never made.
+TEST(SettingsTest, ALinkAtTheNameIsReplacedAndItsTargetKeepsItsBytesAndMode) {
+    const std::string targetBytes = "[Options]\r\nShow Frame Rate=0\r\n";
+    const fs::perms writable = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const struct {
+        const char* what;
+        bool targetExists;
+        fs::perms mode;
+    } cases[] = {
+        {"a link to a settings file", true, writable},
+        {"a link to a read-only settings file", true, readOnly},
+        {"a dangling link", false, writable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(testenv::TestFolder() / "elsewhere");
+        fs::remove(testenv::TestFolder() / "Caromble.CFG");
+        fs::create_directories(testenv::TestFolder() / "elsewhere");
+        const fs::path target = testenv::TestFolder() / "elsewhere" / "Caromble.CFG";
+        if (c.targetExists) {
+            testenv::WriteFile(target, targetBytes);
+            fs::permissions(target, c.mode, fs::perm_options::replace);
+        }
+        fs::create_symlink(target, testenv::TestFolder() / "Caromble.CFG");
+
+        WriteIniInt(".\\Caromble.CFG", "Options", "Show Frame Rate", 1);
+        EXPECT_EQ(ReadIniInt(".\\Caromble.CFG", "Options", "Show Frame Rate", 7), 1);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(testenv::TestFolder() / "Caromble.CFG")));
+        if (c.targetExists) {
+            EXPECT_EQ(testenv::ReadFile(target), targetBytes);
+            EXPECT_EQ(fs::status(target).permissions(), c.mode);
+        } else {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+        }
+    }
+}
+
 TEST(SettingsTest, NullArgumentsAreHarmless) {
     char buffer[8] = "d";
     EXPECT_EQ(ReadIniInt(nullptr, "Options", "k", 3), 3);
