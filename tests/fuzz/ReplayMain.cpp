@@ -7,11 +7,13 @@
 // With CAROMBLE_FUZZ_SHOW_FATAL set, each fatal report an input causes is printed.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "tests/fuzz/FuzzTarget.h"
@@ -111,9 +113,18 @@ int CheckFolders(const fs::path& folder) {
     return bad;
 }
 
-}  // namespace
+// The driver's run has reached its end: the file that stands for the run goes, as GoogleTest's main
+// loop removes it (tests/support/run-to-end.sh, which starts the driver under ctest, fails a run that
+// leaves it).
+void EndTheRun() {
+    const char* marker = std::getenv("TEST_PREMATURE_EXIT_FILE");
+    if (marker != nullptr && marker[0] != 0) {
+        std::error_code ignored;
+        fs::remove(marker, ignored);
+    }
+}
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     if (argc < 2) {
         return Usage();
     }
@@ -143,4 +154,12 @@ int main(int argc, char** argv) {
         return CheckFolders(rest.front());
     }
     return Usage();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int result = Run(argc, argv);
+    EndTheRun();
+    return result;
 }

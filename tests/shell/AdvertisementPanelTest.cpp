@@ -162,7 +162,7 @@ protected:
 };
 
 TEST_F(SampleAdvertisementTest, ThePanelShowsEachPictureTenSecondsAndTheCodeSkipsOne) {
-    std::unique_ptr<CApplication> app = CreateGame();
+    std::unique_ptr<CApplication> app = CreateGameOnRunningClock();
     CGame* game = RunningGame();
     game->SetWindowActive(true);
     CloseMainMenu();

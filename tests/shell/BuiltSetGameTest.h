@@ -5,19 +5,33 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/app/GameWindow.h"
 #include "engine/core/CommandLine.h"
 #include "engine/graphics/ScreenFrame.h"
 #include "engine/input/Mouse.h"
 #include "game/GameInterface.h"
+#include "platform/Clock.h"
 #include "platform/Display.h"
 #include "shell/Game.h"
 #include "shell/menus/GameMenuBalls.h"
 #include "tests/support/BuiltSet.h"
+#include "tests/support/RunningClock.h"
 #include "tests/support/TestEnvironment.h"
 
 // The game object the entry made, as the game layer knows it; null when none runs.
 inline CGame* RunningGame() { return dynamic_cast<CGame*>(GetGameInterface()); }
+
+// The game as the entry starts it, loaded and in the main menu. The start shows the logo and the
+// splash for their minimum times and fades them: that passes on a driven clock running from the real
+// tick, a frame's time a step, tens of times as fast as the real one. The real clock then takes over
+// again, behind the driven one by what the start gained (a minute or so), so a time the start keeps
+// (the next joystick check) lies that much later.
+inline std::unique_ptr<CApplication> CreateGameOnRunningClock() {
+    const testenv::RunningClock clock(platform::TickCount(), 16);
+    return CreateGame();
+}
 
 class BuiltSetGameTest : public ::testing::Test {
 protected:

@@ -126,7 +126,7 @@ std::vector<uint8_t> EmptyClip(int frames) {
 CGame* StartWithClip(std::unique_ptr<CApplication>* app, const char* path, int frames) {
     const std::vector<uint8_t> clip = EmptyClip(frames);
     testenv::WriteFile(path, std::string(clip.begin(), clip.end()));
-    *app = CreateGame();
+    *app = CreateGameOnRunningClock();
     CGame* game = RunningGame();
     game->SetWindowActive(true);
     return game;
@@ -135,7 +135,7 @@ CGame* StartWithClip(std::unique_ptr<CApplication>* app, const char* path, int f
 TEST_F(CommercialGameTest, ACommercialPlaysInPlaceOfTheGameAndAKeyEndsItInTheMainMenu) {
     const std::vector<uint8_t> clip = EmptyClip(600);
     testenv::WriteFile("Data/Resources/Empty.Demo", std::string(clip.begin(), clip.end()));
-    std::unique_ptr<CApplication> app = CreateGame();
+    std::unique_ptr<CApplication> app = CreateGameOnRunningClock();
     CGame* game = RunningGame();
     game->SetWindowActive(true);
     ASSERT_NE(GetOpenMainMenu(), nullptr);
@@ -220,7 +220,7 @@ TEST_F(CommercialGameTest, AClipEndingWhileTheGameDrawsReturnsToTheMainMenuAtThe
 class SampleCommercialTest : public BuiltSetGameTest {
 protected:
     CGame* Start() {
-        app = CreateGame();
+        app = CreateGameOnRunningClock();
         CGame* game = RunningGame();
         game->SetWindowActive(true);
         return game;

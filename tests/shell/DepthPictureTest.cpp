@@ -96,7 +96,7 @@ std::vector<Picture> PlayEachTheme(int depth) {
     SetCommandLine(("/ScreenBitDepth " + std::to_string(depth)).c_str());
     std::vector<Picture> pictures;
     {
-        std::unique_ptr<CApplication> app = CreateGame();
+        std::unique_ptr<CApplication> app = CreateGameOnRunningClock();
         CGame* game = RunningGame();
         EXPECT_EQ(game->GetScreen()->GetBitsPerPixel(), depth);
         game->SetWindowActive(true);

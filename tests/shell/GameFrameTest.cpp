@@ -61,7 +61,7 @@ protected:
         CMouse::Get().OnMove(320, 470);
     }
     CGame* Start() {
-        app = CreateGame();
+        app = CreateGameOnRunningClock();
         CGame* game = RunningGame();
         game->SetWindowActive(true);
         return game;

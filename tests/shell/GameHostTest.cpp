@@ -69,7 +69,7 @@ protected:
         BuiltSetGameTest::SetUp();
         CScreenWindow::ResetButtonMask();
         CMouse::Get().OnMove(600, 470);
-        app = CreateGame();
+        app = CreateGameOnRunningClock();
         game = RunningGame();
         game->SetWindowActive(true);
         Step(game, 40);

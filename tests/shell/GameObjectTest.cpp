@@ -158,7 +158,7 @@ protected:
 
     // The game as the entry starts it: loaded, the main menu open.
     CGame* Start() {
-        app = CreateGame();
+        app = CreateGameOnRunningClock();
         CGame* game = RunningGame();
         game->SetWindowActive(true);
         return game;

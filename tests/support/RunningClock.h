@@ -18,11 +18,13 @@ namespace testenv {
 // that the presenter's waits and fades pass quickly. Events set for a driven time are posted by the
 // clock's own thread when it gets there, and the clock stands still until the pump has taken each,
 // so a loaded machine cannot make the presenter see an event late in driven time. Hold the clock
-// while setting events, so it cannot pass their time first.
+// while setting events, so it cannot pass their time first. The clock starts at the given tick and
+// moves the given ticks a step: one where events are set, so that none is passed; more where only
+// speed counts, as a loaded machine stretches each step's sleep to a millisecond and more.
 class RunningClock {
 public:
-    RunningClock() {
-        platform::DriveClock(1000, 100000);
+    explicit RunningClock(uint32_t startTick = 100000, uint32_t ticksPerStep = 1) : step(ticksPerStep) {
+        platform::DriveClock(1000, startTick);
         thread = std::thread([this] { Run(); });
     }
     ~RunningClock() {
@@ -72,13 +74,14 @@ private:
             if (!posted && !held.load()) {
                 posted = PostDueEvent();
                 if (!posted) {
-                    platform::AdvanceCounter(1);
+                    platform::AdvanceCounter(step);
                 }
             }
             std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
     }
 
+    const uint32_t step;
     std::atomic<bool> stop{false};
     std::atomic<bool> held{false};
     std::mutex mutex;

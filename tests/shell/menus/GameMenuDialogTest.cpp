@@ -61,7 +61,7 @@ protected:
             opened.push_back(target);
             return true;
         });
-        app = CreateGame();
+        app = CreateGameOnRunningClock();
         game = RunningGame();
         game->SetWindowActive(true);
         // Past the fade-in, which drops typed keys.

@@ -135,7 +135,7 @@ protected:
 
     // The game started as the program starts it, its menu balls kept still, the menu's buttons home.
     CGame* Start() {
-        app = CreateGame();
+        app = CreateGameOnRunningClock();
         game = RunningGame();
         game->SetWindowActive(true);
         GetMenuBallToy().count = 0;

@@ -38,7 +38,7 @@ protected:
     }
 
     CGame* StartPlaying() {
-        app = CreateGame();
+        app = CreateGameOnRunningClock();
         CGame* game = RunningGame();
         game->SetWindowActive(true);
         CloseMainMenu();
@@ -169,7 +169,7 @@ TEST_F(ControlsDialogGameTest, ForceFeedbackStartsByThePlayersJoystickAndItsKey)
             WriteIniInt(SettingsLocation.fileName, "Options", key.GetText(), c.key);
         }
         feedback.SetEnabled(!c.enabled);
-        app = CreateGame();
+        app = CreateGameOnRunningClock();
         EXPECT_EQ(feedback.IsEnabled(), c.enabled);
         app.reset();
     }

@@ -34,7 +34,7 @@ protected:
 
     // The game loaded, faded in, and the main menu open.
     CGame* Start() {
-        app = CreateGame();
+        app = CreateGameOnRunningClock();
         game = RunningGame();
         game->SetWindowActive(true);
         for (int i = 0; i < 600 && game->GetScreen()->GetFadeState() == CScreenFrame::kFadingIn; ++i) {

@@ -91,7 +91,7 @@ protected:
 
     // The game loaded and the main menu faded in.
     CGame* Start() {
-        app = CreateGame();
+        app = CreateGameOnRunningClock();
         game = RunningGame();
         game->SetWindowActive(true);
         CMouse::Get().OnMove(2, 470);
