@@ -3,6 +3,7 @@
 #include "platform/Window.h"
 
 #include "platform/Keys.h"
+#include "platform/LostDisplay.h"
 #include "platform/SdlWindow.h"
 #include "platform/Text.h"
 #include "platform/WindowPresenter.h"
@@ -290,6 +291,7 @@ bool OpenWindow(const char* title, int x, int y, int width, int height, Uint32 f
     }
     state->textInput = std::make_unique<TextInput>();
     g_window = std::move(state);
+    EndCleanlyOnLostDisplay();
     return true;
 }
 
