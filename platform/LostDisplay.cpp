@@ -3,7 +3,11 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
+
+#include <unistd.h>
 
 #include "platform/BackgroundWriter.h"
 #include "platform/SoundOutput.h"
@@ -17,18 +21,30 @@ namespace platform {
 #ifdef CAROMBLE_HAVE_X11
 namespace {
 
-XIOErrorHandler g_xlibHandler = nullptr;
 bool g_installed = false;
+std::atomic<bool> g_ending{false};
+thread_local bool t_ending = false;
 
-// The exit handlers that follow destroy what the audio device's thread and the music's refill use:
-// both stop first. The window needs nothing: it went with the server.
-int OnLostDisplay(::Display* display) {
+// Xlib's own handler would exit: the exit handlers would then destroy what the audio device's thread
+// and the music's refill use, and the window's, closing it on the dead connection, wait for its reply
+// for good. The sound stops and the saves land; then the process ends without them, as a fatal error
+// does, with the code Xlib gives.
+int OnLostDisplay(::Display* /*display*/) {
+    if (g_ending.exchange(true)) {
+        // Another connection met the lost server too: the first thread ends the process.
+        if (t_ending) {
+            std::_Exit(1);
+        }
+        for (;;) {
+            pause();
+        }
+    }
+    t_ending = true;
     StopSoundForExit();
     FinishBackgroundSaves();
-    if (g_xlibHandler != nullptr) {
-        g_xlibHandler(display);
-    }
-    std::exit(1);
+    std::fputs("The X display is lost: the game ends.\n", stderr);
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 }  // namespace
@@ -38,7 +54,7 @@ void EndCleanlyOnLostDisplay() {
     if (g_installed || driver == nullptr || SDL_strcmp(driver, "x11") != 0) {
         return;
     }
-    g_xlibHandler = XSetIOErrorHandler(&OnLostDisplay);
+    XSetIOErrorHandler(&OnLostDisplay);
     g_installed = true;
 }
 #else

@@ -291,7 +291,6 @@ bool OpenWindow(const char* title, int x, int y, int width, int height, Uint32 f
     }
     state->textInput = std::make_unique<TextInput>();
     g_window = std::move(state);
-    EndCleanlyOnLostDisplay();
     return true;
 }
 
@@ -306,6 +305,7 @@ bool CreateGameWindow(const char* title) {
                     SDL_WINDOW_SHOWN)) {
         return false;
     }
+    EndCleanlyOnLostDisplay();
     Message activate = MakeMessage(MessageType::Activate);
     activate.active = true;
     PostMessage(activate);
