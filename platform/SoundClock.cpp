@@ -29,29 +29,30 @@ DrivenClock& Driven() {
 
 uint64_t FramesOfMs(uint64_t ms) { return (ms * SoundMixer::kOutputRate + 999) / 1000; }
 
-// The running real-time timers and whether an audio device times them.
+// The running real-time timers and whether an audio device times them. Never destroyed: an audio
+// device may still be playing while the program's exit handlers run.
 struct RealTimers {
     std::mutex mutex;
-    std::condition_variable fired;  // a callback returned
     int timingDevices = 0;
     std::vector<PeriodicTimer*> timers;
 };
 
 RealTimers& Real() {
-    static RealTimers timers;
-    return timers;
+    static auto* timers = new RealTimers;
+    return *timers;
 }
 
 }  // namespace
 
 PeriodicTimer::~PeriodicTimer() { Stop(); }
 
-bool PeriodicTimer::Start(uint32_t periodMs, Callback callback, void* context) {
+bool PeriodicTimer::Start(uint32_t periodMs, Callback callback, void* context, Owed owed) {
     if (running_ || callback == nullptr || periodMs == 0) {
         return false;
     }
     callback_ = callback;
     context_ = context;
+    owed_ = owed;
     periodMs_ = periodMs;
     DrivenClock& clock = Driven();
     {
@@ -70,51 +71,54 @@ bool PeriodicTimer::Start(uint32_t periodMs, Callback callback, void* context) {
         std::lock_guard lock(real.mutex);
         stop_ = false;
         firing_ = false;
+        woken_ = false;
         due_ = Clock::now() + std::chrono::milliseconds(periodMs_);
         real.timers.push_back(this);
     }
     try {
         thread_ = std::thread(&PeriodicTimer::Run, this);
     } catch (const std::system_error&) {
-        std::unique_lock lock(real.mutex);
+        std::lock_guard lock(real.mutex);
         std::erase(real.timers, this);
-        real.fired.wait(lock, [this] { return !firing_; });
         return false;
     }
     running_ = true;
     return true;
 }
 
-void PeriodicTimer::FireIfDue(std::unique_lock<std::mutex>& lock, Clock::time_point now) {
-    if (stop_ || firing_ || now < due_) {
-        return;
-    }
+void PeriodicTimer::AdvanceDue(Clock::time_point now) {
     const auto period = std::chrono::milliseconds(periodMs_);
     due_ += period;
-    // A late callback does not make the next ones come in a burst.
     if (due_ < now) {
         due_ = now + period;
     }
-    firing_ = true;
-    lock.unlock();
-    callback_(context_);
-    lock.lock();
-    firing_ = false;
-    Real().fired.notify_all();
 }
 
 void PeriodicTimer::Run() {
     RealTimers& real = Real();
     std::unique_lock lock(real.mutex);
     while (!stop_) {
-        if (real.timingDevices > 0) {
+        if (woken_) {
+            woken_ = false;
+        } else if (owed_ != nullptr && real.timingDevices > 0) {
             wake_.wait(lock);
             continue;
+        } else {
+            const auto now = Clock::now();
+            if (now < due_) {
+                wake_.wait_until(lock, due_);
+                continue;
+            }
+            AdvanceDue(now);
+            if (owed_ != nullptr && !owed_(context_)) {
+                continue;
+            }
         }
-        wake_.wait_until(lock, due_);
-        if (real.timingDevices == 0) {
-            FireIfDue(lock, Clock::now());
-        }
+        firing_ = true;
+        lock.unlock();
+        callback_(context_);
+        lock.lock();
+        firing_ = false;
     }
 }
 
@@ -129,11 +133,10 @@ void PeriodicTimer::Stop() {
     } else {
         RealTimers& real = Real();
         {
-            std::unique_lock lock(real.mutex);
+            // Once out of the list no owed test of this timer runs on the device's thread.
+            std::lock_guard lock(real.mutex);
             stop_ = true;
             std::erase(real.timers, this);
-            // The device's thread may be inside the callback.
-            real.fired.wait(lock, [this] { return !firing_; });
         }
         wake_.notify_all();
         if (thread_.joinable()) {
@@ -152,16 +155,36 @@ void SetDeviceTimesTimers(bool on) {
     }
 }
 
-void FireDueTimers() {
+void WakeOwedTimers() {
     RealTimers& real = Real();
-    std::unique_lock lock(real.mutex);
+    std::lock_guard lock(real.mutex);
     if (real.timingDevices == 0) {
         return;
     }
     const auto now = PeriodicTimer::Clock::now();
-    // Each callback runs without the lock, so the list is read afresh after it.
-    for (size_t i = 0; i < real.timers.size(); ++i) {
-        real.timers[i]->FireIfDue(lock, now);
+    for (PeriodicTimer* timer : real.timers) {
+        if (timer->owed_ == nullptr || timer->stop_ || timer->firing_ || timer->woken_ || now < timer->due_) {
+            continue;
+        }
+        timer->AdvanceDue(now);
+        if (timer->owed_(timer->context_)) {
+            timer->woken_ = true;
+            timer->wake_.notify_all();
+        }
+    }
+}
+
+void StopTimersForExit() {
+    RealTimers& real = Real();
+    std::vector<PeriodicTimer*> running;
+    {
+        std::lock_guard lock(real.mutex);
+        running = real.timers;
+    }
+    for (PeriodicTimer* timer : running) {
+        if (timer->thread_.get_id() != std::this_thread::get_id()) {
+            timer->Stop();
+        }
     }
 }
 
@@ -234,9 +257,12 @@ void AdvanceSoundClock(uint32_t frames) {
                 continue;
             }
             const PeriodicTimer::Callback callback = timer->callback_;
+            const PeriodicTimer::Owed owed = timer->owed_;
             void* context = timer->context_;
             lock.unlock();
-            callback(context);
+            if (owed == nullptr || owed(context)) {
+                callback(context);
+            }
             lock.lock();
         }
     }

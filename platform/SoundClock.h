@@ -1,7 +1,7 @@
 // The clock behind sound: periodic timers, and for tests a driven sound clock under which the audio
-// device mixes and the timers fire only when the test advances it. While an audio device plays, the
-// timers fire from its thread after each block it mixes, so sound wakes one thread of ours, not two;
-// without one each timer keeps time on a thread of its own.
+// device mixes and the timers fire only when the test advances it. A timer's callback always runs on a
+// thread of the timer's own. While an audio device plays, a timer that can tell whether it has work is
+// woken by the device's thread only when it has, so at rest sound wakes few threads of ours.
 #pragma once
 
 #include <chrono>
@@ -15,14 +15,17 @@ namespace platform {
 
 class SoundMixer;
 
-// A callback about every period: on a thread of the timer's own, or from the playing audio device's
-// thread (due times are then met to within one mixed block), or under the driven sound clock from
-// AdvanceSoundClock. Stopping waits for a running callback; a callback must not stop its own timer.
-// A callback on the device's thread delays the next block: it must take far less than a block
-// (the stream refill decodes about half a second of music every half second in a fraction of a ms).
+// A callback about every period on a thread of the timer's own (under the driven sound clock, from
+// AdvanceSoundClock instead). Given an owed test, the callback is skipped when the test says it has
+// no work; while an audio device plays, the device's thread runs the test once a period after the
+// block it mixed and wakes the timer's thread when it passes, so the callback's own time (a read, a
+// decode) never delays the device. The test runs on the device's thread: it must be short and wait on
+// nothing another thread may hold for long. Stopping waits for a running callback; a callback must
+// not stop its own timer.
 class PeriodicTimer {
 public:
     using Callback = void (*)(void* context);
+    using Owed = bool (*)(void* context);
 
     PeriodicTimer() = default;
     ~PeriodicTimer();
@@ -30,21 +33,23 @@ public:
     PeriodicTimer& operator=(const PeriodicTimer&) = delete;
 
     // False when it cannot start (a thread cannot be made) or already runs.
-    [[nodiscard]] bool Start(uint32_t periodMs, Callback callback, void* context);
+    [[nodiscard]] bool Start(uint32_t periodMs, Callback callback, void* context, Owed owed = nullptr);
     void Stop();
     [[nodiscard]] bool IsRunning() const { return running_; }
 
 private:
     using Clock = std::chrono::steady_clock;
     friend void AdvanceSoundClock(uint32_t frames);
-    friend void FireDueTimers();
+    friend void WakeOwedTimers();
     friend void SetDeviceTimesTimers(bool on);
+    friend void StopTimersForExit();
     void Run();
-    // Runs the callback when it is due, without the timers' lock, which `lock` holds on entry.
-    void FireIfDue(std::unique_lock<std::mutex>& lock, Clock::time_point now);
+    // The next due time after `now`; a late one does not make the next ones come in a burst.
+    void AdvanceDue(Clock::time_point now);
 
     Callback callback_ = nullptr;
     void* context_ = nullptr;
+    Owed owed_ = nullptr;
     uint32_t periodMs_ = 0;
     uint64_t nextDueMs_ = 0;  // driven clock only
     bool running_ = false;
@@ -52,15 +57,20 @@ private:
     // Under the timers' lock (real time only):
     bool stop_ = false;
     bool firing_ = false;
+    bool woken_ = false;  // the device's thread found work owed
     Clock::time_point due_;
-    std::condition_variable wake_;  // stop asked, or the audio device started or stopped timing
+    std::condition_variable wake_;  // stop asked, work owed, or the audio device started or stopped
     std::thread thread_;
 };
 
-// The audio device's side of real-time timers: while on (a device plays), FireDueTimers, called on its
-// thread after each block, runs the callbacks that fell due and the timers' own threads wait.
+// The audio device's side of real-time timers: while on (a device plays), WakeOwedTimers, called on
+// its thread after each block, runs the owed tests of the timers that fell due and wakes those with
+// work; their own threads run the callbacks. Timers without an owed test keep time on their own.
 void SetDeviceTimesTimers(bool on);
-void FireDueTimers();
+void WakeOwedTimers();
+// At the program's end, before anything a callback uses is destroyed: stops every real-time timer and
+// waits for its callback (except a timer whose own thread calls this).
+void StopTimersForExit();
 
 // From now on audio devices do not play: they mix only when AdvanceSoundClock is called, into a
 // capture that TakeCapturedSound hands out, and periodic timers fire from the same call.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -32,6 +33,19 @@ int16_t LimitSample(float value) {
     }
     return static_cast<int16_t>(std::lrint(value));
 }
+
+// The devices open on real audio, for the program's end. Never destroyed, like the timers' list.
+struct OpenDevices {
+    std::mutex mutex;
+    std::vector<SoundDevice*> devices;
+};
+
+OpenDevices& RealDevices() {
+    static auto* open = new OpenDevices;
+    return *open;
+}
+
+void StopSoundAtExit() { StopSoundForExit(); }
 
 }  // namespace
 
@@ -338,7 +352,7 @@ void SoundDevice::Callback(void* self, uint8_t* stream, int length) {
     const size_t frameBytes = sizeof(int16_t) * static_cast<size_t>(device->channels_);
     device->mixer_->Mix(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(length) / frameBytes,
                         device->channels_);
-    FireDueTimers();
+    WakeOwedTimers();
 }
 
 bool SoundDevice::Open(SoundMixer* mixer, int channels) {
@@ -377,6 +391,13 @@ bool SoundDevice::Open(SoundMixer* mixer, int channels) {
     }
     SDL_PauseAudioDevice(device_, 0);
     SetDeviceTimesTimers(true);
+    {
+        std::lock_guard lock(RealDevices().mutex);
+        RealDevices().devices.push_back(this);
+    }
+    // Registered after the mixers it plays and the timers' list exist, so it runs before they go.
+    static const bool stopsAtExit = std::atexit(StopSoundAtExit) == 0;
+    (void)stopsAtExit;
     return true;
 }
 
@@ -386,8 +407,13 @@ void SoundDevice::Close() {
         driven_ = false;
     }
     if (device_ != 0) {
-        SetDeviceTimesTimers(false);
+        {
+            std::lock_guard lock(RealDevices().mutex);
+            std::erase(RealDevices().devices, this);
+        }
+        // Closing waits for a callback under way; only then do the timers keep time on their own.
         SDL_CloseAudioDevice(device_);
+        SetDeviceTimesTimers(false);
         device_ = 0;
     }
     if (startedAudio_) {
@@ -396,6 +422,18 @@ void SoundDevice::Close() {
     }
     mixer_ = nullptr;
     channels_ = 0;
+}
+
+void StopSoundForExit() {
+    std::vector<SoundDevice*> open;
+    {
+        std::lock_guard lock(RealDevices().mutex);
+        open = RealDevices().devices;
+    }
+    for (SoundDevice* device : open) {
+        device->Close();
+    }
+    StopTimersForExit();
 }
 
 }  // namespace platform

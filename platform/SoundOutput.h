@@ -126,4 +126,9 @@ private:
     bool driven_ = false;
 };
 
+// At the program's end, before anything sound uses is destroyed: closes every open audio device and
+// stops the periodic timers, so no thread of sound runs on. Also run by an exit handler that the first
+// device's opening registers; later closes of the devices do nothing.
+void StopSoundForExit();
+
 }  // namespace platform

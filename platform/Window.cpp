@@ -3,6 +3,7 @@
 #include "platform/Window.h"
 
 #include "platform/Keys.h"
+#include "platform/LostDisplay.h"
 #include "platform/SdlWindow.h"
 #include "platform/Text.h"
 #include "platform/WindowPresenter.h"
@@ -304,6 +305,7 @@ bool CreateGameWindow(const char* title) {
                     SDL_WINDOW_SHOWN)) {
         return false;
     }
+    EndCleanlyOnLostDisplay();
     Message activate = MakeMessage(MessageType::Activate);
     activate.active = true;
     PostMessage(activate);

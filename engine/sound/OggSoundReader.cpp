@@ -11,8 +11,9 @@
 namespace {
 
 CSoundBlockPool& DecoderStatePool() {
-    static CSoundBlockPool pool(sizeof(OggVorbis_File));
-    return pool;
+    // Never destroyed: the exit handlers that stop the music's refill may run after this would go.
+    static auto* pool = new CSoundBlockPool(sizeof(OggVorbis_File));
+    return *pool;
 }
 
 CFileStream* StreamOf(void* source) { return static_cast<CFileStream*>(source); }

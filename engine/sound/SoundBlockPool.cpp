@@ -57,6 +57,7 @@ size_t CSoundBlockPool::GetFreeCount() const {
 }
 
 CSoundBlockPool& DecodeBlockPool() {
-    static CSoundBlockPool pool(CStreamSoundPlayer::kBufferBytes);
-    return pool;
+    // Never destroyed: the exit handlers that stop the music's refill may run after this would go.
+    static auto* pool = new CSoundBlockPool(CStreamSoundPlayer::kBufferBytes);
+    return *pool;
 }

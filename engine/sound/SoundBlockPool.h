@@ -1,5 +1,5 @@
 // Process-wide pools of fixed-size blocks that sound readers borrow in the stream timer's refills and
-// on the main thread alike: taking and giving back hold a mutex, and blocks live until exit.
+// on the main thread alike: taking and giving back hold a mutex; the pools and their blocks are never freed.
 #pragma once
 
 #include <cstddef>

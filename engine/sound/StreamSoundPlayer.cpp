@@ -1,5 +1,6 @@
-// The streaming sound player. The refill runs from the timer or in Service; one lock covers
+// The streaming sound player. The refill runs on the timer's thread or in Service; one lock covers
 // a refill's whole run and every swap or deletion of a stream, so a refill never sees a stream go.
+// Whether a refill is owed is told from the flags and the cursors alone, without that lock.
 #include "engine/sound/StreamSoundPlayer.h"
 
 #include <algorithm>
@@ -34,11 +35,12 @@ struct CStreamSoundPlayer::State {
     uint32_t totalBytes = 0;
     uint32_t remainingBytes = 0;
     WaveFormat format;
-    platform::SoundMixer::BufferId buffer = 0;
-    uint32_t writePosition = 0;
+    // Also read, without the lock, by the owed test.
+    std::atomic<platform::SoundMixer::BufferId> buffer = 0;
+    std::atomic<uint32_t> writePosition = 0;
     uint32_t lastPlayPosition = 0;
     int32_t endCountdown = 0;
-    bool ended = false;
+    std::atomic<bool> ended = false;
     bool loop = false;
     std::vector<uint8_t> scratch;  // the two regions of one refill, one after the other
 
@@ -48,6 +50,11 @@ struct CStreamSoundPlayer::State {
 namespace {
 
 using State = CStreamSoundPlayer::State;
+
+// The bytes played since the write position: what a refill may write.
+uint32_t FreeBytes(uint32_t play, uint32_t writePosition) {
+    return play - writePosition + (writePosition > play ? CStreamSoundPlayer::kBufferBytes : 0);
+}
 
 void StopBuffer(State& state) {
     state.mixer->Stop(state.buffer);
@@ -95,7 +102,7 @@ void RefillLocked(State& state) {
         return;
     }
     const uint32_t size = CStreamSoundPlayer::kBufferBytes;
-    const uint32_t freeBytes = play - state.writePosition + (state.writePosition > play ? size : 0);
+    const uint32_t freeBytes = FreeBytes(play, state.writePosition);
     if (freeBytes < CStreamSoundPlayer::kMinRefillBytes) {
         return;
     }
@@ -136,6 +143,24 @@ void RefillLocked(State& state) {
         state.mixer->Write(state.buffer, state.writePosition, first, unlocked);
     }
     state.writePosition = (state.writePosition + unlocked) % size;
+}
+
+// Whether a refill would do anything: the timer's owed test, run on the audio device's thread. It
+// never takes the refill's lock, so a refill that waits on the disk does not hold the device up.
+// While the data has ended every refill counts the end down, so each is owed.
+bool RefillOwed(void* context) {
+    const auto& state = *static_cast<const State*>(context);
+    const platform::SoundMixer::BufferId buffer = state.buffer;
+    if (!state.playing || (state.paused && !state.stopRequested) || buffer == 0) {
+        return false;
+    }
+    if (state.ended || state.stopRequested) {
+        return true;
+    }
+    uint32_t play = 0;
+    uint32_t write = 0;
+    return state.mixer->GetCursors(buffer, &play, &write) && play < write &&
+           FreeBytes(play, state.writePosition) >= CStreamSoundPlayer::kMinRefillBytes;
 }
 
 // The timer's callback and the unthreaded service: returns at once while another refill runs.
@@ -234,7 +259,7 @@ bool CStreamSoundPlayer::Play(const char* name, uint32_t startOffset, bool loop)
     s.mixer->Write(s.buffer, 0, fill, written);
     s.writePosition = written % kBufferBytes;
     s.current = std::move(reader);
-    if (threaded && !s.timer.IsRunning() && !s.timer.Start(kTimerPeriodMs, &Refill, &s)) {
+    if (threaded && !s.timer.IsRunning() && !s.timer.Start(kTimerPeriodMs, &Refill, &s, &RefillOwed)) {
         platform::ExitProcess(-1);
     }
     s.mixer->SetVolume(s.buffer, std::max(s.volume, -10000));

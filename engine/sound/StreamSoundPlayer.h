@@ -1,7 +1,7 @@
 // The streaming sound player: one looping 100000-byte output buffer kept refilled ahead of the play
 // cursor from a decoder, with a second stream of the same format that can be blended in and then
-// take over. Refills run from a 50 ms periodic timer (on the audio device's thread while it plays), or
-// only in Service when "Use Threaded Stream" is 0.
+// take over. Refills run on a periodic timer's thread of their own, at most every 50 ms and only when
+// one is owed, or only in Service when "Use Threaded Stream" is 0.
 #pragma once
 
 #include <cstdint>

@@ -2,8 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
 #include "engine/core/ArchiveManager.h"
+#include "engine/core/FileBuf.h"
 #include "engine/core/Settings.h"
+#include "engine/core/String.h"
 #include "engine/sound/SoundReader.h"
 #include "platform/Clock.h"
 #include "tests/engine/core/ZipTestBuilder.h"
@@ -206,6 +214,83 @@ TEST(StreamSoundPlayerThreadTest, RefillsOnTheTimerThreadNeverMeetADeletedStream
     }
     GetSoundManager().Shutdown();
     SetDataFolder(".");
+}
+
+// A music file read from memory whose first read past a place waits 300 ms, as a cold cache or a
+// network disk makes it wait.
+class StallingFile : public CMemoryFileBuf {
+public:
+    struct Watch {
+        std::atomic<bool> stalled = false;
+        std::atomic<uint32_t> furthest = 0;  // the end of the furthest read
+    };
+    static constexpr auto kStall = std::chrono::milliseconds(300);
+
+    StallingFile(std::shared_ptr<Watch> watch, uint32_t stallAt) : watch(std::move(watch)), stallAt(stallAt) {}
+
+    uint32_t Read(void* data, uint32_t n) override {
+        const auto at = static_cast<uint32_t>(Tell());
+        if (at + n > stallAt && !watch->stalled.exchange(true)) {
+            std::this_thread::sleep_for(kStall);
+        }
+        const uint32_t got = CMemoryFileBuf::Read(data, n);
+        watch->furthest = std::max(watch->furthest.load(), at + got);
+        return got;
+    }
+
+private:
+    std::shared_ptr<Watch> watch;
+    uint32_t stallAt;
+};
+
+// With a real audio device: while a refill's read of the music waits on the disk, the device mixes
+// on (a silent probe's play cursor never stands still for 100 ms) and the music plays on after it.
+TEST(StreamSoundPlayerDeviceTest, AStalledReadHoldsUpNeitherTheDeviceNorTheMusic) {
+    if (!GetSoundManager().Initialize() || !CDirectSoundManager::Get().HasAudioDevice()) {
+        GetSoundManager().Shutdown();
+        GTEST_SKIP() << "no audio device";
+    }
+    platform::SoundMixer* mixer = CDirectSoundManager::Get().GetMixer();
+    const platform::SoundMixer::BufferId probe =
+        mixer->CreateBuffer({22050, 1, 16}, std::vector<uint8_t>(30 * 22050 * 2, 0));
+    ASSERT_NE(probe, 0);
+    mixer->Play(probe, true);
+
+    // Ten seconds of stereo: the first fill takes 100,000 bytes and each refill about 40,000 more,
+    // every half second or so; a refill, never the first fill, meets the stall.
+    constexpr uint32_t kStallAt = 150000;
+    auto watch = std::make_shared<StallingFile::Watch>();
+    auto* file = new StallingFile(watch, kStallAt);
+    const std::string music = SquareWave(10.0, 3000, 2);
+    file->Write(music.data(), static_cast<uint32_t>(music.size()));
+    file->Seek(0);
+    CString name;
+    CFileBuf::MakeName(file, &name, "music.wav");
+
+    auto player = std::make_unique<CStreamSoundPlayer>();
+    ASSERT_TRUE(player->Play(name.GetText(), 0, false));
+    using Clock = std::chrono::steady_clock;
+    const auto limit = Clock::now() + std::chrono::seconds(60);  // a hang guard only
+    uint32_t position = mixer->GetPosition(probe);
+    auto moved = Clock::now();
+    Clock::duration longestStill{};
+    while (!(watch->stalled && watch->furthest >= kStallAt + 2 * CStreamSoundPlayer::kMinRefillBytes) &&
+           Clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const uint32_t now = mixer->GetPosition(probe);
+        if (now != position) {
+            position = now;
+            moved = Clock::now();
+        }
+        longestStill = std::max(longestStill, Clock::now() - moved);
+    }
+    EXPECT_TRUE(watch->stalled);
+    EXPECT_GE(watch->furthest, kStallAt + 2 * CStreamSoundPlayer::kMinRefillBytes);  // refilled after it
+    EXPECT_TRUE(player->IsPlaying());
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longestStill).count(), 100);
+    player.reset();  // before the mixer its buffer lives in goes
+    mixer->Release(probe);
+    GetSoundManager().Shutdown();
 }
 
 }  // namespace

@@ -1,0 +1,226 @@
+// The game program on a virtual X server that ends under it, its music playing on a real audio device.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/TestSwitches.h"
+#include "tests/support/BuiltSet.h"
+#include "tests/support/TestEnvironment.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Starts the program with the arguments and the environment's changes; standard error and standard
+// output to the files given ("" keeps them).
+pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& changes,
+            const std::string& errorPath, int outTo = -1) {
+    std::vector<std::string> copies = arguments;
+    std::vector<char*> argv;
+    for (std::string& a : copies) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> environment = changes;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('=') + 1);
+        bool changed = false;
+        for (const std::string& change : changes) {
+            changed = changed || change.rfind(name, 0) == 0;
+        }
+        if (!changed) {
+            environment.push_back(text);
+        }
+    }
+    std::vector<char*> envp;
+    for (std::string& e : environment) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errorPath.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    if (outTo >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, outTo, 1);
+    }
+    // Started as from a terminal, whatever runs the tests.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&defaults, signal);
+    }
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) {
+        pid = -1;
+    }
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// The exit code, -1000 - the signal for a killed process, or -1 when it has not ended by the limit
+// (it is then killed).
+int WaitUntil(pid_t pid, Clock::time_point limit) {
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (Clock::now() > limit) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - WTERMSIG(status);
+}
+
+bool LockIsHeld() {
+    for (const auto& entry : std::filesystem::directory_iterator(testenv::TestFolder())) {
+        if (entry.path().filename().string().rfind("VantorCurrentlyRunningMutex", 0) != 0) {
+            continue;
+        }
+        const int fd = open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (!held) {
+            flock(fd, LOCK_UN);
+        }
+        close(fd);
+        if (held) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HasProgram(const char* name) {
+    const char* path = std::getenv("PATH");
+    std::string rest = path != nullptr ? path : "";
+    while (!rest.empty()) {
+        const std::string folder = rest.substr(0, rest.find(':'));
+        if (access((folder + "/" + name).c_str(), X_OK) == 0) {
+            return true;
+        }
+        rest = rest.find(':') == std::string::npos ? "" : rest.substr(rest.find(':') + 1);
+    }
+    return false;
+}
+
+// A virtual X server on a display of its own choice, ready once it has told its number.
+struct VirtualServer {
+    pid_t pid = -1;
+    std::string display;
+
+    bool Start() {
+        int ends[2] = {-1, -1};
+        if (pipe2(ends, O_CLOEXEC) != 0) {
+            return false;
+        }
+        // The server writes its display number into the pipe's writing end, which it keeps.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::vector<std::string> arguments = {"Xvfb", "-displayfd", "3",         "-screen",
+                                              "0",    "640x480x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (std::string& a : arguments) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        const bool started = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(ends[1]);
+        std::string number;
+        char c = 0;
+        while (started && read(ends[0], &c, 1) == 1 && c != '\n') {
+            number += c;
+        }
+        close(ends[0]);
+        display = ":" + number;
+        return started && !number.empty();
+    }
+    void End() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+    }
+};
+
+// The X server ends under the game at moments spread over its start, its logo and the main menu, its
+// music playing on SDL's dummy audio device: every run ends within seconds (the limit only guards
+// against a hang) with code 1 and no sanitizer report, the lock let go, and the next start runs.
+TEST(LostDisplayTest, TheServerEndingUnderThePlayingGameEndsItWithOneAndFreesTheNextStart) {
+    if (!platform::AreTestSwitchesBuiltIn()) {
+        GTEST_SKIP() << "the game notes its first present only where the test switches are built in";
+    }
+    if (!HasProgram("Xvfb")) {
+        GTEST_SKIP() << "no Xvfb";
+    }
+    ASSERT_TRUE(testenv::CopyBuiltSet());
+    const std::string game = CAROMBLE_GAME_BINARY;
+    for (const int delayMs : {0, 150, 400, 800, 1500, 2500}) {
+        SCOPED_TRACE("server ended " + std::to_string(delayMs) + " ms after the first present");
+        VirtualServer server;
+        ASSERT_TRUE(server.Start());
+        const std::string errorPath = (testenv::TestFolder() / "lost.txt").string();
+        const pid_t pid = Spawn({game},
+                                {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                                 "CAROMBLE_WINDOWED=1", "CAROMBLE_NOTE_FIRST_PRESENT=1"},
+                                errorPath);
+        ASSERT_GT(pid, 0);
+        // The first picture shown: the window is up and the start's music plays.
+        const auto startLimit = Clock::now() + std::chrono::seconds(120);  // a hang guard only
+        int status = 0;
+        while (testenv::ReadFile(errorPath).find("first present") == std::string::npos &&
+               waitpid(pid, &status, WNOHANG) == 0 && Clock::now() < startLimit) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const std::string started = testenv::ReadFile(errorPath);
+        if (started.find("first present") == std::string::npos) {
+            kill(pid, SIGKILL);
+            server.End();
+            FAIL() << "the game showed nothing: " << started;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        server.End();
+        const auto ended = Clock::now();
+        const int code = WaitUntil(pid, ended + std::chrono::seconds(60));
+        const std::string report = testenv::ReadFile(errorPath);
+        EXPECT_EQ(code, 1) << report;
+        EXPECT_LT(Clock::now() - ended, std::chrono::seconds(60)) << report;
+        EXPECT_EQ(report.find("Sanitizer"), std::string::npos) << report;
+        EXPECT_EQ(report.find("runtime error"), std::string::npos) << report;
+        EXPECT_FALSE(LockIsHeld());
+        const pid_t next = Spawn({game, "/exit"}, {}, (testenv::TestFolder() / "next.txt").string());
+        ASSERT_GT(next, 0);
+        EXPECT_EQ(WaitUntil(next, Clock::now() + std::chrono::seconds(120)), 0)
+            << testenv::ReadFile(testenv::TestFolder() / "next.txt");
+    }
+}
+
+}  // namespace
