@@ -2,14 +2,20 @@
 #include "platform/LostDisplay.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "platform/BackgroundWriter.h"
+#include "platform/SdlWindow.h"
 #include "platform/SoundOutput.h"
 
 #ifdef CAROMBLE_HAVE_X11
@@ -18,10 +24,68 @@
 
 namespace platform {
 
+namespace {
+
+constexpr char kLostLine[] = "The X display is lost: the game ends.\n";
+
+std::atomic<int> g_connection{-1};
+struct sigaction g_previous[2];
+constexpr int kCrashSignals[2] = {SIGSEGV, SIGBUS};
+
+// Whether the server has closed its end: a peek reads the end of the stream (or a reset). Safe in a
+// signal handler.
+bool ConnectionLost(int connection) {
+    if (connection < 0) {
+        return false;
+    }
+    const int saved = errno;
+    char byte = 0;
+    const ssize_t got = recv(connection, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    const bool lost = got == 0 || (got < 0 && (errno == ECONNRESET || errno == ENOTCONN || errno == EPIPE));
+    errno = saved;
+    return lost;
+}
+
+void OnCrash(int signal, siginfo_t* info, void* context) {
+    if (ConnectionLost(g_connection.load())) {
+        (void)!write(2, kLostLine, sizeof kLostLine - 1);
+        _exit(1);
+    }
+    // Not ours: the previous handler takes this crash. A fault comes again as the instruction runs
+    // again; a signal sent by someone is sent again.
+    for (int i = 0; i < 2; ++i) {
+        if (kCrashSignals[i] == signal) {
+            sigaction(signal, &g_previous[i], nullptr);
+        }
+    }
+    (void)context;
+    if (info == nullptr || info->si_code <= 0) {
+        raise(signal);
+    }
+}
+
+}  // namespace
+
+void EndCrashesAfterLostConnection(int connection) {
+    const bool first = g_connection.exchange(connection) < 0;
+    if (!first) {
+        return;
+    }
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_sigaction = &OnCrash;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < 2; ++i) {
+        sigaction(kCrashSignals[i], &action, &g_previous[i]);
+    }
+}
+
 #ifdef CAROMBLE_HAVE_X11
 namespace {
 
 bool g_installed = false;
+pid_t g_game = 0;  // the process that installed the handler
 std::atomic<bool> g_ending{false};
 thread_local bool t_ending = false;
 
@@ -30,6 +94,11 @@ thread_local bool t_ending = false;
 // for good. The sound stops and the saves land; then the process ends without them, as a fatal error
 // does, with the code Xlib gives.
 int OnLostDisplay(::Display* /*display*/) {
+    if (getpid() != g_game) {
+        // A child forked for a box: its parent's sound and saves are not its to stop or wait for (their
+        // threads do not run here), and the game meets the loss on its own connection.
+        std::_Exit(1);
+    }
     if (g_ending.exchange(true)) {
         // Another connection met the lost server too: the first thread ends the process.
         if (t_ending) {
@@ -42,7 +111,7 @@ int OnLostDisplay(::Display* /*display*/) {
     t_ending = true;
     StopSoundForExit();
     FinishBackgroundSaves();
-    std::fputs("The X display is lost: the game ends.\n", stderr);
+    std::fputs(kLostLine, stderr);
     std::fflush(nullptr);
     std::_Exit(1);
 }
@@ -50,12 +119,18 @@ int OnLostDisplay(::Display* /*display*/) {
 }  // namespace
 
 void EndCleanlyOnLostDisplay() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (g_installed || driver == nullptr || SDL_strcmp(driver, "x11") != 0) {
-        return;
+    // Xlib keeps a handler set before its first connection, so a loss while SDL connects is met too.
+    if (!g_installed) {
+        g_game = getpid();
+        XSetIOErrorHandler(&OnLostDisplay);
+        g_installed = true;
     }
-    XSetIOErrorHandler(&OnLostDisplay);
-    g_installed = true;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_Window* window = GetSdlWindow();
+        window != nullptr && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        EndCrashesAfterLostConnection(ConnectionNumber(info.info.x11.display));
+    }
 }
 #else
 void EndCleanlyOnLostDisplay() {}

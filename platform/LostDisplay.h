@@ -4,10 +4,20 @@
 
 namespace platform {
 
-// Once SDL's video runs on X: when the connection is lost, the sound stops, the saves already handed
-// to the background writer land and the process ends with code 1, running no exit handler or static
-// destructor (Xlib's own handler would exit). No save of the game's own is asked for. Elsewhere, or a
-// second time, it does nothing.
+// From this call on, when an X connection is lost, the sound stops, the saves already handed to the
+// background writer land and the process ends with code 1, running no exit handler or static
+// destructor (Xlib's own handler would exit). No save of the game's own is asked for. Called before
+// SDL's video starts, for the game only (the installer wrapper leaves on a lost display through its
+// exit handlers), and again once the game's window is up: on X, a crash that comes after the
+// window's connection is lost then ends the process the same way (below).
 void EndCleanlyOnLostDisplay();
+
+// Some libraries talk to the display server without checking its replies (the OpenGL driver while it
+// sets up a renderer): the server gone, they crash before Xlib notices. From this call on, a crash
+// (SIGSEGV, SIGBUS) while the connection's socket has reached its end prints the lost display's line
+// and ends the process with code 1; only what is safe in a signal handler runs, so no sound is stopped
+// and no save is waited for. Any other crash reaches the handler that was there before (the
+// sanitizers', the default one), as if this one did not exist.
+void EndCrashesAfterLostConnection(int connection);
 
 }  // namespace platform

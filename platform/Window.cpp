@@ -301,6 +301,7 @@ bool CreateGameWindow(const char* title) {
         SetWindowTitle(title);
         return true;
     }
+    EndCleanlyOnLostDisplay();
     if (!OpenWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultClientWidth, kDefaultClientHeight,
                     SDL_WINDOW_SHOWN)) {
         return false;

@@ -171,28 +171,34 @@ struct VirtualServer {
     }
 };
 
-// The X server ends under the game at moments spread over its start, its logo and the main menu, its
-// music playing on SDL's dummy audio device: every run ends within seconds (the limit only guards
-// against a hang) with code 1 and no sanitizer report, the lock let go, and the next start runs.
-TEST(LostDisplayTest, TheServerEndingUnderThePlayingGameEndsItWithOneAndFreesTheNextStart) {
-    if (!platform::AreTestSwitchesBuiltIn()) {
-        GTEST_SKIP() << "the game notes its first present only where the test switches are built in";
+// What a game did when its server ended under it.
+struct Ending {
+    bool started = false;  // the game was seen running until the server ended
+    int code = 0;
+    bool ended = false;  // within the limit
+    std::string report;  // its standard error
+};
+
+// Starts the game on a server of its own, its music on SDL's dummy audio device, and ends the server
+// `delayMs` after the game's first present (`afterFirstPresent`) or after its start.
+Ending EndServerUnderGame(int delayMs, bool afterFirstPresent) {
+    Ending result;
+    VirtualServer server;
+    if (!server.Start()) {
+        result.report = "no server";
+        return result;
     }
-    if (!HasProgram("Xvfb")) {
-        GTEST_SKIP() << "no Xvfb";
+    const std::string errorPath = (testenv::TestFolder() / "lost.txt").string();
+    const pid_t pid = Spawn({CAROMBLE_GAME_BINARY},
+                            {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                             "CAROMBLE_WINDOWED=1", "CAROMBLE_NOTE_FIRST_PRESENT=1"},
+                            errorPath);
+    if (pid <= 0) {
+        server.End();
+        result.report = "not started";
+        return result;
     }
-    ASSERT_TRUE(testenv::CopyBuiltSet());
-    const std::string game = CAROMBLE_GAME_BINARY;
-    for (const int delayMs : {0, 150, 400, 800, 1500, 2500}) {
-        SCOPED_TRACE("server ended " + std::to_string(delayMs) + " ms after the first present");
-        VirtualServer server;
-        ASSERT_TRUE(server.Start());
-        const std::string errorPath = (testenv::TestFolder() / "lost.txt").string();
-        const pid_t pid = Spawn({game},
-                                {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
-                                 "CAROMBLE_WINDOWED=1", "CAROMBLE_NOTE_FIRST_PRESENT=1"},
-                                errorPath);
-        ASSERT_GT(pid, 0);
+    if (afterFirstPresent) {
         // The first picture shown: the window is up and the start's music plays.
         const auto startLimit = Clock::now() + std::chrono::seconds(120);  // a hang guard only
         int status = 0;
@@ -200,27 +206,83 @@ TEST(LostDisplayTest, TheServerEndingUnderThePlayingGameEndsItWithOneAndFreesThe
                waitpid(pid, &status, WNOHANG) == 0 && Clock::now() < startLimit) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        const std::string started = testenv::ReadFile(errorPath);
-        if (started.find("first present") == std::string::npos) {
+        if (testenv::ReadFile(errorPath).find("first present") == std::string::npos) {
             kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
             server.End();
-            FAIL() << "the game showed nothing: " << started;
+            result.report = testenv::ReadFile(errorPath);
+            return result;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-        server.End();
-        const auto ended = Clock::now();
-        const int code = WaitUntil(pid, ended + std::chrono::seconds(60));
-        const std::string report = testenv::ReadFile(errorPath);
-        EXPECT_EQ(code, 1) << report;
-        EXPECT_LT(Clock::now() - ended, std::chrono::seconds(60)) << report;
-        EXPECT_EQ(report.find("Sanitizer"), std::string::npos) << report;
-        EXPECT_EQ(report.find("runtime error"), std::string::npos) << report;
-        EXPECT_FALSE(LockIsHeld());
-        const pid_t next = Spawn({game, "/exit"}, {}, (testenv::TestFolder() / "next.txt").string());
-        ASSERT_GT(next, 0);
-        EXPECT_EQ(WaitUntil(next, Clock::now() + std::chrono::seconds(120)), 0)
-            << testenv::ReadFile(testenv::TestFolder() / "next.txt");
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    result.started = waitpid(pid, nullptr, WNOHANG) == 0;
+    server.End();
+    const auto ended = Clock::now();
+    result.code = WaitUntil(pid, ended + std::chrono::seconds(60));
+    result.ended = Clock::now() - ended < std::chrono::seconds(60);
+    result.report = testenv::ReadFile(errorPath);
+    return result;
+}
+
+void ExpectNoSanitizerReport(const std::string& report) {
+    EXPECT_EQ(report.find("Sanitizer"), std::string::npos) << report;
+    EXPECT_EQ(report.find("runtime error"), std::string::npos) << report;
+}
+
+void ExpectTheNextStartRuns() {
+    EXPECT_FALSE(LockIsHeld());
+    const pid_t next = Spawn({CAROMBLE_GAME_BINARY, "/exit"}, {}, (testenv::TestFolder() / "next.txt").string());
+    ASSERT_GT(next, 0);
+    EXPECT_EQ(WaitUntil(next, Clock::now() + std::chrono::seconds(120)), 0)
+        << testenv::ReadFile(testenv::TestFolder() / "next.txt");
+}
+
+bool CanRunOnVirtualServer() { return platform::AreTestSwitchesBuiltIn() && HasProgram("Xvfb"); }
+
+// The X server ends under the game at moments spread over its logo and the main menu, its music
+// playing: every run ends within seconds (the limit only guards against a hang) with code 1 and no
+// sanitizer report, the lock let go, and the next start runs.
+TEST(LostDisplayTest, TheServerEndingUnderThePlayingGameEndsItWithOneAndFreesTheNextStart) {
+    if (!CanRunOnVirtualServer()) {
+        GTEST_SKIP() << "needs Xvfb and the test switches (the game notes its first present only with them)";
+    }
+    ASSERT_TRUE(testenv::CopyBuiltSet());
+    for (const int delayMs : {0, 150, 400, 800, 1500, 2500}) {
+        SCOPED_TRACE("server ended " + std::to_string(delayMs) + " ms after the first present");
+        const Ending ending = EndServerUnderGame(delayMs, true);
+        ASSERT_TRUE(ending.started) << "the game showed nothing: " << ending.report;
+        EXPECT_EQ(ending.code, 1) << ending.report;
+        EXPECT_TRUE(ending.ended) << ending.report;
+        ExpectNoSanitizerReport(ending.report);
+        ExpectTheNextStartRuns();
+    }
+}
+
+// The server ends while the game starts: while SDL connects, while the window is made, while the
+// graphics driver sets up its renderer (which reads the server's replies unchecked and crashes once
+// they stop). The game ends within seconds, never by a crash: with code 1 (the display lost) or,
+// before its window could be made, -1 after "Can't allocate my window"; the lock goes with it. Where
+// each moment falls depends on the machine; the runs stop once the game has shown its first picture.
+TEST(LostDisplayTest, TheServerEndingWhileTheGameStartsEndsItWithoutACrash) {
+    if (!CanRunOnVirtualServer()) {
+        GTEST_SKIP() << "needs Xvfb and the test switches";
+    }
+    ASSERT_TRUE(testenv::CopyBuiltSet());
+    for (int delayMs = 40; delayMs <= 1560; delayMs += 80) {
+        SCOPED_TRACE("server ended " + std::to_string(delayMs) + " ms after the start");
+        const Ending ending = EndServerUnderGame(delayMs, false);
+        if (!ending.started) {
+            FAIL() << "the game ended before its server did: " << ending.report;
+        }
+        EXPECT_TRUE(ending.code == 1 || ending.code == 255) << ending.code << "\n" << ending.report;
+        EXPECT_TRUE(ending.ended) << ending.report;
+        ExpectNoSanitizerReport(ending.report);
+        EXPECT_FALSE(LockIsHeld());
+        if (ending.report.find("first present") != std::string::npos) {
+            break;
+        }
+    }
+    ExpectTheNextStartRuns();
 }
 
 }  // namespace
