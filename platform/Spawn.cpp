@@ -29,8 +29,10 @@ struct ProcessEntry {
 };
 
 std::mutex g_mutex;
-std::map<ProcessHandle, ProcessEntry> g_processes;
-std::vector<pid_t> g_unwatched;  // children nobody holds a handle to
+// Never destroyed: a thread still waiting for its process while another thread's exit runs the
+// static destructors must find the tables whole.
+std::map<ProcessHandle, ProcessEntry>& g_processes = *new std::map<ProcessHandle, ProcessEntry>();
+std::vector<pid_t>& g_unwatched = *new std::vector<pid_t>();  // children nobody holds a handle to
 ProcessHandle g_nextHandle = 1;
 
 int DecodeStatus(int status) {

@@ -10,16 +10,14 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/TestSwitches.h"
 #include "tests/support/BuiltSet.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
-
-extern char** environ;
 
 namespace {
 
@@ -30,38 +28,12 @@ struct GameRun {
 
 // Standard error goes to the file, or to the descriptor given.
 GameRun Start(const std::vector<std::string>& arguments, const std::string& errorFile, int errorTo = -1) {
-    std::vector<char*> argv;
-    std::string program = CAROMBLE_GAME_BINARY;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = arguments;
-    for (std::string& a : copies) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    std::string errorPath = (testenv::TestFolder() / errorFile).string();
-    if (errorTo >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, errorTo, 2);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    }
-    // The game keeps a signal ignored that it was started with ignored: it starts as from a terminal,
-    // whatever runs the tests.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        sigaddset(&defaults, signal);
-    }
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    std::vector<std::string> argv = {CAROMBLE_GAME_BINARY};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
     GameRun run;
-    run.errorPath = errorPath;
-    EXPECT_EQ(posix_spawn(&run.pid, program.c_str(), &actions, &attributes, argv.data(), environ), 0);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+    run.errorPath = (testenv::TestFolder() / errorFile).string();
+    run.pid = testenv::StartChildProcess(argv, {}, {.file = run.errorPath, .descriptor = errorTo});
+    EXPECT_GT(run.pid, 0) << "cannot start " << argv[0];
     return run;
 }
 

@@ -17,6 +17,7 @@
 
 #include "platform/TestSwitches.h"
 #include "tests/support/BuiltSet.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
 
 extern char** environ;
@@ -24,60 +25,6 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Starts the program with the arguments and the environment's changes; standard error and standard
-// output to the files given ("" keeps them).
-pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& changes,
-            const std::string& errorPath, int outTo = -1) {
-    std::vector<std::string> copies = arguments;
-    std::vector<char*> argv;
-    for (std::string& a : copies) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> environment = changes;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        const std::string name = text.substr(0, text.find('=') + 1);
-        bool changed = false;
-        for (const std::string& change : changes) {
-            changed = changed || change.rfind(name, 0) == 0;
-        }
-        if (!changed) {
-            environment.push_back(text);
-        }
-    }
-    std::vector<char*> envp;
-    for (std::string& e : environment) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!errorPath.empty()) {
-        posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    }
-    if (outTo >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, outTo, 1);
-    }
-    // Started as from a terminal, whatever runs the tests.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        sigaddset(&defaults, signal);
-    }
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) {
-        pid = -1;
-    }
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
 
 // The exit code, -1000 - the signal for a killed process, or -1 when it has not ended by the limit
 // (it is then killed).
@@ -189,10 +136,11 @@ Ending EndServerUnderGame(int delayMs, bool afterFirstPresent) {
         return result;
     }
     const std::string errorPath = (testenv::TestFolder() / "lost.txt").string();
-    const pid_t pid = Spawn({CAROMBLE_GAME_BINARY},
-                            {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
-                             "CAROMBLE_WINDOWED=1", "CAROMBLE_NOTE_FIRST_PRESENT=1"},
-                            errorPath);
+    const pid_t pid =
+        testenv::StartChildProcess({CAROMBLE_GAME_BINARY},
+                                   {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                                    "CAROMBLE_WINDOWED=1", "CAROMBLE_NOTE_FIRST_PRESENT=1"},
+                                   {.file = errorPath});
     if (pid <= 0) {
         server.End();
         result.report = "not started";
@@ -231,7 +179,8 @@ void ExpectNoSanitizerReport(const std::string& report) {
 
 void ExpectTheNextStartRuns() {
     EXPECT_FALSE(LockIsHeld());
-    const pid_t next = Spawn({CAROMBLE_GAME_BINARY, "/exit"}, {}, (testenv::TestFolder() / "next.txt").string());
+    const pid_t next = testenv::StartChildProcess({CAROMBLE_GAME_BINARY, "/exit"}, {},
+                                                  {.file = (testenv::TestFolder() / "next.txt").string()});
     ASSERT_GT(next, 0);
     EXPECT_EQ(WaitUntil(next, Clock::now() + std::chrono::seconds(120)), 0)
         << testenv::ReadFile(testenv::TestFolder() / "next.txt");

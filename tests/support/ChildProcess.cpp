@@ -1,8 +1,11 @@
 #include "tests/support/ChildProcess.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <utility>
 
 namespace testenv {
@@ -28,6 +31,38 @@ ChildStrings ChildEnvironment(const std::vector<std::string>& variables,
         }
     }
     return ChildStrings(std::move(all));
+}
+
+pid_t StartChildProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& variables,
+                        const ChildErrors& errors) {
+    if (arguments.empty()) {
+        return -1;
+    }
+    ChildStrings argv(arguments);
+    ChildStrings env = ChildEnvironment(variables, [](std::string_view) { return false; });
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (errors.descriptor >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, errors.descriptor, 2);
+    } else if (!errors.file.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 2, errors.file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&defaults, signal);
+    }
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv.Get()[0], &actions, &attributes, argv.Get(), env.Get()) != 0) {
+        pid = -1;
+    }
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
 }
 
 }  // namespace testenv

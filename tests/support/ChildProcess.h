@@ -1,5 +1,8 @@
-// The argument and environment vectors of the built programs the tests start as child processes.
+// The built programs the tests start as child processes: their argument and environment vectors, and
+// a start as from a terminal.
 #pragma once
+
+#include <sys/types.h>
 
 #include <functional>
 #include <string>
@@ -28,5 +31,19 @@ private:
 // leaveOut names.
 ChildStrings ChildEnvironment(const std::vector<std::string>& variables,
                               const std::function<bool(std::string_view entry)>& leaveOut);
+
+// Where a started child's standard error goes: a file, made afresh, or a descriptor of ours; with
+// neither it is ours.
+struct ChildErrors {
+    std::string file;
+    int descriptor = -1;
+};
+
+// Starts arguments[0] (looked up on PATH when it holds no "/") with the variables over the inherited
+// environment, as from a terminal: SIGINT, SIGTERM and SIGHUP at their default actions, whatever runs
+// the tests (the programs keep a signal ignored that they were started with ignored). The process
+// id, or -1 when it could not start.
+pid_t StartChildProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& variables,
+                        const ChildErrors& errors);
 
 }  // namespace testenv

@@ -8,10 +8,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/Clock.h"
@@ -118,13 +120,50 @@ TEST_F(InstallerCopyTest, ATerminationRequestStartsNothing) {
     ExpectNothingLeft();
 }
 
+// The thread that waits for the installer while another thread exits; 0 outside that test.
+std::atomic<pid_t> g_waitingThread{0};
+
+// How many times the thread has gone to sleep of its own accord; -1 when that cannot be read.
+long TimesAsleep(pid_t thread) {
+    const std::string path = "/proc/self/task/" + std::to_string(thread) + "/status";
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    char text[4096] = {};
+    const ssize_t got = read(fd, text, sizeof text - 1);
+    close(fd);
+    const char* field = got > 0 ? std::strstr(text, "voluntary_ctxt_switches:") : nullptr;
+    return field != nullptr ? std::strtol(field + std::strlen("voluntary_ctxt_switches:"), nullptr, 10) : -1;
+}
+
+// Runs after every static destructor: holds that exit until the waiting thread has woken and looked
+// at its installer once more, on what the exit has destroyed by then. The limit only guards against
+// a hang.
+void HoldTheExitForAnotherLook() {
+    const pid_t waiting = g_waitingThread.load();
+    const long start = waiting != 0 ? TimesAsleep(waiting) : -1;
+    if (start < 0) {
+        return;
+    }
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // Two sleeps more: one whole look lies between them.
+    while (TimesAsleep(waiting) < start + 2 && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// Registered before any static object is made, so that it runs after they are all destroyed.
+__attribute__((constructor(101))) void RegisterTheHold() { std::atexit(HoldTheExitForAnotherLook); }
+
 // A lost display ends the process through exit on the way: the exit handler takes the copy away.
 // The installer lives until the test ends it, so the run is still waiting when the exit comes and
-// nothing else ends the process meanwhile.
+// nothing else ends the process meanwhile; it keeps waiting while the exit runs.
 TEST_F(InstallerCopyTest, ExitingOnTheWayLeavesNoCopy) {
     Wrap("#!/bin/sh\necho $$ > installer-pid\n: > installer-started\nexec sleep 600 </dev/null >/dev/null 2>&1\n");
     EXPECT_EXIT(
         {
+            g_waitingThread = gettid();
             std::thread([this] {
                 while (!fs::exists(folder / "installer-started")) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
