@@ -1,4 +1,5 @@
-// Xlib's I/O error handler: the one call that comes when the display is lost, just before the exit.
+// The end of the game on a lost display: Xlib's I/O error handler, and a crash handler for the libraries
+// that meet the loss before Xlib does.
 #include "platform/LostDisplay.h"
 
 #include <SDL.h>
