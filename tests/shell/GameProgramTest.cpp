@@ -10,7 +10,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,28 +40,6 @@ int Wait(const GameRun& run) {
     int status = 0;
     waitpid(run.pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - WTERMSIG(status);
-}
-
-bool LockIsHeld() {
-    for (const auto& entry : std::filesystem::directory_iterator(testenv::TestFolder())) {
-        std::string name = entry.path().filename().string();
-        if (name.rfind("VantorCurrentlyRunningMutex", 0) != 0) {
-            continue;
-        }
-        int fd = open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            continue;
-        }
-        bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
-        if (!held) {
-            flock(fd, LOCK_UN);
-        }
-        close(fd);
-        if (held) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // The program shows its logo and splash from the sample content.
@@ -130,7 +107,7 @@ TEST(GameProgramTest, SecondCopyIsRefusedWhileTheFirstRuns) {
     // However long a busy machine takes to start it, the first copy either takes the lock or ends.
     bool held = false;
     int status = 0;
-    while (!(held = LockIsHeld()) && waitpid(first.pid, &status, WNOHANG) == 0) {
+    while (!(held = testenv::GameLockIsHeld()) && waitpid(first.pid, &status, WNOHANG) == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(held) << "the first copy ended first: " << testenv::ReadFile(first.errorPath);
@@ -150,7 +127,7 @@ TEST(GameProgramTest, SecondCopyIsRefusedWhileTheFirstRuns) {
 // Waits until the first copy holds its lock, or has ended.
 bool WaitForTheLock(const GameRun& run) {
     int status = 0;
-    while (!LockIsHeld()) {
+    while (!testenv::GameLockIsHeld()) {
         if (waitpid(run.pid, &status, WNOHANG) != 0) {
             return false;
         }

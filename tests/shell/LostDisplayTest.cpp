@@ -11,7 +11,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,27 +38,6 @@ int WaitUntil(pid_t pid, Clock::time_point limit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - WTERMSIG(status);
-}
-
-bool LockIsHeld() {
-    for (const auto& entry : std::filesystem::directory_iterator(testenv::TestFolder())) {
-        if (entry.path().filename().string().rfind("VantorCurrentlyRunningMutex", 0) != 0) {
-            continue;
-        }
-        const int fd = open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            continue;
-        }
-        const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
-        if (!held) {
-            flock(fd, LOCK_UN);
-        }
-        close(fd);
-        if (held) {
-            return true;
-        }
-    }
-    return false;
 }
 
 bool HasProgram(const char* name) {
@@ -178,7 +156,7 @@ void ExpectNoSanitizerReport(const std::string& report) {
 }
 
 void ExpectTheNextStartRuns() {
-    EXPECT_FALSE(LockIsHeld());
+    EXPECT_FALSE(testenv::GameLockIsHeld());
     const pid_t next = testenv::StartChildProcess({CAROMBLE_GAME_BINARY, "/exit"}, {},
                                                   {.file = (testenv::TestFolder() / "next.txt").string()});
     ASSERT_GT(next, 0);
@@ -226,7 +204,7 @@ TEST(LostDisplayTest, TheServerEndingWhileTheGameStartsEndsItWithoutACrash) {
         EXPECT_TRUE(ending.code == 1 || ending.code == 255) << ending.code << "\n" << ending.report;
         EXPECT_TRUE(ending.ended) << ending.report;
         ExpectNoSanitizerReport(ending.report);
-        EXPECT_FALSE(LockIsHeld());
+        EXPECT_FALSE(testenv::GameLockIsHeld());
         if (ending.report.find("first present") != std::string::npos) {
             break;
         }

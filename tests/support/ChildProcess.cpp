@@ -2,11 +2,15 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <utility>
+
+#include "tests/support/TestEnvironment.h"
 
 namespace testenv {
 
@@ -63,6 +67,27 @@ pid_t StartChildProcess(const std::vector<std::string>& arguments, const std::ve
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return pid;
+}
+
+bool GameLockIsHeld() {
+    for (const auto& entry : std::filesystem::directory_iterator(TestFolder())) {
+        if (entry.path().filename().string().rfind("VantorCurrentlyRunningMutex", 0) != 0) {
+            continue;
+        }
+        const int fd = open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (!held) {
+            flock(fd, LOCK_UN);
+        }
+        close(fd);
+        if (held) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace testenv

@@ -46,4 +46,8 @@ struct ChildErrors {
 pid_t StartChildProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& variables,
                         const ChildErrors& errors);
 
+// Whether a game started in the test folder holds its single-instance lock (a file there whose lock
+// this process cannot take).
+bool GameLockIsHeld();
+
 }  // namespace testenv
