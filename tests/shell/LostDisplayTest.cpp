@@ -9,8 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,83 +16,12 @@
 #include "tests/support/BuiltSet.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
-
-extern char** environ;
+#include "tests/support/VirtualXServer.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// The exit code, -1000 - the signal for a killed process, or -1 when it has not ended by the limit
-// (it is then killed).
-int WaitUntil(pid_t pid, Clock::time_point limit) {
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (Clock::now() > limit) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - WTERMSIG(status);
-}
-
-bool HasProgram(const char* name) {
-    const char* path = std::getenv("PATH");
-    std::string rest = path != nullptr ? path : "";
-    while (!rest.empty()) {
-        const std::string folder = rest.substr(0, rest.find(':'));
-        if (access((folder + "/" + name).c_str(), X_OK) == 0) {
-            return true;
-        }
-        rest = rest.find(':') == std::string::npos ? "" : rest.substr(rest.find(':') + 1);
-    }
-    return false;
-}
-
-// A virtual X server on a display of its own choice, ready once it has told its number.
-struct VirtualServer {
-    pid_t pid = -1;
-    std::string display;
-
-    bool Start() {
-        int ends[2] = {-1, -1};
-        if (pipe2(ends, O_CLOEXEC) != 0) {
-            return false;
-        }
-        // The server writes its display number into the pipe's writing end, which it keeps.
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> arguments = {"Xvfb", "-displayfd", "3",         "-screen",
-                                              "0",    "640x480x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (std::string& a : arguments) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        const bool started = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(ends[1]);
-        std::string number;
-        char c = 0;
-        while (started && read(ends[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        close(ends[0]);
-        display = ":" + number;
-        return started && !number.empty();
-    }
-    void End() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            pid = -1;
-        }
-    }
-};
+using Clock = testenv::SteadyClock;
+using testenv::HasProgram;
 
 // What a game did when its server ended under it.
 struct Ending {
@@ -108,7 +35,7 @@ struct Ending {
 // `delayMs` after the game's first present (`afterFirstPresent`) or after its start.
 Ending EndServerUnderGame(int delayMs, bool afterFirstPresent) {
     Ending result;
-    VirtualServer server;
+    testenv::VirtualXServer server;
     if (!server.Start()) {
         result.report = "no server";
         return result;
@@ -144,7 +71,7 @@ Ending EndServerUnderGame(int delayMs, bool afterFirstPresent) {
     result.started = waitpid(pid, nullptr, WNOHANG) == 0;
     server.End();
     const auto ended = Clock::now();
-    result.code = WaitUntil(pid, ended + std::chrono::seconds(60));
+    result.code = testenv::WaitForChildUntil(pid, ended + std::chrono::seconds(60));
     result.ended = Clock::now() - ended < std::chrono::seconds(60);
     result.report = testenv::ReadFile(errorPath);
     return result;
@@ -160,7 +87,7 @@ void ExpectTheNextStartRuns() {
     const pid_t next = testenv::StartChildProcess({CAROMBLE_GAME_BINARY, "/exit"}, {},
                                                   {.file = (testenv::TestFolder() / "next.txt").string()});
     ASSERT_GT(next, 0);
-    EXPECT_EQ(WaitUntil(next, Clock::now() + std::chrono::seconds(120)), 0)
+    EXPECT_EQ(testenv::WaitForChildUntil(next, Clock::now() + std::chrono::seconds(120)), 0)
         << testenv::ReadFile(testenv::TestFolder() / "next.txt");
 }
 
