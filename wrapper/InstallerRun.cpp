@@ -197,8 +197,14 @@ bool CopyInto(const std::string& base, CZipLiteArchive& archive, const char* ent
     CRuntimeRandom random(GetTickCount32());
     const CString name = MakeInstallerCopyName(entryName, random.Next() % kCopyNumberModulus);
     const std::string path = copy.PathInFolder(name);
+    errno = 0;
     if (!archive.CopyEntryToFile(entryName, path.c_str(), ReportCopyProgress)) {
         *why = "the installer could not be written whole to " + base + " (the disk may be full)";
+        // Some file systems take names shorter than 255 bytes, and a deep folder may pass the longest path.
+        if (errno == ENAMETOOLONG) {
+            *why = "the name of the installer's copy (" + std::to_string(name.GetLength()) +
+                   " characters, a few more while it is written) is too long for " + base;
+        }
         copy.Remove();
         return false;
     }
