@@ -31,6 +31,15 @@ namespace {
 constexpr const char* kInstallerSuffix = ".exe";
 constexpr uint32_t kSuffixLength = 4;
 constexpr int kCopyNumberModulus = 100000;
+// A file name's bytes at most, on the file systems Linux is installed on.
+constexpr uint32_t kMaxFileNameLength = 255;
+// What the copy's temporary name adds while it is written ("<name>.tmp<pid>-<n>", see
+// platform::FileReplacement): a process number has at most 7 digits (Linux's limit is 2^22), and the
+// handful of files a wrapper's run saves keeps the count to 4.
+constexpr uint32_t kTemporaryEndingLength = 4 + 7 + 1 + 4;
+
+constexpr uint32_t DigitsOf(uint32_t n) { return n < 10 ? 1 : 1 + DigitsOf(n / 10); }
+
 constexpr uint32_t kWaitPollMilliseconds = 100;
 // How long an installer asked to end may take to end (to roll back what it did) before its file goes.
 constexpr uint32_t kStopWaitMilliseconds = 10000;
@@ -188,8 +197,14 @@ bool CopyInto(const std::string& base, CZipLiteArchive& archive, const char* ent
     CRuntimeRandom random(GetTickCount32());
     const CString name = MakeInstallerCopyName(entryName, random.Next() % kCopyNumberModulus);
     const std::string path = copy.PathInFolder(name);
+    errno = 0;
     if (!archive.CopyEntryToFile(entryName, path.c_str(), ReportCopyProgress)) {
         *why = "the installer could not be written whole to " + base + " (the disk may be full)";
+        // Some file systems take names shorter than 255 bytes, and a deep folder may pass the longest path.
+        if (errno == ENAMETOOLONG) {
+            *why = "the name of the installer's copy (" + std::to_string(name.GetLength()) +
+                   " characters, a few more while it is written) is too long for " + base;
+        }
         copy.Remove();
         return false;
     }
@@ -227,6 +242,10 @@ CString MakeInstallerCopyName(const char* entryName, int number) {
     const uint32_t stem = length > kSuffixLength ? length - kSuffixLength : 0;
     const std::string name = std::string(entryName, stem) + std::to_string(number) + (entryName + stem);
     return CString(name.c_str());
+}
+
+uint32_t GetMaxInstallerNameLength() {
+    return kMaxFileNameLength - DigitsOf(kCopyNumberModulus - 1) - kTemporaryEndingLength;
 }
 
 InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CWrapperSettings& settings,

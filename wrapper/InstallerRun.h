@@ -2,6 +2,8 @@
 // the wrapper's command line as its one argument, waited for, and removed with its folder.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/String.h"
 
 class CZipLiteArchive;
@@ -17,6 +19,11 @@ bool IsPlainEntryName(const char* name);
 
 // The copy's file name: the entry's name with the number inserted before its last four characters.
 CString MakeInstallerCopyName(const char* entryName, int number);
+
+// The longest installer entry name, in bytes, that a copy can be made of: the copy's name (a number
+// of up to five digits inserted) and the temporary name it is written under beside it (".tmp", a
+// process number and a count) must still be a file name. make-wrapper refuses longer names too.
+uint32_t GetMaxInstallerNameLength();
 
 enum class InstallerResult {
     Finished,

@@ -138,12 +138,22 @@ const char* RunFromArchive(CZipLiteArchive& archive, CZipLiteEntryList& entries,
         return "Didn't find any files in wrapper.";
     }
     // The directory alone refuses a package without an installer, or with one whose name cannot be a
-    // file name (a package other tools made, or a tampered one with valid checks).
+    // file name or is too long for the copy's (a package other tools made, or a tampered one with
+    // valid checks).
     CString installer;
     if (!FindInstallerEntry(entries, &installer)) {
         return "Didn't find an installer exe file.";
     }
     if (!IsPlainEntryName(installer.GetText())) {
+        return "Couldn't copy out the exe file.";
+    }
+    if (installer.GetLength() > GetMaxInstallerNameLength()) {
+        // The package is whole and would fail the same way again: the name is to blame, not the download.
+        reason->Format(
+            "The installer's name in this file is %u characters long: too long for the name of the copy "
+            "it runs from, which allows at most %u.\n\nPlease ask the file's distributor for one whose "
+            "installer has a shorter name.",
+            installer.GetLength(), GetMaxInstallerNameLength());
         return "Couldn't copy out the exe file.";
     }
     // Nothing is stored, copied or run before every entry has been read through against its check,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -109,6 +110,32 @@ TEST_F(InstallerCopyTest, AFullDiskRunsNothingAndSaysSo) {
         EXPECT_FALSE(fs::exists(folder / "run-record.txt"));
         ExpectNothingLeft();
     }
+}
+
+// A name the file system at the copy cannot take (shorter names there, or a path past the longest) is
+// said as such, not blamed on a full disk. Here the temporary folder lies so deep that the copy's
+// run folder fits and the copy's path does not.
+TEST_F(InstallerCopyTest, ACopyNameTooLongForItsFolderIsSaidAsSuch) {
+    const std::string name = std::string(196, 's') + ".exe";
+    const std::string path =
+        testenv::WriteFile("wrapped", ziplite::BuildWrapped("program", {{name, kRecordFolder}})).string();
+    ASSERT_TRUE(archive.Open(path.c_str()));
+    fs::path deep = folder / "tmp";
+    constexpr size_t kDeepPath = 3950;  // the longest path is 4095 bytes
+    while (deep.string().size() < kDeepPath) {
+        deep /= std::string(std::min<size_t>(200, kDeepPath - deep.string().size()), 'd');
+    }
+    fs::create_directories(deep);
+    setenv("TMPDIR", deep.c_str(), 1);
+    unsetenv("XDG_RUNTIME_DIR");
+    CString reason;
+    EXPECT_EQ(RunInstaller(archive, name.c_str(), WrapperSettings(), &reason), InstallerResult::CopyFailed);
+    const std::string text = reason.GetText();
+    EXPECT_NE(text.find("The name of the installer's copy (20"), std::string::npos) << text;
+    EXPECT_NE(text.find("is too long for " + platform::GetPrivateTempFolder()), std::string::npos) << text;
+    EXPECT_EQ(text.find("disk may be full"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(folder / "run-record.txt"));
+    ExpectNothingLeft();
 }
 
 TEST_F(InstallerCopyTest, ATerminationRequestStartsNothing) {

@@ -16,6 +16,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/wrapper/WrapperProgramRun.h"
 #include "tests/wrapper/WrapperTestSupport.h"
+#include "wrapper/InstallerRun.h"
 #include "wrapper/WrapperStart.h"
 #include "wrapper/ZipLiteChecks.h"
 
@@ -210,6 +211,65 @@ TEST_F(WrapperChecksTest, APackageWithoutARunnableInstallerEntryChangesNothing) 
         EXPECT_FALSE(InstallerRan());
         EXPECT_FALSE(AnyCopyLeft());
         EXPECT_NE(RunWrapped(bytes, {"/i"}).errors.find(kProgramCheckedLine), std::string::npos);
+    }
+}
+
+// An installer name too long for the copy's name (a package another tool or a tamperer made, with
+// valid checks) is refused with its reason before anything is stored or made: no partner values, no
+// partner folder, no run folder in either place. make-wrapper refuses exactly the same names.
+TEST_F(WrapperChecksTest, AnInstallerNameTooLongForTheCopyIsRefusedBeforeAnyEffect) {
+    const std::string program = testenv::ReadFile(PARCELO_BINARY);
+    const std::string installer = testenv::ReadFile(RECORDING_INSTALLER);
+    const uint32_t limit = GetMaxInstallerNameLength();
+    ASSERT_EQ(limit, 234u);  // 255 less a copy number of up to 5 digits and a temporary ending of 16
+    fs::create_directories(folder / "runtime");
+    fs::permissions(folder / "runtime", fs::perms::owner_all);
+    // Whether the folder holds a run folder at any depth.
+    const auto runFolderIn = [](const fs::path& place) {
+        for (const auto& entry : fs::recursive_directory_iterator(place)) {
+            if (entry.path().filename().string().rfind("run-", 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const uint32_t length : {limit - 1, limit, limit + 1, 240u, 250u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(length - 4, 'n') + ".exe";
+        const bool fits = length <= limit;
+        const std::string bytes = ziplite::BuildCheckedWrapped(
+            program, {{"Channel.dat", "partner data"},
+                      {"settings.txt", wrappertest::Settings({"APPLICATION_ID=2", "CHANNEL_ID=4", "SPLASH_TIME=0"})},
+                      {name, installer}});
+        const ProgramRun run = RunWrapped(bytes, {"/verysilent"});
+        EXPECT_EQ(run.exitCode, 0);
+        if (fits) {
+            EXPECT_TRUE(run.errors.empty()) << run.errors;
+        } else {
+            EXPECT_NE(
+                run.errors.find("Error: Couldn't copy out the exe file.\n\nThe installer's name in this file is " +
+                                std::to_string(length) + " characters long"),
+                std::string::npos)
+                << run.errors;
+            EXPECT_NE(run.errors.find("which allows at most 234"), std::string::npos) << run.errors;
+            EXPECT_EQ(run.errors.find("corrupted"), std::string::npos) << run.errors;
+        }
+        EXPECT_EQ(PartnerStored(), fits);
+        EXPECT_EQ(AnyPartnerFolder(), fits);
+        EXPECT_EQ(InstallerRan(), fits);
+        EXPECT_FALSE(AnyCopyLeft());
+        EXPECT_FALSE(runFolderIn(folder / "tmp"));
+        EXPECT_TRUE(fs::is_empty(folder / "runtime"));
+
+        fs::remove_all(folder / "package");
+        fs::create_directories(folder / "package");
+        fs::copy_file(RECORDING_INSTALLER, folder / "package" / name);
+        fs::remove(folder / "out");
+        const ProgramRun made = RunProgram(
+            {MAKE_WRAPPER_BINARY, PARCELO_BINARY, (folder / "package").string(), "-o", (folder / "out").string()});
+        EXPECT_EQ(made.exitCode, fits ? 0 : 1) << made.errors;
+        EXPECT_EQ(made.errors.find("keep it to 234 characters") != std::string::npos, !fits) << made.errors;
+        EXPECT_EQ(fs::exists(folder / "out"), fits);
     }
 }
 

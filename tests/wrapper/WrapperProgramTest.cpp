@@ -27,6 +27,7 @@
 #include "tests/wrapper/WrapperProgramRun.h"
 #include "tests/wrapper/WrapperTestSupport.h"
 #include "tools/make-wrapper/PackageCheck.h"
+#include "wrapper/InstallerRun.h"
 #include "wrapper/SplashImages.h"
 #include "wrapper/ZipLiteFormat.h"
 
@@ -879,7 +880,7 @@ TEST_F(WrapperProgramTest, TheToolRefusesPackagesTheWrapperCannotRun) {
         {"an installer name with no room for the copy's",
          [](WrapperProgramTest& t) {
              fs::rename(t.folder / "package" / "Setup.exe",
-                        t.folder / "package" / (std::string(ziplite::kMaxInstallerNameLength - 3, 'n') + ".exe"));
+                        t.folder / "package" / (std::string(GetMaxInstallerNameLength() - 3, 'n') + ".exe"));
          },
          "keep it to 234 characters"},
         // The size is refused before any byte is read: the script's carriage return is never seen.

@@ -362,11 +362,12 @@ bool CheckInstaller(const std::string& folder, const std::vector<PackageFile>& f
     if (!IsPlainEntryName(name.c_str())) {
         return Fail(error, "the installer's name cannot be a file name: " + name);
     }
-    if (name.size() > kMaxInstallerNameLength) {
+    // The wrapper refuses the same names, before it does anything.
+    if (name.size() > GetMaxInstallerNameLength()) {
         return Fail(error, "the installer's name is " + std::to_string(name.size()) +
                                " characters long: the wrapper's copy of it (with a number and a temporary "
                                "ending) would be longer than a file name may be; keep it to " +
-                               std::to_string(kMaxInstallerNameLength) + " characters");
+                               std::to_string(GetMaxInstallerNameLength()) + " characters");
     }
     if (Find(files, name.c_str())->size == 0) {
         return Fail(error, "the installer " + name + " is empty");

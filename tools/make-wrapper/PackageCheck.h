@@ -31,10 +31,6 @@ struct PackageReport {
     std::vector<std::string> warnings;
 };
 
-// The longest installer name whose copy name (a number of up to five digits inserted) and the copy's
-// temporary name beside it (".tmp", a process number and a count) still make a file name.
-inline constexpr size_t kMaxInstallerNameLength = 255 - 5 - 16;
-
 // The program must be an unwrapped Linux build of the wrapper (not make-wrapper, which carries the
 // wrapper's readers too); warns of a build with sanitizers or with its symbols. False with the reason.
 bool CheckWrapperProgram(const std::string& program, ProgramTarget* target, std::vector<std::string>* warnings,
