@@ -511,6 +511,52 @@ TEST(ContentBuilderTest, ScoreBoardTextsStayApartInsideTheirWell) {
     SetCommandLine("");
 }
 
+// The mean colour of a block of the surface.
+CColor MeanColor(CFrame& surface, const CRect& block) {
+    int sums[3] = {};
+    for (int y = block.top; y < block.bottom; ++y) {
+        for (int x = block.left; x < block.right; ++x) {
+            CColor c;
+            EXPECT_TRUE(surface.GetPixelColor(x, y, &c)) << x << ", " << y;
+            sums[0] += c.GetRed();
+            sums[1] += c.GetGreen();
+            sums[2] += c.GetBlue();
+        }
+    }
+    const int count = std::max(1, block.Width() * block.Height());
+    return CColor(sums[0] / count, sums[1] / count, sums[2] / count, 255);
+}
+
+// At 8 bits no texture is tiled into the run-length corner masks and their own colours show: the
+// window's rounded corners keep the texture's tone there as they do where the texture recolours them.
+TEST_P(ManifestTest, WindowCornersKeepTheTexturesTone) {
+    PlainApplication app;
+    if (GetParam() == 8) {
+        BuildPaletteBlendTables("Palettes", "GamePalette");
+    }
+    ASSERT_GT(FillFontList(), 0);
+    ASSERT_GT(GetSkinThemeList().Init("Skin Themes", "Resources", 0), 0);
+    auto* theme = dynamic_cast<CJWindowAlphaTheme*>(GetSkinThemeList().GetItemByName("Caromble"));
+    ASSERT_NE(theme, nullptr);
+    ASSERT_NE(theme->GetOptions(), nullptr);
+    CFrame surface;
+    surface.Create(64, 48, GetParam());
+    surface.Fill(CColor(0, 0, 0, 255));
+    CJWindowAlphaTheme::DrawSkinBackground(&surface, CRect(0, 0, 64, 48), theme->GetOptions()->GetWindowBorder());
+    // The middle band is tiled with the texture directly.
+    const CColor tone = MeanColor(surface, CRect(16, 16, 48, 32));
+    // Blocks inside the four rounded corners, clear of their cut-away pixels.
+    for (const CRect& corner :
+         {CRect(3, 3, 10, 10), CRect(54, 3, 61, 10), CRect(3, 38, 10, 45), CRect(54, 38, 61, 45)}) {
+        const CColor mean = MeanColor(surface, corner);
+        EXPECT_NEAR(mean.GetRed(), tone.GetRed(), 16) << corner.left << ", " << corner.top;
+        EXPECT_NEAR(mean.GetGreen(), tone.GetGreen(), 16) << corner.left << ", " << corner.top;
+        EXPECT_NEAR(mean.GetBlue(), tone.GetBlue(), 16) << corner.left << ", " << corner.top;
+    }
+    GetSkinThemeList().Clear();
+    GetFontList().Clear();
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, ManifestTest, ::testing::Values(16, 8),
                          [](const ::testing::TestParamInfo<int>& depth) {
                              return std::to_string(depth.param) + "Bit";

@@ -44,8 +44,11 @@ constexpr int kCloseCorner = 18;
 constexpr int kCloseButton = 13;
 constexpr int kCloseInset = 2;
 
+// The skin window texture's colour, shared with the corner masks.
+constexpr int kSkinWindowTexture = 4;
+
 constexpr SkinFrame kSkinFrames[] = {
-    {"Skin Window Texture", 64, 64, 0, 0, Shape::kTexture, 4},
+    {"Skin Window Texture", 64, 64, 0, 0, Shape::kTexture, kSkinWindowTexture},
     {"Skin Button Texture", 32, 32, 0, 0, Shape::kTexture, 5},
     {"Skin Button Pressed Texture", 32, 32, 0, 0, Shape::kTexture, 6},
     {"Skin Button Hover Texture", 32, 32, 0, 0, Shape::kTexture, 7},
@@ -77,6 +80,14 @@ void Put(CFrame& frame, int x, int y, int red, int green, int blue, int alpha) {
         p[2] = static_cast<uint8_t>(red);
         p[3] = static_cast<uint8_t>(alpha);
     }
+}
+
+// A texture's pixel: its colour in checks of 4 pixels, every other check a shade darker.
+void PutTexturePixel(CFrame& frame, int x, int y, int variant, int alpha) {
+    const int* c = kTextureColors[variant];
+    const int dark = variant >= kSkinTextures ? 93 : 85;
+    const int shade = ((x / 4 + y / 4) & 1) != 0 ? 100 : dark;
+    Put(frame, x, y, c[0] * shade / 100, c[1] * shade / 100, c[2] * shade / 100, alpha);
 }
 
 // Distance of a pixel's centre from the corner's inner point, for the rounded corners.
@@ -149,16 +160,12 @@ void DrawSkinFrame(const SkinFrame& design, CFrame& frame) {
     for (int y = 0; y < design.height; ++y) {
         for (int x = 0; x < design.width; ++x) {
             switch (design.shape) {
-                case Shape::kTexture: {
-                    const int* c = kTextureColors[design.variant];
-                    const int dark = design.variant >= kSkinTextures ? 93 : 85;
-                    const int shade = ((x / 4 + y / 4) & 1) != 0 ? 100 : dark;
-                    Put(frame, x, y, c[0] * shade / 100, c[1] * shade / 100, c[2] * shade / 100, 255);
-                    break;
-                }
+                case Shape::kTexture: PutTexturePixel(frame, x, y, design.variant, 255); break;
                 case Shape::kMask:
-                    Put(frame, x, y, 255, 255, 255,
-                        CornerDistance(x, y, design.variant) <= static_cast<float>(kCorner) ? 255 : 0);
+                    // On 8-bit screens no texture is tiled into a run-length mask and its own colours
+                    // show: they are the window texture's.
+                    PutTexturePixel(frame, x, y, kSkinWindowTexture,
+                                    CornerDistance(x, y, design.variant) <= static_cast<float>(kCorner) ? 255 : 0);
                     break;
                 case Shape::kCornerHighlight: PutCornerRing(frame, x, y, x, y, design.variant); break;
                 case Shape::kEdgeHighlight: {
