@@ -107,11 +107,7 @@ TEST(StuckDisplayEndTest, ATerminationSignalEndsTheGameWhoseDisplayStoppedAnswer
         EXPECT_TRUE(!hadStats || testenv::ReadFile(stats) == statsBefore) << "Stats.dat changed";
         EXPECT_FALSE(testenv::GameLockIsHeld());
     }
-    const pid_t next = testenv::StartChildProcess({CAROMBLE_GAME_BINARY, "/exit"}, {},
-                                                  {.file = (testenv::TestFolder() / "next.txt").string()});
-    ASSERT_GT(next, 0);
-    EXPECT_EQ(testenv::WaitForChildUntil(next, Clock::now() + std::chrono::seconds(120)), 0)
-        << testenv::ReadFile(testenv::TestFolder() / "next.txt");
+    testenv::ExpectTheNextStartRuns();
 }
 
 }  // namespace
