@@ -27,9 +27,15 @@ std::atomic<unsigned> g_stepChanges{0};
 using SteadyClock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kLook{10};
 
-// Waits until `limit` of time without a save's step has passed (true), or until the exit save is made
-// while `untilSaveMade` (false).
-bool TimeRunsOut(std::chrono::milliseconds limit, bool untilSaveMade) {
+// What a span of the watch's time lasts for at most.
+enum class WatchSpan {
+    UntilExitSave,  // the request's: it ends early once the exit save is made
+    UntilTheEnd,    // the end's after that save
+};
+
+// Waits until `limit` of time without a save's step has passed (true), or until the span ends (false).
+bool TimeRunsOut(std::chrono::milliseconds limit, WatchSpan span) {
+    const bool untilSaveMade = span == WatchSpan::UntilExitSave;
     SteadyClock::duration counted{};
     SteadyClock::time_point last = SteadyClock::now();
     unsigned changes = g_stepChanges.load();
@@ -68,11 +74,11 @@ bool TimeRunsOut(std::chrono::milliseconds limit, bool untilSaveMade) {
 void Watch(std::chrono::milliseconds limit) {
     BlockTerminationSignalsOnThisThread();
     WaitForTerminationRequest();
-    if (TimeRunsOut(limit, true)) {
+    if (TimeRunsOut(limit, WatchSpan::UntilExitSave)) {
         EndNow("the end request was not taken within ", limit,
                " (the display does not answer): the exit save was not made", 1);
     }
-    if (TimeRunsOut(limit, false)) {
+    if (TimeRunsOut(limit, WatchSpan::UntilTheEnd)) {
         EndNow("the game did not end within ", limit,
                " of its exit save (the display does not answer): its saves are made", 0);
     }
