@@ -20,6 +20,7 @@
 
 #include "platform/BackgroundWriter.h"
 #include "platform/Clock.h"
+#include "platform/EndRequestWatch.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
 #include "platform/TerminationSignals.h"
@@ -251,6 +252,7 @@ FileReplacement::~FileReplacement() { Abandon(); }
 
 bool FileReplacement::Create() {
     static std::atomic<unsigned> counter{0};
+    const SaveStepUnderWay underWay;  // the program's end waits for it, however slow the disk
     Abandon();
     failed = false;
     lostWrite = false;
@@ -278,6 +280,7 @@ bool FileReplacement::Create() {
 }
 
 bool FileReplacement::Write(std::string_view bytes) {
+    const SaveStepUnderWay underWay;
     if (fd < 0 || failed) {
         return false;
     }
@@ -299,6 +302,7 @@ bool FileReplacement::Write(std::string_view bytes) {
 }
 
 bool FileReplacement::Commit() {
+    const SaveStepUnderWay underWay;
     if (fd < 0 || failed || lostWrite) {
         Abandon();
         return false;

@@ -1,10 +1,11 @@
-// Termination signals over sigaction. The handler only stores flags; no SA_RESTART, so a blocking
-// call the signal interrupts returns and its caller can look at the flag. During a blocking wait it
-// also ends the box's process the wait is for (kill is safe in a handler), or, in a program that asked
-// for it, the process itself (so is _exit).
+// Termination signals over sigaction. The handler only stores flags and wakes the end's watch; no
+// SA_RESTART, so a blocking call the signal interrupts returns and its caller can look at the flag.
+// During a blocking wait it also ends the box's process the wait is for (kill is safe in a handler),
+// or, in a program that asked for it, the process itself (so is _exit).
 #include "platform/TerminationSignals.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <initializer_list>
@@ -12,6 +13,7 @@
 #include <new>
 
 #include <pthread.h>
+#include <semaphore.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -28,6 +30,21 @@ std::atomic<bool> g_endBlockingWaits{false};
 std::atomic<int> g_blockingExitCode{0};
 std::atomic<int> g_blockingWaits{0};
 std::atomic<pid_t> g_forkingProcess{0};
+
+// Posted at each request: sem_post is safe in a handler. Ready once made, before any handler runs.
+sem_t g_requestPosted;
+std::atomic<bool> g_requestPostedReady{false};
+
+void PrepareRequestPosted() {
+    static const bool ready = sem_init(&g_requestPosted, 0, 0) == 0;
+    g_requestPostedReady.store(ready);
+}
+
+void PostRequest() {
+    if (g_requestPostedReady.load()) {
+        sem_post(&g_requestPosted);
+    }
+}
 
 // The box's process and the program waiting for it share a page: the process notes its id in the
 // place its wait took, and sees a request the program raised between the box's start and its own.
@@ -81,6 +98,7 @@ void OnTerminationSignal(int signal, siginfo_t* info, void* /*context*/) {
     }
     g_requested.store(1);
     NoteRequestForBoxes(1);
+    PostRequest();
     if (g_blockingWaits.load() > 0) {
         EndBoxes();
         if (g_endBlockingWaits.load()) {
@@ -135,6 +153,7 @@ int TakeWaitPlace() {
 
 void CatchTerminationSignals(bool keepIgnored) {
     ShareWaits();
+    PrepareRequestPosted();
     struct sigaction action {};
     action.sa_sigaction = OnTerminationSignal;
     action.sa_flags = SA_SIGINFO;
@@ -173,9 +192,21 @@ bool IsTerminationSignalFromTerminal() { return g_signal.load() != 0 && g_fromTe
 void SetTerminationRequestedForTests(bool requested) {
     g_requested.store(requested ? 1 : 0);
     NoteRequestForBoxes(requested ? 1 : 0);
-    if (!requested) {
+    if (requested) {
+        PostRequest();
+    } else {
         g_signal.store(0);
         g_fromTerminal.store(false);
+    }
+}
+
+void WaitForTerminationRequest() {
+    PrepareRequestPosted();
+    while (g_requested.load() == 0) {
+        if (!g_requestPostedReady.load() || (sem_wait(&g_requestPosted) != 0 && errno != EINTR)) {
+            // No semaphore to wait on: the request is looked at often enough for a watch.
+            usleep(10000);
+        }
     }
 }
 

@@ -41,6 +41,7 @@
 #include "engine/sound/SoundManager.h"
 #include "engine/ui/ScreenWindow.h"
 #include "engine/ui/WindowToolkit.h"
+#include "platform/EndRequestWatch.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "platform/PresentGapLog.h"
@@ -187,6 +188,9 @@ void CApplication::RunUninstallSwitch() {
 }
 
 CApplication::~CApplication() {
+    // The game's own destructor, which ran first, made its exit save: the rest of the end (the screen
+    // and the sound let go) has a time of its own when a display that does not answer holds it.
+    platform::NoteExitSaveMade();
     // The windows go while the themes, fonts and frames they use are still loaded.
     DestroyRootWindow();
     // The music player reads archive entries: it goes before the archives are unmounted.

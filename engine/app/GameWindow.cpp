@@ -19,6 +19,7 @@
 #include "platform/BackgroundWriter.h"
 #include "platform/Clock.h"
 #include "platform/Display.h"
+#include "platform/EndRequestWatch.h"
 #include "platform/FileSystem.h"
 #include "platform/Keys.h"
 #include "platform/MessageBox.h"
@@ -152,6 +153,7 @@ void PumpGameWindowMessages() {
 }
 
 void ShutdownGame() {
+    platform::NoteEndBegun();
     GetSoundManager().StopAllVoices();
     GetSoundManager().RestorePrimaryVolume();
     if (g_gameOwner == nullptr || *g_gameOwner == nullptr) {
@@ -228,6 +230,9 @@ int WinMain(const char* commandLine) {
     // leave SIGHUP to end the process at once. A game started under nohup keeps running when its
     // terminal closes.
     platform::CatchTerminationSignals(true);
+    // A display that does not answer holds the main loop where it never looks at a request: the
+    // program then still ends within seconds, its queued saves landed.
+    platform::WatchEndRequests();
     platform::IgnoreBrokenPipes();
     if (!platform::AcquireInstanceLock(kMutexName)) {
         // The second copy has nothing to save: a signal while its box waits ends it.

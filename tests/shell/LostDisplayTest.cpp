@@ -21,6 +21,7 @@
 namespace {
 
 using Clock = testenv::SteadyClock;
+using testenv::ExpectTheNextStartRuns;
 using testenv::HasProgram;
 
 // What a game did when its server ended under it.
@@ -80,15 +81,6 @@ Ending EndServerUnderGame(int delayMs, bool afterFirstPresent) {
 void ExpectNoSanitizerReport(const std::string& report) {
     EXPECT_EQ(report.find("Sanitizer"), std::string::npos) << report;
     EXPECT_EQ(report.find("runtime error"), std::string::npos) << report;
-}
-
-void ExpectTheNextStartRuns() {
-    EXPECT_FALSE(testenv::GameLockIsHeld());
-    const pid_t next = testenv::StartChildProcess({CAROMBLE_GAME_BINARY, "/exit"}, {},
-                                                  {.file = (testenv::TestFolder() / "next.txt").string()});
-    ASSERT_GT(next, 0);
-    EXPECT_EQ(testenv::WaitForChildUntil(next, Clock::now() + std::chrono::seconds(120)), 0)
-        << testenv::ReadFile(testenv::TestFolder() / "next.txt");
 }
 
 bool CanRunOnVirtualServer() { return platform::AreTestSwitchesBuiltIn() && HasProgram("Xvfb"); }

@@ -5,12 +5,16 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <utility>
 
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/VirtualXServer.h"
 
 namespace testenv {
 
@@ -88,6 +92,14 @@ bool GameLockIsHeld() {
         }
     }
     return false;
+}
+
+void ExpectTheNextStartRuns() {
+    EXPECT_FALSE(GameLockIsHeld());
+    const std::filesystem::path errors = TestFolder() / "next.txt";
+    const pid_t next = StartChildProcess({CAROMBLE_GAME_BINARY, "/exit"}, {}, {.file = errors.string()});
+    ASSERT_GT(next, 0);
+    EXPECT_EQ(WaitForChildUntil(next, SteadyClock::now() + std::chrono::seconds(120)), 0) << ReadFile(errors);
 }
 
 }  // namespace testenv

@@ -50,4 +50,7 @@ pid_t StartChildProcess(const std::vector<std::string>& arguments, const std::ve
 // this process cannot take).
 bool GameLockIsHeld();
 
+// After a game that ended badly: its lock is free, and the next start (with "/exit") ends with 0.
+void ExpectTheNextStartRuns();
+
 }  // namespace testenv

@@ -70,6 +70,18 @@ bool VirtualXServer::Start() {
     return started && !number.empty();
 }
 
+void VirtualXServer::Stop() {
+    if (pid > 0) {
+        kill(pid, SIGSTOP);
+    }
+}
+
+void VirtualXServer::Continue() {
+    if (pid > 0) {
+        kill(pid, SIGCONT);
+    }
+}
+
 void VirtualXServer::End() {
     if (pid > 0) {
         kill(pid, SIGKILL);

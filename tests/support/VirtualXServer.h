@@ -25,6 +25,10 @@ struct VirtualXServer {
 
     bool Start();
     void End();
+    // Holds the server still (SIGSTOP): it keeps its clients' connections and answers none of them
+    // until Continue.
+    void Stop();
+    void Continue();
 };
 
 }  // namespace testenv

@@ -1,0 +1,118 @@
+// The end's watch: a thread woken by the termination handler, timing the main thread's end on the
+// monotonic clock. It touches only atomics, the background writer (never destroyed) and descriptor 2,
+// so that it can run while the main thread is held anywhere, and during the exit's destructors.
+#include "platform/EndRequestWatch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include <unistd.h>
+
+#include "platform/BackgroundWriter.h"
+#include "platform/TerminationSignals.h"
+
+namespace platform {
+namespace {
+
+enum class EndStage : int { Running, Begun, ExitSaveMade };
+
+std::atomic<EndStage> g_stage{EndStage::Running};
+std::atomic<int> g_stepsUnderWay{0};
+// Moves at each step's start and end, so that a step that came and went between two looks counts.
+std::atomic<unsigned> g_stepChanges{0};
+
+using SteadyClock = std::chrono::steady_clock;
+constexpr std::chrono::milliseconds kLook{10};
+
+// What a span of the watch's time lasts for at most.
+enum class WatchSpan {
+    UntilExitSave,  // the request's: it ends early once the exit save is made
+    UntilTheEnd,    // the end's after that save
+};
+
+// Waits until `limit` of time without a save's step has passed (true), or until the span ends (false).
+bool TimeRunsOut(std::chrono::milliseconds limit, WatchSpan span) {
+    const bool untilSaveMade = span == WatchSpan::UntilExitSave;
+    SteadyClock::duration counted{};
+    SteadyClock::time_point last = SteadyClock::now();
+    unsigned changes = g_stepChanges.load();
+    while (counted < limit) {
+        if (untilSaveMade && g_stage.load() == EndStage::ExitSaveMade) {
+            return false;
+        }
+        std::this_thread::sleep_for(kLook);
+        const SteadyClock::time_point now = SteadyClock::now();
+        const unsigned nowChanges = g_stepChanges.load();
+        if (g_stepsUnderWay.load() == 0 && nowChanges == changes) {
+            counted += now - last;
+        }
+        last = now;
+        changes = nowChanges;
+    }
+    return !(untilSaveMade && g_stage.load() == EndStage::ExitSaveMade);
+}
+
+// As the lost display's end: the queued saves land, one line, and no exit handler runs. A save the
+// main thread has under way ends its step first (an unfinished one leaves the old file whole anyway).
+[[noreturn]] void EndNow(const char* before, std::chrono::milliseconds limit, const char* after, int code) {
+    FinishBackgroundSaves();
+    while (g_stepsUnderWay.load() > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    char line[200];
+    const int length =
+        std::snprintf(line, sizeof line, "%s%g s%s\n", before, static_cast<double>(limit.count()) / 1000.0, after);
+    if (length > 0) {
+        (void)!write(2, line, std::min(static_cast<size_t>(length), sizeof line - 1));
+    }
+    std::_Exit(code);
+}
+
+void Watch(std::chrono::milliseconds limit) {
+    BlockTerminationSignalsOnThisThread();
+    WaitForTerminationRequest();
+    if (TimeRunsOut(limit, WatchSpan::UntilExitSave)) {
+        EndNow("the end request was not taken within ", limit,
+               " (the display does not answer): the exit save was not made", 1);
+    }
+    if (TimeRunsOut(limit, WatchSpan::UntilTheEnd)) {
+        EndNow("the game did not end within ", limit,
+               " of its exit save (the display does not answer): its saves are made", 0);
+    }
+}
+
+}  // namespace
+
+void WatchEndRequests(std::chrono::milliseconds limit) {
+    static std::atomic<bool> started{false};
+    if (started.exchange(true)) {
+        return;
+    }
+    // Detached and never joined: it waits for a request for the program's whole life.
+    std::thread(Watch, limit).detach();
+}
+
+void NoteEndBegun() {
+    EndStage running = EndStage::Running;
+    (void)g_stage.compare_exchange_strong(running, EndStage::Begun);
+}
+
+void NoteExitSaveMade() {
+    EndStage begun = EndStage::Begun;
+    (void)g_stage.compare_exchange_strong(begun, EndStage::ExitSaveMade);
+}
+
+SaveStepUnderWay::SaveStepUnderWay() {
+    g_stepsUnderWay.fetch_add(1);
+    g_stepChanges.fetch_add(1);
+}
+
+SaveStepUnderWay::~SaveStepUnderWay() {
+    g_stepChanges.fetch_add(1);
+    g_stepsUnderWay.fetch_sub(1);
+}
+
+}  // namespace platform
