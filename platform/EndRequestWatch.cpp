@@ -7,8 +7,11 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "platform/BackgroundWriter.h"
@@ -24,6 +27,9 @@ std::atomic<int> g_stepsUnderWay{0};
 // Moves at each step's start and end, so that a step that came and went between two looks counts.
 std::atomic<unsigned> g_stepChanges{0};
 
+// The thread that started the watch: the main thread, whose calls into the video system may hold.
+std::atomic<pid_t> g_mainThread{0};
+
 using SteadyClock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kLook{10};
 
@@ -33,7 +39,29 @@ enum class WatchSpan {
     UntilTheEnd,    // the end's after that save
 };
 
-// Waits until `limit` of time without a save's step has passed (true), or until the span ends (false).
+// Whether the main thread is on a processor or waits for one: a start-up that loads for long, on a busy
+// machine, is at work; a thread held by a display that does not answer sleeps in its wait.
+bool MainThreadIsAtWork() {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", static_cast<int>(g_mainThread.load()));
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    char stat[512];
+    const ssize_t got = read(fd, stat, sizeof stat - 1);
+    close(fd);
+    if (got <= 0) {
+        return false;
+    }
+    // "pid (name) state ...": the name may hold anything, the state follows its last ')'.
+    const std::string_view line(stat, static_cast<size_t>(got));
+    const size_t nameEnd = line.rfind(')');
+    return nameEnd != std::string_view::npos && nameEnd + 2 < line.size() && line[nameEnd + 2] == 'R';
+}
+
+// Waits until `limit` of time has passed with no save's step under way and the main thread not at work
+// (true), or until the span ends (false).
 bool TimeRunsOut(std::chrono::milliseconds limit, WatchSpan span) {
     const bool untilSaveMade = span == WatchSpan::UntilExitSave;
     SteadyClock::duration counted{};
@@ -46,7 +74,7 @@ bool TimeRunsOut(std::chrono::milliseconds limit, WatchSpan span) {
         std::this_thread::sleep_for(kLook);
         const SteadyClock::time_point now = SteadyClock::now();
         const unsigned nowChanges = g_stepChanges.load();
-        if (g_stepsUnderWay.load() == 0 && nowChanges == changes) {
+        if (g_stepsUnderWay.load() == 0 && nowChanges == changes && !MainThreadIsAtWork()) {
             counted += now - last;
         }
         last = now;
@@ -91,6 +119,7 @@ void WatchEndRequests(std::chrono::milliseconds limit) {
     if (started.exchange(true)) {
         return;
     }
+    g_mainThread.store(static_cast<pid_t>(syscall(SYS_gettid)));
     // Detached and never joined: it waits for a request for the program's whole life.
     std::thread(Watch, limit).detach();
 }

@@ -8,15 +8,16 @@
 namespace platform {
 
 // How long the main thread has to take a request and make the game's exit save, and then again to
-// end once that save is made. Time while a save's step runs does not count: a slow disk delays the
-// end, it never cuts a save short.
+// end once that save is made. Time while a save's step runs, or while the main thread is at work (on a
+// processor or waiting for one, as a long start-up on a busy machine), does not count: a slow disk or
+// a slow machine delays the end, it never cuts a save or a start short. A held main thread sleeps.
 inline constexpr std::chrono::milliseconds kEndRequestLimit{5000};
 
-// Starts the watch, once; CatchTerminationSignals comes first. From a request on: when the game's exit
-// save is not made within the limit, the queued saves land, a line on standard error says the exit
-// save was not made, and the process ends with code 1; when the end after it does not finish within
-// its own limit, the same with code 0. The watch calls neither the video nor the sound system (the
-// thread held in them keeps their locks) and runs no exit handler or static destructor.
+// Starts the watch, once, from the main thread; CatchTerminationSignals comes first. From a request on: when the game's
+// exit save is not made within the limit, the queued saves land, a line on standard error says the exit save was not
+// made, and the process ends with code 1; when the end after it does not finish within its own limit, the same with
+// code 0. The watch calls neither the video nor the sound system (the thread held in them keeps their locks) and runs
+// no exit handler or static destructor.
 void WatchEndRequests(std::chrono::milliseconds limit = kEndRequestLimit);
 
 // The main thread's steps of the end: it has begun (a request taken, or the window closed), and the

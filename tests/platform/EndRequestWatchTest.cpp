@@ -26,6 +26,7 @@ constexpr std::chrono::milliseconds kShortLimit{300};
 // What the main thread does after the request, as far as it gets.
 enum class MainThread {
     NeverTakesIt,          // held from the start, as in a display that does not answer
+    BusyForLong,           // at work for many limits (a long start-up on a busy machine), then takes it
     SavesOnASlowDisk,      // takes it, its exit save's step takes many limits, then ends
     HeldAfterItsExitSave,  // takes it, saves, then is held in the window's teardown
     EndsAtOnce,            // takes it, saves and ends
@@ -40,6 +41,11 @@ enum class MainThread {
 [[noreturn]] void RunMainThread(MainThread main) {
     if (main == MainThread::NeverTakesIt) {
         HoldForGood();
+    }
+    if (main == MainThread::BusyForLong) {
+        const auto until = std::chrono::steady_clock::now() + kShortLimit * 4;
+        while (std::chrono::steady_clock::now() < until) {
+        }
     }
     platform::NoteEndBegun();
     if (main == MainThread::SavesOnASlowDisk) {
@@ -66,6 +72,7 @@ TEST(EndRequestWatchTest, TheProgramEndsWithItsQueuedSaveLandedHoweverTheMainThr
     } cases[] = {
         {"never takes it", MainThread::NeverTakesIt, 1,
          "the end request was not taken within 0.3 s \\(the display does not answer\\): the exit save was not made"},
+        {"busy for long", MainThread::BusyForLong, 0, nullptr},
         {"saves on a slow disk", MainThread::SavesOnASlowDisk, 0, nullptr},
         {"held after its exit save", MainThread::HeldAfterItsExitSave, 0,
          "the game did not end within 0.3 s of its exit save \\(the display does not answer\\): its saves are made"},
