@@ -121,17 +121,19 @@ for round in $(seq 1 "$rounds"); do
   # The programs at rest, each on a server of its own, measured over the same seconds as the dialog:
   # the window over the whole screen, its events pumped at 60 Hz, nothing presented, silent and
   # with its audio device playing (silence, in the game's format and blocks), as the menu's music
-  # plays under the dialog.
-  DISPLAY="$rest_display" "$still" 24 --idle --cover &
+  # plays under the dialog. They live far past the sample (a screenshot on a loaded machine takes
+  # seconds) and are killed after it: their loop leaves SDL's quit event, a SIGTERM, unanswered.
+  DISPLAY="$rest_display" "$still" 300 --idle --cover &
   rest=$!
-  DISPLAY="$sound_display" "$still" 24 --idle --cover --sound &
+  DISPLAY="$sound_display" "$still" 300 --idle --cover --sound &
   rest_sound=$!
   sleep 2
   if [ -n "${IDLE_CPU_SHOTS:-}" ]; then
     import -window root "$IDLE_CPU_SHOTS/statistics-$round.png"
   fi
   read -r stats_cpu rest_cpu rest_sound_cpu < <(sample_together 20 "$pid" "$rest" "$rest_sound")
-  kill "$pid" "$rest" "$rest_sound" 2>/dev/null || true
+  kill "$pid" 2>/dev/null || true
+  kill -KILL "$rest" "$rest_sound" 2>/dev/null || true
   wait "$pid" "$rest" "$rest_sound" 2>/dev/null || true
 
   ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }

@@ -38,6 +38,9 @@ std::vector<std::string> FilesIn(const fs::path& folder) {
     return names;
 }
 
+// The folder of the failing saves: in this test's own folder, new at every run of the test.
+std::string SavesFolder() { return (testenv::TestFolder() / "saves").string(); }
+
 ino_t InodeOf(const fs::path& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
@@ -115,10 +118,10 @@ TEST(AtomicFileTest, AFailedSaveLeavesTheOldFileWholeAndNoTemporary) {
         void (*arrange)();
         void (*undo)();
     };
-    static const std::string folder = (testenv::TestFolder() / "saves").string();
+    const std::string folder = SavesFolder();
     const FailureCase cases[] = {
-        {"a folder without its write bit", true, [] { platform::SetFolderNotWritableForTests(folder, true); },
-         [] { platform::SetFolderNotWritableForTests(folder, false); }},
+        {"a folder without its write bit", true, [] { platform::SetFolderNotWritableForTests(SavesFolder(), true); },
+         [] { platform::SetFolderNotWritableForTests(SavesFolder(), false); }},
         {"a full disk on the first write", true, [] { platform::SetDiskSpaceForTests(10, false); },
          [] { platform::SetDiskSpaceForTests(-1, false); }},
         {"a full disk seen only at the end", true, [] { platform::SetDiskSpaceForTests(70000, true); },

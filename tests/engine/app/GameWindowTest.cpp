@@ -164,6 +164,10 @@ TEST_F(PumpTest, MouseButtonsDoubleClicksAndWheel) {
     wheel.wheelDelta = -120;
     Pump({wheel, wheel});
     EXPECT_FLOAT_EQ(mouse.GetWheel(), -1.0f);
+    // The mouse is the process's: the next test finds it as a start does.
+    (void)mouse.TakeDoubleClick(platform::MouseButton::Right);
+    mouse.ForgetButtons();
+    mouse.ForgetWheel();
 }
 
 TEST_F(PumpTest, ContextMenuTypesEighteen) {

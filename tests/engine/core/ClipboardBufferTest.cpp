@@ -7,6 +7,9 @@
 #include <string>
 
 TEST(ClipboardBufferTest, CopyPutsTheFirstCharactersAsText) {
+    // The clipboard is the process's: an earlier test may have left text on it. A named format
+    // empties it of text.
+    SetClipboardBytes("Caromble Object", "", 0);
     CClipboardBuffer buffer;
     EXPECT_EQ(buffer.Paste(), nullptr);  // nothing on the clipboard yet
     buffer.Copy("Hello World", 5);

@@ -281,7 +281,7 @@ TEST_F(LocalizationTest, TranslateFillsTheSecondHalf) {
 
 TEST_F(LocalizationTest, StringsRegisteredAfterLoadStayEnglish) {
     ASSERT_TRUE(LoadText("ENGLISH: Late[END]\nLOCALIZED: Tard[END]\n"));
-    static CLocalizedString late("Late", nullptr);
+    const CLocalizedString late("Late", nullptr);
     EXPECT_STREQ(late, "Late");
 }
 

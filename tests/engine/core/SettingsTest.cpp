@@ -38,11 +38,13 @@ TEST(SettingsTest, ChoosesTheFileByWhetherTheProgramFolderIsWritable) {
 }
 
 TEST(SettingsTest, SetSettingsFileNameKeeps255Characters) {
+    const SettingsLocationRecord before = SettingsLocation;
     SetSettingsFileName(".\\\\Caromble.CFG");
     EXPECT_STREQ(SettingsLocation.fileName, ".\\\\Caromble.CFG");
     std::string longName(300, 'n');
     SetSettingsFileName(longName.c_str());
     EXPECT_EQ(std::string(SettingsLocation.fileName), longName.substr(0, 255));
+    SettingsLocation = before;  // the process's: the later tests read the file of a start
 }
 
 TEST(SettingsTest, SectionsSkipLeadingBlanks) {

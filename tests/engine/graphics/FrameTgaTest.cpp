@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -71,17 +73,26 @@ TEST(FrameTgaTest, StepsRunAfterTheDecodeAndTheGivenPaletteIsCopied) {
 }
 
 TEST(FrameTgaTest, ReadBufferGrowsByTheNeedOrTwiceItsSize) {
-    CFrameLoadStep steps(kStepHead);
-    CFrame frame;
     testenv::WriteFile("Tiny.tga", std::string(10, '\0'));
-    EXPECT_FALSE(frame.LoadTGA("Tiny.tga", &steps, nullptr, 0));
-    EXPECT_EQ(CFrame::GetTGABufferCapacity(), 65536u);
     testenv::WriteFile("Big.tga", UncompressedTga(8, 8, 200000));
-    EXPECT_TRUE(frame.LoadTGA("Big.tga", &steps, nullptr, 0));
-    EXPECT_EQ(CFrame::GetTGABufferCapacity(), 200000u);
     testenv::WriteFile("Bigger.tga", UncompressedTga(8, 8, 210000));
-    EXPECT_TRUE(frame.LoadTGA("Bigger.tga", &steps, nullptr, 0));
-    EXPECT_EQ(CFrame::GetTGABufferCapacity(), 400000u);
+    // The buffer is the process's and never shrinks: it grows from nothing in a process of its own.
+    EXPECT_EXIT(
+        {
+            std::string loads;
+            {
+                CFrameLoadStep steps(kStepHead);
+                CFrame frame;
+                for (const char* name : {"Tiny.tga", "Big.tga", "Bigger.tga"}) {
+                    const bool loaded = frame.LoadTGA(name, &steps, nullptr, 0);
+                    loads += std::string(name) + (loaded ? " loaded, " : " refused, ") +
+                             std::to_string(CFrame::GetTGABufferCapacity()) + "\n";
+                }
+            }
+            std::fputs(loads.c_str(), stderr);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "Tiny.tga refused, 65536\nBig.tga loaded, 200000\nBigger.tga loaded, 400000\n");
 }
 
 TEST(FrameTgaTest, SixteenBitFramesAreSavedThroughATwentyFourBitCopy) {

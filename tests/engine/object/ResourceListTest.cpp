@@ -476,23 +476,29 @@ TEST_F(ResourceListTest, TheRegistryKeepsListsInRegistrationOrder) {
     WriteGadget("Resources/Beta.Tool", 2);
     CResourceListRegistry& registry = CResourceListRegistry::Get();
     const int before = registry.GetCount();
+    // Records are never removed and a name finds its first record: each run of this test in the
+    // process names its lists anew.
+    static int run = 0;
+    ++run;
+    const std::string firstName = "First" + std::to_string(run);
+    const std::string secondName = "Second" + std::to_string(run);
     {
         CResourceFolderList<CReslistGadget> first("Gadget", nullptr);
         CResourceFolderList<CReslistGadget> second("Tool", nullptr);
         EXPECT_EQ(first.GetRegistryIndex(), -1);
-        first.Init("First", "Resources", 0);
-        second.Init("Second", "Resources", 0);
+        first.Init(firstName.c_str(), "Resources", 0);
+        second.Init(secondName.c_str(), "Resources", 0);
         EXPECT_EQ(first.GetRegistryIndex(), before);
         EXPECT_EQ(second.GetRegistryIndex(), before + 1);
         EXPECT_EQ(registry.GetList(before), &first);
-        EXPECT_STREQ(registry.GetName(before + 1), "Second");
-        EXPECT_EQ(registry.Find("SECOND", -1), before + 1);
-        EXPECT_EQ(registry.FindString(CString("first"), -1), before);
+        EXPECT_STREQ(registry.GetName(before + 1), secondName.c_str());
+        EXPECT_EQ(registry.Find(("SECOND" + std::to_string(run)).c_str(), -1), before + 1);
+        EXPECT_EQ(registry.FindString(CString(("first" + std::to_string(run)).c_str()), -1), before);
         EXPECT_EQ(registry.GetName(registry.GetCount()), nullptr);
         EXPECT_EQ(registry.GetList(-1), nullptr);
 
         // Filling a list again keeps its one record.
-        first.Init("First", "Resources", 0);
+        first.Init(firstName.c_str(), "Resources", 0);
         EXPECT_EQ(first.GetRegistryIndex(), before);
         EXPECT_EQ(registry.GetCount(), before + 2);
         first.GetItem(0);
@@ -500,7 +506,7 @@ TEST_F(ResourceListTest, TheRegistryKeepsListsInRegistrationOrder) {
     // A list that goes away leaves its record, without the list.
     EXPECT_EQ(registry.GetCount(), before + 2);
     EXPECT_EQ(registry.GetList(before), nullptr);
-    EXPECT_STREQ(registry.GetName(before), "First");
+    EXPECT_STREQ(registry.GetName(before), firstName.c_str());
     EXPECT_EQ(Destroyed(), (std::vector<int32_t>{1}));
     registry.UnloadAll();
     registry.ClearUsedMarks();
