@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -41,17 +42,40 @@ bool HasProgram(const char* name) {
     return false;
 }
 
+namespace {
+
+// A display number from a wide range of high ones, as left to the server it would take the lowest free
+// one: a test whose server ended would then see another test's server come up at the number its
+// program still connects to.
+int DrawDisplayNumber() {
+    static std::mt19937 draws{std::random_device{}()};
+    return std::uniform_int_distribution<int>(1000, 29999)(draws);
+}
+
+}  // namespace
+
 bool VirtualXServer::Start() {
+    // A number another server holds makes this one end at once, telling nothing: another is drawn.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (StartAt(DrawDisplayNumber())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool VirtualXServer::StartAt(int number) {
     int ends[2] = {-1, -1};
     if (pipe2(ends, O_CLOEXEC) != 0) {
         return false;
     }
-    // The server writes its display number into the pipe's writing end, which it keeps.
+    // The server writes its display number into the pipe's writing end, which it keeps, once it is ready.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> arguments = {"Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp"};
+    std::vector<std::string> arguments = {
+        "Xvfb", ":" + std::to_string(number), "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp"};
     std::vector<char*> argv;
     for (std::string& a : arguments) {
         argv.push_back(a.data());
@@ -60,14 +84,22 @@ bool VirtualXServer::Start() {
     const bool started = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     close(ends[1]);
-    std::string number;
+    std::string told;
     char c = 0;
     while (started && read(ends[0], &c, 1) == 1 && c != '\n') {
-        number += c;
+        told += c;
     }
     close(ends[0]);
-    display = ":" + number;
-    return started && !number.empty();
+    if (!started) {
+        pid = -1;
+        return false;
+    }
+    if (told.empty()) {
+        End();
+        return false;
+    }
+    display = ":" + told;
+    return true;
 }
 
 void VirtualXServer::Stop() {

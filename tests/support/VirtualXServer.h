@@ -18,12 +18,14 @@ int WaitForChildUntil(pid_t pid, SteadyClock::time_point limit);
 // Whether a program of that name is on PATH.
 bool HasProgram(const char* name);
 
-// A virtual X server on a display of its own choice, ready once it has told its number.
+// A virtual X server on a display number drawn at random from a wide range, ready once it has told
+// its number.
 struct VirtualXServer {
     pid_t pid = -1;
     std::string display;  // ":N"
 
     bool Start();
+    bool StartAt(int number);
     void End();
     // Holds the server still (SIGSTOP): it keeps its clients' connections and answers none of them
     // until Continue.
