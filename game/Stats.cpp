@@ -87,25 +87,15 @@ void MakeStatsFileWritable() {
 }
 
 // Moves the file to the first free name of "<file>.bad", "<file>.bad1", ...; the error that stopped it
-// otherwise. No count of kept files ends the search: each is a damaged record the player may want.
+// otherwise. A taken name is never replaced, even one made while the move runs: the next is tried. No
+// count of kept files ends the search: each is a damaged record the player may want.
 std::error_code MoveToFreeName(const char* file, std::string* kept) {
-    namespace fs = std::filesystem;
     std::error_code error;
     for (uint64_t n = 0;; ++n) {
         *kept = std::string(file) + kDamagedSuffix + (n > 0 ? std::to_string(n) : std::string());
-        const fs::file_type type = fs::symlink_status(*kept, error).type();
-        if (type == fs::file_type::none) {
+        if (MoveFileWithoutReplacing(file, kept->c_str(), &error) != MoveResult::NameTaken) {
             return error;
         }
-        if (type != fs::file_type::not_found) {
-            continue;
-        }
-        // A folder that takes no new files refuses even root, as every save of the program does.
-        if (!IsPathWritable(kept->c_str())) {
-            return std::make_error_code(std::errc::permission_denied);
-        }
-        fs::rename(file, *kept, error);
-        return error;
     }
 }
 

@@ -17,6 +17,7 @@
 #include "engine/object/ObjectFile.h"
 #include "platform/BackgroundWriter.h"
 #include "platform/Process.h"
+#include "tests/support/ScopedMoveSeam.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -447,6 +448,31 @@ TEST(StatsTest, ADamagedFileThatCannotBeKeptAsideIsSaidAndNotWrittenOver) {
               std::string::npos);
     EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / "Stats.dat.bad"), damaged);
     EXPECT_EQ(PlayerNames(LoadedStats().stats), "Ada,Bea,Cy,Dee,Anonymous Guest");
+}
+
+// A file made at the kept file's name while the damaged one is moved there is never replaced: the
+// damaged file takes the next name, where the file system renames without replacing and where it makes
+// a second link in its place.
+TEST(StatsTest, AFileMadeAtTheKeptNameDuringTheMoveIsKept) {
+    const std::string damaged = ThreePlayersText() + "}\r\n";
+    for (const platform::MoveRefusal refusal : {platform::MoveRefusal::None, platform::MoveRefusal::NoReplaceRename}) {
+        SCOPED_TRACE(static_cast<int>(refusal));
+        testenv::WriteFile("Stats.dat", damaged);
+        testing::internal::CaptureStderr();
+        {
+            const testenv::ScopedMoveSeam seam(testenv::MakeNameDuringFirstMove(refusal, "made meanwhile"));
+            LoadedStats loaded;
+            EXPECT_NE(
+                testing::internal::GetCapturedStderr().find("Stats.dat could not be read: kept as Stats.dat.bad1,"),
+                std::string::npos);
+            EXPECT_TRUE(loaded.stats.SaveStats());
+        }
+        EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / "Stats.dat.bad"), "made meanwhile");
+        EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / "Stats.dat.bad1"), damaged);
+        EXPECT_EQ(PlayerNames(LoadedStats().stats), "Ada,Bea,Cy,Anonymous Guest");
+        fs::remove(testenv::TestFolder() / "Stats.dat.bad");
+        fs::remove(testenv::TestFolder() / "Stats.dat.bad1");
+    }
 }
 
 // A link at the file's name, to another statistics file, to a read-only one or to nothing, is replaced
