@@ -249,7 +249,8 @@ void CStats::BuildPropertyList() {
 
 // A statistics file that exists but cannot be read whole is moved aside before a save writes what was
 // read over it: "Stats.dat.bad", or the first free "Stats.dat.bad<n>" when earlier ones are kept.
-// False, said on standard error, when it stays in its place.
+// False when it stays in its place. Every save tries again, so the failure is said once in a run, and
+// a later try that works is said too.
 bool CStats::KeepDamagedFile() {
     std::error_code error;
     // No file, or a link to none, holds nothing to keep: the load keeps the defaults, the save a new file.
@@ -262,12 +263,23 @@ bool CStats::KeepDamagedFile() {
         error = MoveToFreeName(kStatsFile, &kept);
     }
     if (!error) {
-        std::fprintf(stderr, "%s could not be read: kept as %s, the statistics keep what was read before the damage\n",
-                     kStatsFile, kept.c_str());
+        if (keepAsideFailureSaid) {
+            std::fprintf(stderr, "%s could not be read: kept as %s at a later save, the statistics are saved again\n",
+                         kStatsFile, kept.c_str());
+        } else {
+            std::fprintf(stderr,
+                         "%s could not be read: kept as %s, the statistics keep what was read before the damage\n",
+                         kStatsFile, kept.c_str());
+        }
         return true;
     }
-    std::fprintf(stderr, "%s could not be read nor kept aside (%s): the statistics are not saved over it\n", kStatsFile,
-                 error.message().c_str());
+    if (!keepAsideFailureSaid) {
+        std::fprintf(stderr,
+                     "%s could not be read nor kept aside (%s): the statistics are not saved over it; each save "
+                     "tries again\n",
+                     kStatsFile, error.message().c_str());
+        keepAsideFailureSaid = true;
+    }
     return false;
 }
 

@@ -403,7 +403,8 @@ TEST(StatsTest, SaveReplacesAReadOnlyFileAndAFailedWriteKeepsTheOldOne) {
 }
 
 // However many damaged files were kept before, the next is kept too. One that cannot be kept aside is
-// said, and no save writes over it until it can be kept: each save tries again.
+// said once in a run, and no save writes over it until it can be kept: each save tries again, and the
+// one that manages is said.
 TEST(StatsTest, ADamagedFileThatCannotBeKeptAsideIsSaidAndNotWrittenOver) {
     const std::string damaged = ThreePlayersText() + "}\r\n";
     for (int n = 0; n < 1000; ++n) {
@@ -435,17 +436,28 @@ TEST(StatsTest, ADamagedFileThatCannotBeKeptAsideIsSaidAndNotWrittenOver) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(loaded.stats.SaveStatsInBackground());
     EXPECT_FALSE(loaded.stats.SaveStats());
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Stats.dat could not be read nor kept aside"),
-              std::string::npos);
+    EXPECT_FALSE(loaded.stats.SaveStats());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / "Stats.dat"), damaged);
     EXPECT_FALSE(fs::exists(testenv::TestFolder() / "Stats.dat.bad"));
 
-    // The folder takes files again: the damaged one goes aside before the save lands.
+    // The next run says it again, once.
+    testing::internal::CaptureStderr();
+    {
+        LoadedStats next;
+        EXPECT_FALSE(next.stats.SaveStats());
+    }
+    const std::string nextRun = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(nextRun.find("Stats.dat could not be read nor kept aside"),
+              nextRun.rfind("Stats.dat could not be read nor kept aside"));
+    EXPECT_NE(nextRun.find("Stats.dat could not be read nor kept aside"), std::string::npos) << nextRun;
+
+    // The folder takes files again: the damaged one goes aside before the save lands, and that is said.
     platform::SetFolderNotWritableForTests(testenv::TestFolder().string(), false);
     testing::internal::CaptureStderr();
     EXPECT_TRUE(loaded.stats.SaveStats());
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Stats.dat could not be read: kept as Stats.dat.bad,"),
-              std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Stats.dat could not be read: kept as Stats.dat.bad at a later save, the statistics are saved again\n");
     EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / "Stats.dat.bad"), damaged);
     EXPECT_EQ(PlayerNames(LoadedStats().stats), "Ada,Bea,Cy,Dee,Anonymous Guest");
 }
