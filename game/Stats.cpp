@@ -87,25 +87,15 @@ void MakeStatsFileWritable() {
 }
 
 // Moves the file to the first free name of "<file>.bad", "<file>.bad1", ...; the error that stopped it
-// otherwise. No count of kept files ends the search: each is a damaged record the player may want.
+// otherwise. A taken name is never replaced, even one made while the move runs: the next is tried. No
+// count of kept files ends the search: each is a damaged record the player may want.
 std::error_code MoveToFreeName(const char* file, std::string* kept) {
-    namespace fs = std::filesystem;
     std::error_code error;
     for (uint64_t n = 0;; ++n) {
         *kept = std::string(file) + kDamagedSuffix + (n > 0 ? std::to_string(n) : std::string());
-        const fs::file_type type = fs::symlink_status(*kept, error).type();
-        if (type == fs::file_type::none) {
+        if (MoveFileWithoutReplacing(file, kept->c_str(), &error) != MoveResult::NameTaken) {
             return error;
         }
-        if (type != fs::file_type::not_found) {
-            continue;
-        }
-        // A folder that takes no new files refuses even root, as every save of the program does.
-        if (!IsPathWritable(kept->c_str())) {
-            return std::make_error_code(std::errc::permission_denied);
-        }
-        fs::rename(file, *kept, error);
-        return error;
     }
 }
 
@@ -259,7 +249,8 @@ void CStats::BuildPropertyList() {
 
 // A statistics file that exists but cannot be read whole is moved aside before a save writes what was
 // read over it: "Stats.dat.bad", or the first free "Stats.dat.bad<n>" when earlier ones are kept.
-// False, said on standard error, when it stays in its place.
+// False when it stays in its place. Every save tries again, so the failure is said once in a run, and
+// a later try that works is said too.
 bool CStats::KeepDamagedFile() {
     std::error_code error;
     // No file, or a link to none, holds nothing to keep: the load keeps the defaults, the save a new file.
@@ -272,12 +263,23 @@ bool CStats::KeepDamagedFile() {
         error = MoveToFreeName(kStatsFile, &kept);
     }
     if (!error) {
-        std::fprintf(stderr, "%s could not be read: kept as %s, the statistics keep what was read before the damage\n",
-                     kStatsFile, kept.c_str());
+        if (keepAsideFailureSaid) {
+            std::fprintf(stderr, "%s could not be read: kept as %s at a later save, the statistics are saved again\n",
+                         kStatsFile, kept.c_str());
+        } else {
+            std::fprintf(stderr,
+                         "%s could not be read: kept as %s, the statistics keep what was read before the damage\n",
+                         kStatsFile, kept.c_str());
+        }
         return true;
     }
-    std::fprintf(stderr, "%s could not be read nor kept aside (%s): the statistics are not saved over it\n", kStatsFile,
-                 error.message().c_str());
+    if (!keepAsideFailureSaid) {
+        std::fprintf(stderr,
+                     "%s could not be read nor kept aside (%s): the statistics are not saved over it; each save "
+                     "tries again\n",
+                     kStatsFile, error.message().c_str());
+        keepAsideFailureSaid = true;
+    }
     return false;
 }
 

@@ -118,7 +118,8 @@ public:
     void LoadStats();
     // Writes "Stats.dat" beside the old file and renames it over, so a failed write keeps the old one.
     // A link at the name is replaced, its target left as it is. While a damaged file could not be kept
-    // aside, each save tries again and, failing, writes nothing and returns false.
+    // aside, each save tries again and, failing, writes nothing and returns false; the failure is said
+    // on standard error once, and the try that works is said too.
     bool SaveStats();
     // The same save with the bytes made now and written by the background writer: true when they were
     // handed over. A later load or SaveStats waits for it; the exit's SaveStats stores the whole record
@@ -175,6 +176,7 @@ private:
     CPlayerStats** players = nullptr;
     uint32_t currentPlayer = 0;
     bool damagedFileInPlace = false;
+    bool keepAsideFailureSaid = false;
 };
 
 // The statistics the game object holds; null until it registers them.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -351,6 +352,111 @@ bool RenameFile(const std::string& from, const std::string& to) {
     std::error_code ec;
     fs::rename(fs::path(source), fs::path(target), ec);
     return !ec;
+}
+
+namespace {
+
+std::mutex g_moveSeamMutex;
+MoveSeamForTests g_moveSeam;
+
+MoveResult MoveFailed(int code, std::error_code* error) {
+    *error = std::error_code(code, std::generic_category());
+    return MoveResult::Failed;
+}
+
+// The errors of a file system that lacks the operation, as opposed to one that refused this move.
+bool LacksNoReplaceRename(int code) { return code == EINVAL || code == ENOSYS; }
+// (ENOTSUP is EOPNOTSUPP here.)
+bool LacksLinks(int code) { return code == EPERM || code == EOPNOTSUPP || code == ENOSYS; }
+
+void RunBeforeMove(const MoveSeamForTests& seam, const std::string& to) {
+    if (seam.beforeMove) {
+        seam.beforeMove(to);
+    }
+}
+
+int RenameWithoutReplacing(const std::string& from, const std::string& to, const MoveSeamForTests& seam) {
+    if (seam.refusal != MoveRefusal::None) {
+        errno = EINVAL;
+        return -1;
+    }
+    RunBeforeMove(seam, to);
+    return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+}
+
+// A second name for the entry itself: a link at the old name is linked, never what it leads to.
+int LinkAsSecondName(const std::string& from, const std::string& to, const MoveSeamForTests& seam) {
+    if (seam.refusal == MoveRefusal::NoReplaceAndLink) {
+        errno = EPERM;
+        return -1;
+    }
+    RunBeforeMove(seam, to);
+    return linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0);
+}
+
+int RemoveOldName(const std::string& from, MoveRefusal refusal) {
+    if (refusal == MoveRefusal::UnlinkAfterLink) {
+        errno = EPERM;
+        return -1;
+    }
+    return unlink(from.c_str());
+}
+
+}  // namespace
+
+MoveResult MoveWithoutReplacing(const std::string& from, const std::string& to, std::error_code* error) {
+    *error = {};
+    // A folder that takes no new files refuses even root, as every save of the program does.
+    if (from.empty() || to.empty() || !IsFolderWritable(FolderOf(from)) || !IsFolderWritable(FolderOf(to))) {
+        return MoveFailed(EACCES, error);
+    }
+    MoveSeamForTests seam;
+    {
+        std::lock_guard<std::mutex> lock(g_moveSeamMutex);
+        seam = g_moveSeam;
+    }
+    if (RenameWithoutReplacing(from, to, seam) == 0) {
+        return MoveResult::Moved;
+    }
+    if (errno == EEXIST) {
+        return MoveResult::NameTaken;
+    }
+    if (!LacksNoReplaceRename(errno)) {
+        return MoveFailed(errno, error);
+    }
+    if (LinkAsSecondName(from, to, seam) == 0) {
+        if (RemoveOldName(from, seam.refusal) != 0) {
+            const int code = errno;
+            // The old name still holds the entry: one name of it is enough.
+            (void)unlink(to.c_str());
+            return MoveFailed(code, error);
+        }
+        return MoveResult::Moved;
+    }
+    if (errno == EEXIST) {
+        return MoveResult::NameTaken;
+    }
+    if (!LacksLinks(errno)) {
+        return MoveFailed(errno, error);
+    }
+    // Here an entry made between the check and the rename would be replaced: nothing closes that gap.
+    struct stat info {};
+    if (lstat(to.c_str(), &info) == 0) {
+        return MoveResult::NameTaken;
+    }
+    if (errno != ENOENT) {
+        return MoveFailed(errno, error);
+    }
+    RunBeforeMove(seam, to);
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        return MoveFailed(errno, error);
+    }
+    return MoveResult::Moved;
+}
+
+void SetMoveSeamForTests(MoveSeamForTests seam) {
+    std::lock_guard<std::mutex> lock(g_moveSeamMutex);
+    g_moveSeam = std::move(seam);
 }
 
 bool ProbeNewFile(const std::string& path) {

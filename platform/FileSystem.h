@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace platform {
@@ -77,6 +78,35 @@ bool IsFileWritable(const std::string& path);
 // Removes a file (not a folder); refused for a read-only file or in a folder that is not writable.
 bool RemoveFile(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
+
+enum class MoveResult {
+    Moved,
+    NameTaken,  // an entry holds the new name; it is left as it is, and so is the old name
+    Failed,     // the old name holds what it held
+};
+// Moves a file, folder or link (the link itself, never its target) to a name no entry holds, in folders
+// that take new files; the names are used as written. What holds the new name is never replaced, even an
+// entry made there while the move runs: where the file system cannot rename without replacing, the new
+// name is made as a second link and the old one removed; where it has no second links either (FAT, some
+// network folders), the name is found free just before a plain rename. A failure's reason goes to *error.
+[[nodiscard]] MoveResult MoveWithoutReplacing(const std::string& from, const std::string& to, std::error_code* error);
+
+// What tests make a move meet: the steps of file systems that lack the rename without replacing, or
+// also second links, or whose removal of the old name fails once the second link is made.
+enum class MoveRefusal {
+    None,
+    NoReplaceRename,   // the rename without replacing fails with EINVAL
+    NoReplaceAndLink,  // that, and the second link fails with EPERM, as on FAT
+    UnlinkAfterLink,   // no rename without replacing, and the old name's removal fails with EPERM
+};
+struct MoveSeamForTests {
+    MoveRefusal refusal = MoveRefusal::None;
+    // Runs just before the call that makes the new name, after the check that it is free where the
+    // move needs one: a test makes the name here, as another program could while the move runs.
+    std::function<void(const std::string& to)> beforeMove;
+};
+// A default seam takes the test's away.
+void SetMoveSeamForTests(MoveSeamForTests seam);
 // Creates the file new and empty and removes it again: whether its folder takes new files. The probe
 // never writes through what already holds the name: that entry goes first, never its target (a file
 // a killed probe left, a link, a hard link's other name, a FIFO, an empty folder); a read-only file, a

@@ -123,6 +123,10 @@ bool IsPathWritable(const char* path) {
     return platform::IsFolder(folder) && platform::IsFolderWritable(resolved);
 }
 
+MoveResult MoveFileWithoutReplacing(const char* from, const char* to, std::error_code* error) {
+    return platform::MoveWithoutReplacing(from != nullptr ? from : "", to != nullptr ? to : "", error);
+}
+
 bool CreateFolderPath(const char* path) { return path != nullptr && *path != 0 && platform::CreateFolders(path); }
 
 bool MakeUniquePath(CString* out, const char* pattern) {

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <system_error>
+
+#include "platform/FileSystem.h"
 
 class CString;
 
@@ -33,6 +36,11 @@ void SetFileReadOnly(const char* path, bool on);
 // An existing file without the read-only attribute, or a missing one whose folder exists and takes
 // new files (an empty folder part is the current folder).
 bool IsPathWritable(const char* path);
+using platform::MoveResult;
+// Moves the file (a link itself, never its target) to a name no entry holds, never replacing what holds
+// it, even an entry made there meanwhile; both names are used as written, in folders that take new
+// files. A failure's reason goes to *error.
+[[nodiscard]] MoveResult MoveFileWithoutReplacing(const char* from, const char* to, std::error_code* error);
 // Creates the folder with all missing parents; false when it exists already or cannot be made.
 bool CreateFolderPath(const char* path);
 // The pattern printed (printf, one integer) for 0, 1, 2 ... up to the first name no file has. False

@@ -17,6 +17,7 @@
 #include "engine/object/ObjectFile.h"
 #include "platform/BackgroundWriter.h"
 #include "platform/Process.h"
+#include "tests/support/ScopedMoveSeam.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -402,7 +403,8 @@ TEST(StatsTest, SaveReplacesAReadOnlyFileAndAFailedWriteKeepsTheOldOne) {
 }
 
 // However many damaged files were kept before, the next is kept too. One that cannot be kept aside is
-// said, and no save writes over it until it can be kept: each save tries again.
+// said once in a run, and no save writes over it until it can be kept: each save tries again, and the
+// one that manages is said.
 TEST(StatsTest, ADamagedFileThatCannotBeKeptAsideIsSaidAndNotWrittenOver) {
     const std::string damaged = ThreePlayersText() + "}\r\n";
     for (int n = 0; n < 1000; ++n) {
@@ -434,19 +436,55 @@ TEST(StatsTest, ADamagedFileThatCannotBeKeptAsideIsSaidAndNotWrittenOver) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(loaded.stats.SaveStatsInBackground());
     EXPECT_FALSE(loaded.stats.SaveStats());
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Stats.dat could not be read nor kept aside"),
-              std::string::npos);
+    EXPECT_FALSE(loaded.stats.SaveStats());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / "Stats.dat"), damaged);
     EXPECT_FALSE(fs::exists(testenv::TestFolder() / "Stats.dat.bad"));
 
-    // The folder takes files again: the damaged one goes aside before the save lands.
+    // The next run says it again, once.
+    testing::internal::CaptureStderr();
+    {
+        LoadedStats next;
+        EXPECT_FALSE(next.stats.SaveStats());
+    }
+    const std::string nextRun = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(nextRun.find("Stats.dat could not be read nor kept aside"),
+              nextRun.rfind("Stats.dat could not be read nor kept aside"));
+    EXPECT_NE(nextRun.find("Stats.dat could not be read nor kept aside"), std::string::npos) << nextRun;
+
+    // The folder takes files again: the damaged one goes aside before the save lands, and that is said.
     platform::SetFolderNotWritableForTests(testenv::TestFolder().string(), false);
     testing::internal::CaptureStderr();
     EXPECT_TRUE(loaded.stats.SaveStats());
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Stats.dat could not be read: kept as Stats.dat.bad,"),
-              std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Stats.dat could not be read: kept as Stats.dat.bad at a later save, the statistics are saved again\n");
     EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / "Stats.dat.bad"), damaged);
     EXPECT_EQ(PlayerNames(LoadedStats().stats), "Ada,Bea,Cy,Dee,Anonymous Guest");
+}
+
+// A file made at the kept file's name while the damaged one is moved there is never replaced: the
+// damaged file takes the next name, where the file system renames without replacing and where it makes
+// a second link in its place.
+TEST(StatsTest, AFileMadeAtTheKeptNameDuringTheMoveIsKept) {
+    const std::string damaged = ThreePlayersText() + "}\r\n";
+    for (const platform::MoveRefusal refusal : {platform::MoveRefusal::None, platform::MoveRefusal::NoReplaceRename}) {
+        SCOPED_TRACE(static_cast<int>(refusal));
+        testenv::WriteFile("Stats.dat", damaged);
+        testing::internal::CaptureStderr();
+        {
+            const testenv::ScopedMoveSeam seam(testenv::MakeNameDuringFirstMove(refusal, "made meanwhile"));
+            LoadedStats loaded;
+            EXPECT_NE(
+                testing::internal::GetCapturedStderr().find("Stats.dat could not be read: kept as Stats.dat.bad1,"),
+                std::string::npos);
+            EXPECT_TRUE(loaded.stats.SaveStats());
+        }
+        EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / "Stats.dat.bad"), "made meanwhile");
+        EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / "Stats.dat.bad1"), damaged);
+        EXPECT_EQ(PlayerNames(LoadedStats().stats), "Ada,Bea,Cy,Anonymous Guest");
+        fs::remove(testenv::TestFolder() / "Stats.dat.bad");
+        fs::remove(testenv::TestFolder() / "Stats.dat.bad1");
+    }
 }
 
 // A link at the file's name, to another statistics file, to a read-only one or to nothing, is replaced

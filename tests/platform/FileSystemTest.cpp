@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include <sys/stat.h>
 
 #include "platform/Process.h"
+#include "tests/support/ScopedMoveSeam.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -160,6 +162,80 @@ TEST(FileSystemTest, FolderAndFileOperations) {
     EXPECT_TRUE(platform::RemoveFile("P/Q/MOVED.TXT"));
     EXPECT_FALSE(platform::RemoveFile("p/q/moved.txt"));
     EXPECT_FALSE(platform::RemoveFile("p/q"));  // folders are not files
+}
+
+// A move never replaces what holds the new name, on every file system the move meets: with the rename
+// without replacing, with second links only (the old name removed once the new one is made), and with
+// neither (the name checked free just before the rename). A link moves as itself, its target untouched.
+// With either of the first two, an entry made at the name between the check and the move is kept too;
+// with neither, nothing can keep it.
+TEST(FileSystemTest, MoveWithoutReplacingKeepsWhatHoldsTheName) {
+    const fs::path root = testenv::TestFolder();
+    const struct {
+        platform::MoveRefusal refusal;
+        bool keepsANameMadeDuringTheMove;
+    } cases[] = {
+        {platform::MoveRefusal::None, true},
+        {platform::MoveRefusal::NoReplaceRename, true},
+        {platform::MoveRefusal::NoReplaceAndLink, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.refusal));
+        const testenv::ScopedMoveSeam refusal(platform::MoveSeamForTests{c.refusal, nullptr});
+        std::error_code error;
+        testenv::WriteFile("old.txt", "the record");
+        EXPECT_EQ(platform::MoveWithoutReplacing("old.txt", "new.txt", &error), platform::MoveResult::Moved);
+        EXPECT_FALSE(error);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(root / "old.txt")));
+        EXPECT_EQ(testenv::ReadFile(root / "new.txt"), "the record");
+
+        testenv::WriteFile("target.txt", "the target");
+        fs::create_symlink("target.txt", root / "link");
+        EXPECT_EQ(platform::MoveWithoutReplacing("link", "moved-link", &error), platform::MoveResult::Moved);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(root / "link")));
+        ASSERT_TRUE(fs::is_symlink(root / "moved-link"));
+        EXPECT_EQ(fs::read_symlink(root / "moved-link"), "target.txt");
+        EXPECT_EQ(testenv::ReadFile(root / "target.txt"), "the target");
+
+        testenv::WriteFile("taken.txt", "there before");
+        EXPECT_EQ(platform::MoveWithoutReplacing("new.txt", "taken.txt", &error), platform::MoveResult::NameTaken);
+        EXPECT_FALSE(error);
+        EXPECT_EQ(testenv::ReadFile(root / "taken.txt"), "there before");
+        EXPECT_EQ(testenv::ReadFile(root / "new.txt"), "the record");
+
+        if (c.keepsANameMadeDuringTheMove) {
+            const testenv::ScopedMoveSeam seam(testenv::MakeNameDuringFirstMove(c.refusal, "made meanwhile"));
+            EXPECT_EQ(platform::MoveWithoutReplacing("new.txt", "made.txt", &error), platform::MoveResult::NameTaken);
+            EXPECT_FALSE(error);
+            EXPECT_EQ(testenv::ReadFile(root / "made.txt"), "made meanwhile");
+            EXPECT_EQ(testenv::ReadFile(root / "new.txt"), "the record");
+        }
+        for (const char* name : {"new.txt", "taken.txt", "made.txt", "target.txt", "moved-link"}) {
+            fs::remove(root / name);
+        }
+    }
+}
+
+// A move that cannot finish leaves the old name holding the file and no new name: a second link whose
+// old name cannot be removed goes again, and a folder that takes no new files refuses the move.
+TEST(FileSystemTest, MoveWithoutReplacingThatFailsLeavesTheOldNameAlone) {
+    const fs::path root = testenv::TestFolder();
+    testenv::WriteFile("old.txt", "the record");
+    std::error_code error;
+    {
+        const testenv::ScopedMoveSeam seam(platform::MoveSeamForTests{platform::MoveRefusal::UnlinkAfterLink, nullptr});
+        EXPECT_EQ(platform::MoveWithoutReplacing("old.txt", "new.txt", &error), platform::MoveResult::Failed);
+    }
+    EXPECT_EQ(error, std::errc::operation_not_permitted);
+    EXPECT_EQ(testenv::ReadFile(root / "old.txt"), "the record");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root / "new.txt")));
+
+    platform::SetFolderNotWritableForTests(root.string(), true);
+    EXPECT_EQ(platform::MoveWithoutReplacing("old.txt", "new.txt", &error), platform::MoveResult::Failed);
+    platform::SetFolderNotWritableForTests(root.string(), false);
+    EXPECT_EQ(error, std::errc::permission_denied);
+    EXPECT_EQ(testenv::ReadFile(root / "old.txt"), "the record");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root / "new.txt")));
 }
 
 // The write probe never writes through what holds its name: the entry goes (never its target) and
