@@ -347,6 +347,7 @@ bool GetWindowPlacement(WindowPlacement* placement) {
 
 void DestroyGameWindow() {
     g_window.reset();
+    ForgetDisplayConnection();
     std::lock_guard guard(g_queueMutex);
     g_queue.clear();
 }
@@ -440,6 +441,7 @@ void ReleaseDisplayForExit() {
     if (SDL_GetCurrentVideoDriver() != nullptr) {
         SDL_VideoQuit();
     }
+    ForgetDisplayConnection();
 }
 
 }  // namespace platform
