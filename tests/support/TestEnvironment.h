@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace testenv {
 
@@ -20,5 +21,9 @@ void LeaveFolder();
 
 // In a death test's child: makes the parent's folder (named in the environment) current.
 void EnterParentFolder();
+
+// An X display name (":N") that no server holds: neither its lock file nor its socket exists. Servers
+// the tests start take the lowest free numbers, so a high one stays free while a test uses it.
+std::string UnusedXDisplay();
 
 }  // namespace testenv
