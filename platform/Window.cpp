@@ -331,11 +331,14 @@ bool ShowsNothingUnasked() {
 
 void ReportNoDisplayAnswered(const char* sdlReason) {
     const char* display = std::getenv("DISPLAY");
-    std::fprintf(
-        stderr,
-        "No display answered (DISPLAY=%s): SDL could only start its \"%s\" video driver, which shows no window%s%s\n",
-        display != nullptr ? display : "(unset)", SDL_GetCurrentVideoDriver(), *sdlReason != '\0' ? "; SDL says: " : "",
-        sdlReason);
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string named = std::string("DISPLAY=") + (display != nullptr ? display : "(unset)");
+    if (wayland != nullptr && *wayland != '\0') {
+        named += std::string(", WAYLAND_DISPLAY=") + wayland;
+    }
+    std::fprintf(stderr,
+                 "No display answered (%s): SDL could only start its \"%s\" video driver, which shows no window%s%s\n",
+                 named.c_str(), SDL_GetCurrentVideoDriver(), *sdlReason != '\0' ? "; SDL says: " : "", sdlReason);
 }
 
 }  // namespace

@@ -343,8 +343,9 @@ protected:
 TEST_F(WindowDriverChoiceTest, ADriverThatShowsNothingIsTakenOnlyWhenAskedForOrWithoutADisplay) {
     struct Case {
         const char* name;
-        bool displayNamed;   // DISPLAY names a display whose server does not run; else it is unset
-        const char* driver;  // SDL_VIDEODRIVER, or unset
+        bool displayNamed;    // DISPLAY names a display whose server does not run; else it is unset
+        const char* wayland;  // WAYLAND_DISPLAY, where no compositor answers, or unset
+        const char* driver;   // SDL_VIDEODRIVER, or unset
         bool made;
         const char* driverChosen;  // while the window exists
         const char* line;          // on standard error, or nothing there
@@ -352,16 +353,19 @@ TEST_F(WindowDriverChoiceTest, ADriverThatShowsNothingIsTakenOnlyWhenAskedForOrW
     const std::string missing = testenv::UnusedXDisplay();
     const std::string noAnswer =
         "No display answered (DISPLAY=" + missing + "): SDL could only start its \"offscreen\"";
+    const std::string noCompositor =
+        "No display answered (DISPLAY=(unset), WAYLAND_DISPLAY=wayland-gone): SDL could only start its \"offscreen\"";
     const std::string noDisplay = "No display was found (DISPLAY and WAYLAND_DISPLAY are unset)";
     const Case cases[] = {
-        {"no display", false, nullptr, true, "dummy", noDisplay.c_str()},
-        {"no display, an empty driver", false, "", true, "dummy", noDisplay.c_str()},
-        {"no display, dummy", false, "dummy", true, "dummy", nullptr},
-        {"no server", true, nullptr, false, nullptr, noAnswer.c_str()},
-        {"no server, an empty driver", true, "", false, nullptr, noAnswer.c_str()},
-        {"no server, offscreen", true, "offscreen", true, "offscreen", nullptr},
-        {"no server, x11 then offscreen", true, "x11,offscreen", true, "offscreen", nullptr},
-        {"no server, x11", true, "x11", false, nullptr, nullptr},
+        {"no display", false, nullptr, nullptr, true, "dummy", noDisplay.c_str()},
+        {"no display, an empty driver", false, nullptr, "", true, "dummy", noDisplay.c_str()},
+        {"no display, dummy", false, nullptr, "dummy", true, "dummy", nullptr},
+        {"no compositor", false, "wayland-gone", nullptr, false, nullptr, noCompositor.c_str()},
+        {"no server", true, nullptr, nullptr, false, nullptr, noAnswer.c_str()},
+        {"no server, an empty driver", true, nullptr, "", false, nullptr, noAnswer.c_str()},
+        {"no server, offscreen", true, nullptr, "offscreen", true, "offscreen", nullptr},
+        {"no server, x11 then offscreen", true, nullptr, "x11,offscreen", true, "offscreen", nullptr},
+        {"no server, x11", true, nullptr, "x11", false, nullptr, nullptr},
     };
     // No live session's Wayland display may answer in the place of the missing one.
     const std::filesystem::path runtime = testenv::TestFolder() / "runtime";
@@ -370,7 +374,7 @@ TEST_F(WindowDriverChoiceTest, ADriverThatShowsNothingIsTakenOnlyWhenAskedForOrW
         SCOPED_TRACE(c.name);
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
         SetOrUnset("DISPLAY", c.displayNamed ? missing.c_str() : nullptr);
-        unsetenv("WAYLAND_DISPLAY");
+        SetOrUnset("WAYLAND_DISPLAY", c.wayland);
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         SetOrUnset("SDL_VIDEODRIVER", c.driver);
         ::testing::internal::CaptureStderr();
