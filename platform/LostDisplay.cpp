@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -32,17 +33,27 @@ constexpr char kLostLine[] = "The X display is lost: the game ends.\n";
 std::atomic<int> g_connection{-1};
 struct sigaction g_previous[2];
 constexpr int kCrashSignals[2] = {SIGSEGV, SIGBUS};
+// Whether OnCrash holds the signal, its previous handler kept: the connection alone cannot say, since
+// it is -1 again once the display has closed.
+std::atomic<bool> g_crashHandlerInstalled[2];
 
-// Whether the server has closed its end: a peek reads the end of the stream (or a reset). Safe in a
-// signal handler.
+// Whether the server has closed its end. Bytes it sent before that and nobody read hide the end of
+// the stream from a read, but not from poll. Safe in a signal handler.
 bool ConnectionLost(int connection) {
     if (connection < 0) {
         return false;
     }
     const int saved = errno;
-    char byte = 0;
-    const ssize_t got = recv(connection, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    const bool lost = got == 0 || (got < 0 && (errno == ECONNRESET || errno == ENOTCONN || errno == EPIPE));
+    pollfd watched{connection, POLLIN | POLLRDHUP, 0};
+    bool lost = false;
+    if (poll(&watched, 1, 0) == 1) {
+        lost = (watched.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0;
+        if (!lost && (watched.revents & POLLIN) != 0) {
+            char byte = 0;
+            const ssize_t got = recv(connection, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+            lost = got == 0 || (got < 0 && (errno == ECONNRESET || errno == ENOTCONN || errno == EPIPE));
+        }
+    }
     errno = saved;
     return lost;
 }
@@ -57,6 +68,7 @@ void OnCrash(int signal, siginfo_t* info, void* context) {
     for (int i = 0; i < 2; ++i) {
         if (kCrashSignals[i] == signal) {
             sigaction(signal, &g_previous[i], nullptr);
+            g_crashHandlerInstalled[i].store(false);
         }
     }
     (void)context;
@@ -68,19 +80,20 @@ void OnCrash(int signal, siginfo_t* info, void* context) {
 }  // namespace
 
 void EndCrashesAfterLostConnection(int connection) {
-    const bool first = g_connection.exchange(connection) < 0;
-    if (!first) {
-        return;
-    }
+    g_connection.store(connection);
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_sigaction = &OnCrash;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (int i = 0; i < 2; ++i) {
-        sigaction(kCrashSignals[i], &action, &g_previous[i]);
+        if (!g_crashHandlerInstalled[i].exchange(true)) {
+            sigaction(kCrashSignals[i], &action, &g_previous[i]);
+        }
     }
 }
+
+void ForgetDisplayConnection() { g_connection.store(-1); }
 
 #ifdef CAROMBLE_HAVE_X11
 namespace {

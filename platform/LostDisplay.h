@@ -17,7 +17,12 @@ void EndCleanlyOnLostDisplay();
 // (SIGSEGV, SIGBUS) while the connection's socket has reached its end prints the lost display's line
 // and ends the process with code 1; only what is safe in a signal handler runs, so no sound is stopped
 // and no save is waited for. Any other crash reaches the handler that was there before (the
-// sanitizers', the default one), as if this one did not exist.
+// sanitizers', the default one), as if this one did not exist. The connection counts as lost once the
+// server has closed its end, whether or not bytes it sent before are still unread.
 void EndCrashesAfterLostConnection(int connection);
+
+// The display's connection is closed: from this call on every crash reaches the handler before, as its
+// number may name another socket later. A later EndCrashesAfterLostConnection watches again.
+void ForgetDisplayConnection();
 
 }  // namespace platform

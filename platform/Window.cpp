@@ -12,12 +12,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
 
 namespace platform {
@@ -88,11 +91,16 @@ bool HasDisplay() {
     return false;
 }
 
+// SDL takes an empty SDL_VIDEODRIVER as none.
+bool NamesNoDriver() {
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    return chosen == nullptr || *chosen == '\0';
+}
+
 // Whether SDL will end up on a driver without a screen, judged before video starts.
 bool ExpectsHeadless() {
-    const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    if (chosen != nullptr && *chosen != '\0') {
-        return NamesHeadlessDriver(chosen);
+    if (!NamesNoDriver()) {
+        return NamesHeadlessDriver(std::getenv("SDL_VIDEODRIVER"));
     }
     return NamesHeadlessDriver(SDL_GetHint(SDL_HINT_VIDEODRIVER)) || !HasDisplay();
 }
@@ -275,15 +283,23 @@ void TranslateEvent(const SDL_Event& event, std::deque<Message>& out) {
 
 namespace {
 
-bool OpenWindow(const char* title, int x, int y, int width, int height, Uint32 flags) {
-    const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    if ((chosen == nullptr || *chosen == '\0') && !HasDisplay()) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+// Starts video for the one window: SDL's dummy driver where no display is named and no driver asked
+// for. Null when video does not start.
+std::unique_ptr<GameWindow> StartVideo() {
+    if (NamesNoDriver() && !HasDisplay()) {
+        // Over an empty SDL_VIDEODRIVER too, which would otherwise keep the hint from counting.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
     }
+    SDL_ClearError();
     auto state = std::make_unique<GameWindow>();
     if (!state->video.ok()) {
-        return false;
+        return nullptr;
     }
+    return state;
+}
+
+bool OpenWindow(std::unique_ptr<GameWindow> state, const char* title, int x, int y, int width, int height,
+                Uint32 flags) {
     const std::string utf8Title = Cp1252ToUtf8(title != nullptr ? title : "");
     state->window.reset(SDL_CreateWindow(utf8Title.c_str(), x, y, width, height, flags));
     if (state->window == nullptr) {
@@ -294,6 +310,37 @@ bool OpenWindow(const char* title, int x, int y, int width, int height, Uint32 f
     return true;
 }
 
+// Whether one of the drivers in SDL's comma-separated list has no screen.
+bool ListsHeadlessDriver(const char* list) {
+    std::string_view rest = list != nullptr ? list : "";
+    while (!rest.empty()) {
+        const size_t comma = std::min(rest.find(','), rest.size());
+        if (NamesHeadlessDriver(std::string(rest.substr(0, comma)).c_str())) {
+            return true;
+        }
+        rest.remove_prefix(std::min(comma + 1, rest.size()));
+    }
+    return false;
+}
+
+// With no driver named, SDL falls back to its offscreen driver when no display answers: the game
+// would run where nobody sees it, holding the single-instance lock.
+bool ShowsNothingUnasked() {
+    return NamesHeadlessDriver(SDL_GetCurrentVideoDriver()) && !ListsHeadlessDriver(SDL_GetHint(SDL_HINT_VIDEODRIVER));
+}
+
+void ReportNoDisplayAnswered(const char* sdlReason) {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string named = std::string("DISPLAY=") + (display != nullptr ? display : "(unset)");
+    if (wayland != nullptr && *wayland != '\0') {
+        named += std::string(", WAYLAND_DISPLAY=") + wayland;
+    }
+    std::fprintf(stderr,
+                 "No display answered (%s): SDL could only start its \"%s\" video driver, which shows no window%s%s\n",
+                 named.c_str(), SDL_GetCurrentVideoDriver(), *sdlReason != '\0' ? "; SDL says: " : "", sdlReason);
+}
+
 }  // namespace
 
 bool CreateGameWindow(const char* title) {
@@ -302,8 +349,23 @@ bool CreateGameWindow(const char* title) {
         return true;
     }
     EndCleanlyOnLostDisplay();
-    if (!OpenWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultClientWidth, kDefaultClientHeight,
-                    SDL_WINDOW_SHOWN)) {
+    std::unique_ptr<GameWindow> state = StartVideo();
+    if (state == nullptr) {
+        return false;
+    }
+    if (ShowsNothingUnasked()) {
+        const std::string sdlReason = SDL_GetError();
+        ReportNoDisplayAnswered(sdlReason.c_str());
+        return false;  // video stops with the state
+    }
+    if (NamesNoDriver() && !HasDisplay()) {
+        std::fputs(
+            "No display was found (DISPLAY and WAYLAND_DISPLAY are unset): the game runs without a window; "
+            "SDL_VIDEODRIVER=dummy runs it so on purpose.\n",
+            stderr);
+    }
+    if (!OpenWindow(std::move(state), title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultClientWidth,
+                    kDefaultClientHeight, SDL_WINDOW_SHOWN)) {
         return false;
     }
     EndCleanlyOnLostDisplay();
@@ -321,7 +383,9 @@ bool CreatePopupWindow(const char* title, const char* className) {
         // SDL reads the class from here when it makes the X window.
         setenv("SDL_VIDEO_X11_WMCLASS", className, 1);
     }
-    return OpenWindow(title, 0, 0, 1, 1,
+    std::unique_ptr<GameWindow> state = StartVideo();
+    return state != nullptr &&
+           OpenWindow(std::move(state), title, 0, 0, 1, 1,
                       SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR);
 }
 
@@ -347,6 +411,7 @@ bool GetWindowPlacement(WindowPlacement* placement) {
 
 void DestroyGameWindow() {
     g_window.reset();
+    ForgetDisplayConnection();
     std::lock_guard guard(g_queueMutex);
     g_queue.clear();
 }
@@ -440,6 +505,7 @@ void ReleaseDisplayForExit() {
     if (SDL_GetCurrentVideoDriver() != nullptr) {
         SDL_VideoQuit();
     }
+    ForgetDisplayConnection();
 }
 
 }  // namespace platform

@@ -42,8 +42,10 @@ struct Message {
 };
 
 // Creates the window, shown, with a client area of 640 x 480. Without a display (no DISPLAY and
-// no WAYLAND_DISPLAY, SDL_VIDEODRIVER unset) SDL's dummy video driver is chosen. Queues an
-// activation, as a newly shown window gets one.
+// no WAYLAND_DISPLAY, SDL_VIDEODRIVER unset or empty) SDL's dummy video driver is chosen, and a line
+// on standard error says so. False, video stopped again, when SDL, left to choose, found no display
+// that answers and took a driver that shows nothing; the reason and DISPLAY go to standard error.
+// Queues an activation, as a newly shown window gets one.
 bool CreateGameWindow(const char* title);
 // The window's client area on the desktop.
 struct WindowPlacement {

@@ -6,11 +6,16 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -299,6 +304,97 @@ TEST(WindowHeadlessTest, ANamedDriverDecides) {
     EXPECT_FALSE(platform::IsHeadless());
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     EXPECT_TRUE(platform::IsHeadless());
+}
+
+// The variables that choose SDL's video driver, as they were before the test, and SDL's hint, which
+// outlives a test otherwise.
+class WindowDriverChoiceTest : public ::testing::Test {
+protected:
+    static constexpr const char* kVariables[] = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"};
+
+    void SetUp() override {
+        for (const char* name : kVariables) {
+            const char* value = std::getenv(name);
+            saved.push_back(value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+        }
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    }
+    void TearDown() override {
+        platform::DestroyGameWindow();
+        for (size_t i = 0; i < saved.size(); ++i) {
+            SetOrUnset(kVariables[i], saved[i] ? saved[i]->c_str() : nullptr);
+        }
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    }
+    static void SetOrUnset(const char* name, const char* value) {
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+
+    std::vector<std::optional<std::string>> saved;
+};
+
+// Where SDL, left to choose, finds no display that answers, it starts a driver that shows nothing:
+// the game's window is refused with the reason on standard error, unless such a driver was asked for.
+// Where no display is named at all, the dummy driver runs the game and one line says so.
+TEST_F(WindowDriverChoiceTest, ADriverThatShowsNothingIsTakenOnlyWhenAskedForOrWithoutADisplay) {
+    struct Case {
+        const char* name;
+        bool displayNamed;    // DISPLAY names a display whose server does not run; else it is unset
+        const char* wayland;  // WAYLAND_DISPLAY, where no compositor answers, or unset
+        const char* driver;   // SDL_VIDEODRIVER, or unset
+        bool made;
+        const char* driverChosen;  // while the window exists
+        const char* line;          // on standard error, or nothing there
+    };
+    const std::string missing = testenv::UnusedXDisplay();
+    const std::string noAnswer =
+        "No display answered (DISPLAY=" + missing + "): SDL could only start its \"offscreen\"";
+    const std::string noCompositor =
+        "No display answered (DISPLAY=(unset), WAYLAND_DISPLAY=wayland-gone): SDL could only start its \"offscreen\"";
+    const std::string noDisplay = "No display was found (DISPLAY and WAYLAND_DISPLAY are unset)";
+    const Case cases[] = {
+        {"no display", false, nullptr, nullptr, true, "dummy", noDisplay.c_str()},
+        {"no display, an empty driver", false, nullptr, "", true, "dummy", noDisplay.c_str()},
+        {"no display, dummy", false, nullptr, "dummy", true, "dummy", nullptr},
+        {"no compositor", false, "wayland-gone", nullptr, false, nullptr, noCompositor.c_str()},
+        {"no server", true, nullptr, nullptr, false, nullptr, noAnswer.c_str()},
+        {"no server, an empty driver", true, nullptr, "", false, nullptr, noAnswer.c_str()},
+        {"no server, offscreen", true, nullptr, "offscreen", true, "offscreen", nullptr},
+        {"no server, x11 then offscreen", true, nullptr, "x11,offscreen", true, "offscreen", nullptr},
+        {"no server, x11", true, nullptr, "x11", false, nullptr, nullptr},
+    };
+    // No live session's Wayland display may answer in the place of the missing one.
+    const std::filesystem::path runtime = testenv::TestFolder() / "runtime";
+    std::filesystem::create_directories(runtime);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        SetOrUnset("DISPLAY", c.displayNamed ? missing.c_str() : nullptr);
+        SetOrUnset("WAYLAND_DISPLAY", c.wayland);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        SetOrUnset("SDL_VIDEODRIVER", c.driver);
+        ::testing::internal::CaptureStderr();
+        const bool made = platform::CreateGameWindow("Caromble");
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(made, c.made);
+        EXPECT_EQ(platform::HasGameWindow(), c.made);
+        if (c.driverChosen != nullptr) {
+            EXPECT_STREQ(SDL_GetCurrentVideoDriver(), c.driverChosen);
+        } else {
+            EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);  // a refused start leaves video stopped
+        }
+        if (c.line != nullptr) {
+            EXPECT_EQ(said.rfind(c.line, 0), 0u) << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        } else {
+            EXPECT_EQ(said, "");
+        }
+        platform::DestroyGameWindow();
+    }
 }
 
 }  // namespace

@@ -32,9 +32,27 @@ struct Ending {
     std::string report;  // its standard error
 };
 
+// The video driver the game starts on: SDL's x11 driver, or the one SDL chooses itself, with no
+// Wayland display and an empty runtime folder so that no live session can open a window in its place.
+enum class Driver { X11, LeftToSdl };
+
+std::vector<std::string> GameVariables(const std::string& display, Driver driver) {
+    std::vector<std::string> variables = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "CAROMBLE_WINDOWED=1",
+                                          "CAROMBLE_NOTE_FIRST_PRESENT=1"};
+    if (driver == Driver::X11) {
+        variables.emplace_back("SDL_VIDEODRIVER=x11");
+    } else {
+        const std::filesystem::path runtime = testenv::TestFolder() / "runtime";
+        std::filesystem::create_directories(runtime);
+        variables.insert(variables.end(),
+                         {"SDL_VIDEODRIVER=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=" + runtime.string()});
+    }
+    return variables;
+}
+
 // Starts the game on a server of its own, its music on SDL's dummy audio device, and ends the server
 // `delayMs` after the game's first present (`afterFirstPresent`) or after its start.
-Ending EndServerUnderGame(int delayMs, bool afterFirstPresent) {
+Ending EndServerUnderGame(int delayMs, bool afterFirstPresent, Driver driver = Driver::X11) {
     Ending result;
     testenv::VirtualXServer server;
     if (!server.Start()) {
@@ -43,10 +61,7 @@ Ending EndServerUnderGame(int delayMs, bool afterFirstPresent) {
     }
     const std::string errorPath = (testenv::TestFolder() / "lost.txt").string();
     const pid_t pid =
-        testenv::StartChildProcess({CAROMBLE_GAME_BINARY},
-                                   {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
-                                    "CAROMBLE_WINDOWED=1", "CAROMBLE_NOTE_FIRST_PRESENT=1"},
-                                   {.file = errorPath});
+        testenv::StartChildProcess({CAROMBLE_GAME_BINARY}, GameVariables(server.display, driver), {.file = errorPath});
     if (pid <= 0) {
         server.End();
         result.report = "not started";
@@ -104,23 +119,22 @@ TEST(LostDisplayTest, TheServerEndingUnderThePlayingGameEndsItWithOneAndFreesThe
     }
 }
 
-// The server ends while the game starts: while SDL connects, while the window is made, while the
-// graphics driver sets up its renderer (which reads the server's replies unchecked and crashes once
-// they stop). The game ends within seconds, never by a crash: with code 1 (the display lost) or,
-// before its window could be made, -1 after "Can't allocate my window"; the lock goes with it. Where
-// each moment falls depends on the machine; the runs stop once the game has shown its first picture.
-TEST(LostDisplayTest, TheServerEndingWhileTheGameStartsEndsItWithoutACrash) {
-    if (!CanRunOnVirtualServer()) {
-        GTEST_SKIP() << "needs Xvfb and the test switches";
-    }
-    ASSERT_TRUE(testenv::CopyBuiltSet());
-    for (int delayMs = 40; delayMs <= 1560; delayMs += 80) {
+// Ends the server under starting games at moments from `firstMs` on, `stepMs` apart, up to `lastMs`:
+// each game ends within seconds, never by a crash: with code 1 (the display lost) or, before its
+// window could be made, -1 after "Can't allocate my window"; the lock goes with it (the next start
+// runs). Where each moment falls depends on the machine; the runs stop once the game has shown its
+// first picture.
+void EndServerUnderStartingGames(Driver driver, int firstMs, int stepMs, int lastMs) {
+    for (int delayMs = firstMs; delayMs <= lastMs; delayMs += stepMs) {
         SCOPED_TRACE("server ended " + std::to_string(delayMs) + " ms after the start");
-        const Ending ending = EndServerUnderGame(delayMs, false);
+        const Ending ending = EndServerUnderGame(delayMs, false, driver);
         if (!ending.started) {
             FAIL() << "the game ended before its server did: " << ending.report;
         }
         EXPECT_TRUE(ending.code == 1 || ending.code == 255) << ending.code << "\n" << ending.report;
+        if (ending.code == 255) {
+            EXPECT_NE(ending.report.find("Can't allocate my window"), std::string::npos) << ending.report;
+        }
         EXPECT_TRUE(ending.ended) << ending.report;
         ExpectNoSanitizerReport(ending.report);
         EXPECT_FALSE(testenv::GameLockIsHeld());
@@ -128,6 +142,44 @@ TEST(LostDisplayTest, TheServerEndingWhileTheGameStartsEndsItWithoutACrash) {
             break;
         }
     }
+    ExpectTheNextStartRuns();
+}
+
+// The server ends while the game starts on SDL's x11 driver: while SDL connects, while the window is
+// made, while the graphics driver sets up its renderer (which reads the server's replies unchecked and
+// crashes once they stop).
+TEST(LostDisplayTest, TheServerEndingWhileTheGameStartsEndsItWithoutACrash) {
+    if (!CanRunOnVirtualServer()) {
+        GTEST_SKIP() << "needs Xvfb and the test switches";
+    }
+    ASSERT_TRUE(testenv::CopyBuiltSet());
+    EndServerUnderStartingGames(Driver::X11, 40, 80, 1560);
+}
+
+// The same with the driver left to SDL, as a player starts the game: a server gone before SDL's x11
+// driver connects leaves SDL only its offscreen driver, which must not run a game nobody sees.
+TEST(LostDisplayTest, TheServerEndingWhileTheGameStartsOnTheDriverSdlChoosesEndsIt) {
+    if (!CanRunOnVirtualServer()) {
+        GTEST_SKIP() << "needs Xvfb and the test switches";
+    }
+    ASSERT_TRUE(testenv::CopyBuiltSet());
+    EndServerUnderStartingGames(Driver::LeftToSdl, 40, 40, 2000);
+}
+
+// A display named where no server runs (a closed X forwarding, a desktop that ended): the start ends at
+// once with the window's report, which names the display, and the next start runs.
+TEST(LostDisplayTest, ADisplayWithoutAServerEndsTheStartWithTheWindowsReport) {
+    ASSERT_TRUE(testenv::CopyBuiltSet());
+    const std::string display = testenv::UnusedXDisplay();
+    const std::string errorPath = (testenv::TestFolder() / "missing.txt").string();
+    const pid_t pid = testenv::StartChildProcess({CAROMBLE_GAME_BINARY}, GameVariables(display, Driver::LeftToSdl),
+                                                 {.file = errorPath});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(testenv::WaitForChildUntil(pid, Clock::now() + std::chrono::seconds(60)), 255);
+    const std::string report = testenv::ReadFile(errorPath);
+    EXPECT_NE(report.find("No display answered (DISPLAY=" + display + ")"), std::string::npos) << report;
+    EXPECT_NE(report.find("FATAL ERROR: Can't allocate my window"), std::string::npos) << report;
+    ExpectNoSanitizerReport(report);
     ExpectTheNextStartRuns();
 }
 

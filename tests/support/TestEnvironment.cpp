@@ -78,4 +78,13 @@ void LeaveFolder() {
     g_folder.clear();
 }
 
+std::string UnusedXDisplay() {
+    int number = 400;
+    while (std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock") ||
+           std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) {
+        ++number;
+    }
+    return ":" + std::to_string(number);
+}
+
 }  // namespace testenv

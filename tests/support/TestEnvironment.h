@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace testenv {
 
@@ -20,5 +21,10 @@ void LeaveFolder();
 
 // In a death test's child: makes the parent's folder (named in the environment) current.
 void EnterParentFolder();
+
+// An X display name (":N") that no server holds: neither its lock file nor its socket exists. It lies
+// below the numbers the tests' virtual servers draw (from 1000) and above those a server left to
+// itself takes (the lowest free), so none comes up there while a test uses it.
+std::string UnusedXDisplay();
 
 }  // namespace testenv
