@@ -32,6 +32,10 @@ std::atomic<pid_t> g_mainThread{0};
 
 using SteadyClock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kLook{10};
+// The most a look counts: a watch that slept far past its look was itself held (the whole process
+// stopped from its terminal or by a debugger, every thread but one stopped by a leak check at the
+// exit, a processor that is not free), and that time is not the main thread's.
+constexpr std::chrono::milliseconds kMostALookCounts{2 * kLook};
 
 // What a span of the watch's time lasts for at most.
 enum class WatchSpan {
@@ -75,7 +79,7 @@ bool TimeRunsOut(std::chrono::milliseconds limit, WatchSpan span) {
         const SteadyClock::time_point now = SteadyClock::now();
         const unsigned nowChanges = g_stepChanges.load();
         if (g_stepsUnderWay.load() == 0 && nowChanges == changes && !MainThreadIsAtWork()) {
-            counted += now - last;
+            counted += std::min<SteadyClock::duration>(now - last, kMostALookCounts);
         }
         last = now;
         changes = nowChanges;

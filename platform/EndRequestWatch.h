@@ -8,9 +8,10 @@
 namespace platform {
 
 // How long the main thread has to take a request and make the game's exit save, and then again to
-// end once that save is made. Time while a save's step runs, or while the main thread is at work (on a
-// processor or waiting for one, as a long start-up on a busy machine), does not count: a slow disk or
-// a slow machine delays the end, it never cuts a save or a start short. A held main thread sleeps.
+// end once that save is made. Time while a save's step runs, while the main thread is at work (on a
+// processor or waiting for one, as a long start-up on a busy machine), or while the watch
+// itself is held (the process stopped), does not count: a slow disk or a slow machine delays the end,
+// it never cuts a save or a start short. A held main thread sleeps.
 inline constexpr std::chrono::milliseconds kEndRequestLimit{5000};
 
 // Starts the watch, once, from the main thread; CatchTerminationSignals comes first. From a request on: when the game's
