@@ -216,22 +216,24 @@ TEST(StreamSoundPlayerThreadTest, RefillsOnTheTimerThreadNeverMeetADeletedStream
     SetDataFolder(".");
 }
 
-// A music file read from memory whose first read past a place waits 300 ms, as a cold cache or a
-// network disk makes it wait.
+// A music file read from memory whose first read past a place waits until it is let go, as a cold
+// cache or a network disk makes it wait.
 class StallingFile : public CMemoryFileBuf {
 public:
     struct Watch {
         std::atomic<bool> stalled = false;
+        std::atomic<bool> letGo = false;
         std::atomic<uint32_t> furthest = 0;  // the end of the furthest read
     };
-    static constexpr auto kStall = std::chrono::milliseconds(300);
 
     StallingFile(std::shared_ptr<Watch> watch, uint32_t stallAt) : watch(std::move(watch)), stallAt(stallAt) {}
 
     uint32_t Read(void* data, uint32_t n) override {
         const auto at = static_cast<uint32_t>(Tell());
         if (at + n > stallAt && !watch->stalled.exchange(true)) {
-            std::this_thread::sleep_for(kStall);
+            while (!watch->letGo) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
         }
         const uint32_t got = CMemoryFileBuf::Read(data, n);
         watch->furthest = std::max(watch->furthest.load(), at + got);
@@ -244,7 +246,7 @@ private:
 };
 
 // With a real audio device: while a refill's read of the music waits on the disk, the device mixes
-// on (a silent probe's play cursor never stands still for 100 ms) and the music plays on after it.
+// on (a silent probe's play cursor moves while the read waits) and the music plays on after it.
 TEST(StreamSoundPlayerDeviceTest, AStalledReadHoldsUpNeitherTheDeviceNorTheMusic) {
     if (!GetSoundManager().Initialize() || !CDirectSoundManager::Get().HasAudioDevice()) {
         GetSoundManager().Shutdown();
@@ -270,24 +272,27 @@ TEST(StreamSoundPlayerDeviceTest, AStalledReadHoldsUpNeitherTheDeviceNorTheMusic
     auto player = std::make_unique<CStreamSoundPlayer>();
     ASSERT_TRUE(player->Play(name.GetText(), 0, false));
     using Clock = std::chrono::steady_clock;
-    const auto limit = Clock::now() + std::chrono::seconds(60);  // a hang guard only
-    uint32_t position = mixer->GetPosition(probe);
-    auto moved = Clock::now();
-    Clock::duration longestStill{};
-    while (!(watch->stalled && watch->furthest >= kStallAt + 2 * CStreamSoundPlayer::kMinRefillBytes) &&
-           Clock::now() < limit) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const uint32_t now = mixer->GetPosition(probe);
-        if (now != position) {
-            position = now;
-            moved = Clock::now();
+    const auto waitUntil = [&](auto reached) {
+        const auto limit = Clock::now() + std::chrono::seconds(30);  // a hang guard only
+        while (!reached() && Clock::now() < limit) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        longestStill = std::max(longestStill, Clock::now() - moved);
-    }
-    EXPECT_TRUE(watch->stalled);
-    EXPECT_GE(watch->furthest, kStallAt + 2 * CStreamSoundPlayer::kMinRefillBytes);  // refilled after it
+        return reached();
+    };
+    EXPECT_TRUE(waitUntil([&] { return watch->stalled.load(); }));
+    // The read waits until the device has mixed twice; a device held by the read never does.
+    uint32_t position = mixer->GetPosition(probe);
+    int moves = 0;
+    EXPECT_TRUE(waitUntil([&] {
+        const uint32_t now = mixer->GetPosition(probe);
+        moves += now != position ? 1 : 0;
+        position = now;
+        return moves >= 2;
+    })) << "the device stood still while a refill's read waited";
+    watch->letGo = true;
+    EXPECT_TRUE(waitUntil([&] { return watch->furthest >= kStallAt + 2 * CStreamSoundPlayer::kMinRefillBytes; }))
+        << "no refill after the stall";
     EXPECT_TRUE(player->IsPlaying());
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longestStill).count(), 100);
     player.reset();  // before the mixer its buffer lives in goes
     mixer->Release(probe);
     GetSoundManager().Shutdown();
