@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -10,11 +11,12 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <utility>
 
 #include "tests/support/TestEnvironment.h"
-#include "tests/support/VirtualXServer.h"
 
 namespace testenv {
 
@@ -71,6 +73,32 @@ pid_t StartChildProcess(const std::vector<std::string>& arguments, const std::ve
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return pid;
+}
+
+int WaitForChildUntil(pid_t pid, SteadyClock::time_point limit) {
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (SteadyClock::now() > limit) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - WTERMSIG(status);
+}
+
+bool HasProgram(const char* name) {
+    const char* path = std::getenv("PATH");
+    std::string rest = path != nullptr ? path : "";
+    while (!rest.empty()) {
+        const std::string folder = rest.substr(0, rest.find(':'));
+        if (access((folder + "/" + name).c_str(), X_OK) == 0) {
+            return true;
+        }
+        rest = rest.find(':') == std::string::npos ? "" : rest.substr(rest.find(':') + 1);
+    }
+    return false;
 }
 
 bool GameLockIsHeld() {

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,15 @@ struct ChildErrors {
 // id, or -1 when it could not start.
 pid_t StartChildProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& variables,
                         const ChildErrors& errors);
+
+using SteadyClock = std::chrono::steady_clock;
+
+// The exit code, -1000 - the signal for a killed process, or -1 when it has not ended by the limit
+// (it is then killed).
+int WaitForChildUntil(pid_t pid, SteadyClock::time_point limit);
+
+// Whether a program of that name is on PATH.
+bool HasProgram(const char* name);
 
 // Whether a game started in the test folder holds its single-instance lock (a file there whose lock
 // this process cannot take).

@@ -2,9 +2,7 @@
 #include "tests/support/VirtualXServer.h"
 
 #include <csignal>
-#include <cstdlib>
 #include <random>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -15,32 +13,6 @@
 extern char** environ;
 
 namespace testenv {
-
-int WaitForChildUntil(pid_t pid, SteadyClock::time_point limit) {
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (SteadyClock::now() > limit) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - WTERMSIG(status);
-}
-
-bool HasProgram(const char* name) {
-    const char* path = std::getenv("PATH");
-    std::string rest = path != nullptr ? path : "";
-    while (!rest.empty()) {
-        const std::string folder = rest.substr(0, rest.find(':'));
-        if (access((folder + "/" + name).c_str(), X_OK) == 0) {
-            return true;
-        }
-        rest = rest.find(':') == std::string::npos ? "" : rest.substr(rest.find(':') + 1);
-    }
-    return false;
-}
 
 namespace {
 
