@@ -97,6 +97,9 @@ bool NamesNoDriver() {
     return chosen == nullptr || *chosen == '\0';
 }
 
+// Neither a display nor a driver named: the game runs on SDL's dummy driver.
+bool NamesNeitherDisplayNorDriver() { return NamesNoDriver() && !HasDisplay(); }
+
 // Whether SDL will end up on a driver without a screen, judged before video starts.
 bool ExpectsHeadless() {
     if (!NamesNoDriver()) {
@@ -286,7 +289,7 @@ namespace {
 // Starts video for the one window: SDL's dummy driver where no display is named and no driver asked
 // for. Null when video does not start.
 std::unique_ptr<GameWindow> StartVideo() {
-    if (NamesNoDriver() && !HasDisplay()) {
+    if (NamesNeitherDisplayNorDriver()) {
         // Over an empty SDL_VIDEODRIVER too, which would otherwise keep the hint from counting.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
     }
@@ -358,7 +361,7 @@ bool CreateGameWindow(const char* title) {
         ReportNoDisplayAnswered(sdlReason.c_str());
         return false;  // video stops with the state
     }
-    if (NamesNoDriver() && !HasDisplay()) {
+    if (NamesNeitherDisplayNorDriver()) {
         std::fputs(
             "No display was found (DISPLAY and WAYLAND_DISPLAY are unset): the game runs without a window; "
             "SDL_VIDEODRIVER=dummy runs it so on purpose.\n",
