@@ -107,6 +107,12 @@ void WaitFor(Reached reached) {
     }
 }
 
+// Waits until the watch has made a whole look from now on: it has slept twice more.
+void WaitForAWholeLook() {
+    const long sleeps = SleepsOfTheWatch();
+    WaitFor([&] { return SleepsOfTheWatch() >= sleeps + 2; });
+}
+
 std::atomic<bool> g_watchLetGo{false};
 
 // Holds the thread it runs on for many limits, as a leak check at the exit holds every other thread
@@ -128,21 +134,21 @@ void HoldTheWatchForLong() {
     ASSERT_EQ(pipe(wake), 0);
     std::thread holder([&] {
         WaitFor([&] { return Sleeps(main) && TheWatchLooks(); });
-        const long before = SleepsOfTheWatch();
-        WaitFor([&] { return SleepsOfTheWatch() >= before + 2; });  // a whole look since the saves landed
+        WaitForAWholeLook();  // since the saves landed
         struct sigaction hold {};
         hold.sa_handler = HoldTheWatch;
         sigaction(SIGUSR1, &hold, nullptr);
         syscall(SYS_tgkill, getpid(), g_watchThread, SIGUSR1);
         WaitFor([] { return g_watchLetGo.load(); });
-        const long sleeps = SleepsOfTheWatch();
-        WaitFor([&] { return SleepsOfTheWatch() >= sleeps + 2; });  // its look made, it sleeps for the next
+        WaitForAWholeLook();  // since the hold
         (void)!write(wake[1], "x", 1);
     });
     char woken = 0;
     while (read(wake[0], &woken, 1) < 0 && errno == EINTR) {
     }
     holder.join();
+    close(wake[0]);
+    close(wake[1]);
 }
 
 [[noreturn]] void RunMainThread(MainThread main) {
