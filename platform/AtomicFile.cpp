@@ -159,6 +159,31 @@ void KeepVersion(const std::string& temporary, const std::string& target) {
     (void)link(temporary.c_str(), (folder + "/" + std::to_string(++saves) + "-" + name).c_str());
 }
 
+std::atomic<int> g_modeRefusal{0};
+
+// The mode of the regular file at the name; none without one (a link there that is replaced lends it
+// none of its target's).
+std::optional<mode_t> ModeAt(const std::string& target) {
+    struct stat existing {};
+    if (lstat(target.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) {
+        return std::nullopt;
+    }
+    return existing.st_mode & 07777;
+}
+
+// Gives the temporary the old file's mode. A file system that keeps no modes (FAT through FUSE) refuses
+// to set one: the save then lands with the mode that file system gives, or that the temporary was made
+// with, which lets no one in whom the old file kept out.
+bool GiveMode(int fd, mode_t mode) {
+    const int refusal = g_modeRefusal.load();
+    if (refusal != 0) {
+        errno = refusal;
+    } else if (fchmod(fd, mode) == 0) {
+        return true;
+    }
+    return errno == ENOSYS || errno == EOPNOTSUPP || errno == EPERM;
+}
+
 bool SyncFolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
@@ -269,7 +294,11 @@ bool FileReplacement::Create() {
         temporary.clear();
         return false;
     }
-    fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    // With the old file's permission bits already (less the umask), so that a file system that refuses
+    // to set a mode never leaves the new version open to more people than the old one. The owner may
+    // read and write it whatever the old file's bits: callers open the temporary again by its name.
+    fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+              (ModeAt(target).value_or(0666) & 0777) | S_IRUSR | S_IWUSR);
     if (fd < 0) {
         temporary.clear();
         return false;
@@ -307,10 +336,8 @@ bool FileReplacement::Commit() {
         Abandon();
         return false;
     }
-    // The mode is that of the file at the name: a link there that is replaced lends it none of its target's.
-    struct stat existing {};
-    bool ok = lstat(target.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode) ||
-              fchmod(fd, existing.st_mode & 07777) == 0;
+    const std::optional<mode_t> mode = ModeAt(target);
+    bool ok = !mode.has_value() || GiveMode(fd, *mode);
     ok = ok && !Fail(PassStep(target)) && fsync(fd) == 0;
     if (ok) {
         KeepVersion(temporary, target);
@@ -335,6 +362,8 @@ void FileReplacement::Abandon() {
     }
     temporary.clear();
 }
+
+void SetModeRefusalForTests(int error) { g_modeRefusal.store(error); }
 
 void RemoveLeftoverTemporaries(const std::string& path) { RemoveLeftoversBeside(FollowLink(path)); }
 

@@ -23,10 +23,13 @@ enum class LinkAtName {
 
 // A new version of a file, built in a temporary beside it ("<name>.tmp<pid>-<n>") and put in the file's
 // place whole by Commit: the temporary synced, given the file's permission bits (a new file gets 0666
-// less the umask), renamed over the file and the folder synced. A symbolic link at the name is followed
-// or replaced as the replacement is told. Until Commit succeeds the file is untouched; a replacement
-// that is not committed removes its temporary. Creating one removes the temporaries that earlier saves
-// of the file, killed half way, left behind (a temporary a live save holds is kept).
+// less the umask), renamed over the file and the folder synced. Where the file system refuses to set a
+// mode (ENOSYS, EOPNOTSUPP, EPERM: FAT through FUSE), the new version lands with the mode it gives: the
+// temporary is made with the file's bits (less the umask), so that group and others gain nothing. A
+// symbolic link at the name is followed or replaced as the replacement is told. Until Commit succeeds
+// the file is untouched; a replacement that is not committed removes its temporary. Creating one
+// removes the temporaries that earlier saves of the file, killed half way, left behind (a temporary a
+// live save holds is kept).
 class FileReplacement {
 public:
     explicit FileReplacement(const std::string& path, LinkAtName link = LinkAtName::WriteTarget);
@@ -60,6 +63,10 @@ private:
 // not be saved; the old file is then whole and no temporary is left.
 [[nodiscard]] bool WriteFileAtomically(const std::string& path, std::string_view bytes,
                                        LinkAtName link = LinkAtName::WriteTarget);
+
+// Tests make every later save meet a file system that refuses to set a mode: the step fails with the
+// errno given (0 takes the refusal away).
+void SetModeRefusalForTests(int error);
 
 // Removes what killed saves of the file left beside it (see FileReplacement).
 void RemoveLeftoverTemporaries(const std::string& path);

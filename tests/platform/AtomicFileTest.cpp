@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -41,6 +44,13 @@ std::vector<std::string> FilesIn(const fs::path& folder) {
 // The folder of the failing saves: in this test's own folder, new at every run of the test.
 std::string SavesFolder() { return (testenv::TestFolder() / "saves").string(); }
 
+// "0640" and the like.
+std::string Octal(fs::perms mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
+    return text;
+}
+
 ino_t InodeOf(const fs::path& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
@@ -69,6 +79,36 @@ TEST(AtomicFileTest, KeepsTheModeAndTheLinkedFile) {
     ASSERT_TRUE(platform::WriteFileAtomically((testenv::TestFolder() / "Link.dat").string(), "through the link"));
     EXPECT_TRUE(fs::is_symlink(testenv::TestFolder() / "Link.dat"));
     EXPECT_EQ(testenv::ReadFile(file), "through the link");
+}
+
+// A file system that keeps no modes (FAT through FUSE) refuses to set one: the save lands with the mode
+// the temporary was made with, the old file's bits less the umask, so never wider than the old file's.
+// Any other failure of that step abandons the save.
+TEST(AtomicFileTest, AFileSystemThatRefusesToSetTheModeTakesTheSaveWithoutWideningIt) {
+    struct Case {
+        int error;
+        bool lands;
+    };
+    const Case cases[] = {{ENOSYS, true}, {EOPNOTSUPP, true}, {EPERM, true}, {EIO, false}};
+    const fs::perms modes[] = {fs::perms::owner_read | fs::perms::owner_write,
+                               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read};
+    const mode_t umaskBefore = umask(022);  // as most users have it: 0666 would become 0644
+    const fs::path file = testenv::TestFolder() / "Stats.dat";
+    for (const Case& c : cases) {
+        for (const fs::perms mode : modes) {
+            SCOPED_TRACE(std::string(strerrorname_np(c.error)) + ", mode " + Octal(mode));
+            testenv::WriteFile("Stats.dat", "old");
+            fs::permissions(file, mode);
+            platform::SetModeRefusalForTests(c.error);
+            const bool saved = platform::WriteFileAtomically(file.string(), "new");
+            platform::SetModeRefusalForTests(0);
+            EXPECT_EQ(saved, c.lands);
+            EXPECT_EQ(testenv::ReadFile(file), c.lands ? "new" : "old");
+            EXPECT_EQ(Octal(fs::status(file).permissions()), Octal(mode));
+            EXPECT_EQ(FilesIn(testenv::TestFolder()), std::vector<std::string>{"Stats.dat"});
+        }
+    }
+    umask(umaskBefore);
 }
 
 // Told to, a save replaces a link at the name: the target keeps its bytes, and the leftovers that go
