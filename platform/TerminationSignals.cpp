@@ -92,6 +92,9 @@ void EndBoxes() {
 }
 
 void OnTerminationSignal(int signal, siginfo_t* info, void* /*context*/) {
+    // The thread the signal lands on may be between a call and its look at errno; a box that has
+    // already ended makes kill fail with ESRCH.
+    const int interruptedErrno = errno;
     int none = 0;
     if (g_signal.compare_exchange_strong(none, signal)) {
         g_fromTerminal.store(info != nullptr && info->si_code == SI_KERNEL);
@@ -105,6 +108,7 @@ void OnTerminationSignal(int signal, siginfo_t* info, void* /*context*/) {
             _exit(g_blockingExitCode.load());
         }
     }
+    errno = interruptedErrno;
 }
 
 void NoteForkingProcess() { g_forkingProcess.store(getpid()); }

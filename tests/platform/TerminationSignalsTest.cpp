@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -40,6 +41,29 @@ TEST(TerminationSignalsTest, EachSignalRaisesTheRequestAndAnIgnoredOneStaysIgnor
             },
             ::testing::ExitedWithCode(5), "");
     }
+}
+
+// The handler ends the box's process of a blocking wait with kill; one that has already ended and been
+// waited for makes kill fail. The thread the signal interrupted finds errno as it left it.
+TEST(TerminationSignalsTest, TheHandlerLeavesErrnoAsTheInterruptedThreadHadIt) {
+    EXPECT_EXIT(
+        {
+            platform::CatchTerminationSignals();
+            platform::ReturnFromBlockingWaitsOnRequest();
+            const platform::BlockingWait wait;
+            const pid_t box = fork();
+            if (box == 0) {
+                _exit(0);  // notes itself as the wait's box first
+            }
+            int status = 0;
+            if (box < 0 || waitpid(box, &status, 0) != box) {
+                std::_Exit(7);
+            }
+            errno = EDOM;
+            std::raise(SIGTERM);  // its handler runs before raise returns
+            std::_Exit(platform::IsTerminationRequested() && errno == EDOM ? 5 : 6);
+        },
+        ::testing::ExitedWithCode(5), "");
 }
 
 // 5 when a write to a pipe whose reader is gone fails with EPIPE.
