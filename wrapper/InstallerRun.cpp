@@ -135,7 +135,7 @@ InstallerResult StartAndWait(const std::string& program, const CString& commandL
     if (!platform::SpawnProcess({program, commandLine.GetText()}, nullptr, &process)) {
         if (errno == E2BIG) {
             *why = "The command line this file was started with (" + std::to_string(commandLine.GetLength()) +
-                   " characters) is longer than this system lets a program be given.\n\nPlease start this file "
+                   " bytes) is longer than this system lets a program be given.\n\nPlease start this file "
                    "again with a shorter command line.";
         }
         return InstallerResult::LaunchFailed;

@@ -104,6 +104,16 @@ CString FormatEntries(const CZipLiteEntryList& entries, int lines, int columns) 
     return text;
 }
 
+// Why a run refuses the installer's name, which its copy's name could not hold; empty when it fits.
+std::string InstallerNameRefusal(const CString& installer) {
+    if (installer.GetLength() <= GetMaxInstallerNameLength()) {
+        return {};
+    }
+    return "The installer's name in this file is " + std::to_string(installer.GetLength()) +
+           " bytes long: too long for the name of the copy it runs from, which allows at most " +
+           std::to_string(GetMaxInstallerNameLength()) + ".";
+}
+
 // What reading every entry through against the checks entry found.
 std::string ChecksLine(CZipLiteArchive& archive) {
     if (archive.GetChecks() == CZipLiteArchive::Checks::Absent) {
@@ -147,13 +157,10 @@ const char* RunFromArchive(CZipLiteArchive& archive, CZipLiteEntryList& entries,
     if (!IsPlainEntryName(installer.GetText())) {
         return "Couldn't copy out the exe file.";
     }
-    if (installer.GetLength() > GetMaxInstallerNameLength()) {
+    if (const std::string refusal = InstallerNameRefusal(installer); !refusal.empty()) {
         // The package is whole and would fail the same way again: the name is to blame, not the download.
-        reason->Format(
-            "The installer's name in this file is %u characters long: too long for the name of the copy "
-            "it runs from, which allows at most %u.\n\nPlease ask the file's distributor for one whose "
-            "installer has a shorter name.",
-            installer.GetLength(), GetMaxInstallerNameLength());
+        *reason =
+            (refusal + "\n\nPlease ask the file's distributor for one whose installer has a shorter name.").c_str();
         return "Couldn't copy out the exe file.";
     }
     // Nothing is stored, copied or run before every entry has been read through against its check,
@@ -248,20 +255,26 @@ void ShowWrappedFileInfo() {
             "Couldn't find \"settings.txt\" file. Either an error has occured or wrapper has not been applied.\n");
         return;
     }
+    // The checks may find every entry whole where a run still refuses the package.
+    CString installer;
+    const std::string refusal = FindInstallerEntry(entries, &installer) ? InstallerNameRefusal(installer) : "";
+    const std::string installerLine =
+        refusal.empty() ? "" : "Installer: a run would refuse its name. " + refusal + "\n";
     const CString settingsText = found ? FormatWrapperSettings(settings) : CString();
     // The lines the entries may take in the box: what the screen holds less the settings, the checks
-    // line and the headings. Without a screen the text goes to standard error, one entry a line.
+    // line, the installer's line and the headings. Without a screen the text goes to standard error, one entry a line.
     int entryLines = std::numeric_limits<int>::max();
     int columns = std::numeric_limits<int>::max();
     if (!platform::IsHeadless()) {
         const platform::DesktopSize desktop = platform::GetMessageBoxScreenSize();
         const int settingsLines = static_cast<int>(
             std::count(settingsText.GetText(), settingsText.GetText() + settingsText.GetLength(), '\n'));
-        entryLines = platform::GetMessageBoxLines(desktop.height) - settingsLines - 4;
+        entryLines = platform::GetMessageBoxLines(desktop.height) - settingsLines - 4 - (refusal.empty() ? 0 : 1);
         columns = platform::GetMessageBoxColumns(desktop.width);
     }
     CString text = FormatEntries(entries, entryLines, columns);
     text += checks.c_str();
+    text += installerLine.c_str();
     if (found) {
         text += "\nSettings:\n";
         text += settingsText;

@@ -216,7 +216,8 @@ TEST_F(WrapperChecksTest, APackageWithoutARunnableInstallerEntryChangesNothing) 
 
 // An installer name too long for the copy's name (a package another tool or a tamperer made, with
 // valid checks) is refused with its reason before anything is stored or made: no partner values, no
-// partner folder, no run folder in either place. make-wrapper refuses exactly the same names.
+// partner folder, no run folder in either place. make-wrapper refuses exactly the same names, and `/i`
+// says that a run refuses the name. The limit counts bytes, which a name of accented letters has twice.
 TEST_F(WrapperChecksTest, AnInstallerNameTooLongForTheCopyIsRefusedBeforeAnyEffect) {
     const std::string program = testenv::ReadFile(PARCELO_BINARY);
     const std::string installer = testenv::ReadFile(RECORDING_INSTALLER);
@@ -233,9 +234,18 @@ TEST_F(WrapperChecksTest, AnInstallerNameTooLongForTheCopyIsRefusedBeforeAnyEffe
         }
         return false;
     };
+    std::vector<std::string> names;
     for (const uint32_t length : {limit - 1, limit, limit + 1, 240u, 250u, 255u}) {
+        names.push_back(std::string(length - 4, 'n') + ".exe");
+    }
+    std::string accented;
+    for (int i = 0; i < 116; ++i) {
+        accented += "\xC3\xA9";  // 'e' with an acute accent in UTF-8
+    }
+    names.push_back(accented + ".exe");  // 120 characters, 236 bytes
+    for (const std::string& name : names) {
+        const auto length = static_cast<uint32_t>(name.size());
         SCOPED_TRACE(length);
-        const std::string name = std::string(length - 4, 'n') + ".exe";
         const bool fits = length <= limit;
         const std::string bytes = ziplite::BuildCheckedWrapped(
             program, {{"Channel.dat", "partner data"},
@@ -248,7 +258,7 @@ TEST_F(WrapperChecksTest, AnInstallerNameTooLongForTheCopyIsRefusedBeforeAnyEffe
         } else {
             EXPECT_NE(
                 run.errors.find("Error: Couldn't copy out the exe file.\n\nThe installer's name in this file is " +
-                                std::to_string(length) + " characters long"),
+                                std::to_string(length) + " bytes long"),
                 std::string::npos)
                 << run.errors;
             EXPECT_NE(run.errors.find("which allows at most 234"), std::string::npos) << run.errors;
@@ -260,6 +270,15 @@ TEST_F(WrapperChecksTest, AnInstallerNameTooLongForTheCopyIsRefusedBeforeAnyEffe
         EXPECT_FALSE(AnyCopyLeft());
         EXPECT_FALSE(runFolderIn(folder / "tmp"));
         EXPECT_TRUE(fs::is_empty(folder / "runtime"));
+        // The checks find every entry whole either way; the line after them says what a run does.
+        const ProgramRun info = RunWrapped(bytes, {"/i"});
+        EXPECT_NE(info.errors.find(std::string(kProgramCheckedLine) + (fits ? "\nSettings:" : "Installer: ")),
+                  std::string::npos)
+            << info.errors;
+        EXPECT_EQ(info.errors.find("Installer: a run would refuse its name. The installer's name in this file is " +
+                                   std::to_string(length) + " bytes long") != std::string::npos,
+                  !fits)
+            << info.errors;
 
         fs::remove_all(folder / "package");
         fs::create_directories(folder / "package");
@@ -268,7 +287,9 @@ TEST_F(WrapperChecksTest, AnInstallerNameTooLongForTheCopyIsRefusedBeforeAnyEffe
         const ProgramRun made = RunProgram(
             {MAKE_WRAPPER_BINARY, PARCELO_BINARY, (folder / "package").string(), "-o", (folder / "out").string()});
         EXPECT_EQ(made.exitCode, fits ? 0 : 1) << made.errors;
-        EXPECT_EQ(made.errors.find("keep it to 234 characters") != std::string::npos, !fits) << made.errors;
+        EXPECT_EQ(made.errors.find("is " + std::to_string(length) + " bytes long") != std::string::npos, !fits)
+            << made.errors;
+        EXPECT_EQ(made.errors.find("keep it to 234 bytes") != std::string::npos, !fits) << made.errors;
         EXPECT_EQ(fs::exists(folder / "out"), fits);
     }
 }

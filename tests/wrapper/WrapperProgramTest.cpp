@@ -330,7 +330,7 @@ TEST_F(WrapperProgramTest, ACommandLineTooLongToPassOnIsReportedAsSuch) {
     const ProgramRun run = RunProgram({Pack(), "/verysilent", part, part});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.errors.find("Error: Couldn't launch installer.\n\nThe command line this file was started with "
-                              "(200013 characters) is longer than this system lets a program be given."),
+                              "(200013 bytes) is longer than this system lets a program be given."),
               std::string::npos)
         << run.errors;
     EXPECT_EQ(run.errors.find("corrupted"), std::string::npos) << run.errors;
@@ -882,7 +882,7 @@ TEST_F(WrapperProgramTest, TheToolRefusesPackagesTheWrapperCannotRun) {
              fs::rename(t.folder / "package" / "Setup.exe",
                         t.folder / "package" / (std::string(GetMaxInstallerNameLength() - 3, 'n') + ".exe"));
          },
-         "keep it to 234 characters"},
+         "keep it to 234 bytes"},
         // The size is refused before any byte is read: the script's carriage return is never seen.
         {"an installer of 2 GiB",
          [](WrapperProgramTest& t) {

@@ -365,9 +365,9 @@ bool CheckInstaller(const std::string& folder, const std::vector<PackageFile>& f
     // The wrapper refuses the same names, before it does anything.
     if (name.size() > GetMaxInstallerNameLength()) {
         return Fail(error, "the installer's name is " + std::to_string(name.size()) +
-                               " characters long: the wrapper's copy of it (with a number and a temporary "
+                               " bytes long: the wrapper's copy of it (with a number and a temporary "
                                "ending) would be longer than a file name may be; keep it to " +
-                               std::to_string(GetMaxInstallerNameLength()) + " characters");
+                               std::to_string(GetMaxInstallerNameLength()) + " bytes");
     }
     if (Find(files, name.c_str())->size == 0) {
         return Fail(error, "the installer " + name + " is empty");
