@@ -46,6 +46,10 @@ constexpr uint32_t kStopWaitMilliseconds = 10000;
 
 constexpr const char* kCopyAdvice =
     "Please make room or set TMPDIR to a folder that can run programs, then start this file again.";
+// Room does not help a name that the folder's path or file system leaves no room for.
+constexpr const char* kCopyNameAdvice =
+    "Please set TMPDIR to a folder with a shorter path, on a file system that takes names of 255 bytes, "
+    "then start this file again.";
 
 // The private folder and the copy inside it, removed when the run is over whatever happened: at the
 // end of its scope, or from the exit handler when the process exits on the way (a lost display
@@ -183,16 +187,22 @@ std::string CopyFolder(int index) {
 }
 constexpr int kCopyFolderCount = 2;
 
+enum class CopyResult {
+    Copied,
+    Failed,
+    NameTooLong,  // the folder's path or its file system has no room for the copy's name
+};
+
 // Copies the entry into a fresh private folder of the base folder; *why says what failed.
-bool CopyInto(const std::string& base, CZipLiteArchive& archive, const char* entryName, InstallerCopy& copy,
-              std::string* why) {
+CopyResult CopyInto(const std::string& base, CZipLiteArchive& archive, const char* entryName, InstallerCopy& copy,
+                    std::string* why) {
     if (!platform::CanRunProgramsFrom(base)) {
         *why = "programs cannot be started from " + base + " (it is mounted noexec)";
-        return false;
+        return CopyResult::Failed;
     }
     if (!copy.MakeFolderIn(base)) {
         *why = "no folder could be made in " + base;
-        return false;
+        return CopyResult::Failed;
     }
     CRuntimeRandom random(GetTickCount32());
     const CString name = MakeInstallerCopyName(entryName, random.Next() % kCopyNumberModulus);
@@ -201,20 +211,21 @@ bool CopyInto(const std::string& base, CZipLiteArchive& archive, const char* ent
     if (!archive.CopyEntryToFile(entryName, path.c_str(), ReportCopyProgress)) {
         *why = "the installer could not be written whole to " + base + " (the disk may be full)";
         // Some file systems take names shorter than 255 bytes, and a deep folder may pass the longest path.
-        if (errno == ENAMETOOLONG) {
+        const bool nameTooLong = errno == ENAMETOOLONG;
+        if (nameTooLong) {
             *why = "the name of the installer's copy (" + std::to_string(name.GetLength()) +
-                   " characters, a few more while it is written) is too long for " + base;
+                   " bytes, a few more while it is written) is too long for " + base;
         }
         copy.Remove();
-        return false;
+        return nameTooLong ? CopyResult::NameTooLong : CopyResult::Failed;
     }
     copy.AdoptFile(path);
     if (!platform::MakeOwnerExecutable(path)) {
         *why = "the copy in " + base + " could not be made runnable";
         copy.Remove();
-        return false;
+        return CopyResult::Failed;
     }
-    return true;
+    return CopyResult::Copied;
 }
 
 }  // namespace
@@ -257,6 +268,7 @@ InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CW
     std::string why;
     std::vector<std::string> folders;
     bool copied = false;
+    bool onlyNamesTooLong = true;  // every folder tried had no room for the copy's name
     for (int i = 0; i < kCopyFolderCount; ++i) {
         const std::string base = CopyFolder(i);
         if (base.empty() || std::find(folders.begin(), folders.end(), base) != folders.end()) {
@@ -264,7 +276,9 @@ InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CW
         }
         folders.push_back(base);
         std::string failure;
-        copied = CopyInto(base, archive, entryName, copy, &failure);
+        const CopyResult result = CopyInto(base, archive, entryName, copy, &failure);
+        copied = result == CopyResult::Copied;
+        onlyNamesTooLong = onlyNamesTooLong && result == CopyResult::NameTooLong;
         if (copied || platform::IsTerminationRequested() || archive.IsDamaged()) {
             break;
         }
@@ -282,7 +296,7 @@ InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CW
         }
         if (reason != nullptr) {
             why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
-            *reason = (why + ".\n\n" + kCopyAdvice).c_str();
+            *reason = (why + ".\n\n" + (onlyNamesTooLong && !folders.empty() ? kCopyNameAdvice : kCopyAdvice)).c_str();
         }
         return InstallerResult::CopyFailed;
     }

@@ -131,9 +131,15 @@ TEST_F(InstallerCopyTest, ACopyNameTooLongForItsFolderIsSaidAsSuch) {
     CString reason;
     EXPECT_EQ(RunInstaller(archive, name.c_str(), WrapperSettings(), &reason), InstallerResult::CopyFailed);
     const std::string text = reason.GetText();
-    EXPECT_NE(text.find("The name of the installer's copy (20"), std::string::npos) << text;
-    EXPECT_NE(text.find("is too long for " + platform::GetPrivateTempFolder()), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("The name of the installer's copy (20", 0), 0u) << text;  // a number of 1 to 5 digits
+    EXPECT_NE(text.find(" bytes, a few more while it is written) is too long for " + platform::GetPrivateTempFolder() +
+                        ".\n\n"),
+              std::string::npos)
+        << text;
     EXPECT_EQ(text.find("disk may be full"), std::string::npos) << text;
+    // Room would not help: a folder with a shorter path would.
+    EXPECT_EQ(text.find("make room"), std::string::npos) << text;
+    EXPECT_NE(text.find("set TMPDIR to a folder with a shorter path"), std::string::npos) << text;
     EXPECT_FALSE(fs::exists(folder / "run-record.txt"));
     ExpectNothingLeft();
 }
