@@ -332,16 +332,16 @@ bool ShowsNothingUnasked() {
     return NamesHeadlessDriver(SDL_GetCurrentVideoDriver()) && !ListsHeadlessDriver(SDL_GetHint(SDL_HINT_VIDEODRIVER));
 }
 
-void ReportNoDisplayAnswered(const char* sdlReason) {
+// One line on standard error: the displays named, what SDL's video did, and SDL's own reason.
+void ReportNoDisplayAnswered(const std::string& outcome, const std::string& sdlReason) {
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     std::string named = std::string("DISPLAY=") + (display != nullptr ? display : "(unset)");
     if (wayland != nullptr && *wayland != '\0') {
         named += std::string(", WAYLAND_DISPLAY=") + wayland;
     }
-    std::fprintf(stderr,
-                 "No display answered (%s): SDL could only start its \"%s\" video driver, which shows no window%s%s\n",
-                 named.c_str(), SDL_GetCurrentVideoDriver(), *sdlReason != '\0' ? "; SDL says: " : "", sdlReason);
+    std::fprintf(stderr, "No display answered (%s): %s%s%s\n", named.c_str(), outcome.c_str(),
+                 sdlReason.empty() ? "" : "; SDL says: ", sdlReason.c_str());
 }
 
 }  // namespace
@@ -354,11 +354,14 @@ bool CreateGameWindow(const char* title) {
     EndCleanlyOnLostDisplay();
     std::unique_ptr<GameWindow> state = StartVideo();
     if (state == nullptr) {
+        // The drivers SDL_VIDEODRIVER names found no display that answers.
+        ReportNoDisplayAnswered("SDL could start none of the video drivers asked for", SDL_GetError());
         return false;
     }
     if (ShowsNothingUnasked()) {
-        const std::string sdlReason = SDL_GetError();
-        ReportNoDisplayAnswered(sdlReason.c_str());
+        ReportNoDisplayAnswered(std::string("SDL could only start its \"") + SDL_GetCurrentVideoDriver() +
+                                    "\" video driver, which shows no window",
+                                SDL_GetError());
         return false;  // video stops with the state
     }
     if (NamesNeitherDisplayNorDriver()) {

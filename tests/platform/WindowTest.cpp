@@ -339,6 +339,7 @@ protected:
 
 // Where SDL, left to choose, finds no display that answers, it starts a driver that shows nothing:
 // the game's window is refused with the reason on standard error, unless such a driver was asked for.
+// Where the drivers asked for find none, the window is refused with SDL's reason there too.
 // Where no display is named at all, the dummy driver runs the game and one line says so.
 TEST_F(WindowDriverChoiceTest, ADriverThatShowsNothingIsTakenOnlyWhenAskedForOrWithoutADisplay) {
     struct Case {
@@ -356,6 +357,8 @@ TEST_F(WindowDriverChoiceTest, ADriverThatShowsNothingIsTakenOnlyWhenAskedForOrW
     const std::string noCompositor =
         "No display answered (DISPLAY=(unset), WAYLAND_DISPLAY=wayland-gone): SDL could only start its \"offscreen\"";
     const std::string noDisplay = "No display was found (DISPLAY and WAYLAND_DISPLAY are unset)";
+    const std::string noDriver = "No display answered (DISPLAY=" + missing +
+                                 "): SDL could start none of the video drivers asked for; SDL says: ";
     const Case cases[] = {
         {"no display", false, nullptr, nullptr, true, "dummy", noDisplay.c_str()},
         {"no display, an empty driver", false, nullptr, "", true, "dummy", noDisplay.c_str()},
@@ -365,7 +368,9 @@ TEST_F(WindowDriverChoiceTest, ADriverThatShowsNothingIsTakenOnlyWhenAskedForOrW
         {"no server, an empty driver", true, nullptr, "", false, nullptr, noAnswer.c_str()},
         {"no server, offscreen", true, nullptr, "offscreen", true, "offscreen", nullptr},
         {"no server, x11 then offscreen", true, nullptr, "x11,offscreen", true, "offscreen", nullptr},
-        {"no server, x11", true, nullptr, "x11", false, nullptr, nullptr},
+        {"no server, x11", true, nullptr, "x11", false, nullptr, noDriver.c_str()},
+        {"no server, wayland", true, nullptr, "wayland", false, nullptr, noDriver.c_str()},
+        {"no server, x11 then dummy", true, nullptr, "x11,dummy", false, nullptr, noDriver.c_str()},
     };
     // No live session's Wayland display may answer in the place of the missing one.
     const std::filesystem::path runtime = testenv::TestFolder() / "runtime";
@@ -389,6 +394,7 @@ TEST_F(WindowDriverChoiceTest, ADriverThatShowsNothingIsTakenOnlyWhenAskedForOrW
         }
         if (c.line != nullptr) {
             EXPECT_EQ(said.rfind(c.line, 0), 0u) << said;
+            EXPECT_GT(said.size(), std::string(c.line).size() + 1) << said;  // goes on: SDL says why
             EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
         } else {
             EXPECT_EQ(said, "");
