@@ -158,6 +158,12 @@ void WaitFor(Reached reached) {
     }
 }
 
+// Waits until the watch sleeps in its wait for a request; answers how often it has gone to sleep by then.
+long SleepsOfTheWatchWaitingForARequest() {
+    WaitFor(TheWatchWaits);
+    return SleepsOfTheWatch();
+}
+
 // Waits until the watch has gone to sleep `looks` more times from now on.
 void WaitForLooks(long looks) {
     const long sleeps = SleepsOfTheWatch();
@@ -309,8 +315,9 @@ TEST_F(EndRequestWatchTest, AnExitSaveWhoseSyncIsSlowLandsWholeAndTheGameEndsIts
     EXPECT_EXIT(
         {
             StartTheGuardedWatch();
+            const long asleep = SleepsOfTheWatchWaitingForARequest();
             kill(getpid(), SIGTERM);
-            WaitFor(TheWatchLooks);
+            WaitFor([&] { return SleepsOfTheWatch() > asleep; });  // woken: the request is taken
             platform::NoteEndBegun();
             // The third step of the save is its sync (after the temporary's opening and its one write):
             // held until there is a request again, which the disk gives once the watch has looked for
@@ -377,9 +384,10 @@ TEST_F(EndRequestWatchTest, ASaveTheWriterHasNotBegunWhenTheTimeRunsOutLandsBefo
             StartTheGuardedWatch();
             HoldTheWriterBetweenSaves();
             platform::SaveFileInBackground(file.string(), queued);
-            std::thread letGo([] {
-                WaitFor(TheWatchLooks);
-                WaitFor(TheWatchWaits);
+            const long asleep = SleepsOfTheWatchWaitingForARequest();
+            std::thread letGo([asleep] {
+                // Woken by the request, its waits are for the saves.
+                WaitFor([&] { return SleepsOfTheWatch() > asleep && TheWatchWaits(); });
                 g_writerLetGo.store(true);
             });
             letGo.detach();
