@@ -23,6 +23,7 @@ namespace {
 enum class EndStage : int { Running, Begun, ExitSaveMade };
 
 std::atomic<EndStage> g_stage{EndStage::Running};
+std::atomic<bool> g_exitSaveFailed{false};
 std::atomic<int> g_stepsUnderWay{0};
 // Moves at each step's start and end, so that a step that came and went between two looks counts.
 std::atomic<unsigned> g_stepChanges{0};
@@ -43,8 +44,10 @@ enum class WatchSpan {
     UntilTheEnd,    // the end's after that save
 };
 
-// Whether the main thread is on a processor or waits for one: a start-up that loads for long, on a busy
-// machine, is at work; a thread held by a display that does not answer sleeps in its wait.
+// Whether the main thread is on a processor or ready for one (state R): a start-up that loads for long,
+// on a busy machine, is at work. Every other state counts: a thread held by a display that does not
+// answer sleeps in its wait, and one waiting for a disk (state D) cannot be told from a driver's wait
+// on a hung display.
 bool MainThreadIsAtWork() {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", static_cast<int>(g_mainThread.load()));
@@ -108,11 +111,17 @@ void Watch(std::chrono::milliseconds limit) {
     WaitForTerminationRequest();
     if (TimeRunsOut(limit, WatchSpan::UntilExitSave)) {
         EndNow("the end request was not taken within ", limit,
-               " (the display does not answer): the exit save was not made", 1);
+               g_exitSaveFailed.load() ? " (the display or a disk does not answer): the exit save failed"
+                                       : " (the display or a disk does not answer): the exit save was not made",
+               1);
     }
     if (TimeRunsOut(limit, WatchSpan::UntilTheEnd)) {
         EndNow("the game did not end within ", limit,
-               " of its exit save (the display does not answer): its saves are made", 0);
+               g_exitSaveFailed.load()
+                   ? " of its exit save (the display or a disk does not answer): the exit save failed, its other "
+                     "saves are made"
+                   : " of its exit save (the display or a disk does not answer): its saves are made",
+               0);
     }
 }
 
@@ -137,6 +146,8 @@ void NoteExitSaveMade() {
     EndStage begun = EndStage::Begun;
     (void)g_stage.compare_exchange_strong(begun, EndStage::ExitSaveMade);
 }
+
+void NoteExitSaveFailed() { g_exitSaveFailed.store(true); }
 
 SaveStepUnderWay::SaveStepUnderWay() {
     g_stepsUnderWay.fetch_add(1);

@@ -8,23 +8,31 @@
 namespace platform {
 
 // How long the main thread has to take a request and make the game's exit save, and then again to
-// end once that save is made. Time while a save's step runs, while the main thread is at work (on a
-// processor or waiting for one, as a long start-up on a busy machine), or while the watch
-// itself is held (the process stopped), does not count: a slow disk or a slow machine delays the end,
-// it never cuts a save or a start short. A held main thread sleeps.
+// end once that save is made. The time counted is the time the main thread spends off a processor
+// while no save's step runs: asleep, held in a call that waits (a display that does not answer holds
+// it in a wait on the server), or waiting for a disk (a read on a slow network folder, state D,
+// counts too: a driver's wait on a hung display looks the same). Time while a save's step (writing,
+// syncing, renaming) runs on any thread, while the main thread is on a processor or ready for one
+// (state R: a long start-up on a busy machine), or while the watch itself is held (the process
+// stopped) does not count: a slow save never has its step cut short, and a busy main thread is given
+// its time, but a start or load that waits on a disk that does not answer is ended as a held display is.
 inline constexpr std::chrono::milliseconds kEndRequestLimit{5000};
 
 // Starts the watch, once, from the main thread; CatchTerminationSignals comes first. From a request on: when the game's
-// exit save is not made within the limit, the queued saves land, a line on standard error says the exit save was not
-// made, and the process ends with code 1; when the end after it does not finish within its own limit, the same with
-// code 0. The watch calls neither the video nor the sound system (the thread held in them keeps their locks) and runs
-// no exit handler or static destructor.
+// exit save is not made within the limit, the queued saves land, a line on standard error says that the display or a
+// disk does not answer and that the exit save was not made (or failed, see NoteExitSaveFailed), and the process ends
+// with code 1; when the end after it does not finish within its own limit, the same with code 0. The watch calls
+// neither the video nor the sound system (the thread held in them keeps their locks) and runs no exit handler or
+// static destructor.
 void WatchEndRequests(std::chrono::milliseconds limit = kEndRequestLimit);
 
 // The main thread's steps of the end: it has begun (a request taken, or the window closed), and the
 // game's exit save is made. The second counts only after the first.
 void NoteEndBegun();
 void NoteExitSaveMade();
+// The game's exit save was tried and failed (and reported so): the watch's line then says that
+// it failed rather than that it was not made. The steps above go on as they would.
+void NoteExitSaveFailed();
 
 // A step of a save (writing, syncing, renaming) under way for as long as it lives: meanwhile the
 // watch's time stands still.

@@ -57,6 +57,7 @@
 #include "game/Sprite.h"
 #include "game/SpriteList.h"
 #include "game/Stats.h"
+#include "platform/EndRequestWatch.h"
 #include "platform/TerminationSignals.h"
 #include "shell/AdvertisementPanel.h"
 #include "shell/Commercial.h"
@@ -173,6 +174,8 @@ CGame::~CGame() {
     if (stats != nullptr) {
         // The last save of the session: what it loses is not written again, so the player hears of it.
         if (!stats->SaveStats()) {
+            // A display that stops answering while the player reads of it ends the game with that said.
+            platform::NoteExitSaveFailed();
             ReportStatsNotSaved();
         }
         SetStats(nullptr);

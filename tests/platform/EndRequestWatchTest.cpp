@@ -1,6 +1,7 @@
 // The end's watch, on a short limit: a main thread that never takes the request, one that takes it late
-// (busy, or its watch held), one that saves on a slow disk, one held after its exit save, and a
-// healthy one.
+// (busy, or its watch held), one that saves on a slow disk, one held after its exit save (made or
+// failed), and a healthy one; a save's real sync held long, a queued save the writer has not begun when
+// the time runs out, and a request that comes while the watch waits for one.
 #include "platform/EndRequestWatch.h"
 
 #include <gmock/gmock.h>
@@ -21,6 +22,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "platform/AtomicFile.h"
 #include "platform/BackgroundWriter.h"
 #include "platform/TerminationSignals.h"
 #include "platform/TestSwitches.h"
@@ -29,6 +31,36 @@
 namespace {
 
 constexpr std::chrono::milliseconds kShortLimit{300};
+// The watch sleeps this long at least between two looks.
+constexpr std::chrono::milliseconds kWatchLook{10};
+// Looks that, were each counted, would add up to many limits.
+constexpr long kLooksOfManyLimits = 4 * (kShortLimit / kWatchLook);
+// How long a child that must end on the watch's limit may take before it counts as hung (SIGALRM ends
+// it): a watch that is never woken fails the test here, not at the test's time limit.
+constexpr unsigned kHangGuardSeconds = 10;
+
+// ThreadSanitizer sleeps a second at the exit (atexit_sleep_ms) for the other threads to finish, and
+// that sleep would count against the watch's short limit: the death tests' children go without it.
+class EndRequestWatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* options = std::getenv("TSAN_OPTIONS");
+        hadOptions = options != nullptr;
+        savedOptions = hadOptions ? options : "";
+        setenv("TSAN_OPTIONS", (savedOptions.empty() ? "" : savedOptions + ":").append("atexit_sleep_ms=0").c_str(), 1);
+    }
+    void TearDown() override {
+        if (hadOptions) {
+            setenv("TSAN_OPTIONS", savedOptions.c_str(), 1);
+        } else {
+            unsetenv("TSAN_OPTIONS");
+        }
+    }
+
+private:
+    bool hadOptions = false;
+    std::string savedOptions;
+};
 
 // What the main thread does after the request, as far as it gets.
 enum class MainThread {
@@ -37,6 +69,8 @@ enum class MainThread {
     ItsWatchHeld,          // sleeps while the watch itself is held for many limits, then takes it
     SavesOnASlowDisk,      // takes it, its exit save's step takes many limits, then ends
     HeldAfterItsExitSave,  // takes it, saves, then is held in the window's teardown
+    HeldAfterAFailedSave,  // takes it, its exit save fails, then is held (the box that says so, say)
+    FailsThenHeldLater,    // takes it, its exit save fails, then is held in the window's teardown
     EndsAtOnce,            // takes it, saves and ends
 };
 
@@ -68,6 +102,14 @@ void StartTheWatch() {
     }
 }
 
+// In a death test's child: the termination signals caught, the watch started, and the child ended by
+// SIGALRM should it not end by the hang guard's time.
+void StartTheGuardedWatch() {
+    alarm(kHangGuardSeconds);
+    platform::CatchTerminationSignals();
+    StartTheWatch();
+}
+
 std::string ThreadFile(pid_t thread, const char* name) {
     return "/proc/self/task/" + std::to_string(thread) + "/" + name;
 }
@@ -89,6 +131,15 @@ bool TheWatchLooks() {
     return call == SYS_nanosleep || call == SYS_clock_nanosleep;
 }
 
+// Whether the watch sleeps in a wait on a lock or a semaphore: for a request before its time runs, for
+// the queued saves once it has run out.
+bool TheWatchWaits() {
+    std::ifstream file(ThreadFile(g_watchThread, "syscall"));
+    long call = -1;
+    file >> call;
+    return call == SYS_futex;
+}
+
 // How often the watch has gone to sleep.
 long SleepsOfTheWatch() {
     std::ifstream file(ThreadFile(g_watchThread, "status"));
@@ -107,11 +158,20 @@ void WaitFor(Reached reached) {
     }
 }
 
-// Waits until the watch has made a whole look from now on: it has slept twice more.
-void WaitForAWholeLook() {
-    const long sleeps = SleepsOfTheWatch();
-    WaitFor([&] { return SleepsOfTheWatch() >= sleeps + 2; });
+// Waits until the watch sleeps in its wait for a request; answers how often it has gone to sleep by then.
+long SleepsOfTheWatchWaitingForARequest() {
+    WaitFor(TheWatchWaits);
+    return SleepsOfTheWatch();
 }
+
+// Waits until the watch has gone to sleep `looks` more times from now on.
+void WaitForLooks(long looks) {
+    const long sleeps = SleepsOfTheWatch();
+    WaitFor([&] { return SleepsOfTheWatch() >= sleeps + looks; });
+}
+
+// Waits until the watch has made a whole look from now on: it has slept twice more.
+void WaitForAWholeLook() { WaitForLooks(2); }
 
 std::atomic<bool> g_watchLetGo{false};
 
@@ -168,8 +228,14 @@ void HoldTheWatchForLong() {
         const platform::SaveStepUnderWay slowSync;
         std::this_thread::sleep_for(kShortLimit * 4);
     }
+    if (main == MainThread::HeldAfterAFailedSave || main == MainThread::FailsThenHeldLater) {
+        platform::NoteExitSaveFailed();
+    }
+    if (main == MainThread::HeldAfterAFailedSave) {
+        HoldForGood();
+    }
     platform::NoteExitSaveMade();
-    if (main == MainThread::HeldAfterItsExitSave) {
+    if (main == MainThread::HeldAfterItsExitSave || main == MainThread::FailsThenHeldLater) {
         HoldForGood();
     }
     platform::FinishBackgroundSaves();
@@ -179,7 +245,7 @@ void HoldTheWatchForLong() {
 // A request comes with a save queued (held on its disk until the request, where the test switches
 // are built in): whatever the main thread does, the process ends, the queued save landed whole; the
 // watch's line says which end it was.
-TEST(EndRequestWatchTest, TheProgramEndsWithItsQueuedSaveLandedHoweverTheMainThreadFares) {
+TEST_F(EndRequestWatchTest, TheProgramEndsWithItsQueuedSaveLandedHoweverTheMainThreadFares) {
     const struct {
         const char* what;
         MainThread main;
@@ -187,12 +253,20 @@ TEST(EndRequestWatchTest, TheProgramEndsWithItsQueuedSaveLandedHoweverTheMainThr
         const char* line;  // none: the main thread's own end, without the watch's line
     } cases[] = {
         {"never takes it", MainThread::NeverTakesIt, 1,
-         "the end request was not taken within 0.3 s \\(the display does not answer\\): the exit save was not made"},
+         "the end request was not taken within 0.3 s \\(the display or a disk does not answer\\): the exit save was "
+         "not made"},
+        {"held after its exit save failed", MainThread::HeldAfterAFailedSave, 1,
+         "the end request was not taken within 0.3 s \\(the display or a disk does not answer\\): the exit save "
+         "failed\n"},
         {"busy for long", MainThread::BusyForLong, 0, nullptr},
         {"its watch held for long", MainThread::ItsWatchHeld, 0, nullptr},
         {"saves on a slow disk", MainThread::SavesOnASlowDisk, 0, nullptr},
         {"held after its exit save", MainThread::HeldAfterItsExitSave, 0,
-         "the game did not end within 0.3 s of its exit save \\(the display does not answer\\): its saves are made"},
+         "the game did not end within 0.3 s of its exit save \\(the display or a disk does not answer\\): its "
+         "saves are made"},
+        {"held in its end after its exit save failed", MainThread::FailsThenHeldLater, 0,
+         "the game did not end within 0.3 s of its exit save \\(the display or a disk does not answer\\): the exit "
+         "save failed, its other saves are made"},
         {"ends at once", MainThread::EndsAtOnce, 0, nullptr},
     };
     SCOPED_TRACE(platform::AreTestSwitchesBuiltIn() ? "the save held until the request" : "the save not held");
@@ -203,8 +277,7 @@ TEST(EndRequestWatchTest, TheProgramEndsWithItsQueuedSaveLandedHoweverTheMainThr
         testenv::WriteFile("Queued.dat", "before");
         EXPECT_EXIT(
             {
-                platform::CatchTerminationSignals();
-                StartTheWatch();
+                StartTheGuardedWatch();
                 setenv("CAROMBLE_SAVE_FAULT", "Queued.dat:1:hold", 1);
                 platform::SaveFileInBackground(file.string(), queued);
                 kill(getpid(), SIGTERM);
@@ -212,9 +285,130 @@ TEST(EndRequestWatchTest, TheProgramEndsWithItsQueuedSaveLandedHoweverTheMainThr
             },
             ::testing::ExitedWithCode(each.code),
             each.line != nullptr ? ::testing::Matcher<const std::string&>(::testing::ContainsRegex(each.line))
-                                 : ::testing::Not(::testing::HasSubstr("the display does not answer")));
+                                 : ::testing::Not(::testing::HasSubstr("does not answer")));
         EXPECT_TRUE(testenv::ReadFile(file) == queued) << "the queued save did not land whole";
     }
+}
+
+// Whether a temporary of the file beside it holds `size` bytes: the save has written them all.
+bool ATemporaryHolds(const std::filesystem::path& file, std::uintmax_t size) {
+    const std::string prefix = file.filename().string() + ".tmp";
+    for (const auto& each : std::filesystem::directory_iterator(file.parent_path())) {
+        std::error_code error;
+        if (each.path().filename().string().rfind(prefix, 0) == 0 && std::filesystem::file_size(each, error) == size) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The exit save's own sync, on a disk slow for many limits (held until then), while the main thread
+// sleeps in it and nothing else runs: the save's step stops the watch's time, the save lands whole and
+// the game ends its own way.
+TEST_F(EndRequestWatchTest, AnExitSaveWhoseSyncIsSlowLandsWholeAndTheGameEndsItsOwnWay) {
+    if (!platform::AreTestSwitchesBuiltIn()) {
+        GTEST_SKIP() << "needs the test switches (a save's step held)";
+    }
+    const std::filesystem::path file = testenv::TestFolder() / "Exit.dat";
+    const std::string exitSave(1000, 'e');
+    testenv::WriteFile("Exit.dat", "before");
+    EXPECT_EXIT(
+        {
+            StartTheGuardedWatch();
+            const long asleep = SleepsOfTheWatchWaitingForARequest();
+            kill(getpid(), SIGTERM);
+            WaitFor([&] { return SleepsOfTheWatch() > asleep; });  // woken: the request is taken
+            platform::NoteEndBegun();
+            // The third step of the save is its sync (after the temporary's opening and its one write):
+            // held until there is a request again, which the disk gives once the watch has looked for
+            // many limits with the main thread inside it.
+            platform::SetTerminationRequestedForTests(false);
+            setenv("CAROMBLE_SAVE_FAULT", "Exit.dat:3:hold", 1);
+            std::thread disk([&] {
+                WaitFor([&] { return ATemporaryHolds(file, exitSave.size()); });
+                WaitForLooks(kLooksOfManyLimits);
+                platform::SetTerminationRequestedForTests(true);
+            });
+            const bool saved = platform::WriteFileAtomically(file.string(), exitSave);
+            platform::NoteExitSaveMade();
+            disk.join();
+            std::exit(saved ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), ::testing::Not(::testing::HasSubstr("does not answer")));
+    EXPECT_TRUE(testenv::ReadFile(file) == exitSave) << "the exit save did not land whole";
+}
+
+std::atomic<bool> g_writerHeld{false};
+std::atomic<bool> g_writerLetGo{false};
+
+// Holds the thread it runs on until it is let go.
+void HoldTheWriter(int /*signal*/) {
+    g_writerHeld.store(true);
+    while (!g_writerLetGo.load()) {
+        timespec rest{0, 1000000};
+        nanosleep(&rest, nullptr);
+    }
+}
+
+// Starts the program's background writer with a save of its own and holds its thread between two saves,
+// outside any save's step, as a writer that has not begun the next save yet.
+void HoldTheWriterBetweenSaves() {
+    const std::set<pid_t> before = ThreadsOfThisProcess();
+    platform::SaveFileInBackground((testenv::TestFolder() / "First.dat").string(), "first");
+    platform::FinishBackgroundSaves();
+    pid_t writer = 0;
+    for (const pid_t each : ThreadsOfThisProcess()) {
+        if (before.count(each) == 0) {
+            writer = each;
+        }
+    }
+    if (writer == 0) {
+        std::_Exit(5);  // no writer's thread of its own
+    }
+    struct sigaction hold {};
+    hold.sa_handler = HoldTheWriter;
+    sigaction(SIGUSR2, &hold, nullptr);
+    syscall(SYS_tgkill, getpid(), writer, SIGUSR2);
+    WaitFor([] { return g_writerHeld.load(); });
+}
+
+// The time runs out while a save is queued that the writer has not begun (its thread held between two
+// saves): the watch waits for it, so it lands whole before the process ends. The writer goes on only
+// once the watch waits for it.
+TEST_F(EndRequestWatchTest, ASaveTheWriterHasNotBegunWhenTheTimeRunsOutLandsBeforeTheEnd) {
+    const std::filesystem::path file = testenv::TestFolder() / "Queued.dat";
+    const std::string queued(100000, 'q');
+    testenv::WriteFile("Queued.dat", "before");
+    EXPECT_EXIT(
+        {
+            StartTheGuardedWatch();
+            HoldTheWriterBetweenSaves();
+            platform::SaveFileInBackground(file.string(), queued);
+            const long asleep = SleepsOfTheWatchWaitingForARequest();
+            std::thread letGo([asleep] {
+                // Woken by the request, its waits are for the saves.
+                WaitFor([&] { return SleepsOfTheWatch() > asleep && TheWatchWaits(); });
+                g_writerLetGo.store(true);
+            });
+            letGo.detach();
+            kill(getpid(), SIGTERM);
+            HoldForGood();
+        },
+        ::testing::ExitedWithCode(1), ::testing::HasSubstr("the end request was not taken within 0.3 s"));
+    EXPECT_TRUE(testenv::ReadFile(file) == queued) << "the queued save did not land whole";
+}
+
+// A request that comes while the watch already sleeps in its wait for one wakes it: the program ends
+// on the limit. A watch left asleep would leave the process to its hang guard.
+TEST_F(EndRequestWatchTest, ARequestThatComesWhileTheWatchWaitsForOneWakesIt) {
+    EXPECT_EXIT(
+        {
+            StartTheGuardedWatch();
+            WaitFor(TheWatchWaits);
+            kill(getpid(), SIGTERM);
+            HoldForGood();
+        },
+        ::testing::ExitedWithCode(1), ::testing::HasSubstr("the end request was not taken within 0.3 s"));
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The game program on a virtual X server that stops answering under it (held with SIGSTOP): a
-// termination signal still ends it.
+// termination signal still ends it. And the game whose failed exit save's box is up when the display
+// stops answering: the watch's line says that the save failed.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -13,7 +15,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/BackgroundWriter.h"
+#include "platform/EndRequestWatch.h"
+#include "platform/MessageBox.h"
+#include "platform/Process.h"
+#include "platform/TerminationSignals.h"
 #include "platform/TestSwitches.h"
+#include "tests/shell/BuiltSetGameTest.h"
 #include "tests/support/BuiltSet.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
@@ -25,7 +33,7 @@ namespace fs = std::filesystem;
 using Clock = testenv::SteadyClock;
 
 constexpr char kNotTakenLine[] =
-    "the end request was not taken within 5 s (the display does not answer): the exit save was not made";
+    "the end request was not taken within 5 s (the display or a disk does not answer): the exit save was not made";
 
 bool Running(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
 
@@ -111,3 +119,32 @@ TEST(StuckDisplayEndTest, ATerminationSignalEndsTheGameWhoseDisplayStoppedAnswer
 }
 
 }  // namespace
+
+class StuckDisplayBoxTest : public BuiltSetGameTest {};
+
+// The player closes the game, its exit save fails, and the box that says so is up when the display
+// stops answering (the box never returns) and SIGTERM comes: the watch, on a short limit here, ends the
+// game with 1 and says that the exit save failed, not that it was not made.
+TEST_F(StuckDisplayBoxTest, TheWatchSaysTheExitSaveFailedWhenTheDisplayStopsUnderItsBox) {
+    EXPECT_EXIT(
+        {
+            alarm(120);  // the hang guard
+            platform::CatchTerminationSignals(true);
+            platform::WatchEndRequests(std::chrono::milliseconds(300));
+            std::unique_ptr<CApplication> game = CreateGameOnRunningClock();
+            platform::FinishBackgroundSaves();
+            platform::SetMessageBoxHook([](const char*, const char*, int) -> int {
+                kill(getpid(), SIGTERM);
+                for (;;) {
+                    pause();
+                }
+            });
+            platform::SetFolderNotWritableForTests(fs::current_path().string(), true);
+            platform::NoteEndBegun();  // as the window's close does
+            game.reset();
+            std::_Exit(4);  // never reached: the box holds the end
+        },
+        ::testing::ExitedWithCode(1),
+        "the end request was not taken within 0\\.3 s \\(the display or a disk does not answer\\): the exit save "
+        "failed");
+}

@@ -1,13 +1,18 @@
 // The fixed-step frame driver, activation and the music queue of the application object.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "engine/app/Application.h"
 #include "engine/app/GameWindow.h"
@@ -18,7 +23,9 @@
 #include "engine/input/KeyboardState.h"
 #include "engine/input/Mouse.h"
 #include "platform/Clock.h"
+#include "platform/EndRequestWatch.h"
 #include "platform/PresentGapLog.h"
+#include "platform/TerminationSignals.h"
 #include "platform/Window.h"
 #include "tests/engine/ui/WindowTestSupport.h"
 #include "tests/support/TestEnvironment.h"
@@ -249,6 +256,28 @@ TEST_F(ApplicationTest, DestructorClearsTheApplication) {
         EXPECT_EQ(TheApplication, &app);
     }
     EXPECT_EQ(TheApplication, nullptr);
+}
+
+// The game's exit save is made before the application's end (in the game's own destructor): the end
+// marks it so, and a display that then holds the window's teardown ends the program with 0 on the
+// watch's limit for the rest of the end, not with 1 and an exit save said not made.
+TEST_F(ApplicationTest, ItsEndMarksTheExitSaveMadeForTheEndsWatch) {
+    EXPECT_EXIT(
+        {
+            alarm(10);  // the hang guard
+            platform::CatchTerminationSignals();
+            platform::WatchEndRequests(std::chrono::milliseconds(300));
+            auto app = std::make_unique<CountingApplication>();
+            kill(getpid(), SIGTERM);
+            platform::NoteEndBegun();  // as the window's close does
+            app.reset();
+            for (;;) {
+                pause();  // held in the window's teardown
+            }
+        },
+        ::testing::ExitedWithCode(0),
+        "the game did not end within 0.3 s of its exit save \\(the display or a disk does not answer\\): its saves "
+        "are made");
 }
 
 TEST_F(ApplicationTest, RemoveSwitchIsCaseSensitiveAndEndsWithZero) {
