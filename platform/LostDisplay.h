@@ -25,4 +25,10 @@ void EndCrashesAfterLostConnection(int connection);
 // number may name another socket later. A later EndCrashesAfterLostConnection watches again.
 void ForgetDisplayConnection();
 
+// The lost display's end, from the main thread or Xlib's handler: the sound stops, the saves already handed
+// to the background writer land, the line goes to standard error and the process ends with code 1,
+// running no exit handler or static destructor. A second thread that comes here meanwhile waits for the
+// first to end the process.
+[[noreturn]] void EndAsOnLostDisplay(const char* line);
+
 }  // namespace platform
