@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "platform/BackgroundWriter.h"
+#include "platform/ProtocolErrors.h"
 #include "platform/SdlWindow.h"
 #include "platform/SoundOutput.h"
 
@@ -63,6 +64,7 @@ void OnCrash(int signal, siginfo_t* info, void* context) {
         (void)!write(2, kLostLine, sizeof kLostLine - 1);
         _exit(1);
     }
+    EndOnNotedEndingError();
     // Not ours: the previous handler takes this crash. A fault comes again as the instruction runs
     // again; a signal sent by someone is sent again.
     for (int i = 0; i < 2; ++i) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -42,8 +43,18 @@ std::mutex g_notedMutex;
 std::array<ProtocolError, kNotedLimit> g_noted;
 size_t g_notedCount = 0;
 
-// The main thread's own: the game's window once found destroyed, and the windows already said.
-unsigned long g_deadWindow = 0;
+// The game's window once the main thread found it destroyed.
+std::atomic<unsigned long> g_deadWindow{0};
+
+// The first error that ends the game, for a crash before the pump takes it: the request's caller goes
+// on with the request's failed result, which some do not check.
+std::atomic<bool> g_endingNoted{false};
+std::atomic<uint8_t> g_endingCode{0};
+std::atomic<uint8_t> g_endingRequest{0};
+std::atomic<uint8_t> g_endingMinor{0};
+std::atomic<unsigned long> g_endingResource{0};
+
+// The main thread's own: the windows already said.
 std::array<unsigned long, 16> g_saidWindows{};
 size_t g_saidCount = 0;
 
@@ -53,6 +64,15 @@ bool SameError(const ProtocolError& a, const ProtocolError& b) {
 }
 
 void Note(const ProtocolError& error) {
+    // Without the game's window, which only the main thread may ask SDL for, only a window's errors are
+    // not yet known to end the game.
+    if (WeighProtocolError(error, 0, g_deadWindow.load()) == ProtocolErrorMeaning::Fatal && !g_endingNoted.load()) {
+        g_endingCode.store(error.errorCode);
+        g_endingRequest.store(error.requestCode);
+        g_endingMinor.store(error.minorCode);
+        g_endingResource.store(error.resource);
+        g_endingNoted.store(true);
+    }
     std::lock_guard guard(g_notedMutex);
     const auto noted = g_noted.begin() + static_cast<std::ptrdiff_t>(g_notedCount);
     if (g_notedCount < kNotedLimit &&
@@ -152,10 +172,10 @@ bool TakeProtocolErrors(unsigned long gameWindow) {
     bool closes = false;
     for (size_t i = 0; i < count; ++i) {
         const ProtocolError& error = taken[i];
-        switch (WeighProtocolError(error, gameWindow, g_deadWindow)) {
+        switch (WeighProtocolError(error, gameWindow, g_deadWindow.load())) {
             case ProtocolErrorMeaning::OtherWindowGone: SayOtherWindowGone(error); break;
             case ProtocolErrorMeaning::GameWindowGone:
-                g_deadWindow = gameWindow;
+                g_deadWindow.store(gameWindow);
                 closes = true;
                 break;
             case ProtocolErrorMeaning::OnDeadWindow: break;
@@ -167,6 +187,52 @@ bool TakeProtocolErrors(unsigned long gameWindow) {
         }
     }
     return closes;
+}
+
+namespace {
+
+// Safe in a signal handler: the number's digits in the base, after `at`; the end of what was written.
+char* WriteNumber(char* at, unsigned long value, unsigned base) {
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = "0123456789abcdef"[value % base];
+        value /= base;
+    } while (value != 0);
+    while (count > 0) {
+        *at++ = digits[--count];
+    }
+    return at;
+}
+
+char* WriteText(char* at, std::string_view text) {
+    for (const char c : text) {
+        *at++ = c;
+    }
+    return at;
+}
+
+}  // namespace
+
+void EndOnNotedEndingError() {
+    if (!g_endingNoted.load()) {
+        return;
+    }
+    // The line DescribeProtocolError gives, written without the heap.
+    char line[160];
+    char* at = WriteText(line, "The X server refused a request (");
+    const uint8_t code = g_endingCode.load();
+    if (code >= 1 && code <= std::size(kCoreErrorNames)) {
+        at = WriteText(at, kCoreErrorNames[code - 1]);
+    } else {
+        at = WriteNumber(WriteText(at, "error "), code, 10);
+    }
+    at = WriteNumber(WriteText(at, ", request "), g_endingRequest.load(), 10);
+    at = WriteNumber(WriteText(at, "."), g_endingMinor.load(), 10);
+    at = WriteNumber(WriteText(at, ", resource 0x"), g_endingResource.load(), 16);
+    at = WriteText(at, "): the game ends.\n");
+    (void)!write(2, line, static_cast<size_t>(at - line));
+    _exit(1);
 }
 
 }  // namespace platform

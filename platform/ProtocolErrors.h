@@ -44,4 +44,10 @@ unsigned long GetGameXWindow();
 // by another client: the caller closes the game as its close button does.
 [[nodiscard]] bool TakeProtocolErrors(unsigned long gameWindow);
 
+// Safe in a crash handler: when an error that ends the game was noted and the pump has not taken it
+// (the request's caller went on with the failed result and crashed), writes the error's line and
+// ends the process with code 1 at once (the sound is not stopped and the queued saves are not waited
+// for); otherwise returns.
+void EndOnNotedEndingError();
+
 }  // namespace platform

@@ -2,6 +2,8 @@
 // through Xlib's own handler.
 #include "platform/ProtocolErrors.h"
 
+#include "platform/LostDisplay.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -160,6 +163,21 @@ int MeetAnotherError(const std::string& displayName) {
     return 12;  // not reached: the error ends the process
 }
 
+// The caller of the refused request goes on with its failed result and crashes before the pump: the
+// process ends with the error's line all the same.
+int CrashAfterAnotherError(const std::string& displayName) {
+    platform::NoteProtocolErrors();
+    ::Display* game = XOpenDisplay(displayName.c_str());
+    if (game == nullptr) {
+        return 10;
+    }
+    platform::EndCrashesAfterLostConnection(ConnectionNumber(game));
+    Provoke(game, [&] { XFree(XGetAtomName(game, 0x7fffffe)); });
+    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *static_cast<volatile int*>(page) = 1;
+    return 11;  // not reached
+}
+
 TEST(ProtocolErrorsTest, AWindowGoneIsACloseWhenItIsTheGamesAndOneLineWhenNot) {
     testenv::VirtualXServer server;
     if (!server.Start()) {
@@ -187,6 +205,18 @@ TEST(ProtocolErrorsTest, AnyOtherErrorEndsTheProcessWithOneAndItsName) {
     EXPECT_EQ(end.code, 1) << end.errors;
     EXPECT_EQ(end.errors,
               "The X server refused a request (BadAtom, request 17.0, resource 0x7ffffff): the game ends.\n");
+}
+
+TEST(ProtocolErrorsTest, ACrashBeforeThePumpTookAnotherErrorEndsWithItsLine) {
+    testenv::VirtualXServer server;
+    if (!server.Start()) {
+        GTEST_SKIP() << "needs Xvfb";
+    }
+    const ChildEnd end = RunForked([&] { return CrashAfterAnotherError(server.display); });
+    server.End();
+    EXPECT_EQ(end.code, 1) << end.errors;
+    EXPECT_EQ(end.errors,
+              "The X server refused a request (BadAtom, request 17.0, resource 0x7fffffe): the game ends.\n");
 }
 
 #endif

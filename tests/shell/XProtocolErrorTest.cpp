@@ -1,5 +1,6 @@
-// The game program on a virtual X server where another client destroys its window (as `xdotool
-// windowclose` does) or makes it meet a window that is gone.
+// The game program on a virtual X server where another client makes the server refuse its requests:
+// it destroys the game's window (as `xdotool windowclose` does), or drags over it from a window that is
+// gone or with a type no atom names.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -91,18 +92,24 @@ void Type(::Display* display, Window window, KeySym key) {
     XSync(display, False);
 }
 
-// A drag that another program began over the game's window, its source window gone since: the game
-// answers the source, which the server refuses.
-void DragFromAGoneSource(::Display* display, Window window, Window source) {
+// One message of a drag over the game's window: its source window and first offered type.
+void SendDragMessage(::Display* display, Window window, const char* message, Window source, Atom type) {
     XEvent event;
     std::memset(&event, 0, sizeof event);
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "XdndPosition", False);
+    event.xclient.message_type = XInternAtom(display, message, False);
     event.xclient.format = 32;
     event.xclient.data.l[0] = static_cast<long>(source);
+    event.xclient.data.l[2] = static_cast<long>(type);
     XSendEvent(display, window, False, NoEventMask, &event);
     XSync(display, False);
+}
+
+// A drag that another program began over the game's window, its source window gone since: the game
+// answers the source, which the server refuses.
+void DragFromAGoneSource(::Display* display, Window window, Window source) {
+    SendDragMessage(display, window, "XdndPosition", source, 0);
 }
 
 enum class Moment { AtTheMenu, InPlay };
@@ -136,17 +143,21 @@ GameRun StartGame(const testenv::VirtualXServer& server) {
     return run;
 }
 
-bool CanRunOnVirtualServer() { return platform::AreTestSwitchesBuiltIn() && testenv::HasProgram("Xvfb"); }
+class XProtocolErrorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!platform::AreTestSwitchesBuiltIn() || !testenv::HasProgram("Xvfb")) {
+            GTEST_SKIP() << "needs Xvfb and the test switches (the main loop's frames are logged only with them)";
+        }
+        ASSERT_TRUE(testenv::CopyBuiltSet());
+    }
+};
 
 // At the menu and in play (the menu's Play, the player, the first round: Enter three times), another
 // client destroys the game's window: the game ends as its close button ends it, with 0 at once, its
 // statistics saved, nothing said, the lock let go; the next start runs. The limits only guard against
 // a hang.
-TEST(WindowDestroyedTest, AnotherClientDestroyingTheGamesWindowEndsItAsAClose) {
-    if (!CanRunOnVirtualServer()) {
-        GTEST_SKIP() << "needs Xvfb and the test switches (the main loop's frames are logged only with them)";
-    }
-    ASSERT_TRUE(testenv::CopyBuiltSet());
+TEST_F(XProtocolErrorTest, AnotherClientDestroyingTheGamesWindowEndsItAsAClose) {
     const fs::path stats = testenv::TestFolder() / "Stats.dat";
     for (const Moment moment : {Moment::AtTheMenu, Moment::InPlay}) {
         SCOPED_TRACE(moment == Moment::AtTheMenu ? "at the menu" : "in play");
@@ -187,32 +198,26 @@ TEST(WindowDestroyedTest, AnotherClientDestroyingTheGamesWindowEndsItAsAClose) {
 
 // A drag over the game's window whose source window has gone: the server refuses the game's answers to
 // it; the game says so once, on one line, and plays on until a termination signal ends it with 0.
-TEST(WindowDestroyedTest, AnErrorOnAWindowThatIsNotTheGamesIsSaidOnceAndPlayGoesOn) {
-    if (!CanRunOnVirtualServer()) {
-        GTEST_SKIP() << "needs Xvfb and the test switches (the main loop's frames are logged only with them)";
-    }
-    ASSERT_TRUE(testenv::CopyBuiltSet());
+TEST_F(XProtocolErrorTest, AnErrorOnAWindowThatIsNotTheGamesIsSaidOnceAndPlayGoesOn) {
     testenv::VirtualXServer server;
     ASSERT_TRUE(server.Start());
     const GameRun run = StartGame(server);
     ASSERT_TRUE(run.pid > 0 && run.other != nullptr);
-    ::Display* other = run.other;
-    const Window window = run.window;
-    bool ready = window != 0;
+    bool ready = run.window != 0;
     // A window of this client's, destroyed: its id names nothing now.
-    const Window source = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
-    XDestroyWindow(other, source);
-    for (int drag = 0; drag < 3 && ready && window != 0; ++drag) {
-        DragFromAGoneSource(other, window, source);
+    const Window source = XCreateSimpleWindow(run.other, DefaultRootWindow(run.other), 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(run.other, source);
+    for (int drag = 0; drag < 3 && ready && run.window != 0; ++drag) {
+        DragFromAGoneSource(run.other, run.window, source);
         ready = WaitForFrames(run.pid, run.frames, FramesRun(run.frames) + 10);
     }
     const bool running = Running(run.pid);
     kill(run.pid, SIGTERM);
     const int code = testenv::WaitForChildUntil(run.pid, Clock::now() + std::chrono::seconds(60));
-    XCloseDisplay(other);
+    XCloseDisplay(run.other);
     server.End();
     const std::string report = testenv::ReadFile(run.errors);
-    ASSERT_NE(window, 0u) << report;
+    ASSERT_NE(run.window, 0u) << report;
     EXPECT_TRUE(ready && running) << report;
     EXPECT_EQ(code, 0) << report;
     char id[32];
@@ -222,6 +227,30 @@ TEST(WindowDestroyedTest, AnErrorOnAWindowThatIsNotTheGamesIsSaidOnceAndPlayGoes
               "resource " +
                   std::string(id) + "): the game goes on.\n");
     EXPECT_FALSE(testenv::GameLockIsHeld());
+}
+
+// A drag that offers a type whose atom names nothing: the server refuses the game's question for the
+// type's name (BadAtom), which is no window's error. The game ends as on a lost display, with 1 and a
+// line naming the error (SDL goes on with the failed answer and crashes before the next pump; the
+// crash ends the game with the same line).
+TEST_F(XProtocolErrorTest, AnyOtherErrorEndsTheGameWithOneAndALineNamingIt) {
+    testenv::VirtualXServer server;
+    ASSERT_TRUE(server.Start());
+    const GameRun run = StartGame(server);
+    ASSERT_TRUE(run.pid > 0 && run.other != nullptr);
+    constexpr Atom kNoAtom = 0x7ffffff;
+    if (run.window != 0) {
+        SendDragMessage(run.other, run.window, "XdndEnter", run.window, kNoAtom);
+    }
+    const int code = testenv::WaitForChildUntil(run.pid, Clock::now() + std::chrono::seconds(60));
+    XCloseDisplay(run.other);
+    server.End();
+    const std::string report = testenv::ReadFile(run.errors);
+    ASSERT_NE(run.window, 0u) << report;
+    EXPECT_EQ(code, 1) << report;
+    EXPECT_EQ(report, "The X server refused a request (BadAtom, request 17.0, resource 0x7ffffff): the game ends.\n");
+    EXPECT_FALSE(testenv::GameLockIsHeld());
+    testenv::ExpectTheNextStartRuns();
 }
 
 }  // namespace
