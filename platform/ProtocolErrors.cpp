@@ -42,6 +42,7 @@ constexpr size_t kNotedLimit = 64;
 std::mutex g_notedMutex;
 std::array<ProtocolError, kNotedLimit> g_noted;
 size_t g_notedCount = 0;
+bool g_notedListFull = false;  // an error was left out
 
 // The game's window once the main thread found it destroyed.
 std::atomic<unsigned long> g_deadWindow{0};
@@ -75,10 +76,19 @@ void Note(const ProtocolError& error) {
     }
     std::lock_guard guard(g_notedMutex);
     const auto noted = g_noted.begin() + static_cast<std::ptrdiff_t>(g_notedCount);
-    if (g_notedCount < kNotedLimit &&
-        std::none_of(g_noted.begin(), noted, [&](const ProtocolError& seen) { return SameError(seen, error); })) {
-        g_noted[g_notedCount++] = error;
+    if (std::any_of(g_noted.begin(), noted, [&](const ProtocolError& seen) { return SameError(seen, error); })) {
+        return;
     }
+    if (g_notedCount < kNotedLimit) {
+        g_noted[g_notedCount++] = error;
+    } else {
+        g_notedListFull = true;
+    }
+}
+
+[[noreturn]] void EndWith(const ProtocolError& error) {
+    const std::string line = "The X server refused a request (" + DescribeProtocolError(error) + "): the game ends.\n";
+    EndAsOnLostDisplay(line.c_str());
 }
 
 // Said once for each window, as long as the game runs (the last ones said are kept).
@@ -164,10 +174,12 @@ unsigned long GetGameXWindow() {
 bool TakeProtocolErrors(unsigned long gameWindow) {
     std::array<ProtocolError, kNotedLimit> taken;
     size_t count = 0;
+    bool full = false;
     {
         std::lock_guard guard(g_notedMutex);
         std::copy_n(g_noted.begin(), g_notedCount, taken.begin());
         count = std::exchange(g_notedCount, 0);
+        full = std::exchange(g_notedListFull, false);
     }
     bool closes = false;
     for (size_t i = 0; i < count; ++i) {
@@ -179,12 +191,12 @@ bool TakeProtocolErrors(unsigned long gameWindow) {
                 closes = true;
                 break;
             case ProtocolErrorMeaning::OnDeadWindow: break;
-            case ProtocolErrorMeaning::Fatal: {
-                const std::string line =
-                    "The X server refused a request (" + DescribeProtocolError(error) + "): the game ends.\n";
-                EndAsOnLostDisplay(line.c_str());
-            }
+            case ProtocolErrorMeaning::Fatal: EndWith(error);
         }
+    }
+    if (full && g_endingNoted.load()) {
+        // The error that ends the game was left out of the full list.
+        EndWith({g_endingCode.load(), g_endingRequest.load(), g_endingMinor.load(), g_endingResource.load()});
     }
     return closes;
 }

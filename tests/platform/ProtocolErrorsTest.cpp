@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -148,12 +149,18 @@ int MeetWindowsGone(const std::string& displayName) {
 }
 
 // Any other error: the process ends as on a lost display, with a line naming it.
-int MeetAnotherError(const std::string& displayName) {
+int MeetAnotherError(const std::string& displayName, int manyWindowsFirst) {
     platform::NoteProtocolErrors();
     ::Display* game = XOpenDisplay(displayName.c_str());
     if (game == nullptr) {
         return 10;
     }
+    // Between two pumps, more windows' errors than the list keeps may come first.
+    Provoke(game, [&] {
+        for (int window = 0; window < manyWindowsFirst; ++window) {
+            XMapWindow(game, 0x3f00000 + window);
+        }
+    });
     char* name = nullptr;
     Provoke(game, [&] { name = XGetAtomName(game, 0x7ffffff); });
     if (name != nullptr) {
@@ -200,11 +207,18 @@ TEST(ProtocolErrorsTest, AnyOtherErrorEndsTheProcessWithOneAndItsName) {
     if (!server.Start()) {
         GTEST_SKIP() << "needs Xvfb";
     }
-    const ChildEnd end = RunForked([&] { return MeetAnotherError(server.display); });
+    const std::string line =
+        "The X server refused a request (BadAtom, request 17.0, resource 0x7ffffff): the game ends.\n";
+    for (const int windowsFirst : {0, 100}) {
+        SCOPED_TRACE(std::to_string(windowsFirst) + " windows' errors first");
+        const ChildEnd end = RunForked([&] { return MeetAnotherError(server.display, windowsFirst); });
+        EXPECT_EQ(end.code, 1) << end.errors;
+        EXPECT_TRUE(end.errors.ends_with(line)) << end.errors;
+        // A line for each window said, and one for the error that ends the process.
+        const auto lines = std::count(end.errors.begin(), end.errors.end(), '\n');
+        EXPECT_TRUE(lines > 1 ? windowsFirst > 0 && lines <= windowsFirst + 1 : lines == 1) << end.errors;
+    }
     server.End();
-    EXPECT_EQ(end.code, 1) << end.errors;
-    EXPECT_EQ(end.errors,
-              "The X server refused a request (BadAtom, request 17.0, resource 0x7ffffff): the game ends.\n");
 }
 
 TEST(ProtocolErrorsTest, ACrashBeforeThePumpTookAnotherErrorEndsWithItsLine) {
