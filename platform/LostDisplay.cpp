@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "platform/BackgroundWriter.h"
+#include "platform/ProtocolErrors.h"
 #include "platform/SdlWindow.h"
 #include "platform/SoundOutput.h"
 
@@ -63,6 +64,7 @@ void OnCrash(int signal, siginfo_t* info, void* context) {
         (void)!write(2, kLostLine, sizeof kLostLine - 1);
         _exit(1);
     }
+    EndOnNotedEndingError();
     // Not ours: the previous handler takes this crash. A fault comes again as the instruction runs
     // again; a signal sent by someone is sent again.
     for (int i = 0; i < 2; ++i) {
@@ -95,13 +97,37 @@ void EndCrashesAfterLostConnection(int connection) {
 
 void ForgetDisplayConnection() { g_connection.store(-1); }
 
+namespace {
+
+std::atomic<bool> g_ending{false};
+thread_local bool t_ending = false;
+
+}  // namespace
+
+void EndAsOnLostDisplay(const char* line) {
+    if (g_ending.exchange(true)) {
+        // Another thread is ending the process already (another connection met the lost server too).
+        // The same thread comes again when stopping the sound meets the loss once more.
+        if (t_ending) {
+            std::_Exit(1);
+        }
+        for (;;) {
+            pause();
+        }
+    }
+    t_ending = true;
+    StopSoundForExit();
+    FinishBackgroundSaves();
+    std::fputs(line, stderr);
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
 #ifdef CAROMBLE_HAVE_X11
 namespace {
 
 bool g_installed = false;
 pid_t g_game = 0;  // the process that installed the handler
-std::atomic<bool> g_ending{false};
-thread_local bool t_ending = false;
 
 // Xlib's own handler would exit: the exit handlers would then destroy what the audio device's thread
 // and the music's refill use, and the window's, closing it on the dead connection, wait for its reply
@@ -113,21 +139,7 @@ int OnLostDisplay(::Display* /*display*/) {
         // threads do not run here), and the game meets the loss on its own connection.
         std::_Exit(1);
     }
-    if (g_ending.exchange(true)) {
-        // Another connection met the lost server too: the first thread ends the process.
-        if (t_ending) {
-            std::_Exit(1);
-        }
-        for (;;) {
-            pause();
-        }
-    }
-    t_ending = true;
-    StopSoundForExit();
-    FinishBackgroundSaves();
-    std::fputs(kLostLine, stderr);
-    std::fflush(nullptr);
-    std::_Exit(1);
+    EndAsOnLostDisplay(kLostLine);
 }
 
 }  // namespace

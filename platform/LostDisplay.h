@@ -16,13 +16,20 @@ void EndCleanlyOnLostDisplay();
 // sets up a renderer): the server gone, they crash before Xlib notices. From this call on, a crash
 // (SIGSEGV, SIGBUS) while the connection's socket has reached its end prints the lost display's line
 // and ends the process with code 1; only what is safe in a signal handler runs, so no sound is stopped
-// and no save is waited for. Any other crash reaches the handler that was there before (the
-// sanitizers', the default one), as if this one did not exist. The connection counts as lost once the
-// server has closed its end, whether or not bytes it sent before are still unread.
+// and no save is waited for. A crash after an X protocol error that ends the game, before the pump took
+// it, ends so with that error's line (EndOnNotedEndingError). Any other crash reaches the handler that
+// was there before (the sanitizers', the default one), as if this one did not exist. The connection counts as lost once
+// the server has closed its end, whether or not bytes it sent before are still unread.
 void EndCrashesAfterLostConnection(int connection);
 
 // The display's connection is closed: from this call on every crash reaches the handler before, as its
 // number may name another socket later. A later EndCrashesAfterLostConnection watches again.
 void ForgetDisplayConnection();
+
+// The lost display's end, from the main thread or Xlib's handler: the sound stops, the saves already handed
+// to the background writer land, the line goes to standard error and the process ends with code 1,
+// running no exit handler or static destructor. A second thread that comes here meanwhile waits for the
+// first to end the process.
+[[noreturn]] void EndAsOnLostDisplay(const char* line);
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include "platform/Keys.h"
 #include "platform/LostDisplay.h"
+#include "platform/ProtocolErrors.h"
 #include "platform/SdlWindow.h"
 #include "platform/Text.h"
 #include "platform/WindowPresenter.h"
@@ -352,6 +353,7 @@ bool CreateGameWindow(const char* title) {
         return true;
     }
     EndCleanlyOnLostDisplay();
+    NoteProtocolErrors();
     std::unique_ptr<GameWindow> state = StartVideo();
     if (state == nullptr) {
         // The drivers SDL_VIDEODRIVER names found no display that answers.
@@ -441,6 +443,10 @@ bool PeekMessage(Message& message) {
         SDL_Event event;
         while (translated.empty() && SDL_PollEvent(&event) != 0) {
             TranslateEvent(event, translated);
+        }
+        // The game's window destroyed by another client closes the game as its close button does.
+        if (TakeProtocolErrors(GetGameXWindow())) {
+            translated.push_back(MakeMessage(MessageType::Close));
         }
         lock.lock();
         g_queue.insert(g_queue.end(), translated.begin(), translated.end());

@@ -1,0 +1,238 @@
+// X protocol errors: noted by the game's handler, weighed at the pump, never the end of the process
+// through Xlib's own handler.
+#include "platform/ProtocolErrors.h"
+
+#include "platform/LostDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/VirtualXServer.h"
+
+#if __has_include(<X11/Xlib.h>)
+#include <X11/Xlib.h>
+#define CAROMBLE_TEST_X11 1
+#endif
+
+namespace {
+
+using platform::ProtocolError;
+using platform::ProtocolErrorMeaning;
+
+constexpr unsigned long kGame = 0x200008;
+constexpr unsigned long kOther = 0x3a00004;
+
+TEST(ProtocolErrorsTest, AnErrorIsWeighedByItsKindAndTheWindowItNames) {
+    struct Case {
+        const char* name;
+        ProtocolError error;
+        unsigned long gameWindow;
+        unsigned long deadWindow;
+        ProtocolErrorMeaning meaning;
+    };
+    const Case cases[] = {
+        {"BadWindow on another window", {3, 25, 0, kOther}, kGame, 0, ProtocolErrorMeaning::OtherWindowGone},
+        {"BadDrawable on another window", {9, 14, 0, kOther}, kGame, 0, ProtocolErrorMeaning::OtherWindowGone},
+        {"BadWindow without a game window", {3, 25, 0, kGame}, 0, 0, ProtocolErrorMeaning::OtherWindowGone},
+        {"BadWindow on the game's window", {3, 131, 55, kGame}, kGame, 0, ProtocolErrorMeaning::GameWindowGone},
+        {"BadDrawable on the game's window", {9, 130, 3, kGame}, kGame, 0, ProtocolErrorMeaning::GameWindowGone},
+        {"BadWindow on the dead window", {3, 4, 0, kGame}, kGame, kGame, ProtocolErrorMeaning::OnDeadWindow},
+        {"BadMatch on the dead window", {8, 42, 0, kGame}, kGame, kGame, ProtocolErrorMeaning::OnDeadWindow},
+        {"BadWindow on another window after", {3, 25, 0, kOther}, kGame, kGame, ProtocolErrorMeaning::OtherWindowGone},
+        {"BadMatch on the game's window", {8, 42, 0, kGame}, kGame, 0, ProtocolErrorMeaning::Fatal},
+        {"BadAtom", {5, 17, 0, 0x7ffffff}, kGame, 0, ProtocolErrorMeaning::Fatal},
+        {"BadAlloc after the window died", {11, 53, 0, kOther}, kGame, kGame, ProtocolErrorMeaning::Fatal},
+        {"an extension's error", {170, 152, 2, kGame}, kGame, 0, ProtocolErrorMeaning::Fatal},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::WeighProtocolError(c.error, c.gameWindow, c.deadWindow), c.meaning) << c.name;
+    }
+}
+
+TEST(ProtocolErrorsTest, TheDescriptionNamesCoreErrorsAndNumbersTheRest) {
+    EXPECT_EQ(platform::DescribeProtocolError({3, 131, 55, 0x20000b}), "BadWindow, request 131.55, resource 0x20000b");
+    EXPECT_EQ(platform::DescribeProtocolError({1, 200, 0, 0}), "BadRequest, request 200.0, resource 0x0");
+    EXPECT_EQ(platform::DescribeProtocolError({17, 1, 0, 1}), "BadImplementation, request 1.0, resource 0x1");
+    EXPECT_EQ(platform::DescribeProtocolError({0, 1, 0, 1}), "error 0, request 1.0, resource 0x1");
+    EXPECT_EQ(platform::DescribeProtocolError({18, 1, 0, 1}), "error 18, request 1.0, resource 0x1");
+    EXPECT_EQ(platform::DescribeProtocolError({255, 255, 255, ~0UL}),
+              "error 255, request 255.255, resource 0x" + std::string(sizeof(unsigned long) * 2, 'f'));
+}
+
+#ifdef CAROMBLE_TEST_X11
+
+struct ChildEnd {
+    int code = -1;
+    std::string errors;  // its standard error
+};
+
+// Runs the body in a forked child, its standard error in a file, and waits for its end (the body's
+// number, or whatever ended it first). The server stays the parent's.
+ChildEnd RunForked(const std::function<int()>& body) {
+    const std::string errorPath = (testenv::TestFolder() / "forked-errors.txt").string();
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(60);  // a hang guard only
+        const int file = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (file < 0 || dup2(file, 2) < 0) {
+            _exit(90);
+        }
+        const int code = body();
+        std::fflush(nullptr);
+        _exit(code);
+    }
+    ChildEnd end;
+    if (pid > 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        end.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - WTERMSIG(status);
+        end.errors = testenv::ReadFile(errorPath);
+    }
+    return end;
+}
+
+// The first error of a request of ours reaches the handler once the server's answer is read.
+void Provoke(::Display* display, const std::function<void()>& request) {
+    request();
+    XSync(display, False);
+}
+
+// A window of the child's own connection, the game's in the test, destroyed by a second client as
+// `xdotool windowclose` does; a window id nobody holds; and requests on both from the first
+// connection: the game's is a close, said nowhere, once; the other is said once and the process goes
+// on.
+int MeetWindowsGone(const std::string& displayName) {
+    platform::NoteProtocolErrors();
+    ::Display* game = XOpenDisplay(displayName.c_str());
+    ::Display* other = XOpenDisplay(displayName.c_str());
+    if (game == nullptr || other == nullptr) {
+        return 10;
+    }
+    const Window window = XCreateSimpleWindow(game, DefaultRootWindow(game), 0, 0, 64, 64, 0, 0, 0);
+    XMapWindow(game, window);
+    XSync(game, False);
+    const Window nobodys = window + 0x1000;
+    Provoke(game, [&] { XMapWindow(game, nobodys); });
+    if (platform::TakeProtocolErrors(window)) {
+        return 11;  // another window's error is no close
+    }
+    Provoke(other, [&] { XDestroyWindow(other, window); });
+    Provoke(game, [&] {
+        XMapWindow(game, window);
+        XClearWindow(game, window);
+        XMapWindow(game, nobodys);
+    });
+    if (!platform::TakeProtocolErrors(window)) {
+        return 12;  // the game's window destroyed: a close
+    }
+    Provoke(game, [&] {
+        XUnmapWindow(game, window);
+        XDestroyWindow(game, window);
+    });
+    if (platform::TakeProtocolErrors(window)) {
+        return 13;  // one close only
+    }
+    XCloseDisplay(other);
+    XCloseDisplay(game);
+    return 0;
+}
+
+// Any other error: the process ends as on a lost display, with a line naming it.
+int MeetAnotherError(const std::string& displayName, int manyWindowsFirst) {
+    platform::NoteProtocolErrors();
+    ::Display* game = XOpenDisplay(displayName.c_str());
+    if (game == nullptr) {
+        return 10;
+    }
+    // Between two pumps, more windows' errors than the list keeps may come first.
+    Provoke(game, [&] {
+        for (int window = 0; window < manyWindowsFirst; ++window) {
+            XMapWindow(game, 0x3f00000 + window);
+        }
+    });
+    char* name = nullptr;
+    Provoke(game, [&] { name = XGetAtomName(game, 0x7ffffff); });
+    if (name != nullptr) {
+        return 11;
+    }
+    (void)platform::TakeProtocolErrors(0);
+    return 12;  // not reached: the error ends the process
+}
+
+// The caller of the refused request goes on with its failed result and crashes before the pump: the
+// process ends with the error's line all the same.
+int CrashAfterAnotherError(const std::string& displayName) {
+    platform::NoteProtocolErrors();
+    ::Display* game = XOpenDisplay(displayName.c_str());
+    if (game == nullptr) {
+        return 10;
+    }
+    platform::EndCrashesAfterLostConnection(ConnectionNumber(game));
+    Provoke(game, [&] { XFree(XGetAtomName(game, 0x7fffffe)); });
+    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *static_cast<volatile int*>(page) = 1;
+    return 11;  // not reached
+}
+
+TEST(ProtocolErrorsTest, AWindowGoneIsACloseWhenItIsTheGamesAndOneLineWhenNot) {
+    testenv::VirtualXServer server;
+    if (!server.Start()) {
+        GTEST_SKIP() << "needs Xvfb";
+    }
+    const ChildEnd end = RunForked([&] { return MeetWindowsGone(server.display); });
+    server.End();
+    EXPECT_EQ(end.code, 0) << end.errors;
+    // One line, for the window nobody holds, though two of its requests were refused.
+    EXPECT_TRUE(
+        end.errors.starts_with("The X server refused a request on a window that is not the game's (BadWindow, "
+                               "request 8.0, resource 0x"))
+        << end.errors;
+    EXPECT_TRUE(end.errors.ends_with("): the game goes on.\n")) << end.errors;
+    EXPECT_EQ(end.errors.find('\n') + 1, end.errors.size()) << end.errors;
+}
+
+TEST(ProtocolErrorsTest, AnyOtherErrorEndsTheProcessWithOneAndItsName) {
+    testenv::VirtualXServer server;
+    if (!server.Start()) {
+        GTEST_SKIP() << "needs Xvfb";
+    }
+    const std::string line =
+        "The X server refused a request (BadAtom, request 17.0, resource 0x7ffffff): the game ends.\n";
+    for (const int windowsFirst : {0, 100}) {
+        SCOPED_TRACE(std::to_string(windowsFirst) + " windows' errors first");
+        const ChildEnd end = RunForked([&] { return MeetAnotherError(server.display, windowsFirst); });
+        EXPECT_EQ(end.code, 1) << end.errors;
+        EXPECT_TRUE(end.errors.ends_with(line)) << end.errors;
+        // A line for each window said, and one for the error that ends the process.
+        const auto lines = std::count(end.errors.begin(), end.errors.end(), '\n');
+        EXPECT_TRUE(lines > 1 ? windowsFirst > 0 && lines <= windowsFirst + 1 : lines == 1) << end.errors;
+    }
+    server.End();
+}
+
+TEST(ProtocolErrorsTest, ACrashBeforeThePumpTookAnotherErrorEndsWithItsLine) {
+    testenv::VirtualXServer server;
+    if (!server.Start()) {
+        GTEST_SKIP() << "needs Xvfb";
+    }
+    const ChildEnd end = RunForked([&] { return CrashAfterAnotherError(server.display); });
+    server.End();
+    EXPECT_EQ(end.code, 1) << end.errors;
+    EXPECT_EQ(end.errors,
+              "The X server refused a request (BadAtom, request 17.0, resource 0x7fffffe): the game ends.\n");
+}
+
+#endif
+
+}  // namespace
