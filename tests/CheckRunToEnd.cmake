@@ -1,5 +1,6 @@
 # Run by ctest as a test (cmake -P): every test registered in the build folder runs its program
-# through run-to-end.sh, so that none passes by ending its process with exit code 0 before its end.
+# through run-to-end.sh, so that none passes by ending its process with exit code 0 before its end,
+# and that program is built, so that none is left out of the run.
 # Set: CAROMBLE_CTEST, CAROMBLE_BUILD_FOLDER, CAROMBLE_RUN_TO_END.
 
 # ctest writes its log under Testing/ of the folder it lists, even when it only lists: run in the
@@ -60,6 +61,15 @@ foreach(_index RANGE ${_last})
     list(APPEND _unbuilt "${_name}: its program ${_program} is not built")
   elseif(NOT _program STREQUAL CAROMBLE_RUN_TO_END)
     list(APPEND _bare "${_name} (${_program})")
+  else()
+    # The script starts whatever follows it: a program not built (a suite-at-a-time program's stand-in
+    # "<program>.list") has a command all the same.
+    string(JSON _started ERROR_VARIABLE _none GET "${_json}" tests ${_index} command 1)
+    if(_none)
+      list(APPEND _unbuilt "${_name}: run-to-end.sh is given no program")
+    elseif(NOT EXISTS "${_started}" OR IS_DIRECTORY "${_started}")
+      list(APPEND _unbuilt "${_name}: its program ${_started} is not built")
+    endif()
   endif()
   math(EXPR _checked "${_checked} + 1")
 endforeach()
@@ -67,7 +77,7 @@ file(REMOVE_RECURSE "${_copy}")
 set(_faults "")
 if(_unbuilt)
   list(JOIN _unbuilt "\n  " _unbuilt)
-  string(APPEND _faults "These tests have no command:\n  ${_unbuilt}\n")
+  string(APPEND _faults "These tests have no program to run:\n  ${_unbuilt}\n")
 endif()
 if(_bare)
   list(JOIN _bare "\n  " _bare)

@@ -87,6 +87,8 @@ protected:
     }
     void TearDown() override {
         recorder().Stop();
+        // A stopped clip leaves its unread rest in the stream for the next one; a fresh process has none.
+        recorder().GetStream().Clear();
         recorder().SetCompletionHandler(nullptr);
         recorder().SetTargetFrame(nullptr);
         GetSequenceList().Clear();

@@ -48,6 +48,14 @@ std::string PlayerNames(const CStats& stats) {
 }
 
 // A fresh statistics object loaded from the current folder, as the game's load step makes it.
+// A game filed or a player changed saves the statistics in the background, under the name in the
+// current folder: each test waits for its saves, which would otherwise land (or fail) after its
+// folder is gone and leave their failure to the next test's saves of the same name.
+class StatsTest : public ::testing::Test {
+protected:
+    void TearDown() override { (void)platform::WaitForBackgroundSaves("Stats.dat"); }
+};
+
 struct LoadedStats {
     LoadedStats() {
         stats.ResetProperties();
@@ -56,7 +64,7 @@ struct LoadedStats {
     CStats stats;
 };
 
-TEST(StatsTest, FirstStartHasTheGuestAloneAndTheDefaults) {
+TEST_F(StatsTest, FirstStartHasTheGuestAloneAndTheDefaults) {
     LoadedStats loaded;
     const CStats& stats = loaded.stats;
     ASSERT_EQ(stats.GetPlayerCount(), 1u);
@@ -67,7 +75,7 @@ TEST(StatsTest, FirstStartHasTheGuestAloneAndTheDefaults) {
     EXPECT_EQ(stats.GetPlayer(0)->lastSelectedDifficulty, 1u);
 }
 
-TEST(StatsTest, SavedFileIsACompressedBlockThatLoadsBack) {
+TEST_F(StatsTest, SavedFileIsACompressedBlockThatLoadsBack) {
     {
         LoadedStats loaded;
         loaded.stats.AddPlayer(NewPlayer("Ada"));
@@ -94,7 +102,7 @@ TEST(StatsTest, SavedFileIsACompressedBlockThatLoadsBack) {
     EXPECT_EQ(again.stats.allPlayersTotals.secondsPlayed, 12.5f);
 }
 
-TEST(StatsTest, PlainTextFileLoadsAndItsCurrentPlayerIsClamped) {
+TEST_F(StatsTest, PlainTextFileLoadsAndItsCurrentPlayerIsClamped) {
     testenv::WriteFile("Stats.dat",
                        "CStats\n{\n"
                        "Players=Array\n{\nItem Count=3\n"
@@ -109,7 +117,7 @@ TEST(StatsTest, PlainTextFileLoadsAndItsCurrentPlayerIsClamped) {
     EXPECT_EQ(loaded.stats.GetCurrentPlayerIndex(), 2u);
 }
 
-TEST(StatsTest, DamagedFileLeavesNoHolesAndNoNonFiniteTime) {
+TEST_F(StatsTest, DamagedFileLeavesNoHolesAndNoNonFiniteTime) {
     testenv::WriteFile("Stats.dat",
                        "CStats\n{\n"
                        "Players=Array\n{\nItem Count=3\n"
@@ -130,7 +138,7 @@ TEST(StatsTest, DamagedFileLeavesNoHolesAndNoNonFiniteTime) {
     EXPECT_EQ(loaded.stats.allPlayersTotals.pointsScored, 4u);
 }
 
-TEST(StatsTest, AStoredShipStyleIsBroughtIntoTheSixStyles) {
+TEST_F(StatsTest, AStoredShipStyleIsBroughtIntoTheSixStyles) {
     struct Case {
         const char* stored;
         uint32_t read;
@@ -155,7 +163,7 @@ std::string Players(const char* count, const char* playerClass) {
 
 // An unreadable file is never lost to the defaults saved at exit: each one is kept beside it under
 // a name of its own, the first as "Stats.dat.bad", later ones numbered.
-TEST(StatsTest, AnUnreadableFileIsKeptBesideUnderANameOfItsOwn) {
+TEST_F(StatsTest, AnUnreadableFileIsKeptBesideUnderANameOfItsOwn) {
     {
         LoadedStats loaded;
         loaded.stats.AddPlayer(NewPlayer("Ada"));
@@ -273,7 +281,7 @@ struct KeptBea {
 // anything is written over it; the statistics keep what was read before the damage and never use
 // the damaged bytes; the guest comes only where no player was read; the current index is kept in
 // range; and the exit save writes what was kept.
-TEST(StatsTest, ADamagedFileKeepsWhatWasReadBeforeTheDamageAndIsKeptAsideWhole) {
+TEST_F(StatsTest, ADamagedFileKeepsWhatWasReadBeforeTheDamageAndIsKeptAsideWhole) {
     const std::string good = ThreePlayersText();
     const size_t bea = LineOf(good, "Name=Bea");
     const size_t beaName = good.find("Name=Bea");
@@ -371,7 +379,7 @@ TEST(StatsTest, ADamagedFileKeepsWhatWasReadBeforeTheDamageAndIsKeptAsideWhole) 
 
 // An unchanged file is not written again, and what a killed save left beside it goes with the next
 // save, written or not.
-TEST(StatsTest, AnUnchangedFileIsNotRewrittenAndLeftoversGo) {
+TEST_F(StatsTest, AnUnchangedFileIsNotRewrittenAndLeftoversGo) {
     LoadedStats loaded;
     ASSERT_TRUE(loaded.stats.SaveStats());
     const fs::path file = testenv::TestFolder() / "Stats.dat";
@@ -385,7 +393,7 @@ TEST(StatsTest, AnUnchangedFileIsNotRewrittenAndLeftoversGo) {
     EXPECT_FALSE(fs::exists(testenv::TestFolder() / "Stats.dat.tmp999999-3"));
 }
 
-TEST(StatsTest, SaveReplacesAReadOnlyFileAndAFailedWriteKeepsTheOldOne) {
+TEST_F(StatsTest, SaveReplacesAReadOnlyFileAndAFailedWriteKeepsTheOldOne) {
     LoadedStats loaded;
     ASSERT_TRUE(loaded.stats.SaveStats());
     SetFileReadOnly("Stats.dat", true);
@@ -405,7 +413,7 @@ TEST(StatsTest, SaveReplacesAReadOnlyFileAndAFailedWriteKeepsTheOldOne) {
 // However many damaged files were kept before, the next is kept too. One that cannot be kept aside is
 // said once in a run, and no save writes over it until it can be kept: each save tries again, and the
 // one that manages is said.
-TEST(StatsTest, ADamagedFileThatCannotBeKeptAsideIsSaidAndNotWrittenOver) {
+TEST_F(StatsTest, ADamagedFileThatCannotBeKeptAsideIsSaidAndNotWrittenOver) {
     const std::string damaged = ThreePlayersText() + "}\r\n";
     for (int n = 0; n < 1000; ++n) {
         testenv::WriteFile(n == 0 ? "Stats.dat.bad" : "Stats.dat.bad" + std::to_string(n), "kept before");
@@ -465,7 +473,7 @@ TEST(StatsTest, ADamagedFileThatCannotBeKeptAsideIsSaidAndNotWrittenOver) {
 // A file made at the kept file's name while the damaged one is moved there is never replaced: the
 // damaged file takes the next name, where the file system renames without replacing and where it makes
 // a second link in its place.
-TEST(StatsTest, AFileMadeAtTheKeptNameDuringTheMoveIsKept) {
+TEST_F(StatsTest, AFileMadeAtTheKeptNameDuringTheMoveIsKept) {
     const std::string damaged = ThreePlayersText() + "}\r\n";
     for (const platform::MoveRefusal refusal : {platform::MoveRefusal::None, platform::MoveRefusal::NoReplaceRename}) {
         SCOPED_TRACE(static_cast<int>(refusal));
@@ -490,7 +498,7 @@ TEST(StatsTest, AFileMadeAtTheKeptNameDuringTheMoveIsKept) {
 // A link at the file's name, to another statistics file, to a read-only one or to nothing, is replaced
 // by the save, in play or at exit; its target keeps its bytes and its mode, and a dangling link's
 // target is never made.
-TEST(StatsTest, ALinkAtTheNameIsReplacedAndItsTargetKeepsItsBytesAndMode) {
+TEST_F(StatsTest, ALinkAtTheNameIsReplacedAndItsTargetKeepsItsBytesAndMode) {
     const std::string targetBytes = Compressed(ThreePlayersText());
     const fs::perms writable = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
     const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
@@ -545,7 +553,7 @@ TEST(StatsTest, ALinkAtTheNameIsReplacedAndItsTargetKeepsItsBytesAndMode) {
     }
 }
 
-TEST(StatsTest, NewPlayersGoBeforeTheGuest) {
+TEST_F(StatsTest, NewPlayersGoBeforeTheGuest) {
     CStats stats;
     stats.AddPlayer(NewPlayer("First"));
     EXPECT_EQ(stats.GetCurrentPlayerIndex(), 0u);
@@ -557,7 +565,7 @@ TEST(StatsTest, NewPlayersGoBeforeTheGuest) {
     EXPECT_EQ(loaded.stats.GetCurrentPlayerIndex(), 1u);
 }
 
-TEST(StatsTest, RemovingAPlayerKeepsTheCurrentOneOrFallsBackToTheFirst) {
+TEST_F(StatsTest, RemovingAPlayerKeepsTheCurrentOneOrFallsBackToTheFirst) {
     LoadedStats loaded;
     CStats& stats = loaded.stats;
     stats.AddPlayer(NewPlayer("A"));
@@ -576,7 +584,7 @@ TEST(StatsTest, RemovingAPlayerKeepsTheCurrentOneOrFallsBackToTheFirst) {
     EXPECT_EQ(PlayerNames(stats), "B");
 }
 
-TEST(StatsTest, SumAndBestRules) {
+TEST_F(StatsTest, SumAndBestRules) {
     CGameStats total;
     CGameStats best;
     total.ResetProperties();
@@ -625,7 +633,7 @@ TEST(StatsTest, SumAndBestRules) {
     EXPECT_EQ(best.gamesFinished, 2u);
 }
 
-TEST(StatsTest, AGameWithoutPointsIsNotFiled) {
+TEST_F(StatsTest, AGameWithoutPointsIsNotFiled) {
     LoadedStats loaded;
     CStats& stats = loaded.stats;
     stats.ResetCurrentGame();
@@ -639,7 +647,7 @@ TEST(StatsTest, AGameWithoutPointsIsNotFiled) {
     EXPECT_EQ(result.storedGame, nullptr);
 }
 
-TEST(StatsTest, FiledGamesRankAndTheFileIsWritten) {
+TEST_F(StatsTest, FiledGamesRankAndTheFileIsWritten) {
     LoadedStats loaded;
     CStats& stats = loaded.stats;
     stats.ResetCurrentGame();
@@ -670,7 +678,7 @@ TEST(StatsTest, FiledGamesRankAndTheFileIsWritten) {
     EXPECT_EQ(stats.CountBetterScores(1234566, 2), 0u);
 }
 
-TEST(StatsTest, CheatedGamesAreFoldedInButNeverListed) {
+TEST_F(StatsTest, CheatedGamesAreFoldedInButNeverListed) {
     LoadedStats loaded;
     CStats& stats = loaded.stats;
     stats.ResetCurrentGame();
@@ -686,7 +694,7 @@ TEST(StatsTest, CheatedGamesAreFoldedInButNeverListed) {
     EXPECT_EQ(stats.allPlayersTotals.usedCheat, 1);
 }
 
-TEST(StatsTest, AGameQualifiesByEitherList) {
+TEST_F(StatsTest, AGameQualifiesByEitherList) {
     LoadedStats loaded;
     CStats& stats = loaded.stats;
     stats.AddPlayer(NewPlayer("Others"));
@@ -715,7 +723,7 @@ TEST(StatsTest, AGameQualifiesByEitherList) {
     EXPECT_EQ(stats.GetCurrentPlayer()->CountBetterScores(800, 2), 0u);
 }
 
-TEST(StatsTest, CheckPointsReachedGrowWithZeros) {
+TEST_F(StatsTest, CheckPointsReachedGrowWithZeros) {
     CPlayerStats player;
     player.ResetProperties();
     player.SetCheckPointReached(0, 0);
@@ -738,7 +746,7 @@ TEST(StatsTest, CheckPointsReachedGrowWithZeros) {
     EXPECT_EQ(player.GetCheckPointCount(), 6u);
 }
 
-TEST(StatsTest, ASuspendedGameComesBackWithItsBalls) {
+TEST_F(StatsTest, ASuspendedGameComesBackWithItsBalls) {
     LoadedStats loaded;
     CStats& stats = loaded.stats;
     stats.ResetCurrentGame();
@@ -768,7 +776,7 @@ TEST(StatsTest, ASuspendedGameComesBackWithItsBalls) {
     EXPECT_EQ(LoadedStats().stats.GetCurrentPlayer()->GetSuspendedGame(), nullptr);
 }
 
-TEST(StatsTest, TheHolderAnswersWhatWasRegistered) {
+TEST_F(StatsTest, TheHolderAnswersWhatWasRegistered) {
     CStats stats;
     SetStats(&stats);
     EXPECT_EQ(GetStats(), &stats);

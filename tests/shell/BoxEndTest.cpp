@@ -104,6 +104,9 @@ TEST_F(BoxEndTest, ATerminationSignalEndsEachBoxAndTheGameEndsItsOwnWay) {
             fs::remove(idFile);
             EXPECT_EXIT(
                 {
+                    // The game keeps a signal its starter ignores (SIGHUP under nohup): the signal
+                    // sent here is to end it, however the test program was started.
+                    std::signal(signal, SIG_DFL);
                     platform::CatchTerminationSignals(true);
                     platform::IgnoreBrokenPipes();
                     std::unique_ptr<CApplication> game;

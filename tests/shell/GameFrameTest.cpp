@@ -146,13 +146,20 @@ TEST_F(GameFrameTest, TheMenuBallsWaitUnderTheStatisticsDialog) {
     EXPECT_EQ(toy.balls[0].velocity, covered.velocity);
     EXPECT_EQ(toy.balls[0].phase, covered.phase);
 
+    // The click's updates move no ball: the dialog closes after the balls' turn in its last one.
     Click(game, stats->GetCloseCommandButton());
-    Step(game, 2);
+    constexpr int kFirstSteps = 2;
+    constexpr int kLaterSteps = 60;
+    Step(game, kFirstSteps);
     ASSERT_FALSE(game->IsSceneHidden());
-    Step(game, 60);
+    Step(game, kLaterSteps);
     EXPECT_NE(toy.balls[0].position, covered.position);
-    // At its speed a second's move takes it at most 190 points from where it stood.
-    EXPECT_LE((toy.balls[0].position - covered.position).Length(), 191.0f);
+    // A ball starts at up to 190 points a second and a plain bounce keeps its speed: in the steps
+    // since the scene showed it has gone at most that far along its path, bounces and all (a
+    // thousandth more for the rounding of the sums).
+    constexpr float kTopSpeed = 190.0f;
+    const float farthest = static_cast<float>(kFirstSteps + kLaterSteps) * menutest::kStep * kTopSpeed;
+    EXPECT_LE((toy.balls[0].position - covered.position).Length(), farthest * 1.001f);
 }
 
 // The fade in at the start and the menu balls after it: every frame is drawn.

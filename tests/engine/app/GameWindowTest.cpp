@@ -364,12 +364,18 @@ public:
 };
 
 TEST(EntryTest, CloseWhileTheGameIsBeingBuiltEndsCleanlyWithZero) {
-    // The start-up pumps messages (music service); the half-built object must not be deleted.
-    SetGameWindowState(true, false);
-    platform::Message close;
-    close.type = MessageType::Close;
-    platform::PostMessage(close);
-    EXPECT_EXIT({ PlainApplication app; }, ::testing::ExitedWithCode(0), "");
+    // The start-up pumps messages (music service); the half-built object must not be deleted. The
+    // close is posted in the child alone: left in this process's queue, it would end the next test
+    // that pumps.
+    EXPECT_EXIT(
+        {
+            SetGameWindowState(true, false);
+            platform::Message close;
+            close.type = MessageType::Close;
+            platform::PostMessage(close);
+            PlainApplication app;
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // Standard error becomes a pipe whose reader is gone.

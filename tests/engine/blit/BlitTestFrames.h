@@ -1,5 +1,5 @@
 // Frames for the blitter tests: raw frames with known bytes and run-length frames built from
-// hand-written rows of codes.
+// hand-written rows of codes; and the putting back of a process-wide table a test changed.
 #pragma once
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 
 #include "engine/blit/BlitType.h"
 #include "engine/graphics/Frame.h"
+#include "engine/graphics/Palette.h"
 
 namespace blittest {
 
@@ -175,5 +176,14 @@ inline std::unique_ptr<CFrame> Numbered16(int w, int h) {
 
 // v mod n in 0 .. n - 1.
 inline int Mod(int v, int n) { return ((v % n) + n) % n; }
+
+// The table as the saved copy holds it, empty when the copy is (copying an empty one changes nothing).
+inline void PutBack(CPalette& table, const CPalette& saved) {
+    if (saved.HasData()) {
+        table.Copy(saved);
+    } else {
+        table.Free();
+    }
+}
 
 }  // namespace blittest

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -127,7 +129,22 @@ protected:
     void SetUp() override {
         BuildAlphaTables();
         FillSpanTables();
+        std::copy(std::begin(ChannelTable5), std::end(ChannelTable5), savedChannels.begin());
+        savedInverse15.Copy(InvColorTable15);
+        savedInverse16.Copy(InvColorTable16);
     }
+    // The tables of the conversions to 8 bits go back as they were: the channel table filled on its
+    // own would have every later 16-bit packing read red and green as zero.
+    void TearDown() override {
+        std::copy(savedChannels.begin(), savedChannels.end(), std::begin(ChannelTable5));
+        blittest::PutBack(InvColorTable15, savedInverse15);
+        blittest::PutBack(InvColorTable16, savedInverse16);
+    }
+
+private:
+    std::array<uint32_t, 256> savedChannels{};
+    CPalette savedInverse15;
+    CPalette savedInverse16;
 };
 
 TEST_F(DefaultBlitTest, Blit16To16CopiesAtFullAlphaAndBlendsWithTheShiftedRuleOtherwise) {

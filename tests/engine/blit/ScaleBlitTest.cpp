@@ -261,10 +261,8 @@ TEST_F(ScaleTest, FilteredEightBitScaleConvertsTheResultToPaletteIndexes) {
     EXPECT_GE(centre, 180);
     EXPECT_LE(centre, 210);
     EXPECT_NE(destination->GetPixels()[0], 0) << "index 0 is never chosen";
-    GetGamePalette().Copy(savedPalette);
-    if (savedInverse.HasData()) {
-        InvColorTable15.Copy(savedInverse);
-    }
+    PutBack(GetGamePalette(), savedPalette);
+    PutBack(InvColorTable15, savedInverse);
 }
 
 }  // namespace

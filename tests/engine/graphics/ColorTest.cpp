@@ -18,9 +18,19 @@ void LoadTestGamePalette() {
     palette.SetEntry(0, 0, 0, 0);
 }
 
+// The game palette and its inverse table belong to the process, which has neither until an 8-bit
+// display loads them: each test leaves them so.
+class ColorTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        GetGamePalette().Free();
+        InvColorTable15.Free();
+    }
+};
+
 }  // namespace
 
-TEST(ColorTest, ConstructorsAndSettersKeepTheCachedForms) {
+TEST_F(ColorTest, ConstructorsAndSettersKeepTheCachedForms) {
     const CColor none;
     EXPECT_EQ(none.GetFlags(), 0u);
 
@@ -56,7 +66,7 @@ TEST(ColorTest, ConstructorsAndSettersKeepTheCachedForms) {
     EXPECT_EQ(d.GetAlpha(), 255);
 }
 
-TEST(ColorTest, ExactIndexesAreSearchedInTheGamePalette) {
+TEST_F(ColorTest, ExactIndexesAreSearchedInTheGamePalette) {
     LoadTestGamePalette();
     CColor c;
     c.SetExact(40, 215, 20, 255);
@@ -78,21 +88,17 @@ TEST(ColorTest, ExactIndexesAreSearchedInTheGamePalette) {
     EXPECT_EQ(fromIndex.GetFlags(), CColor::kIndexValid | CColor::kApproximate);
 }
 
-TEST(ColorTest, ApproximateIndexesComeFromTheInverseTable) {
+TEST_F(ColorTest, ApproximateIndexesComeFromTheInverseTable) {
     CColor c(120, 135, 60, 255);
     EXPECT_EQ(c.GetIndex(), 0);  // no inverse table (deeper than 8 bits)
     LoadTestGamePalette();
     InvColorTable15.BuildInverseTable(&GetGamePalette(), kPaletteInverse15, 1, 256);
-    // The table is the process's own: later tests of this program expect the deeper screens' empty one.
-    struct FreeAtEnd {
-        ~FreeAtEnd() { InvColorTable15.Free(); }
-    } freeAtEnd;
     c.Set(120, 135, 60, 255);
     EXPECT_EQ(c.GetIndex(), InvColorTable15.FindNearestColor(120, 135, 60, 0, 256));
     EXPECT_NEAR(c.GetIndex(), 120, 8);
 }
 
-TEST(ColorTest, ExactIndexesFallBackToTheScreensPaletteWithoutAGamePalette) {
+TEST_F(ColorTest, ExactIndexesFallBackToTheScreensPaletteWithoutAGamePalette) {
     GetGamePalette().Free();
     CColor c;
     c.SetExact(40, 215, 20, 255);

@@ -29,18 +29,23 @@ void Fill32(CFrame& frame, int width, int height, const std::vector<uint32_t>& a
     }
 }
 
-// A game palette with a few known colours; everything else black.
-void SetGamePalette() {
-    CPalette& palette = GetGamePalette();
-    palette.SetKind(kPaletteRgb);
-    for (int i = 0; i < 256; ++i) {
-        palette.SetEntry(i, 0, 0, 0);
+// A game palette with a few known colours, everything else black, while the scope lasts: the
+// process has none otherwise (displays above 8 bits).
+class GamePaletteScope {
+public:
+    GamePaletteScope() {
+        CPalette& palette = GetGamePalette();
+        palette.SetKind(kPaletteRgb);
+        for (int i = 0; i < 256; ++i) {
+            palette.SetEntry(i, 0, 0, 0);
+        }
+        palette.SetEntry(1, 0, 0, 0);
+        palette.SetEntry(2, 255, 0, 0);
+        palette.SetEntry(3, 0, 255, 0);
+        palette.SetEntry(4, 0, 0, 255);
     }
-    palette.SetEntry(1, 0, 0, 0);
-    palette.SetEntry(2, 255, 0, 0);
-    palette.SetEntry(3, 0, 255, 0);
-    palette.SetEntry(4, 0, 0, 255);
-}
+    ~GamePaletteScope() { GetGamePalette().Free(); }
+};
 
 // A layered run-length block: one row of (skip 1, literal 2, fill 3) of 4-byte values.
 void MakeLayeredBlock(CFrame& frame, int layer, uint32_t first, uint32_t second, uint32_t fill) {
@@ -91,7 +96,7 @@ TEST(FrameConvertDepthTest, ThirtyTwoToSixteenKeepsTransparencyAsZero) {
 }
 
 TEST(FrameConvertDepthTest, ToEightMatchesTheGamePaletteAndNeverChoosesZero) {
-    SetGamePalette();
+    const GamePaletteScope palette;
     CFrame frame;
     Fill32(frame, 4, 1, {0xFFFF0000, 0xFF00FF00, 0x00FF0000, 0xFF000000});
     Convert(frame, 8);
@@ -167,7 +172,7 @@ TEST(FrameConvertDepthTest, LayeredCodesBecomeSixteenBitWithAnAlphaPlane) {
 }
 
 TEST(FrameConvertDepthTest, BandedCodesBecomeIndexes) {
-    SetGamePalette();
+    const GamePaletteScope palette;
     CFrame frame;
     frame.SetSize(6, 1);
     frame.SetFlags(kFrame32Bit | kFrameStorageBanded | kFrameRunLength);

@@ -186,6 +186,10 @@ TEST(FrameLoadStepTest, DarkToTransparentByTargetDepth) {
 
     CFrame palette;
     palette.Create(3, 1, 8);
+    // The process has no game palette otherwise (displays above 8 bits): none is left behind.
+    struct EmptiedAtEnd {
+        ~EmptiedAtEnd() { GetGamePalette().Free(); }
+    } emptiedAtEnd;
     GetGamePalette().SetKind(kPaletteRgb);
     GetGamePalette().SetEntry(1, 39, 39, 39);
     GetGamePalette().SetEntry(2, 40, 0, 0);

@@ -28,7 +28,9 @@ protected:
         (void)mouse.HidePointer();
         (void)mouse.SetPointerSequence(nullptr);
         mouse.AllowDrawnPointer();
-        (void)mouse.TakeWheelSteps();
+        // The wheel's fraction of a step and the buttons a test pressed stay in the record otherwise.
+        mouse.ForgetWheel();
+        mouse.ForgetButtons();
         mouse.OnMove(0, 0);
     }
     CMouse& mouse = CMouse::Get();

@@ -37,6 +37,9 @@ protected:
     }
     void TearDown() override {
         GetSoundManager().StopAllVoices();
+        // Its device runs on the driven clock: a later test that starts the manager on the real one
+        // would get this device, which never plays, without it.
+        GetSoundManager().Shutdown();
         platform::ReleaseSoundClock();
         SetDataFolder(".");
     }
