@@ -103,10 +103,10 @@ void SayOtherWindowGone(const ProtocolError& error) {
 }
 
 #ifdef CAROMBLE_HAVE_X11
-pid_t g_game = 0;  // the process that set the handler
+std::atomic<pid_t> g_game{0};  // the process that set the handler
 
 int OnProtocolError(::Display* /*display*/, XErrorEvent* event) {
-    if (getpid() != g_game) {
+    if (getpid() != g_game.load()) {
         // A box's process has no pump to look at the note.
         constexpr char kBoxLine[] = "The X server refused a request of a box: the box ends.\n";
         (void)!write(2, kBoxLine, sizeof kBoxLine - 1);
@@ -148,12 +148,12 @@ std::string DescribeProtocolError(const ProtocolError& error) {
 
 void NoteProtocolErrors() {
 #ifdef CAROMBLE_HAVE_X11
-    static const bool set = [] {
-        g_game = getpid();
+    // Once in each process: a second call would put ours in place of SDL's, which passes every error on
+    // to ours. A process forked from the game that calls it notes its own errors from then on.
+    if (g_game.load() != getpid()) {
+        g_game.store(getpid());
         XSetErrorHandler(&OnProtocolError);
-        return true;
-    }();
-    (void)set;
+    }
 #endif
 }
 
