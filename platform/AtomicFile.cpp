@@ -280,7 +280,7 @@ bool FileReplacement::Create() {
     const SaveStepUnderWay underWay;  // the program's end waits for it, however slow the disk
     Abandon();
     failed = false;
-    lostWrite = false;
+    lostWrite = 0;
     RemoveLeftoversBeside(target);
     temporary = target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
     // A folder without its write bit refuses even root, as every other write of the program does.
@@ -319,11 +319,12 @@ bool FileReplacement::Write(std::string_view bytes) {
         failed = Fail(PassStep(target));
         size_t allowed = chunk.size();
         bool failAtClose = false;
-        if (!failed && TakeDiskSpace(chunk.size(), &allowed, &failAtClose)) {
+        int error = 0;
+        if (!failed && TakeDiskSpace(chunk.size(), &allowed, &failAtClose, &error)) {
             // The test disk is full: the write is cut, and the loss shows now or at the commit.
             chunk = chunk.substr(0, allowed);
-            lostWrite = true;
-            failed = !failAtClose && Fail(ENOSPC);
+            lostWrite = error;
+            failed = !failAtClose && Fail(error);
         }
         failed = !WriteAll(fd, chunk) || failed;
     }
@@ -332,8 +333,10 @@ bool FileReplacement::Write(std::string_view bytes) {
 
 bool FileReplacement::Commit() {
     const SaveStepUnderWay underWay;
-    if (fd < 0 || failed || lostWrite) {
+    if (fd < 0 || failed || lostWrite != 0) {
         Abandon();
+        // As the sync of a real disk reports the write it lost.
+        (void)Fail(lostWrite);
         return false;
     }
     const std::optional<mode_t> mode = ModeAt(target);

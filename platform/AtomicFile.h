@@ -55,7 +55,7 @@ private:
     std::string temporary;
     int fd = -1;
     bool failed = false;
-    bool lostWrite = false;  // the test disk cut a write whose loss shows at the commit
+    int lostWrite = 0;  // the errno of a write the test disk cut, whose loss shows at the commit
 };
 
 // Saves the bytes as the whole file through a FileReplacement, unless the file already holds exactly

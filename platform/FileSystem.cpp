@@ -27,6 +27,7 @@ namespace {
 std::mutex g_diskSpaceMutex;
 int64_t g_diskSpace = -1;  // bytes tests allow before writes fail; negative: no limit
 bool g_diskFullAtClose = false;
+int g_diskError = ENOSPC;  // the errno of the writes that do not fit
 
 namespace fs = std::filesystem;
 
@@ -108,7 +109,7 @@ bool OwnerMayWrite(const std::string& resolved) {
 
 }  // namespace
 
-bool TakeDiskSpace(size_t n, size_t* allowed, bool* failAtClose) {
+bool TakeDiskSpace(size_t n, size_t* allowed, bool* failAtClose, int* error) {
     std::lock_guard<std::mutex> lock(g_diskSpaceMutex);
     if (g_diskSpace < 0) {
         return false;
@@ -116,6 +117,7 @@ bool TakeDiskSpace(size_t n, size_t* allowed, bool* failAtClose) {
     *allowed = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), g_diskSpace));
     g_diskSpace -= static_cast<int64_t>(*allowed);
     *failAtClose = g_diskFullAtClose;
+    *error = g_diskError;
     return *allowed < n;
 }
 
@@ -253,7 +255,8 @@ size_t File::Write(const void* data, size_t n) {
     }
     size_t allowed = n;
     bool failAtClose = false;
-    if (TakeDiskSpace(n, &allowed, &failAtClose) && failAtClose) {
+    int error = 0;
+    if (TakeDiskSpace(n, &allowed, &failAtClose, &error) && failAtClose) {
         lostWrite = true;
         (void)std::fwrite(data, 1, allowed, file);
         return n;
@@ -748,10 +751,11 @@ std::string CreateUniqueTempFile(const std::string& folder, const std::string& p
     return {};
 }
 
-void SetDiskSpaceForTests(int64_t bytes, bool failAtClose) {
+void SetDiskSpaceForTests(int64_t bytes, bool failAtClose, int error) {
     std::lock_guard<std::mutex> lock(g_diskSpaceMutex);
     g_diskSpace = bytes;
     g_diskFullAtClose = failAtClose;
+    g_diskError = error;
 }
 
 AppendResult AppendFileContents(const std::string& output, const std::string& input, uint64_t size,

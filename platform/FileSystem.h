@@ -2,6 +2,7 @@
 // the engine's file layer needs.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -62,13 +63,15 @@ private:
 };
 
 // Tests fill the disk: once `bytes` more bytes have been written (through any File or file
-// replacement), writes fail.
+// replacement), writes fail, those of a file replacement with the errno given (EDQUOT for a quota used
+// up; another for a disk that refuses writes for its own reason).
 // With failAtClose the writes still look whole and the loss shows only when the file is closed, as
 // with a buffered write to a full disk. A negative count takes the limit away.
-void SetDiskSpaceForTests(int64_t bytes, bool failAtClose);
+void SetDiskSpaceForTests(int64_t bytes, bool failAtClose, int error = ENOSPC);
 // Takes n bytes of the space tests allowed: false without a limit (all n may be written); true when
-// only *allowed of them fit, *failAtClose then saying whether the loss shows only at the close.
-bool TakeDiskSpace(size_t n, size_t* allowed, bool* failAtClose);
+// only *allowed of them fit, *failAtClose then saying whether the loss shows only at the close and
+// *error the errno of the cut write.
+bool TakeDiskSpace(size_t n, size_t* allowed, bool* failAtClose, int* error);
 
 bool PathExists(const std::string& path);  // file or folder
 bool IsFolder(const std::string& path);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/core/Random.h"
@@ -46,6 +47,9 @@ constexpr uint32_t kStopWaitMilliseconds = 10000;
 
 constexpr const char* kCopyAdvice =
     "Please make room or set TMPDIR to a folder that can run programs, then start this file again.";
+// Room does not help a disk that refuses the copy for a reason of its own (a permission, a failing disk).
+constexpr const char* kCopyRefusedAdvice =
+    "Please set TMPDIR to another folder that can run programs, then start this file again.";
 // Room does not help a name that the folder's path or file system leaves no room for.
 constexpr const char* kCopyNameAdvice =
     "Please set TMPDIR to a folder with a shorter path, on a file system that takes names of 255 bytes, "
@@ -189,7 +193,8 @@ constexpr int kCopyFolderCount = 2;
 
 enum class CopyResult {
     Copied,
-    Failed,
+    Failed,       // room may help (a full disk or quota, a failure of no reason, a folder not made), or noexec
+    Refused,      // the file system refused the copy for a reason room does not mend
     NameTooLong,  // the folder's path or its file system has no room for the copy's name
 };
 
@@ -209,15 +214,20 @@ CopyResult CopyInto(const std::string& base, CZipLiteArchive& archive, const cha
     const std::string path = copy.PathInFolder(name);
     errno = 0;
     if (!archive.CopyEntryToFile(entryName, path.c_str(), ReportCopyProgress)) {
-        *why = "the installer could not be written whole to " + base + " (the disk may be full)";
+        const int error = errno;
+        copy.Remove();
         // Some file systems take names shorter than 255 bytes, and a deep folder may pass the longest path.
-        const bool nameTooLong = errno == ENAMETOOLONG;
-        if (nameTooLong) {
+        if (error == ENAMETOOLONG) {
             *why = "the name of the installer's copy (" + std::to_string(name.GetLength()) +
                    " bytes, a few more while it is written) is too long for " + base;
+            return CopyResult::NameTooLong;
         }
-        copy.Remove();
-        return nameTooLong ? CopyResult::NameTooLong : CopyResult::Failed;
+        if (error == 0 || error == ENOSPC || error == EDQUOT) {
+            *why = "the installer could not be written whole to " + base + " (the disk may be full)";
+            return CopyResult::Failed;
+        }
+        *why = "the installer could not be written to " + base + " (" + std::generic_category().message(error) + ")";
+        return CopyResult::Refused;
     }
     copy.AdoptFile(path);
     if (!platform::MakeOwnerExecutable(path)) {
@@ -269,6 +279,7 @@ InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CW
     std::vector<std::string> folders;
     bool copied = false;
     bool onlyNamesTooLong = true;  // every folder tried had no room for the copy's name
+    bool roomMayHelp = false;      // some folder tried may take the copy once it has room
     for (int i = 0; i < kCopyFolderCount; ++i) {
         const std::string base = CopyFolder(i);
         if (base.empty() || std::find(folders.begin(), folders.end(), base) != folders.end()) {
@@ -279,6 +290,7 @@ InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CW
         const CopyResult result = CopyInto(base, archive, entryName, copy, &failure);
         copied = result == CopyResult::Copied;
         onlyNamesTooLong = onlyNamesTooLong && result == CopyResult::NameTooLong;
+        roomMayHelp = roomMayHelp || result == CopyResult::Failed;
         if (copied || platform::IsTerminationRequested() || archive.IsDamaged()) {
             break;
         }
@@ -296,7 +308,10 @@ InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CW
         }
         if (reason != nullptr) {
             why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
-            *reason = (why + ".\n\n" + (onlyNamesTooLong && !folders.empty() ? kCopyNameAdvice : kCopyAdvice)).c_str();
+            const char* advice = folders.empty() || roomMayHelp ? kCopyAdvice
+                                 : onlyNamesTooLong             ? kCopyNameAdvice
+                                                                : kCopyRefusedAdvice;
+            *reason = (why + ".\n\n" + advice).c_str();
         }
         return InstallerResult::CopyFailed;
     }

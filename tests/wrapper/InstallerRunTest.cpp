@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -109,6 +110,49 @@ TEST_F(InstallerCopyTest, AFullDiskRunsNothingAndSaysSo) {
         EXPECT_NE(text.find((folder / "runtime").string()), std::string::npos) << text;  // tried second
         EXPECT_FALSE(fs::exists(folder / "run-record.txt"));
         ExpectNothingLeft();
+    }
+}
+
+// Each way the disk can refuse the copy is said with its own reason; only room, which a full disk or a
+// used-up quota lacks, is asked for, and only a name too long is blamed on the name.
+TEST_F(InstallerCopyTest, EachCopyFailureGivesItsOwnReasonAndAdvice) {
+    struct FailureCase {
+        int error;
+        const char* before;  // the reason around each folder tried
+        const char* after;
+        const char* advice;
+    };
+    constexpr const char* kRoom = "Please make room or set TMPDIR to a folder that can run programs";
+    constexpr const char* kAnother = "Please set TMPDIR to another folder that can run programs";
+    const FailureCase cases[] = {
+        {ENOSPC, "could not be written whole to ", " (the disk may be full)", kRoom},
+        {EDQUOT, "could not be written whole to ", " (the disk may be full)", kRoom},
+        {EPERM, "could not be written to ", " (Operation not permitted)", kAnother},
+        {EACCES, "could not be written to ", " (Permission denied)", kAnother},
+        {EIO, "could not be written to ", " (Input/output error)", kAnother},
+        {ENAMETOOLONG, " bytes, a few more while it is written) is too long for ", "",
+         "Please set TMPDIR to a folder with a shorter path"},
+    };
+    Wrap(kRecordFolder);
+    // The loss shows at the write, or only at the close (the sync), as on a disk that buffers writes.
+    for (const bool atClose : {false, true}) {
+        for (const FailureCase& c : cases) {
+            SCOPED_TRACE(std::to_string(c.error) + (atClose ? " at the close" : " at the write"));
+            platform::SetDiskSpaceForTests(0, atClose, c.error);
+            CString reason;
+            EXPECT_EQ(Run(&reason), InstallerResult::CopyFailed);
+            const std::string text = reason.GetText();
+            for (const std::string& place : {platform::GetPrivateTempFolder(), platform::GetPrivateRuntimeFolder()}) {
+                EXPECT_NE(text.find(c.before + place), std::string::npos) << text;
+                EXPECT_NE(text.find(place + c.after), std::string::npos) << text;
+            }
+            EXPECT_NE(text.find(".\n\n" + std::string(c.advice)), std::string::npos) << text;
+            const bool noRoom = c.error == ENOSPC || c.error == EDQUOT;
+            EXPECT_EQ(text.find("disk may be full") != std::string::npos, noRoom) << text;
+            EXPECT_EQ(text.find("make room") != std::string::npos, noRoom) << text;
+            EXPECT_FALSE(fs::exists(folder / "run-record.txt"));
+            ExpectNothingLeft();
+        }
     }
 }
 
