@@ -7,15 +7,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/BackgroundWriter.h"
+#include "platform/TerminationSignals.h"
+#include "tests/support/HeldWriter.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/VirtualXServer.h"
 
@@ -231,6 +238,70 @@ TEST(ProtocolErrorsTest, ACrashBeforeThePumpTookAnotherErrorEndsWithItsLine) {
     EXPECT_EQ(end.code, 1) << end.errors;
     EXPECT_EQ(end.errors,
               "The X server refused a request (BadAtom, request 17.0, resource 0x7fffffe): the game ends.\n");
+}
+
+// The process's main thread, waiting for the saves queued, lets the writer go: the end waits for them.
+void LetTheWriterGoOnceTheMainThreadWaitsForIt() {
+    const pid_t main = static_cast<pid_t>(syscall(SYS_gettid));
+    std::thread([main] {
+        while (!testenv::WaitsOnALock(main)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        testenv::LetTheWriterGo();
+    }).detach();
+}
+
+// A save queued behind the writer (held between two saves until the end waits for it) when an error that
+// ends the game comes, or when the display is lost (its server ended): the save lands before the end.
+int EndWithASaveQueued(testenv::VirtualXServer& server, bool lost, const std::string& queued) {
+    if (lost) {
+        platform::IgnoreBrokenPipes();  // as the game does: a write to the lost server fails
+        platform::EndCleanlyOnLostDisplay();
+    } else {
+        platform::NoteProtocolErrors();
+    }
+    ::Display* game = XOpenDisplay(server.display.c_str());
+    if (game == nullptr) {
+        return 10;
+    }
+    testenv::HoldTheWriterBetweenSaves(testenv::TestFolder() / "First.dat");
+    platform::SaveFileInBackground(queued, "the player's save");
+    LetTheWriterGoOnceTheMainThreadWaitsForIt();
+    if (lost) {
+        kill(server.pid, SIGTERM);  // it removes its socket as it goes
+        for (;;) {
+            XSync(game, False);  // Xlib's handler of a lost connection takes the end
+        }
+    }
+    Provoke(game, [&] { XFree(XGetAtomName(game, 0x7fffffd)); });
+    (void)platform::TakeProtocolErrors(0);
+    return 12;  // not reached: the error ends the process
+}
+
+TEST(ProtocolErrorsTest, AnErrorThatEndsTheGameOrALostDisplayLandsTheQueuedSavesFirst) {
+    const struct {
+        const char* what;
+        bool lost;
+        const char* line;
+    } cases[] = {
+        {"an error that ends the game", false,
+         "The X server refused a request (BadAtom, request 17.0, resource 0x7fffffd): the game ends.\n"},
+        {"the display lost", true, "The X display is lost: the game ends.\n"},
+    };
+    const std::string queued = (testenv::TestFolder() / "Queued.dat").string();
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        testenv::VirtualXServer server;
+        if (!server.Start()) {
+            GTEST_SKIP() << "needs Xvfb";
+        }
+        testenv::WriteFile("Queued.dat", "before");
+        const ChildEnd end = RunForked([&] { return EndWithASaveQueued(server, each.lost, queued); });
+        server.End();
+        EXPECT_EQ(end.code, 1) << end.errors;
+        EXPECT_TRUE(end.errors.ends_with(each.line)) << end.errors;
+        EXPECT_EQ(testenv::ReadFile(queued), "the player's save");
+    }
 }
 
 #endif
