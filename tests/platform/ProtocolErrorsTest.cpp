@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include "platform/BackgroundWriter.h"
+#include "platform/MessageBox.h"
 #include "platform/TerminationSignals.h"
 #include "tests/support/HeldWriter.h"
 #include "tests/support/TestEnvironment.h"
@@ -28,6 +30,7 @@
 
 #if __has_include(<X11/Xlib.h>)
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #define CAROMBLE_TEST_X11 1
 #endif
 
@@ -302,6 +305,79 @@ TEST(ProtocolErrorsTest, AnErrorThatEndsTheGameOrALostDisplayLandsTheQueuedSaves
         EXPECT_TRUE(end.errors.ends_with(each.line)) << end.errors;
         EXPECT_EQ(testenv::ReadFile(queued), "the player's save");
     }
+}
+
+constexpr char kBoxCaption[] = "A Box Under Test";
+
+// A window that shows, a child of the root named `name`; 0 while there is none.
+Window FindShownWindowNamed(::Display* display, const char* name) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
+        return 0;
+    }
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        // The name in whatever encoding: an ASCII one is the same bytes in each.
+        XTextProperty named{};
+        XWindowAttributes attributes{};
+        if (XGetWMName(display, children[i], &named) != 0 && named.value != nullptr &&
+            std::string(reinterpret_cast<const char*>(named.value), named.nitems) == name &&
+            XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable) {
+            found = children[i];
+        }
+        XFree(named.value);
+    }
+    XFree(children);
+    return found;
+}
+
+// The game shows a box (the video system's own, in a process it forks); once it shows, another client
+// destroys the box's window, and the box's next request on it fails: the box's process ends at that
+// error, its wait returns, and the box's text goes to standard error. A box that went on would wait for
+// good on a window that is gone.
+int DestroyTheWindowOfABox(const std::string& displayName) {
+    alarm(10);  // the hang guard of a box that goes on
+    setenv("DISPLAY", displayName.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    platform::NoteProtocolErrors();
+    std::atomic<bool> returned{false};
+    std::atomic<bool> destroyed{false};
+    std::thread client([&] {
+        ::Display* other = XOpenDisplay(displayName.c_str());
+        while (other != nullptr && !returned.load() && !destroyed.load()) {
+            if (const Window box = FindShownWindowNamed(other, kBoxCaption); box != 0) {
+                XDestroyWindow(other, box);
+                XSync(other, False);
+                destroyed.store(true);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (other != nullptr) {
+            XCloseDisplay(other);
+        }
+    });
+    platform::ShowMessageBox(kBoxCaption, "Its window is destroyed by another client.");
+    returned.store(true);
+    client.join();
+    return destroyed.load() ? 0 : 5;
+}
+
+TEST(ProtocolErrorsTest, ABoxsProcessEndsAtItsFirstError) {
+    testenv::VirtualXServer server;
+    if (!server.Start()) {
+        GTEST_SKIP() << "needs Xvfb";
+    }
+    const ChildEnd end = RunForked([&] { return DestroyTheWindowOfABox(server.display); });
+    server.End();
+    EXPECT_EQ(end.code, 0) << end.errors;
+    EXPECT_NE(end.errors.find("The X server refused a request of a box: the box ends.\n"), std::string::npos)
+        << end.errors;
+    EXPECT_NE(end.errors.find(std::string(kBoxCaption) + ": Its window is destroyed by another client.\n"),
+              std::string::npos)
+        << end.errors;
 }
 
 #endif
