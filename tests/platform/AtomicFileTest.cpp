@@ -81,9 +81,9 @@ TEST(AtomicFileTest, KeepsTheModeAndTheLinkedFile) {
     EXPECT_EQ(testenv::ReadFile(file), "through the link");
 }
 
-// A file system that keeps no modes (FAT through FUSE) refuses to set one: the save lands with the mode
-// the temporary was made with, the old file's bits less the umask, so never wider than the old file's.
-// Any other failure of that step abandons the save.
+// A file system that keeps no modes (the kernel's FAT-like mounts, a FUSE one) refuses to set one: the save lands with
+// the mode the temporary was made with, the old file's bits less the umask, so never wider than the old file's. Any
+// other failure of that step abandons the save.
 TEST(AtomicFileTest, AFileSystemThatRefusesToSetTheModeTakesTheSaveWithoutWideningIt) {
     struct Case {
         int error;
