@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -254,9 +255,44 @@ void LetTheWriterGoOnceTheMainThreadWaitsForIt() {
     }).detach();
 }
 
+// The X server of a death test: its child runs the test again from its start and takes its parent's,
+// named in the environment, rather than starting one of its own (the parent ends it). A forked child would
+// have no writer's thread, which a fork does not copy.
+constexpr char kParentServer[] = "CAROMBLE_TEST_PARENT_X_SERVER";
+
+struct DeathTestServer {
+    testenv::VirtualXServer server;
+    bool inherited = false;
+
+    bool Start() {
+        if (const char* parent = std::getenv(kParentServer); parent != nullptr) {
+            const std::string named = parent;
+            server.display = named.substr(0, named.find(' '));
+            server.pid = static_cast<pid_t>(std::stol(named.substr(named.find(' ') + 1)));
+            inherited = true;
+            return true;
+        }
+        if (!server.Start()) {
+            return false;
+        }
+        setenv(kParentServer, (server.display + " " + std::to_string(server.pid)).c_str(), 1);
+        return true;
+    }
+    ~DeathTestServer() {
+        if (!inherited) {
+            unsetenv(kParentServer);
+            server.End();
+        }
+    }
+    DeathTestServer() = default;
+    DeathTestServer(const DeathTestServer&) = delete;
+    DeathTestServer& operator=(const DeathTestServer&) = delete;
+};
+
 // A save queued behind the writer (held between two saves until the end waits for it) when an error that
 // ends the game comes, or when the display is lost (its server ended): the save lands before the end.
-int EndWithASaveQueued(testenv::VirtualXServer& server, bool lost, const std::string& queued) {
+[[noreturn]] void EndWithASaveQueued(const testenv::VirtualXServer& server, bool lost, const std::string& queued) {
+    alarm(60);  // a hang guard only
     if (lost) {
         platform::IgnoreBrokenPipes();  // as the game does: a write to the lost server fails
         platform::EndCleanlyOnLostDisplay();
@@ -265,7 +301,7 @@ int EndWithASaveQueued(testenv::VirtualXServer& server, bool lost, const std::st
     }
     ::Display* game = XOpenDisplay(server.display.c_str());
     if (game == nullptr) {
-        return 10;
+        std::_Exit(10);
     }
     testenv::HoldTheWriterBetweenSaves(testenv::TestFolder() / "First.dat");
     platform::SaveFileInBackground(queued, "the player's save");
@@ -278,7 +314,7 @@ int EndWithASaveQueued(testenv::VirtualXServer& server, bool lost, const std::st
     }
     Provoke(game, [&] { XFree(XGetAtomName(game, 0x7fffffd)); });
     (void)platform::TakeProtocolErrors(0);
-    return 12;  // not reached: the error ends the process
+    std::_Exit(12);  // not reached: the error ends the process
 }
 
 TEST(ProtocolErrorsTest, AnErrorThatEndsTheGameOrALostDisplayLandsTheQueuedSavesFirst) {
@@ -288,21 +324,18 @@ TEST(ProtocolErrorsTest, AnErrorThatEndsTheGameOrALostDisplayLandsTheQueuedSaves
         const char* line;
     } cases[] = {
         {"an error that ends the game", false,
-         "The X server refused a request (BadAtom, request 17.0, resource 0x7fffffd): the game ends.\n"},
-        {"the display lost", true, "The X display is lost: the game ends.\n"},
+         "The X server refused a request \\(BadAtom, request 17\\.0, resource 0x7fffffd\\): the game ends\\.\n$"},
+        {"the display lost", true, "The X display is lost: the game ends\\.\n$"},
     };
     const std::string queued = (testenv::TestFolder() / "Queued.dat").string();
     for (const auto& each : cases) {
         SCOPED_TRACE(each.what);
-        testenv::VirtualXServer server;
+        DeathTestServer server;
         if (!server.Start()) {
             GTEST_SKIP() << "needs Xvfb";
         }
         testenv::WriteFile("Queued.dat", "before");
-        const ChildEnd end = RunForked([&] { return EndWithASaveQueued(server, each.lost, queued); });
-        server.End();
-        EXPECT_EQ(end.code, 1) << end.errors;
-        EXPECT_TRUE(end.errors.ends_with(each.line)) << end.errors;
+        EXPECT_EXIT(EndWithASaveQueued(server.server, each.lost, queued), ::testing::ExitedWithCode(1), each.line);
         EXPECT_EQ(testenv::ReadFile(queued), "the player's save");
     }
 }
