@@ -171,9 +171,9 @@ std::optional<mode_t> ModeAt(const std::string& target) {
     return existing.st_mode & 07777;
 }
 
-// Gives the temporary the old file's mode. A file system that keeps no modes (FAT through FUSE) refuses
-// to set one: the save then lands with the mode that file system gives, or that the temporary was made
-// with, which lets no one in whom the old file kept out.
+// Gives the temporary the old file's mode. A file system that keeps no modes (the kernel's FAT-like
+// mounts, a FUSE file system without them) refuses to set one: the save then lands with the mode that file system
+// gives, or that the temporary was made with, which lets no one in whom the old file kept out.
 bool GiveMode(int fd, mode_t mode) {
     const int refusal = g_modeRefusal.load();
     if (refusal != 0) {

@@ -24,7 +24,8 @@ enum class LinkAtName {
 // A new version of a file, built in a temporary beside it ("<name>.tmp<pid>-<n>") and put in the file's
 // place whole by Commit: the temporary synced, given the file's permission bits (a new file gets 0666
 // less the umask), renamed over the file and the folder synced. Where the file system refuses to set a
-// mode (ENOSYS, EOPNOTSUPP, EPERM: FAT through FUSE), the new version lands with the mode it gives: the
+// mode (ENOSYS or EOPNOTSUPP: a FUSE file system without modes; EPERM: the kernel's FAT-like mounts, vfat
+// and exfat, for bits they cannot keep), the new version lands with the mode it gives: the
 // temporary is made with the file's bits (less the umask), so that group and others gain nothing. A
 // symbolic link at the name is followed or replaced as the replacement is told. Until Commit succeeds
 // the file is untouched; a replacement that is not committed removes its temporary. Creating one

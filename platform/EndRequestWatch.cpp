@@ -1,6 +1,6 @@
-// The end's watch: a thread woken by the termination handler, timing the main thread's end on the
-// monotonic clock. It touches only atomics, the background writer (never destroyed) and descriptor 2,
-// so that it can run while the main thread is held anywhere, and during the exit's destructors.
+// The end's watch: a thread woken by the termination handler or the end's beginning, timing the main thread's end on
+// the monotonic clock. It touches only atomics, the background writer (never destroyed) and descriptor 2, so that it
+// can run while the main thread is held anywhere, and during the exit's destructors.
 #include "platform/EndRequestWatch.h"
 
 #include <algorithm>
@@ -27,6 +27,9 @@ std::atomic<bool> g_exitSaveFailed{false};
 std::atomic<int> g_stepsUnderWay{0};
 // Moves at each step's start and end, so that a step that came and went between two looks counts.
 std::atomic<unsigned> g_stepChanges{0};
+// The same for the boxes waiting for the player's answer.
+std::atomic<int> g_boxesAwaitingAnswer{0};
+std::atomic<unsigned> g_boxChanges{0};
 
 // The thread that started the watch: the main thread, whose calls into the video system may hold.
 std::atomic<pid_t> g_mainThread{0};
@@ -67,13 +70,14 @@ bool MainThreadIsAtWork() {
     return nameEnd != std::string_view::npos && nameEnd + 2 < line.size() && line[nameEnd + 2] == 'R';
 }
 
-// Waits until `limit` of time has passed with no save's step under way and the main thread not at work
-// (true), or until the span ends (false).
+// Waits until `limit` of time has passed with no save's step under way, no box waiting for its answer
+// before a request, and the main thread not at work (true), or until the span ends (false).
 bool TimeRunsOut(std::chrono::milliseconds limit, WatchSpan span) {
     const bool untilSaveMade = span == WatchSpan::UntilExitSave;
     SteadyClock::duration counted{};
     SteadyClock::time_point last = SteadyClock::now();
     unsigned changes = g_stepChanges.load();
+    unsigned boxChanges = g_boxChanges.load();
     while (counted < limit) {
         if (untilSaveMade && g_stage.load() == EndStage::ExitSaveMade) {
             return false;
@@ -81,11 +85,15 @@ bool TimeRunsOut(std::chrono::milliseconds limit, WatchSpan span) {
         std::this_thread::sleep_for(kLook);
         const SteadyClock::time_point now = SteadyClock::now();
         const unsigned nowChanges = g_stepChanges.load();
-        if (g_stepsUnderWay.load() == 0 && nowChanges == changes && !MainThreadIsAtWork()) {
+        const unsigned nowBoxChanges = g_boxChanges.load();
+        const bool boxAwaitsAnswer =
+            (g_boxesAwaitingAnswer.load() > 0 || nowBoxChanges != boxChanges) && !IsTerminationRequested();
+        if (g_stepsUnderWay.load() == 0 && nowChanges == changes && !boxAwaitsAnswer && !MainThreadIsAtWork()) {
             counted += std::min<SteadyClock::duration>(now - last, kMostALookCounts);
         }
         last = now;
         changes = nowChanges;
+        boxChanges = nowBoxChanges;
     }
     return !(untilSaveMade && g_stage.load() == EndStage::ExitSaveMade);
 }
@@ -108,9 +116,10 @@ bool TimeRunsOut(std::chrono::milliseconds limit, WatchSpan span) {
 
 void Watch(std::chrono::milliseconds limit) {
     BlockTerminationSignalsOnThisThread();
-    WaitForTerminationRequest();
+    WaitForTerminationRequest();  // or the end's beginning without one (a close)
     if (TimeRunsOut(limit, WatchSpan::UntilExitSave)) {
-        EndNow("the end request was not taken within ", limit,
+        EndNow(IsTerminationRequested() ? "the end request was not taken within " : "the game did not close within ",
+               limit,
                g_exitSaveFailed.load() ? " (the display or a disk does not answer): the exit save failed"
                                        : " (the display or a disk does not answer): the exit save was not made",
                1);
@@ -140,6 +149,8 @@ void WatchEndRequests(std::chrono::milliseconds limit) {
 void NoteEndBegun() {
     EndStage running = EndStage::Running;
     (void)g_stage.compare_exchange_strong(running, EndStage::Begun);
+    // A close has no request to wake the watch; raising one would keep its boxes from showing.
+    WakeWaitForTerminationRequest();
 }
 
 void NoteExitSaveMade() {
@@ -157,6 +168,16 @@ SaveStepUnderWay::SaveStepUnderWay() {
 SaveStepUnderWay::~SaveStepUnderWay() {
     g_stepChanges.fetch_add(1);
     g_stepsUnderWay.fetch_sub(1);
+}
+
+BoxAwaitingAnswer::BoxAwaitingAnswer() {
+    g_boxesAwaitingAnswer.fetch_add(1);
+    g_boxChanges.fetch_add(1);
+}
+
+BoxAwaitingAnswer::~BoxAwaitingAnswer() {
+    g_boxChanges.fetch_add(1);
+    g_boxesAwaitingAnswer.fetch_sub(1);
 }
 
 }  // namespace platform

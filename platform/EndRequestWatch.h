@@ -13,21 +13,25 @@ namespace platform {
 // it in a wait on the server), or waiting for a disk (a read on a slow network folder, state D,
 // counts too: a driver's wait on a hung display looks the same). Time while a save's step (writing,
 // syncing, renaming) runs on any thread, while the main thread is on a processor or ready for one
-// (state R: a long start-up on a busy machine), or while the watch itself is held (the process
-// stopped) does not count: a slow save never has its step cut short, and a busy main thread is given
-// its time, but a start or load that waits on a disk that does not answer is ended as a held display is.
+// (state R: a long start-up on a busy machine), while the watch itself is held (the process stopped),
+// or, as long as no termination request was made, while a box waits for the player's answer, does
+// not count: a slow save never has its step cut short, a busy main thread is given its time, and a
+// player reading a box during a close is never hurried, but a start or load that waits on a disk that
+// does not answer is ended as a held display is.
 inline constexpr std::chrono::milliseconds kEndRequestLimit{5000};
 
-// Starts the watch, once, from the main thread; CatchTerminationSignals comes first. From a request on: when the game's
-// exit save is not made within the limit, the queued saves land, a line on standard error says that the display or a
-// disk does not answer and that the exit save was not made (or failed, see NoteExitSaveFailed), and the process ends
-// with code 1; when the end after it does not finish within its own limit, the same with code 0. The watch calls
-// neither the video nor the sound system (the thread held in them keeps their locks) and runs no exit handler or
-// static destructor.
+// Starts the watch, once, from the main thread; CatchTerminationSignals comes first. From a request, or from the
+// beginning of an end without one (NoteEndBegun: the window closed), on: when the game's exit save is not made within
+// the limit, the queued saves land, a line on standard error says that the end request was not taken (or, for a close
+// without a request, that the game did not close) within the limit, that the display or a disk does not answer and
+// that the exit save was not made (or failed, see NoteExitSaveFailed), and the process ends with code 1; when the end
+// after it does not finish within its own limit, the same with code 0. The watch calls neither the video nor the sound
+// system (the thread held in them keeps their locks) and runs no exit handler or static destructor.
 void WatchEndRequests(std::chrono::milliseconds limit = kEndRequestLimit);
 
 // The main thread's steps of the end: it has begun (a request taken, or the window closed), and the
-// game's exit save is made. The second counts only after the first.
+// game's exit save is made. The second counts only after the first. The first wakes the watch without
+// raising the termination request, so that a box of the end (an exit save that failed) is still shown.
 void NoteEndBegun();
 void NoteExitSaveMade();
 // The game's exit save was tried and failed (and reported so): the watch's line then says that
@@ -42,6 +46,17 @@ public:
     ~SaveStepUnderWay();
     SaveStepUnderWay(const SaveStepUnderWay&) = delete;
     SaveStepUnderWay& operator=(const SaveStepUnderWay&) = delete;
+};
+
+// A box waiting for the player's answer for as long as it lives (the main thread waits for the box's
+// process): meanwhile, until a termination request is made, the watch's time stands still. A request
+// ends the box, and from then on its time counts.
+class BoxAwaitingAnswer {
+public:
+    BoxAwaitingAnswer();
+    ~BoxAwaitingAnswer();
+    BoxAwaitingAnswer(const BoxAwaitingAnswer&) = delete;
+    BoxAwaitingAnswer& operator=(const BoxAwaitingAnswer&) = delete;
 };
 
 }  // namespace platform

@@ -16,9 +16,10 @@ void EndCleanlyOnLostDisplay();
 // sets up a renderer): the server gone, they crash before Xlib notices. From this call on, a crash
 // (SIGSEGV, SIGBUS) while the connection's socket has reached its end prints the lost display's line
 // and ends the process with code 1; only what is safe in a signal handler runs, so no sound is stopped
-// and no save is waited for. A crash after an X protocol error that ends the game, before the pump took
-// it, ends so with that error's line (EndOnNotedEndingError). Any other crash reaches the handler that
-// was there before (the sanitizers', the default one), as if this one did not exist. The connection counts as lost once
+// and no save is waited for. Once an X protocol error that ends the game has been noted, any crash, on
+// any thread and whatever its cause (before the pump takes the error, or while the end it begins runs),
+// ends so with that error's line (EndOnNotedEndingError). Any other crash reaches the handler that was
+// there before (the sanitizers', the default one), as if this one did not exist. The connection counts as lost once
 // the server has closed its end, whether or not bytes it sent before are still unread.
 void EndCrashesAfterLostConnection(int connection);
 

@@ -3,6 +3,7 @@
 
 #include "platform/BackgroundWriter.h"
 #include "platform/Desktop.h"
+#include "platform/EndRequestWatch.h"
 #include "platform/SdlWindow.h"
 #include "platform/TerminationSignals.h"
 #include "platform/Text.h"
@@ -123,8 +124,10 @@ int ShowBox(const char* caption, const char* text, int buttons, Uint32 flags) {
     const std::string utf8Caption = Cp1252ToUtf8(caption);
     const std::string utf8Text = Cp1252ToUtf8(text);
     if (hook || !IsHeadless()) {
-        // The box runs its own loop until a button is chosen; a termination request ends it.
+        // The box runs its own loop until a button is chosen; a termination request ends it. Until
+        // then the player's reading is no display that does not answer.
         const BlockingWait wait;
+        const BoxAwaitingAnswer awaiting;
         // Once the end was asked for (a logout, a service manager, Ctrl+C) nobody may be there to
         // answer: no box comes, and one a request ended was not answered. Its text goes to standard
         // error and the end goes on.

@@ -34,6 +34,8 @@ std::atomic<pid_t> g_forkingProcess{0};
 // Posted at each request: sem_post is safe in a handler. Ready once made, before any handler runs.
 sem_t g_requestPosted;
 std::atomic<bool> g_requestPostedReady{false};
+// Set once the program's own end has begun without a request: the wait for one returns.
+std::atomic<bool> g_waitWoken{false};
 
 void PrepareRequestPosted() {
     static const bool ready = sem_init(&g_requestPosted, 0, 0) == 0;
@@ -206,12 +208,18 @@ void SetTerminationRequestedForTests(bool requested) {
 
 void WaitForTerminationRequest() {
     PrepareRequestPosted();
-    while (g_requested.load() == 0) {
+    while (g_requested.load() == 0 && !g_waitWoken.load()) {
         if (!g_requestPostedReady.load() || (sem_wait(&g_requestPosted) != 0 && errno != EINTR)) {
             // No semaphore to wait on: the request is looked at often enough for a watch.
             usleep(10000);
         }
     }
+}
+
+void WakeWaitForTerminationRequest() {
+    PrepareRequestPosted();
+    g_waitWoken.store(true);
+    PostRequest();
 }
 
 void EndBlockingWaitsOnRequest(int exitCode) {

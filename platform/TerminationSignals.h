@@ -25,9 +25,13 @@ int GetTerminationSignal();
 bool IsTerminationSignalFromTerminal();
 // Tests raise and clear the request without a signal.
 void SetTerminationRequestedForTests(bool requested);
-// Blocks until there is a request, one raised before the call included: for a thread that watches
-// the program's end (EndRequestWatch.h). The handler wakes it.
+// Blocks until there is a request, one raised before the call included, or until the wait is woken
+// without one (below, before the call included): for a thread that watches the program's end
+// (EndRequestWatch.h). The handler wakes it.
 void WaitForTerminationRequest();
+// Wakes WaitForTerminationRequest, now and from now on, without raising the request: the program's own
+// end (its window closed) has begun. A box may still be shown and answered, as no request was made.
+void WakeWaitForTerminationRequest();
 
 // Where a thread waits on something that does not return to it until a person answers (a modal
 // message box, which the video system shows in a process it forks and waits for), it cannot look at

@@ -81,9 +81,9 @@ TEST(AtomicFileTest, KeepsTheModeAndTheLinkedFile) {
     EXPECT_EQ(testenv::ReadFile(file), "through the link");
 }
 
-// A file system that keeps no modes (FAT through FUSE) refuses to set one: the save lands with the mode
-// the temporary was made with, the old file's bits less the umask, so never wider than the old file's.
-// Any other failure of that step abandons the save.
+// A file system that keeps no modes (the kernel's FAT-like mounts, a FUSE one) refuses to set one: the save lands with
+// the mode the temporary was made with, the old file's bits less the umask, so never wider than the old file's. Any
+// other failure of that step abandons the save.
 TEST(AtomicFileTest, AFileSystemThatRefusesToSetTheModeTakesTheSaveWithoutWideningIt) {
     struct Case {
         int error;
@@ -109,6 +109,30 @@ TEST(AtomicFileTest, AFileSystemThatRefusesToSetTheModeTakesTheSaveWithoutWideni
         }
     }
     umask(umaskBefore);
+}
+
+// The temporary is made with the file's bits and the owner's read and write, whatever the file's mode:
+// callers open it again by its name. The tests run as root, whom no mode stops, so the mode itself is
+// looked at.
+TEST(AtomicFileTest, TheTemporaryIsTheOwnersToReadAndWriteWhateverTheFilesMode) {
+    using fs::perms;
+    const perms modes[] = {perms::none, perms::owner_read, perms::owner_read | perms::group_read | perms::others_read,
+                           perms::owner_write | perms::group_read};
+    const mode_t umaskBefore = umask(022);
+    const fs::path file = testenv::TestFolder() / "Locked.dat";
+    for (const perms mode : modes) {
+        SCOPED_TRACE("mode " + Octal(mode));
+        testenv::WriteFile("Locked.dat", "old");
+        fs::permissions(file, mode);
+        platform::FileReplacement replacement(file.string());
+        ASSERT_TRUE(replacement.Create());
+        EXPECT_EQ(Octal(fs::status(replacement.GetTemporaryPath()).permissions()),
+                  Octal(mode | perms::owner_read | perms::owner_write));
+        replacement.Abandon();
+        fs::permissions(file, perms::owner_read | perms::owner_write);
+    }
+    umask(umaskBefore);
+    EXPECT_EQ(FilesIn(testenv::TestFolder()), std::vector<std::string>{"Locked.dat"});
 }
 
 // Told to, a save replaces a link at the name: the target keeps its bytes, and the leftovers that go

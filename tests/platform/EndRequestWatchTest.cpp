@@ -1,7 +1,9 @@
 // The end's watch, on a short limit: a main thread that never takes the request, one that takes it late
 // (busy, or its watch held), one that saves on a slow disk, one held after its exit save (made or
-// failed), and a healthy one; a save's real sync held long, a queued save the writer has not begun when
-// the time runs out, and a request that comes while the watch waits for one.
+// failed), and a healthy one, after a request and after a close; a box of a close that waits for its
+// answer; a save's real sync held long, a queued save the writer has not begun when the time runs out, a
+// save's step begun after it ran out, a process stopped again and again, and a request that comes while
+// the watch waits for one.
 #include "platform/EndRequestWatch.h"
 
 #include <gmock/gmock.h>
@@ -24,13 +26,18 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/BackgroundWriter.h"
+#include "platform/MessageBox.h"
 #include "platform/TerminationSignals.h"
 #include "platform/TestSwitches.h"
+#include "tests/support/HeldWriter.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
 
 constexpr std::chrono::milliseconds kShortLimit{300};
+// The limit of a child that must end its own way: its end (the queued saves, the exit handlers, a leak
+// check) may wait for a processor many times on a busy machine, and the waits of a sleeping thread count.
+constexpr std::chrono::milliseconds kBusyMachineLimit{2000};
 // The watch sleeps this long at least between two looks.
 constexpr std::chrono::milliseconds kWatchLook{10};
 // Looks that, were each counted, would add up to many limits.
@@ -62,7 +69,10 @@ private:
     std::string savedOptions;
 };
 
-// What the main thread does after the request, as far as it gets.
+// How the end begins: a termination request, or a close (the main thread's own, without a request).
+enum class Ending { Request, Close };
+
+// What the main thread does after the request or as its close, as far as it gets.
 enum class MainThread {
     NeverTakesIt,          // held from the start, as in a display that does not answer
     BusyForLong,           // at work for many limits (a long start-up on a busy machine), then takes it
@@ -80,21 +90,16 @@ enum class MainThread {
     }
 }
 
-// The threads of this process, by id.
-std::set<pid_t> ThreadsOfThisProcess() {
-    std::set<pid_t> threads;
-    for (const auto& each : std::filesystem::directory_iterator("/proc/self/task")) {
-        threads.insert(static_cast<pid_t>(std::stoi(each.path().filename().string())));
-    }
-    return threads;
-}
+using testenv::ThreadsOfThisProcess;
 
-// The watch's thread: the one WatchEndRequests starts.
+// The watch's thread: the one WatchEndRequests starts; and its limit.
 pid_t g_watchThread = 0;
+std::chrono::milliseconds g_limit = kShortLimit;
 
-void StartTheWatch() {
+void StartTheWatch(std::chrono::milliseconds limit) {
     const std::set<pid_t> before = ThreadsOfThisProcess();
-    platform::WatchEndRequests(kShortLimit);
+    g_limit = limit;
+    platform::WatchEndRequests(limit);
     for (const pid_t each : ThreadsOfThisProcess()) {
         if (before.count(each) == 0) {
             g_watchThread = each;
@@ -104,11 +109,14 @@ void StartTheWatch() {
 
 // In a death test's child: the termination signals caught, the watch started, and the child ended by
 // SIGALRM should it not end by the hang guard's time.
-void StartTheGuardedWatch() {
-    alarm(kHangGuardSeconds);
+void StartTheGuardedWatch(std::chrono::milliseconds limit = kShortLimit, unsigned guardSeconds = kHangGuardSeconds) {
+    alarm(guardSeconds);
     platform::CatchTerminationSignals();
-    StartTheWatch();
+    StartTheWatch(limit);
 }
+
+// Longer than the watch's limit, by half of it: what a phase that must not count lasts.
+std::chrono::milliseconds ManyLimits() { return g_limit + g_limit / 2; }
 
 std::string ThreadFile(pid_t thread, const char* name) {
     return "/proc/self/task/" + std::to_string(thread) + "/" + name;
@@ -123,22 +131,18 @@ bool Sleeps(pid_t thread) {
     return nameEnd != std::string::npos && nameEnd + 2 < line.size() && line[nameEnd + 2] == 'S';
 }
 
-// Whether the watch sleeps between its looks (its time runs), rather than waiting for a request.
-bool TheWatchLooks() {
-    std::ifstream file(ThreadFile(g_watchThread, "syscall"));
-    long call = -1;
-    file >> call;
+// Whether the thread sleeps in a timed sleep (a save's step held on its slow disk sleeps so).
+bool SleepsATime(pid_t thread) {
+    const long call = testenv::SystemCallOfThread(thread);
     return call == SYS_nanosleep || call == SYS_clock_nanosleep;
 }
 
+// Whether the watch sleeps between its looks (its time runs), rather than waiting for a request.
+bool TheWatchLooks() { return SleepsATime(g_watchThread); }
+
 // Whether the watch sleeps in a wait on a lock or a semaphore: for a request before its time runs, for
 // the queued saves once it has run out.
-bool TheWatchWaits() {
-    std::ifstream file(ThreadFile(g_watchThread, "syscall"));
-    long call = -1;
-    file >> call;
-    return call == SYS_futex;
-}
+bool TheWatchWaits() { return testenv::WaitsOnALock(g_watchThread); }
 
 // How often the watch has gone to sleep.
 long SleepsOfTheWatch() {
@@ -174,20 +178,21 @@ void WaitForLooks(long looks) {
 void WaitForAWholeLook() { WaitForLooks(2); }
 
 std::atomic<bool> g_watchLetGo{false};
+std::atomic<std::chrono::milliseconds> g_watchHeldFor{};
 
-// Holds the thread it runs on for many limits, as a leak check at the exit holds every other thread
-// and as a processor that is not free holds a thread that is ready.
+// Holds the thread it runs on for g_watchHeldFor, as a leak check at the exit holds every other thread,
+// a processor that is not free holds a thread that is ready, and a stop from the terminal holds all.
 void HoldTheWatch(int /*signal*/) {
-    const auto held = std::chrono::duration_cast<std::chrono::nanoseconds>(kShortLimit * 4);
+    const auto held = std::chrono::duration_cast<std::chrono::nanoseconds>(g_watchHeldFor.load());
     timespec rest{static_cast<time_t>(held.count() / 1000000000), static_cast<long>(held.count() % 1000000000)};
     while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
     }
     g_watchLetGo.store(true);
 }
 
-// Holds the watch for many limits once its time runs, while the main thread sleeps, as a held one
-// does, until the watch has had its look after it.
-void HoldTheWatchForLong() {
+// Holds the watch `holds` times for `each` once its time runs, while the main thread sleeps, as a held
+// one does, until the watch has had its look after the last; between two holds it makes a whole look.
+void HoldTheWatchForLong(int holds, std::chrono::milliseconds each) {
     platform::FinishBackgroundSaves();  // no save's step under way meanwhile
     const pid_t main = static_cast<pid_t>(syscall(SYS_gettid));
     int wake[2];
@@ -198,9 +203,13 @@ void HoldTheWatchForLong() {
         struct sigaction hold {};
         hold.sa_handler = HoldTheWatch;
         sigaction(SIGUSR1, &hold, nullptr);
-        syscall(SYS_tgkill, getpid(), g_watchThread, SIGUSR1);
-        WaitFor([] { return g_watchLetGo.load(); });
-        WaitForAWholeLook();  // since the hold
+        g_watchHeldFor.store(each);
+        for (int held = 0; held < holds; ++held) {
+            g_watchLetGo.store(false);
+            syscall(SYS_tgkill, getpid(), g_watchThread, SIGUSR1);
+            WaitFor([] { return g_watchLetGo.load(); });
+            WaitForAWholeLook();  // since the hold
+        }
         (void)!write(wake[1], "x", 1);
     });
     char woken = 0;
@@ -211,22 +220,25 @@ void HoldTheWatchForLong() {
     close(wake[1]);
 }
 
-[[noreturn]] void RunMainThread(MainThread main) {
+[[noreturn]] void RunMainThread(MainThread main, Ending ending = Ending::Request) {
+    if (ending == Ending::Close) {
+        platform::NoteEndBegun();  // as the window's close does: the watch's time runs from here
+    }
     if (main == MainThread::NeverTakesIt) {
         HoldForGood();
     }
     if (main == MainThread::BusyForLong) {
-        const auto until = std::chrono::steady_clock::now() + kShortLimit * 4;
+        const auto until = std::chrono::steady_clock::now() + ManyLimits();
         while (std::chrono::steady_clock::now() < until) {
         }
     }
     if (main == MainThread::ItsWatchHeld) {
-        HoldTheWatchForLong();
+        HoldTheWatchForLong(1, ManyLimits());
     }
     platform::NoteEndBegun();
     if (main == MainThread::SavesOnASlowDisk) {
         const platform::SaveStepUnderWay slowSync;
-        std::this_thread::sleep_for(kShortLimit * 4);
+        std::this_thread::sleep_for(ManyLimits());
     }
     if (main == MainThread::HeldAfterAFailedSave || main == MainThread::FailsThenHeldLater) {
         platform::NoteExitSaveFailed();
@@ -242,32 +254,54 @@ void HoldTheWatchForLong() {
     std::exit(0);
 }
 
-// A request comes with a save queued (held on its disk until the request, where the test switches
-// are built in): whatever the main thread does, the process ends, the queued save landed whole; the
-// watch's line says which end it was.
+// Lets the writer held between saves go once the main thread waits for the saves (its own end) or the
+// watch does (its time ran out, since it was woken from its wait for a request, `asleep`).
+void LetTheWriterGoOnceTheSavesAreWaitedFor(long asleep) {
+    const pid_t main = static_cast<pid_t>(syscall(SYS_gettid));
+    std::thread([asleep, main] {
+        WaitFor([&] { return testenv::WaitsOnALock(main) || (SleepsOfTheWatch() > asleep && TheWatchWaits()); });
+        testenv::LetTheWriterGo();
+    }).detach();
+}
+
+// A request comes, or the window is closed, with a save queued (held on its disk until the request,
+// where the test switches are built in; for a close, which makes no request, the writer is held between
+// two saves until the end waits for it): whatever the main thread does, the process ends, the queued
+// save landed whole; the watch's line says which end it was. A child that must end its own way has a
+// limit a busy machine keeps.
 TEST_F(EndRequestWatchTest, TheProgramEndsWithItsQueuedSaveLandedHoweverTheMainThreadFares) {
+    const char* const notTaken =
+        "the end request was not taken within 0.3 s \\(the display or a disk does not answer\\): the exit save ";
+    const char* const notClosed =
+        "the game did not close within 0.3 s \\(the display or a disk does not answer\\): the exit save ";
+    const char* const notEnded =
+        "the game did not end within 0.3 s of its exit save \\(the display or a disk does not answer\\): ";
     const struct {
         const char* what;
+        Ending ending;
         MainThread main;
         int code;
         const char* line;  // none: the main thread's own end, without the watch's line
+        const char* lineEnd = "";
     } cases[] = {
-        {"never takes it", MainThread::NeverTakesIt, 1,
-         "the end request was not taken within 0.3 s \\(the display or a disk does not answer\\): the exit save was "
-         "not made"},
-        {"held after its exit save failed", MainThread::HeldAfterAFailedSave, 1,
-         "the end request was not taken within 0.3 s \\(the display or a disk does not answer\\): the exit save "
+        {"never takes it", Ending::Request, MainThread::NeverTakesIt, 1, notTaken, "was not made"},
+        {"held after its exit save failed", Ending::Request, MainThread::HeldAfterAFailedSave, 1, notTaken, "failed\n"},
+        {"busy for long", Ending::Request, MainThread::BusyForLong, 0, nullptr},
+        {"its watch held for long", Ending::Request, MainThread::ItsWatchHeld, 0, nullptr},
+        {"saves on a slow disk", Ending::Request, MainThread::SavesOnASlowDisk, 0, nullptr},
+        {"held after its exit save", Ending::Request, MainThread::HeldAfterItsExitSave, 0, notEnded,
+         "its saves are made"},
+        {"held in its end after its exit save failed", Ending::Request, MainThread::FailsThenHeldLater, 0, notEnded,
+         "the exit save failed, its other saves are made"},
+        {"ends at once", Ending::Request, MainThread::EndsAtOnce, 0, nullptr},
+        {"a close held before its exit save", Ending::Close, MainThread::NeverTakesIt, 1, notClosed, "was not made"},
+        {"a close held after its exit save failed", Ending::Close, MainThread::HeldAfterAFailedSave, 1, notClosed,
          "failed\n"},
-        {"busy for long", MainThread::BusyForLong, 0, nullptr},
-        {"its watch held for long", MainThread::ItsWatchHeld, 0, nullptr},
-        {"saves on a slow disk", MainThread::SavesOnASlowDisk, 0, nullptr},
-        {"held after its exit save", MainThread::HeldAfterItsExitSave, 0,
-         "the game did not end within 0.3 s of its exit save \\(the display or a disk does not answer\\): its "
-         "saves are made"},
-        {"held in its end after its exit save failed", MainThread::FailsThenHeldLater, 0,
-         "the game did not end within 0.3 s of its exit save \\(the display or a disk does not answer\\): the exit "
-         "save failed, its other saves are made"},
-        {"ends at once", MainThread::EndsAtOnce, 0, nullptr},
+        {"a close held after its exit save", Ending::Close, MainThread::HeldAfterItsExitSave, 0, notEnded,
+         "its saves are made"},
+        {"a close held in its end after its exit save failed", Ending::Close, MainThread::FailsThenHeldLater, 0,
+         notEnded, "the exit save failed, its other saves are made"},
+        {"a close that ends at once", Ending::Close, MainThread::EndsAtOnce, 0, nullptr},
     };
     SCOPED_TRACE(platform::AreTestSwitchesBuiltIn() ? "the save held until the request" : "the save not held");
     const std::filesystem::path file = testenv::TestFolder() / "Queued.dat";
@@ -277,17 +311,49 @@ TEST_F(EndRequestWatchTest, TheProgramEndsWithItsQueuedSaveLandedHoweverTheMainT
         testenv::WriteFile("Queued.dat", "before");
         EXPECT_EXIT(
             {
-                StartTheGuardedWatch();
-                setenv("CAROMBLE_SAVE_FAULT", "Queued.dat:1:hold", 1);
-                platform::SaveFileInBackground(file.string(), queued);
-                kill(getpid(), SIGTERM);
-                RunMainThread(each.main);
+                StartTheGuardedWatch(each.line != nullptr ? kShortLimit : kBusyMachineLimit);
+                if (each.ending == Ending::Request) {
+                    setenv("CAROMBLE_SAVE_FAULT", "Queued.dat:1:hold", 1);
+                    platform::SaveFileInBackground(file.string(), queued);
+                    kill(getpid(), SIGTERM);
+                } else {
+                    testenv::HoldTheWriterBetweenSaves(testenv::TestFolder() / "First.dat");
+                    platform::SaveFileInBackground(file.string(), queued);
+                    LetTheWriterGoOnceTheSavesAreWaitedFor(SleepsOfTheWatchWaitingForARequest());
+                }
+                RunMainThread(each.main, each.ending);
             },
             ::testing::ExitedWithCode(each.code),
-            each.line != nullptr ? ::testing::Matcher<const std::string&>(::testing::ContainsRegex(each.line))
+            each.line != nullptr ? ::testing::Matcher<const std::string&>(
+                                       ::testing::ContainsRegex(std::string(each.line) + each.lineEnd))
                                  : ::testing::Not(::testing::HasSubstr("does not answer")));
         EXPECT_TRUE(testenv::ReadFile(file) == queued) << "the queued save did not land whole";
     }
+}
+
+// A box of a close (its exit save failed) waits for the player's answer while the watch looks for many
+// limits: no request was made, so the box stays until it is answered, and the game ends its own way.
+TEST_F(EndRequestWatchTest, ABoxRaisedDuringACloseStaysUntilItIsAnswered) {
+    EXPECT_EXIT(
+        {
+            StartTheGuardedWatch();
+            const long asleep = SleepsOfTheWatchWaitingForARequest();
+            bool answered = false;
+            platform::SetMessageBoxHook([&](const char*, const char*, int) {
+                // The player reads it, the main thread asleep in the wait for the box's process.
+                WaitFor([&] { return SleepsOfTheWatch() > asleep; });  // the close woke the watch
+                WaitForLooks(kLooksOfManyLimits);
+                answered = true;
+                return platform::ResultOk;
+            });
+            platform::NoteEndBegun();  // as the window's close does
+            platform::NoteExitSaveFailed();
+            platform::ShowMessageBox("Error", "The statistics could not be saved.");
+            platform::NoteExitSaveMade();
+            platform::FinishBackgroundSaves();
+            std::exit(answered && !platform::IsTerminationRequested() ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), ::testing::Not(::testing::HasSubstr("does not answer")));
 }
 
 // Whether a temporary of the file beside it holds `size` bytes: the save has written them all.
@@ -338,40 +404,6 @@ TEST_F(EndRequestWatchTest, AnExitSaveWhoseSyncIsSlowLandsWholeAndTheGameEndsIts
     EXPECT_TRUE(testenv::ReadFile(file) == exitSave) << "the exit save did not land whole";
 }
 
-std::atomic<bool> g_writerHeld{false};
-std::atomic<bool> g_writerLetGo{false};
-
-// Holds the thread it runs on until it is let go.
-void HoldTheWriter(int /*signal*/) {
-    g_writerHeld.store(true);
-    while (!g_writerLetGo.load()) {
-        timespec rest{0, 1000000};
-        nanosleep(&rest, nullptr);
-    }
-}
-
-// Starts the program's background writer with a save of its own and holds its thread between two saves,
-// outside any save's step, as a writer that has not begun the next save yet.
-void HoldTheWriterBetweenSaves() {
-    const std::set<pid_t> before = ThreadsOfThisProcess();
-    platform::SaveFileInBackground((testenv::TestFolder() / "First.dat").string(), "first");
-    platform::FinishBackgroundSaves();
-    pid_t writer = 0;
-    for (const pid_t each : ThreadsOfThisProcess()) {
-        if (before.count(each) == 0) {
-            writer = each;
-        }
-    }
-    if (writer == 0) {
-        std::_Exit(5);  // no writer's thread of its own
-    }
-    struct sigaction hold {};
-    hold.sa_handler = HoldTheWriter;
-    sigaction(SIGUSR2, &hold, nullptr);
-    syscall(SYS_tgkill, getpid(), writer, SIGUSR2);
-    WaitFor([] { return g_writerHeld.load(); });
-}
-
 // The time runs out while a save is queued that the writer has not begun (its thread held between two
 // saves): the watch waits for it, so it lands whole before the process ends. The writer goes on only
 // once the watch waits for it.
@@ -382,13 +414,13 @@ TEST_F(EndRequestWatchTest, ASaveTheWriterHasNotBegunWhenTheTimeRunsOutLandsBefo
     EXPECT_EXIT(
         {
             StartTheGuardedWatch();
-            HoldTheWriterBetweenSaves();
+            testenv::HoldTheWriterBetweenSaves(testenv::TestFolder() / "First.dat");
             platform::SaveFileInBackground(file.string(), queued);
             const long asleep = SleepsOfTheWatchWaitingForARequest();
             std::thread letGo([asleep] {
                 // Woken by the request, its waits are for the saves.
                 WaitFor([&] { return SleepsOfTheWatch() > asleep && TheWatchWaits(); });
-                g_writerLetGo.store(true);
+                testenv::LetTheWriterGo();
             });
             letGo.detach();
             kill(getpid(), SIGTERM);
@@ -396,6 +428,65 @@ TEST_F(EndRequestWatchTest, ASaveTheWriterHasNotBegunWhenTheTimeRunsOutLandsBefo
         },
         ::testing::ExitedWithCode(1), ::testing::HasSubstr("the end request was not taken within 0.3 s"));
     EXPECT_TRUE(testenv::ReadFile(file) == queued) << "the queued save did not land whole";
+}
+
+// The time runs out while the main thread sleeps; only then does it begin its exit save, whose rename
+// waits on a slow disk (held until there is a request again) while the watch lands the queued saves: the
+// watch waits for the step under way, so that the exit save lands whole before the process ends.
+TEST_F(EndRequestWatchTest, ASaveStepBegunAfterTheTimeRanOutEndsBeforeTheProcess) {
+    if (!platform::AreTestSwitchesBuiltIn()) {
+        GTEST_SKIP() << "needs the test switches (a save's step held)";
+    }
+    const std::filesystem::path file = testenv::TestFolder() / "Exit.dat";
+    const std::string exitSave(1000, 'e');
+    testenv::WriteFile("Exit.dat", "before");
+    EXPECT_EXIT(
+        {
+            StartTheGuardedWatch();
+            testenv::HoldTheWriterBetweenSaves(testenv::TestFolder() / "First.dat");
+            platform::SaveFileInBackground((testenv::TestFolder() / "Queued.dat").string(), "queued");
+            const long asleep = SleepsOfTheWatchWaitingForARequest();
+            kill(getpid(), SIGTERM);
+            WaitFor([&] { return SleepsOfTheWatch() > asleep && TheWatchWaits(); });  // the time ran out
+            // The steps of the save: the temporary's opening, its one write, the sync, then the rename.
+            platform::SetTerminationRequestedForTests(false);
+            setenv("CAROMBLE_SAVE_FAULT", "Exit.dat:4:hold", 1);
+            const pid_t main = static_cast<pid_t>(syscall(SYS_gettid));
+            std::thread disk([&] {
+                WaitFor([&] { return ATemporaryHolds(file, exitSave.size()) && SleepsATime(main); });
+                testenv::LetTheWriterGo();
+                // The queued saves landed, the watch waits for the rename under way.
+                WaitFor([] { return !TheWatchWaits() && TheWatchLooks(); });
+                platform::SetTerminationRequestedForTests(true);
+            });
+            disk.detach();
+            (void)platform::WriteFileAtomically(file.string(), exitSave);
+            HoldForGood();
+        },
+        ::testing::ExitedWithCode(1), ::testing::HasSubstr("the end request was not taken within 0.3 s"));
+    EXPECT_TRUE(testenv::ReadFile(file) == exitSave) << "the exit save did not land whole";
+    EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / "Queued.dat"), "queued");
+}
+
+// How often, and for how long, the watch is held again and again (a game stopped from its terminal and
+// continued, again and again): each hold is longer than any one look may count, and all of them
+// together longer than the limit, as each would count were a look's time not bounded more tightly.
+constexpr int kHolds = 10;
+constexpr std::chrono::milliseconds kHeld{300};
+static_assert(kHolds * kHeld > kBusyMachineLimit + kBusyMachineLimit / 4);
+
+// The watch is held again and again while the main thread sleeps before taking the request: each hold
+// counts for one look at most, so the holds together, longer than the limit, do not end the game; it
+// ends its own way.
+TEST_F(EndRequestWatchTest, AWatchHeldAgainAndAgainCountsOneLookForEachHold) {
+    EXPECT_EXIT(
+        {
+            StartTheGuardedWatch(kBusyMachineLimit, 60);
+            kill(getpid(), SIGTERM);
+            HoldTheWatchForLong(kHolds, kHeld);
+            RunMainThread(MainThread::EndsAtOnce);
+        },
+        ::testing::ExitedWithCode(0), ::testing::Not(::testing::HasSubstr("does not answer")));
 }
 
 // A request that comes while the watch already sleeps in its wait for one wakes it: the program ends

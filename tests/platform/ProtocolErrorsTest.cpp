@@ -7,20 +7,31 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/BackgroundWriter.h"
+#include "platform/MessageBox.h"
+#include "platform/TerminationSignals.h"
+#include "tests/support/HeldWriter.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/VirtualXServer.h"
 
 #if __has_include(<X11/Xlib.h>)
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #define CAROMBLE_TEST_X11 1
 #endif
 
@@ -231,6 +242,175 @@ TEST(ProtocolErrorsTest, ACrashBeforeThePumpTookAnotherErrorEndsWithItsLine) {
     EXPECT_EQ(end.code, 1) << end.errors;
     EXPECT_EQ(end.errors,
               "The X server refused a request (BadAtom, request 17.0, resource 0x7fffffe): the game ends.\n");
+}
+
+// The process's main thread, waiting for the saves queued, lets the writer go: the end waits for them.
+void LetTheWriterGoOnceTheMainThreadWaitsForIt() {
+    const pid_t main = static_cast<pid_t>(syscall(SYS_gettid));
+    std::thread([main] {
+        while (!testenv::WaitsOnALock(main)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        testenv::LetTheWriterGo();
+    }).detach();
+}
+
+// The X server of a death test: its child runs the test again from its start and takes its parent's,
+// named in the environment, rather than starting one of its own (the parent ends it). A forked child would
+// have no writer's thread, which a fork does not copy.
+constexpr char kParentServer[] = "CAROMBLE_TEST_PARENT_X_SERVER";
+
+struct DeathTestServer {
+    testenv::VirtualXServer server;
+    bool inherited = false;
+
+    bool Start() {
+        if (const char* parent = std::getenv(kParentServer); parent != nullptr) {
+            const std::string named = parent;
+            server.display = named.substr(0, named.find(' '));
+            server.pid = static_cast<pid_t>(std::stol(named.substr(named.find(' ') + 1)));
+            inherited = true;
+            return true;
+        }
+        if (!server.Start()) {
+            return false;
+        }
+        setenv(kParentServer, (server.display + " " + std::to_string(server.pid)).c_str(), 1);
+        return true;
+    }
+    ~DeathTestServer() {
+        if (!inherited) {
+            unsetenv(kParentServer);
+            server.End();
+        }
+    }
+    DeathTestServer() = default;
+    DeathTestServer(const DeathTestServer&) = delete;
+    DeathTestServer& operator=(const DeathTestServer&) = delete;
+};
+
+// A save queued behind the writer (held between two saves until the end waits for it) when an error that
+// ends the game comes, or when the display is lost (its server ended): the save lands before the end.
+[[noreturn]] void EndWithASaveQueued(const testenv::VirtualXServer& server, bool lost, const std::string& queued) {
+    alarm(60);  // a hang guard only
+    if (lost) {
+        platform::IgnoreBrokenPipes();  // as the game does: a write to the lost server fails
+        platform::EndCleanlyOnLostDisplay();
+    } else {
+        platform::NoteProtocolErrors();
+    }
+    ::Display* game = XOpenDisplay(server.display.c_str());
+    if (game == nullptr) {
+        std::_Exit(10);
+    }
+    testenv::HoldTheWriterBetweenSaves(testenv::TestFolder() / "First.dat");
+    platform::SaveFileInBackground(queued, "the player's save");
+    LetTheWriterGoOnceTheMainThreadWaitsForIt();
+    if (lost) {
+        kill(server.pid, SIGTERM);  // it removes its socket as it goes
+        for (;;) {
+            XSync(game, False);  // Xlib's handler of a lost connection takes the end
+        }
+    }
+    Provoke(game, [&] { XFree(XGetAtomName(game, 0x7fffffd)); });
+    (void)platform::TakeProtocolErrors(0);
+    std::_Exit(12);  // not reached: the error ends the process
+}
+
+TEST(ProtocolErrorsTest, AnErrorThatEndsTheGameOrALostDisplayLandsTheQueuedSavesFirst) {
+    const struct {
+        const char* what;
+        bool lost;
+        const char* line;
+    } cases[] = {
+        {"an error that ends the game", false,
+         "The X server refused a request \\(BadAtom, request 17\\.0, resource 0x7fffffd\\): the game ends\\.\n$"},
+        {"the display lost", true, "The X display is lost: the game ends\\.\n$"},
+    };
+    const std::string queued = (testenv::TestFolder() / "Queued.dat").string();
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        DeathTestServer server;
+        if (!server.Start()) {
+            GTEST_SKIP() << "needs Xvfb";
+        }
+        testenv::WriteFile("Queued.dat", "before");
+        EXPECT_EXIT(EndWithASaveQueued(server.server, each.lost, queued), ::testing::ExitedWithCode(1), each.line);
+        EXPECT_EQ(testenv::ReadFile(queued), "the player's save");
+    }
+}
+
+constexpr char kBoxCaption[] = "A Box Under Test";
+
+// A window that shows, a child of the root named `name`; 0 while there is none.
+Window FindShownWindowNamed(::Display* display, const char* name) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
+        return 0;
+    }
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        // The name in whatever encoding: an ASCII one is the same bytes in each.
+        XTextProperty named{};
+        XWindowAttributes attributes{};
+        if (XGetWMName(display, children[i], &named) != 0 && named.value != nullptr &&
+            std::string(reinterpret_cast<const char*>(named.value), named.nitems) == name &&
+            XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable) {
+            found = children[i];
+        }
+        XFree(named.value);
+    }
+    XFree(children);
+    return found;
+}
+
+// The game shows a box (the video system's own, in a process it forks); once it shows, another client
+// destroys the box's window, and the box's next request on it fails: the box's process ends at that
+// error, its wait returns, and the box's text goes to standard error. A box that went on would wait for
+// good on a window that is gone.
+int DestroyTheWindowOfABox(const std::string& displayName) {
+    alarm(10);  // the hang guard of a box that goes on
+    setenv("DISPLAY", displayName.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    platform::NoteProtocolErrors();
+    std::atomic<bool> returned{false};
+    std::atomic<bool> destroyed{false};
+    std::thread client([&] {
+        ::Display* other = XOpenDisplay(displayName.c_str());
+        while (other != nullptr && !returned.load() && !destroyed.load()) {
+            if (const Window box = FindShownWindowNamed(other, kBoxCaption); box != 0) {
+                XDestroyWindow(other, box);
+                XSync(other, False);
+                destroyed.store(true);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (other != nullptr) {
+            XCloseDisplay(other);
+        }
+    });
+    platform::ShowMessageBox(kBoxCaption, "Its window is destroyed by another client.");
+    returned.store(true);
+    client.join();
+    return destroyed.load() ? 0 : 5;
+}
+
+TEST(ProtocolErrorsTest, ABoxsProcessEndsAtItsFirstError) {
+    testenv::VirtualXServer server;
+    if (!server.Start()) {
+        GTEST_SKIP() << "needs Xvfb";
+    }
+    const ChildEnd end = RunForked([&] { return DestroyTheWindowOfABox(server.display); });
+    server.End();
+    EXPECT_EQ(end.code, 0) << end.errors;
+    EXPECT_NE(end.errors.find("The X server refused a request of a box: the box ends.\n"), std::string::npos)
+        << end.errors;
+    EXPECT_NE(end.errors.find(std::string(kBoxCaption) + ": Its window is destroyed by another client.\n"),
+              std::string::npos)
+        << end.errors;
 }
 
 #endif

@@ -1,10 +1,12 @@
 // The message pump's translation of window messages into keyboard and mouse state, and the entry.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/app/GameWindow.h"
+#include "engine/app/ShellHooks.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/MessagePump.h"
 #include "engine/graphics/ScreenFrame.h"
@@ -22,6 +25,7 @@
 #include "platform/BackgroundWriter.h"
 #include "platform/Clock.h"
 #include "platform/Display.h"
+#include "platform/EndRequestWatch.h"
 #include "platform/Keys.h"
 #include "platform/Process.h"
 #include "platform/SdlWindow.h"
@@ -427,6 +431,57 @@ TEST(EntryTest, ATerminationSignalEndsTheGameWithItsQueuedSavesLanded) {
             },
             ::testing::ExitedWithCode(0), "");
         EXPECT_EQ(testenv::ReadFile(file), "the game just filed");
+    }
+}
+
+// A game that the window's Close finds, posted once it is built; its end is held for good where held.
+bool g_heldInItsEnd = false;
+
+class ClosedApplication : public PlainApplication {
+public:
+    ~ClosedApplication() override {
+        while (g_heldInItsEnd) {
+            pause();  // its exit save never comes: a display that does not answer holds it
+        }
+    }
+};
+
+std::unique_ptr<CApplication> CreateAClosedGame() {
+    auto game = std::make_unique<ClosedApplication>();
+    platform::Message close;
+    close.type = MessageType::Close;
+    platform::PostMessage(close);
+    return game;
+}
+
+// The window's Close, as its close button sends it, from the entry's main loop: the end it begins is
+// watched (on a short limit here) as a request's is. Held before its exit save, the game ends on the
+// limit with 1 and a line that fits a close; a close that goes its own way ends with 0, unwatched.
+TEST(EntryTest, TheEndOfAClosedWindowIsWatched) {
+    const struct {
+        bool held;
+        int code;
+        const char* line;
+    } cases[] = {
+        {true, 1,
+         "the game did not close within 0\\.3 s \\(the display or a disk does not answer\\): the exit save was not "
+         "made"},
+        {false, 0, "^$"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.held ? "held" : "its own way");
+        EXPECT_EXIT(
+            {
+                alarm(10);  // the hang guard
+                g_heldInItsEnd = each.held;
+                platform::CatchTerminationSignals();
+                platform::WatchEndRequests(std::chrono::milliseconds(300));  // the entry's own start is then none
+                ShellHooks hooks = GetShellHooks();
+                hooks.createGame = &CreateAClosedGame;
+                SetShellHooks(hooks);
+                std::exit(WinMain(""));
+            },
+            ::testing::ExitedWithCode(each.code), ::testing::ContainsRegex(each.line));
     }
 }
 
