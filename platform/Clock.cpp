@@ -15,6 +15,7 @@ constexpr uint64_t kRealFrequency = 10'000'000;
 std::atomic<bool> g_driven{false};
 std::atomic<uint64_t> g_drivenFrequency{1};
 std::atomic<uint64_t> g_drivenCounter{0};
+std::atomic<void (*)(uint32_t)> g_sleepHook{nullptr};
 
 uint64_t MonotonicNanoseconds() {
     timespec now{};
@@ -53,6 +54,10 @@ uint32_t TickCount() {
 }
 
 void SleepMilliseconds(uint32_t ms) {
+    if (void (*hook)(uint32_t) = g_sleepHook.load(std::memory_order_acquire)) {
+        hook(ms);
+        return;
+    }
     timespec remaining{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1'000'000};
     while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
     }
@@ -80,6 +85,8 @@ void SetCounter(uint64_t value) { g_drivenCounter.store(value, std::memory_order
 void AdvanceCounter(uint64_t ticks) { g_drivenCounter.fetch_add(ticks, std::memory_order_acq_rel); }
 
 void ReleaseClock() { g_driven.store(false, std::memory_order_release); }
+
+void SetSleepHookForTests(void (*hook)(uint32_t ms)) { g_sleepHook.store(hook, std::memory_order_release); }
 
 bool IsClockDriven() { return g_driven.load(std::memory_order_acquire); }
 

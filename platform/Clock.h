@@ -20,5 +20,8 @@ void SetCounter(uint64_t value);
 void AdvanceCounter(uint64_t ticks);
 void ReleaseClock();  // back to the real counter
 bool IsClockDriven();
+// Tests: while a hook is set, SleepMilliseconds hands it the milliseconds and returns without
+// sleeping; null makes sleeps real again.
+void SetSleepHookForTests(void (*hook)(uint32_t ms));
 
 }  // namespace platform

@@ -125,22 +125,24 @@ void PumpGameWindowMessages() {
         return;
     }
     g_inPump = true;
-    // Ctrl+C, SIGTERM or a closed terminal (SIGHUP) ends the game as closing its window does: the game
-    // saves what it keeps and the queued saves land first.
-    if (platform::IsTerminationRequested()) {
-        ShutdownGame();
+    const auto inBackground = [] { return TheApplication != nullptr && TheApplication->GetRunInBackground(); };
+    // An inactive window throttles the main loop to about ten rounds a second (every round while
+    // running in the background): each call sleeps once, before its first look at the queue, and then
+    // takes all that waits. A pointer crossing the inactive window queues a move for every step, and
+    // such a backlog must never hold an activation or a termination request behind it.
+    if (!IsRunning()) {
+        platform::SleepMilliseconds(inBackground() ? 1 : 100);
     }
     for (;;) {
+        // Ctrl+C, SIGTERM or a closed terminal (SIGHUP) ends the game as closing its window does: the
+        // game saves what it keeps and the queued saves land first. Looked at before every message.
+        if (platform::IsTerminationRequested()) {
+            ShutdownGame();
+        }
+        const bool throttled = !IsRunning() && !inBackground();
         platform::Message message;
-        bool got = false;
-        if (IsRunning()) {
-            got = platform::PeekMessage(message);
-        } else if (TheApplication != nullptr && TheApplication->GetRunInBackground()) {
-            platform::SleepMilliseconds(1);
-            got = platform::PeekMessage(message);
-        } else {
-            platform::SleepMilliseconds(100);
-            got = platform::PeekMessage(message);
+        const bool got = platform::PeekMessage(message);
+        if (throttled) {
             g_windowMinimised = platform::IsWindowMinimised();
         }
         if (!got) {

@@ -1,14 +1,21 @@
 // A virtual X server for the tests that end or hold the display under a program.
 #include "tests/support/VirtualXServer.h"
 
+#include <chrono>
 #include <csignal>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "tests/support/TestEnvironment.h"
+
+// After the tests' own headers, whose names Xlib's macros would take.
+#include <X11/Xlib.h>
 
 extern char** environ;
 
@@ -86,7 +93,66 @@ void VirtualXServer::Continue() {
     }
 }
 
+bool VirtualXServer::StartWindowManager(const char* program) {
+    ::Display* connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr) {
+        return false;
+    }
+    // On this server, and what it keeps of its own (settings, a log) in the test's folder.
+    const std::string home = (TestFolder() / "window-manager").string();
+    std::vector<std::string> variables = {"DISPLAY=" + display, "HOME=" + home, "XDG_CONFIG_HOME=" + home,
+                                          "XDG_CACHE_HOME=" + home, "XDG_DATA_HOME=" + home};
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        if (text.rfind("DISPLAY=", 0) != 0 && text.rfind("HOME=", 0) != 0 && text.rfind("XDG_", 0) != 0) {
+            variables.push_back(text);
+        }
+    }
+    std::vector<char*> envp;
+    for (std::string& v : variables) {
+        envp.push_back(v.data());
+    }
+    envp.push_back(nullptr);
+    std::string name = program;
+    char* argv[] = {name.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&wmPid, program, &actions, nullptr, argv, envp.data()) != 0) {
+        wmPid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    const Atom selection = XInternAtom(connection, "WM_S0", False);
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool ready = false;
+    while (wmPid > 0 && !ready) {
+        ready = XGetSelectionOwner(connection, selection) != None;
+        if (ready) {
+            break;
+        }
+        if (waitpid(wmPid, nullptr, WNOHANG) != 0) {
+            wmPid = -1;  // it ended
+        } else if (std::chrono::steady_clock::now() > guard) {
+            EndWindowManager();
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    XCloseDisplay(connection);
+    return ready;
+}
+
+void VirtualXServer::EndWindowManager() {
+    if (wmPid > 0) {
+        kill(wmPid, SIGKILL);
+        waitpid(wmPid, nullptr, 0);
+        wmPid = -1;
+    }
+}
+
 void VirtualXServer::End() {
+    EndWindowManager();
     if (pid > 0) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);

@@ -1,6 +1,7 @@
 // The message pump's translation of window messages into keyboard and mouse state, and the entry.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -489,6 +490,104 @@ TEST(EntryTest, CloseMessageEndsTheProcessWithZero) {
     platform::Message close;
     close.type = MessageType::Close;
     EXPECT_EXIT(GameWindowProc(close), ::testing::ExitedWithCode(0), "");
+}
+
+// The pump's sleeps, counted instead of slept.
+std::atomic<int> g_sleeps{0};
+std::atomic<uint32_t> g_sleptMilliseconds{0};
+
+void CountSleep(uint32_t ms) {
+    ++g_sleeps;
+    g_sleptMilliseconds += ms;
+}
+
+Message MoveTo(int32_t x) {
+    Message m;
+    m.type = MessageType::MouseMove;
+    m.x = x;
+    m.y = 7;
+    return m;
+}
+
+constexpr int kBacklog = 5000;  // pointer moves: a sweep over the window queues one for each step
+
+// Whatever the window's state, one call of the pump takes a whole backlog and what waits behind it (an
+// activation: the game runs again at once). An inactive or minimised window's pump sleeps once, before
+// its first look at the queue (a millisecond while running in the background); an active one's never.
+TEST(InactivePumpTest, EachCallSleepsAtMostOnceAndTakesTheWholeBacklog) {
+    const struct {
+        const char* what;
+        bool active;
+        bool minimised;
+        bool background;
+        bool activationBehind;
+        int sleeps;
+        uint32_t milliseconds;
+    } rows[] = {
+        {"inactive", false, false, false, false, 1, 100},
+        {"inactive, an activation behind the backlog", false, false, false, true, 1, 100},
+        {"minimised", true, true, false, false, 1, 100},
+        {"inactive, running in the background", false, false, true, false, 1, 1},
+        {"active", true, false, false, false, 0, 0},
+    };
+    platform::SetSleepHookForTests(&CountSleep);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        PlainApplication app;
+        app.SetRunInBackground(row.background);
+        SetGameWindowState(row.active, row.minimised);
+        for (int x = 0; x < kBacklog; ++x) {
+            platform::PostMessage(MoveTo(x));
+        }
+        if (row.activationBehind) {
+            Message activate;
+            activate.type = MessageType::Activate;
+            activate.active = true;
+            platform::PostMessage(activate);
+            platform::PostMessage(MoveTo(kBacklog));
+        }
+        g_sleeps = 0;
+        g_sleptMilliseconds = 0;
+        PumpGameWindowMessages();
+        EXPECT_EQ(g_sleeps, row.sleeps);
+        EXPECT_EQ(g_sleptMilliseconds, row.milliseconds);
+        EXPECT_FALSE(platform::HasPostedMessages());
+        EXPECT_EQ(CMouse::Get().GetX(), row.activationBehind ? kBacklog : kBacklog - 1);
+        if (row.activationBehind) {
+            EXPECT_TRUE(IsGameWindowActive());
+        }
+    }
+    platform::SetSleepHookForTests(nullptr);
+    SetGameWindowState(true, false);
+}
+
+// Ctrl+C, SIGTERM or SIGHUP while the window is inactive, during the pump's sleep or while it works
+// through a backlog: the same call ends the game, with 0 as a close does.
+TEST(InactivePumpTest, ATerminationRequestIsTakenInTheCallItComesIn) {
+    for (const bool duringTheSleep : {true, false}) {
+        SCOPED_TRACE(duringTheSleep ? "during the sleep" : "in the middle of the backlog");
+        EXPECT_EXIT(
+            {
+                SetGameWindowState(false, false);
+                platform::SetSleepHookForTests(duringTheSleep
+                                                   ? +[](uint32_t) { platform::SetTerminationRequestedForTests(true); }
+                                                   : +[](uint32_t) {});
+                CKeyboardState::Get().SetFilter(
+                    [](void*, uint32_t c) {
+                        if (c == 'q') {
+                            platform::SetTerminationRequestedForTests(true);
+                        }
+                        return false;
+                    },
+                    nullptr);
+                for (int x = 0; x < kBacklog; ++x) {
+                    platform::PostMessage(x == kBacklog / 2 && !duringTheSleep ? Char('q') : MoveTo(x));
+                }
+                PumpGameWindowMessages();
+                std::_Exit(4);  // the request waits for the next call
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 }  // namespace
