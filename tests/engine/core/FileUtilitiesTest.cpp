@@ -11,6 +11,7 @@
 #include "engine/core/String.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -259,6 +260,8 @@ TEST(FileTimeTest, SystemTimeAndDosWordsAgree) {
 }
 
 TEST(FileUtilitiesTest, TempFileNamesAreNewEmptyFiles) {
+    // The private folder the names lie in is made in the test's own folder, which goes with the test.
+    const testenv::ScopedVariable tmpdir("TMPDIR", testenv::TestFolder().c_str());
     CString first;
     CString second;
     EXPECT_NE(MakeTempFileName(&first, "Caromble"), 0u);
