@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "tests/support/TestEnvironment.h"
@@ -337,6 +338,24 @@ protected:
     std::vector<std::optional<std::string>> saved;
 };
 
+// A fresh folder in /tmp, whose path is short whatever TMPDIR is, removed with its contents at the end.
+struct ShortRuntimeFolder {
+    ShortRuntimeFolder() {
+        char pattern[] = "/tmp/caromble-runtime-XXXXXX";
+        if (mkdtemp(pattern) != nullptr) {
+            path = pattern;
+        }
+    }
+    ~ShortRuntimeFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    ShortRuntimeFolder(const ShortRuntimeFolder&) = delete;
+    ShortRuntimeFolder& operator=(const ShortRuntimeFolder&) = delete;
+
+    std::filesystem::path path;
+};
+
 // Where SDL, left to choose, finds no display that answers, it starts a driver that shows nothing:
 // the game's window is refused with the reason on standard error, unless such a driver was asked for.
 // Where the drivers asked for find none, the window is refused with SDL's reason there too.
@@ -372,9 +391,12 @@ TEST_F(WindowDriverChoiceTest, ADriverThatShowsNothingIsTakenOnlyWhenAskedForOrW
         {"no server, wayland", true, nullptr, "wayland", false, nullptr, noDriver.c_str()},
         {"no server, x11 then dummy", true, nullptr, "x11,dummy", false, nullptr, noDriver.c_str()},
     };
-    // No live session's Wayland display may answer in the place of the missing one.
-    const std::filesystem::path runtime = testenv::TestFolder() / "runtime";
-    std::filesystem::create_directories(runtime);
+    // No live session's Wayland display may answer in the place of the missing one. The folder is not
+    // the test's own: below a long TMPDIR a socket's path exceeds the 108 bytes of its address, which
+    // libwayland says on a line of its own.
+    const ShortRuntimeFolder runtimeFolder;
+    const std::filesystem::path& runtime = runtimeFolder.path;
+    ASSERT_FALSE(runtime.empty());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);

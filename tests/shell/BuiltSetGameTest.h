@@ -1,6 +1,6 @@
 // A fixture for tests that run the game object on a copy of the built sample set: a 16-bit full-screen
-// headless display, the game window active, no mouse button held. What a game leaves in the
-// process (the menu toy's remembered edge among it) is forgotten when the test ends.
+// headless display, the game window active, no mouse button held, the pointer in the corner. What a
+// game leaves in the process (the menu toy's remembered edge among it) is forgotten when the test ends.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -42,6 +42,9 @@ protected:
         SetCommandLine("/ScreenBitDepth 16");
         SetGameWindowState(true, false);
         CMouse::Get().ForgetButtons();
+        // The pointer where a fresh process has it: the ship follows it, so a place an earlier test
+        // left it in would move the ship of every game here.
+        CMouse::Get().OnMove(0, 0);
     }
     void TearDown() override {
         // The toy's globals outlive the game object: its polygons and ball sequence belong to the

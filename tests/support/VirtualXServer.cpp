@@ -1,6 +1,8 @@
 // A virtual X server for the tests that end or hold the display under a program.
 #include "tests/support/VirtualXServer.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <random>
@@ -8,7 +10,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +33,28 @@ namespace {
 int DrawDisplayNumber() {
     static std::mt19937 draws{std::random_device{}()};
     return std::uniform_int_distribution<int>(1000, 29999)(draws);
+}
+
+constexpr std::chrono::seconds kEndGrace{10};
+
+// True once the child has ended (it is left to be reaped); false when it still runs after the time, or
+// when the kernel gives no descriptor of a process to wait on (then the server is killed as it stands).
+bool EndsWithin(pid_t child, std::chrono::milliseconds limit) {
+    const int handle = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+    if (handle < 0) {
+        return false;
+    }
+    // The process's descriptor becomes readable when it ends.
+    pollfd ended{handle, POLLIN, 0};
+    int ready = 0;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    do {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        ready = poll(&ended, 1, static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)));
+    } while (ready < 0 && errno == EINTR);
+    close(handle);
+    return ready > 0;
 }
 
 }  // namespace
@@ -151,13 +177,21 @@ void VirtualXServer::EndWindowManager() {
     }
 }
 
+// Asked to end, the server removes its socket and its lock file; killed, it leaves both behind. One
+// that does not end within the grace is killed: the grace only guards against a server that hangs.
 void VirtualXServer::End() {
     EndWindowManager();
-    if (pid > 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        pid = -1;
+    if (pid <= 0) {
+        return;
     }
+    kill(pid, SIGTERM);
+    kill(pid, SIGCONT);  // a held server takes the request only once it runs again
+    if (!EndsWithin(pid, kEndGrace)) {
+        kill(pid, SIGKILL);
+    }
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    pid = -1;
 }
 
 }  // namespace testenv

@@ -28,6 +28,7 @@
 #include "platform/TerminationSignals.h"
 #include "platform/Window.h"
 #include "tests/engine/ui/WindowTestSupport.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -281,6 +282,8 @@ TEST_F(ApplicationTest, ItsEndMarksTheExitSaveMadeForTheEndsWatch) {
 }
 
 TEST_F(ApplicationTest, RemoveSwitchIsCaseSensitiveAndEndsWithZero) {
+    // The switch makes the private temporary folder: in the test's own folder, which goes with the test.
+    const testenv::ScopedVariable tmpdir("TMPDIR", testenv::TestFolder().c_str());
     SetCommandLine("/xREMOVEx");
     EXPECT_EXIT({ CountingApplication app; }, ::testing::ExitedWithCode(0), "");
 }

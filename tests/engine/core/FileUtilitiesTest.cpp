@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "engine/core/String.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -202,6 +206,19 @@ TEST(FileTimeTest, MissingFilesFoldersAndReadOnlyFiles) {
     EXPECT_EQ(GetFileTimeOfKind(nullptr, kFileTimeLastWrite), 0u);
 }
 
+// A local time as DOS date and time words.
+std::pair<uint16_t, uint16_t> DosWords(const platform::LocalTime& local) {
+    return {static_cast<uint16_t>(((local.year - 1980) << 9) | (local.month << 5) | local.day),
+            static_cast<uint16_t>((local.hour << 11) | (local.minute << 5) | (local.second / 2))};
+}
+
+// A local time as a count of seconds, every day 86400 of them.
+int64_t LocalSeconds(const platform::LocalTime& local) {
+    using namespace std::chrono;
+    const sys_days day{year{local.year} / local.month / local.day};
+    return day.time_since_epoch().count() * 86400 + local.hour * 3600 + local.minute * 60 + local.second;
+}
+
 TEST(FileTimeTest, SystemTimeAndDosWordsAgree) {
     constexpr uint64_t kSecond = 10000000;
     const uint64_t before = GetSystemFileTime();
@@ -210,13 +227,20 @@ TEST(FileTimeTest, SystemTimeAndDosWordsAgree) {
     EXPECT_LE(written, GetSystemFileTime() + kSecond);
     EXPECT_GE(written + kSecond, before);
 
+    // The words hold the local time of now, and read back they show that local time again. They need
+    // not name now itself: in the hour repeated when the clocks go back they name two instants, and
+    // the conversion takes whichever the C library picks.
     uint16_t date = 0;
     uint16_t time = 0;
     GetDosDateTimeNow(&date, &time);
-    const uint64_t now = GetSystemFileTime();
-    const uint64_t dos = DosDateTimeToFileTime(date, time);
-    EXPECT_LE(dos, now);
-    EXPECT_LT(now - dos, 4 * kSecond);  // DOS times count in steps of two seconds
+    platform::LocalTime now;
+    ASSERT_TRUE(platform::FileTimeToLocalTime(GetSystemFileTime(), &now));
+    platform::LocalTime shown;
+    ASSERT_TRUE(platform::FileTimeToLocalTime(DosDateTimeToFileTime(date, time), &shown));
+    EXPECT_EQ(DosWords(shown), (std::pair{date, time}));
+    const int64_t behind = LocalSeconds(now) - LocalSeconds(shown);
+    EXPECT_GE(behind, 0);
+    EXPECT_LT(behind, 4);  // DOS times count in steps of two seconds
 
     // 2001-02-03 04:05:06 local time.
     const uint16_t someDate = static_cast<uint16_t>(((2001 - 1980) << 9) | (2 << 5) | 3);
@@ -236,6 +260,8 @@ TEST(FileTimeTest, SystemTimeAndDosWordsAgree) {
 }
 
 TEST(FileUtilitiesTest, TempFileNamesAreNewEmptyFiles) {
+    // The private folder the names lie in is made in the test's own folder, which goes with the test.
+    const testenv::ScopedVariable tmpdir("TMPDIR", testenv::TestFolder().c_str());
     CString first;
     CString second;
     EXPECT_NE(MakeTempFileName(&first, "Caromble"), 0u);

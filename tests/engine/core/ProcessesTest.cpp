@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -14,6 +13,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 #include "platform/WindowPresenter.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
 
 TEST(ProcessesTest, StartedProgramsRunWithTheirOneArgument) {
@@ -99,34 +99,33 @@ TEST(ProcessesTest, ShellOpeningGoesToTheHookAsOneTarget) {
 
 namespace {
 
-// PATH for one test, put back when it ends.
-class ScopedPath {
-public:
-    explicit ScopedPath(const std::string& path) {
-        const char* old = std::getenv("PATH");
-        had = old != nullptr;
-        saved = had ? old : "";
-        setenv("PATH", path.c_str(), 1);
-    }
-    ~ScopedPath() {
-        if (had) {
-            setenv("PATH", saved.c_str(), 1);
-        } else {
-            unsetenv("PATH");
-        }
-    }
-    ScopedPath(const ScopedPath&) = delete;
-    ScopedPath& operator=(const ScopedPath&) = delete;
-
-private:
-    bool had = false;
-    std::string saved;
-};
-
 struct Box {
     std::string caption;
     std::string text;
 };
+
+// What a box names after its blank line, which it may break into lines of its width: the lines
+// joined again, and the longest of them.
+struct Named {
+    std::string joined;
+    size_t longest = 0;
+};
+
+Named NamedIn(const std::string& text) {
+    Named named;
+    const size_t blank = text.find("\n\n");
+    if (blank == std::string::npos) {
+        return named;
+    }
+    const std::string shown = text.substr(blank + 2);
+    for (size_t at = 0; at <= shown.size();) {
+        const size_t end = std::min(shown.find('\n', at), shown.size());
+        named.joined += shown.substr(at, end - at);
+        named.longest = std::max(named.longest, end - at);
+        at = end + 1;
+    }
+    return named;
+}
 
 }  // namespace
 
@@ -143,8 +142,9 @@ TEST(ProcessesTest, ShellOpeningWithoutAnOpenerNamesTheTargetInABox) {
     const std::filesystem::path empty = testenv::TestFolder() / "empty";
     std::filesystem::create_directories(empty);
     {
-        ScopedPath path(empty.string());
+        const testenv::ScopedVariable path("PATH", empty.string().c_str());
         EXPECT_FALSE(platform::HasDocumentOpener());
+        const size_t columns = static_cast<size_t>(platform::GetMessageBoxColumns(platform::GetDesktopSize().width));
         const struct {
             const char* text;
             std::string named;
@@ -154,24 +154,19 @@ TEST(ProcessesTest, ShellOpeningWithoutAnOpenerNamesTheTargetInABox) {
             EXPECT_FALSE(OpenWithShell(c.text)) << c.text;
             ASSERT_EQ(boxes.size(), 1u) << c.text;
             EXPECT_EQ(boxes[0].caption, "Open By Hand");
-            EXPECT_NE(boxes[0].text.find("\n\n" + c.named), std::string::npos) << boxes[0].text;
+            // A file's path as long as the box is wide comes in lines too (a long TMPDIR makes one).
+            const Named named = NamedIn(boxes[0].text);
+            EXPECT_EQ(named.joined, c.named) << boxes[0].text;
+            EXPECT_LE(named.longest, columns) << boxes[0].text;
         }
         // An address longer than a box's line comes in whole lines, nothing of it cut off.
         boxes.clear();
         const std::string longAddress = "https://example.com/redirect?dest_url=" + std::string(300, 'a');
         EXPECT_FALSE(OpenWithShell(longAddress.c_str()));
         ASSERT_EQ(boxes.size(), 1u);
-        const std::string shown = boxes[0].text.substr(boxes[0].text.find("\n\n") + 2);
-        std::string joined;
-        size_t longest = 0;
-        for (size_t at = 0; at <= shown.size();) {
-            const size_t end = std::min(shown.find('\n', at), shown.size());
-            joined += shown.substr(at, end - at);
-            longest = std::max(longest, end - at);
-            at = end + 1;
-        }
-        EXPECT_EQ(joined, longAddress);
-        EXPECT_LE(longest, static_cast<size_t>(platform::GetMessageBoxColumns(platform::GetDesktopSize().width)));
+        const Named named = NamedIn(boxes[0].text);
+        EXPECT_EQ(named.joined, longAddress);
+        EXPECT_LE(named.longest, columns);
         // What is refused stays refused without a word.
         boxes.clear();
         EXPECT_FALSE(OpenWithShell("missing.htm"));
@@ -185,7 +180,7 @@ TEST(ProcessesTest, ShellOpeningWithoutAnOpenerNamesTheTargetInABox) {
                        "#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.args.tmp\"\n/bin/mv \"$0.args.tmp\" \"$0.args\"\n");
     std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
     {
-        ScopedPath path(empty.string() + ":" + bin.string());
+        const testenv::ScopedVariable path("PATH", (empty.string() + ":" + bin.string()).c_str());
         EXPECT_TRUE(platform::HasDocumentOpener());
         boxes.clear();
         EXPECT_TRUE(OpenWithShell("readme.htm"));
@@ -216,7 +211,7 @@ TEST(ProcessesTest, AnAddressToOpenByHandBreaksAtItsSeparatorsAndIsWholeOnStanda
     const std::filesystem::path empty = testenv::TestFolder() / "empty";
     std::filesystem::create_directories(empty);
     {
-        ScopedPath path(empty.string());
+        const testenv::ScopedVariable path("PATH", empty.string().c_str());
         ::testing::internal::CaptureStderr();
         EXPECT_FALSE(OpenWithShell(address.c_str()));
         const std::string said = ::testing::internal::GetCapturedStderr();
