@@ -1,14 +1,24 @@
 // A virtual X server for the tests that end or hold the display under a program.
 #include "tests/support/VirtualXServer.h"
 
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <random>
+#include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "tests/support/TestEnvironment.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 extern char** environ;
 
@@ -24,7 +34,107 @@ int DrawDisplayNumber() {
     return std::uniform_int_distribution<int>(1000, 29999)(draws);
 }
 
+// Whether a window manager has taken the server's root: it owns the screen's WM_S0 selection or names
+// its check window on the root.
+bool RootIsManaged(::Display* display) {
+    if (XGetSelectionOwner(display, XInternAtom(display, "WM_S0", False)) != None) {
+        return true;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const bool named =
+        XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False),
+                           0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        count == 1;
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return named;
+}
+
+// Waits for the child's end for a few seconds, then kills it.
+void EndChild(pid_t pid) {
+    kill(pid, SIGTERM);
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (waitpid(pid, nullptr, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > guard) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 }  // namespace
+
+bool VirtualXServer::StartWindowManager(const char* program) {
+    if (pid <= 0 || wmPid > 0) {
+        return false;
+    }
+    ::Display* display = XOpenDisplay(this->display.c_str());
+    if (display == nullptr) {
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // What the window manager keeps (openbox's log and sessions) goes into the test's folder.
+    const std::string home = (TestFolder() / "window-manager").string();
+    std::vector<std::string> variables = {"DISPLAY=" + this->display,
+                                          "HOME=" + home,
+                                          "XDG_CONFIG_HOME=" + home + "/config",
+                                          "XDG_CACHE_HOME=" + home + "/cache",
+                                          "XDG_DATA_HOME=" + home + "/data",
+                                          "XDG_STATE_HOME=" + home + "/state"};
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view name(*entry, std::strcspn(*entry, "="));
+        if (name != "DISPLAY" && name != "HOME" && !name.starts_with("XDG_")) {
+            variables.emplace_back(*entry);
+        }
+    }
+    std::vector<char*> envp;
+    for (std::string& v : variables) {
+        envp.push_back(v.data());
+    }
+    envp.push_back(nullptr);
+    std::string name = program;
+    char* argv[] = {name.data(), nullptr};
+    const bool started = posix_spawnp(&wmPid, program, &actions, nullptr, argv, envp.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!started) {
+        wmPid = -1;
+        XCloseDisplay(display);
+        return false;
+    }
+    // A guard against a window manager that hangs before it takes the root; it tells no event of its own.
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool ready = false;
+    while (!(ready = RootIsManaged(display)) && std::chrono::steady_clock::now() < guard) {
+        if (waitpid(wmPid, nullptr, WNOHANG) != 0) {
+            wmPid = -1;  // it ended
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    XCloseDisplay(display);
+    if (!ready) {
+        EndWindowManager();
+    }
+    return ready;
+}
+
+void VirtualXServer::EndWindowManager() {
+    if (wmPid > 0) {
+        EndChild(wmPid);
+        wmPid = -1;
+    }
+}
 
 bool VirtualXServer::Start() {
     // A number another server holds makes this one end at once, telling nothing: another is drawn.
@@ -87,6 +197,7 @@ void VirtualXServer::Continue() {
 }
 
 void VirtualXServer::End() {
+    EndWindowManager();
     if (pid > 0) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);

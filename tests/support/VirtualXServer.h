@@ -13,9 +13,15 @@ struct VirtualXServer {
     pid_t pid = -1;
     std::string display;  // ":N"
 
+    pid_t wmPid = -1;
+
     bool Start();
     bool StartAt(int number);
-    void End();
+    // Starts a window manager on the server; ready once the window manager has taken the root (it
+    // owns WM_S0 / sets _NET_SUPPORTING_WM_CHECK). False, nothing left running, when it never does.
+    bool StartWindowManager(const char* program);  // e.g. "openbox"
+    void EndWindowManager();
+    void End();  // the window manager too
     // Holds the server still (SIGSTOP): it keeps its clients' connections and answers none of them
     // until Continue.
     void Stop();
