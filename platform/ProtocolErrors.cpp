@@ -122,9 +122,12 @@ void SayOtherWindowGone(const ProtocolError& error) {
 #ifdef CAROMBLE_HAVE_X11
 std::atomic<pid_t> g_game{0};  // the process that set the handler
 
-// The last refused QueryTree: its request's number and the window it named.
+// The last refused QueryTree: its request's number and the window it named, while no error named another
+// since.
 std::atomic<unsigned long> g_queryTreeSerial{0};
 std::atomic<unsigned long> g_queryTreeWindow{0};
+// SDL asks a few more things of its window before it translates from the parent it asked for.
+constexpr unsigned long kUnfilledParentReach = 8;
 
 int OnProtocolError(::Display* /*display*/, XErrorEvent* event) {
     if (getpid() != g_game.load()) {
@@ -137,11 +140,14 @@ int OnProtocolError(::Display* /*display*/, XErrorEvent* event) {
     if (error.requestCode == X_QueryTree) {
         g_queryTreeSerial.store(event->serial);
         g_queryTreeWindow.store(event->resourceid);
-    } else if (error.requestCode == X_TranslateCoords && event->serial == g_queryTreeSerial.load() + 1) {
+    } else if (error.requestCode == X_TranslateCoords && g_queryTreeWindow.load() != 0 &&
+               event->serial - g_queryTreeSerial.load() <= kUnfilledParentReach) {
         // SDL translates from the parent a QueryTree just asked for without looking whether it was
         // refused: the window it names is what the unfilled parent held, and the window gone is the one
         // the QueryTree named.
-        error.resource = g_queryTreeWindow.load();
+        error.resource = g_queryTreeWindow.exchange(0);
+    } else if (error.resource != g_queryTreeWindow.load()) {
+        g_queryTreeWindow.store(0);
     }
     Note(error);
     return 0;

@@ -190,10 +190,10 @@ int MeetTheGamesWindowGoneAfterMany(const std::string& displayName, int manyWind
     return 0;
 }
 
-// SDL, as a configure event of its window comes, asks the window's parent and translates coordinates
-// from it without looking whether the question was refused: with the window gone, the translation names
-// whatever the unfilled parent held. That is the gone window's error, said nowhere; a translation refused
-// on its own is another window's.
+// SDL, taking an event of its full screen window, asks the window's parent and its attributes and
+// translates coordinates from the parent without looking whether the question was refused: with the
+// window gone, the translation names whatever the unfilled parent held. That is the gone window's error,
+// said nowhere; a translation refused on its own is another window's.
 int MeetATranslationFromAnUnfilledParent(const std::string& displayName) {
     const auto [game, other, window] = ConnectGameAndOther(displayName);
     if (window == 0) {
@@ -212,6 +212,8 @@ int MeetATranslationFromAnUnfilledParent(const std::string& displayName) {
         if (XQueryTree(game, window, &child, &up, &children, &count) != 0) {
             XFree(children);
         }
+        XWindowAttributes attributes;
+        (void)XGetWindowAttributes(game, window, &attributes);
         XTranslateCoordinates(game, unfilled, root, 0, 0, &x, &y, &child);
     });
     if (!platform::TakeProtocolErrors(window)) {
