@@ -150,10 +150,8 @@ void Type(::Display* display, Window window, KeySym key) {
     XSync(display, False);
 }
 
-// One message of a drag over the game's window: its source window and first offered type; sent with
-// what the connection holds when `sync`.
-void SendDragMessage(::Display* display, Window window, const char* message, Window source, Atom type,
-                     bool sync = true) {
+// One message of a drag over the game's window: its source window and first offered type.
+void SendDragMessage(::Display* display, Window window, const char* message, Window source, Atom type) {
     XEvent event;
     std::memset(&event, 0, sizeof event);
     event.xclient.type = ClientMessage;
@@ -163,8 +161,23 @@ void SendDragMessage(::Display* display, Window window, const char* message, Win
     event.xclient.data.l[0] = static_cast<long>(source);
     event.xclient.data.l[2] = static_cast<long>(type);
     XSendEvent(display, window, False, NoEventMask, &event);
-    if (sync) {
-        XSync(display, False);
+    XSync(display, False);
+}
+
+// Drags begun over the game's window from sources that are gone, each saying its types are listed on
+// it: the game asks each source for the list, which the server refuses, and asks nothing of its own
+// window. Left in the connection's buffer.
+void BeginDragsFromGoneSources(::Display* display, Window window, const std::vector<Window>& sources) {
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "XdndEnter", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[1] = (5L << 24) | 1;  // the protocol's version 5; more types than three, on the source
+    for (const Window source : sources) {
+        event.xclient.data.l[0] = static_cast<long>(source);
+        XSendEvent(display, window, False, NoEventMask, &event);
     }
 }
 
@@ -343,7 +356,7 @@ enum class Destruction {
     Frame,              // destroys the window manager's frame around it
     ReparentingClient,  // puts the window into one of its own, then ends
     AfterUnmapping,     // unmaps it, and once the game has taken that, destroys it
-    WithABurst,         // many drags from sources that are gone, their answers refused, then the window destroyed
+    WithABurst,  // many drags from sources that are gone, the game's questions refused, then the window destroyed
 };
 
 constexpr int kBurstSources = 200;
@@ -380,9 +393,7 @@ void Destroy(const testenv::VirtualXServer& server, const GameRun& run, Destruct
             for (const Window source : sources) {
                 XDestroyWindow(other, source);
             }
-            for (const Window source : sources) {
-                SendDragMessage(other, run.window, "XdndPosition", source, 0, false);
-            }
+            BeginDragsFromGoneSources(other, run.window, sources);
             XDestroyWindow(other, run.window);
             break;
         }
@@ -442,7 +453,7 @@ void ExpectEachEndsAsAClose(std::span<const DestructionRow> rows) {
         for (size_t at = 0; at < report.size(); at = report.find('\n', at) + 1, ++lines) {
             const std::string line = report.substr(at, report.find('\n', at) - at);
             EXPECT_TRUE(line.starts_with("The X server refused a request on a window that is not the game's "
-                                         "(BadWindow, request 25.0, resource 0x") &&
+                                         "(BadWindow, request 20.0, resource 0x") &&
                         line.find(game) == std::string::npos && line.ends_with("): the game goes on."))
                 << line;
         }
