@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -21,6 +22,7 @@
 
 #ifdef CAROMBLE_HAVE_X11
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #endif
 
 namespace platform {
@@ -43,6 +45,12 @@ std::mutex g_notedMutex;
 std::array<ProtocolError, kNotedLimit> g_noted;
 size_t g_notedCount = 0;
 bool g_notedListFull = false;  // an error was left out
+// The last window error left out of the full list that named the window the pump last called the game's:
+// the list may fill with other windows' errors first, and this one closes the game.
+std::optional<ProtocolError> g_gameWindowErrorLeftOut;
+
+// The game's X window as the main thread last told it.
+std::atomic<unsigned long> g_toldGameWindow{0};
 
 // The game's window once the main thread found it destroyed.
 std::atomic<unsigned long> g_deadWindow{0};
@@ -58,6 +66,10 @@ std::atomic<unsigned long> g_endingResource{0};
 // The main thread's own: the windows already said.
 std::array<unsigned long, 16> g_saidWindows{};
 size_t g_saidCount = 0;
+
+bool IsWindowError(const ProtocolError& error) {
+    return error.errorCode == kBadWindow || error.errorCode == kBadDrawable;
+}
 
 bool SameError(const ProtocolError& a, const ProtocolError& b) {
     return a.errorCode == b.errorCode && a.requestCode == b.requestCode && a.minorCode == b.minorCode &&
@@ -81,17 +93,22 @@ void Note(const ProtocolError& error) {
     }
     if (g_notedCount < kNotedLimit) {
         g_noted[g_notedCount++] = error;
+    } else if (IsWindowError(error) && error.resource != 0 && error.resource == g_toldGameWindow.load()) {
+        g_gameWindowErrorLeftOut = error;
     } else {
         g_notedListFull = true;
     }
 }
+
+// True when the game's window was not known destroyed before.
+bool MarkDead(unsigned long gameWindow) { return g_deadWindow.exchange(gameWindow) != gameWindow; }
 
 [[noreturn]] void EndWith(const ProtocolError& error) {
     const std::string line = "The X server refused a request (" + DescribeProtocolError(error) + "): the game ends.\n";
     EndAsOnLostDisplay(line.c_str());
 }
 
-// Said once for each window, as long as the game runs (the last ones said are kept).
+// Said once for each window among the last 16 said: one said before them is said again when it comes back.
 void SayOtherWindowGone(const ProtocolError& error) {
     const auto said = g_saidWindows.begin() + static_cast<std::ptrdiff_t>(std::min(g_saidCount, g_saidWindows.size()));
     if (std::find(g_saidWindows.begin(), said, error.resource) != said) {
@@ -105,6 +122,13 @@ void SayOtherWindowGone(const ProtocolError& error) {
 #ifdef CAROMBLE_HAVE_X11
 std::atomic<pid_t> g_game{0};  // the process that set the handler
 
+// The last refused QueryTree: its request's number and the window it named, while no error named another
+// since.
+std::atomic<unsigned long> g_queryTreeSerial{0};
+std::atomic<unsigned long> g_queryTreeWindow{0};
+// SDL asks a few more things of its window before it translates from the parent it asked for.
+constexpr unsigned long kUnfilledParentReach = 8;
+
 int OnProtocolError(::Display* /*display*/, XErrorEvent* event) {
     if (getpid() != g_game.load()) {
         // A box's process has no pump to look at the note.
@@ -112,7 +136,20 @@ int OnProtocolError(::Display* /*display*/, XErrorEvent* event) {
         (void)!write(2, kBoxLine, sizeof kBoxLine - 1);
         std::_Exit(1);
     }
-    Note({event->error_code, event->request_code, event->minor_code, event->resourceid});
+    ProtocolError error{event->error_code, event->request_code, event->minor_code, event->resourceid};
+    if (error.requestCode == X_QueryTree) {
+        g_queryTreeSerial.store(event->serial);
+        g_queryTreeWindow.store(event->resourceid);
+    } else if (error.requestCode == X_TranslateCoords && g_queryTreeWindow.load() != 0 &&
+               event->serial - g_queryTreeSerial.load() <= kUnfilledParentReach) {
+        // SDL translates from the parent a QueryTree just asked for without looking whether it was
+        // refused: the window it names is what the unfilled parent held, and the window gone is the one
+        // the QueryTree named.
+        error.resource = g_queryTreeWindow.exchange(0);
+    } else if (error.resource != g_queryTreeWindow.load()) {
+        g_queryTreeWindow.store(0);
+    }
+    Note(error);
     return 0;
 }
 #endif
@@ -124,7 +161,7 @@ ProtocolErrorMeaning WeighProtocolError(const ProtocolError& error, unsigned lon
     if (deadWindow != 0 && error.resource == deadWindow) {
         return ProtocolErrorMeaning::OnDeadWindow;
     }
-    if (error.errorCode != kBadWindow && error.errorCode != kBadDrawable) {
+    if (!IsWindowError(error)) {
         return ProtocolErrorMeaning::Fatal;
     }
     if (gameWindow != 0 && error.resource == gameWindow) {
@@ -172,24 +209,25 @@ unsigned long GetGameXWindow() {
 }
 
 bool TakeProtocolErrors(unsigned long gameWindow) {
-    std::array<ProtocolError, kNotedLimit> taken;
+    std::array<ProtocolError, kNotedLimit + 1> taken;
     size_t count = 0;
     bool full = false;
     {
         std::lock_guard guard(g_notedMutex);
         std::copy_n(g_noted.begin(), g_notedCount, taken.begin());
         count = std::exchange(g_notedCount, 0);
+        if (g_gameWindowErrorLeftOut) {
+            taken[count++] = *std::exchange(g_gameWindowErrorLeftOut, std::nullopt);
+        }
         full = std::exchange(g_notedListFull, false);
+        g_toldGameWindow.store(gameWindow);
     }
     bool closes = false;
     for (size_t i = 0; i < count; ++i) {
         const ProtocolError& error = taken[i];
         switch (WeighProtocolError(error, gameWindow, g_deadWindow.load())) {
             case ProtocolErrorMeaning::OtherWindowGone: SayOtherWindowGone(error); break;
-            case ProtocolErrorMeaning::GameWindowGone:
-                g_deadWindow.store(gameWindow);
-                closes = true;
-                break;
+            case ProtocolErrorMeaning::GameWindowGone: closes = MarkDead(gameWindow) || closes; break;
             case ProtocolErrorMeaning::OnDeadWindow: break;
             case ProtocolErrorMeaning::Fatal: EndWith(error);
         }
@@ -199,6 +237,23 @@ bool TakeProtocolErrors(unsigned long gameWindow) {
         EndWith({g_endingCode.load(), g_endingRequest.load(), g_endingMinor.load(), g_endingResource.load()});
     }
     return closes;
+}
+
+void WatchGameWindowEvents() { SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE); }
+
+bool TakeGameWindowEvent(const SDL_Event& event, unsigned long gameWindow) {
+#if defined(CAROMBLE_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+    if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr || event.syswm.msg->subsystem != SDL_SYSWM_X11) {
+        return false;
+    }
+    const XEvent& x = event.syswm.msg->msg.x11.event;
+    // SDL may have made the game's window anew and destroyed the one before: only the window now counts.
+    return x.type == DestroyNotify && gameWindow != 0 && x.xdestroywindow.window == gameWindow && MarkDead(gameWindow);
+#else
+    (void)event;
+    (void)gameWindow;
+    return false;
+#endif
 }
 
 namespace {

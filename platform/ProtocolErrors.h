@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+union SDL_Event;
+
 namespace platform {
 
 // A refused request, as the server reports it.
@@ -39,10 +41,21 @@ void NoteProtocolErrors();
 unsigned long GetGameXWindow();
 
 // On the main thread, at each pump: weighs the errors noted since the last call. A window that is not
-// the game's is said on standard error, once for each window; an error of any other meaning ends the
-// process as the lost display does, naming it. True once, when the game's window was found destroyed
-// by another client: the caller closes the game as its close button does.
+// the game's is said on standard error, once for each of the last 16 windows said (one said before
+// them is said again when it comes back); an error of any other meaning ends the process as the lost
+// display does, naming it. True once, when the game's window was found destroyed by another client
+// (here or by TakeGameWindowEvent): the caller closes the game as its close button does. An error naming
+// the window the last call was given is never left out, however many other errors come with it.
 [[nodiscard]] bool TakeProtocolErrors(unsigned long gameWindow);
+
+// From this call on SDL hands each X event of its windows on (SDL_SYSWMEVENT). Called once the game's
+// window is up: no refused request may be left to tell that another client destroyed it (an unmapped
+// window is asked nothing, and a burst of other windows' errors may come with the one that names it).
+void WatchGameWindowEvents();
+
+// On the main thread, for each event the pump takes: true once, when it tells that gameWindow (the game's
+// X window now) was destroyed.
+[[nodiscard]] bool TakeGameWindowEvent(const SDL_Event& event, unsigned long gameWindow);
 
 // Safe in a crash handler: when an error that ends the game was noted and the pump has not taken it
 // (the request's caller went on with the failed result and crashed), writes the error's line and

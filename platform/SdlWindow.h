@@ -7,6 +7,9 @@ namespace platform {
 
 SDL_Window* GetSdlWindow();  // null without a game window
 bool IsMainThread();         // the thread that ran the program's start-up
+// Whether another client destroyed the game's window: from then on nothing asks SDL or X about it (its
+// renderer is let go without being destroyed) and SDL's video is never ended.
+bool IsGameWindowGone();
 
 // Before the process ends at once: on the main thread, destroys the window and shuts SDL's video
 // down so that display modes and gamma ramps return to the desktop's. Elsewhere it does nothing.

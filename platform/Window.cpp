@@ -73,6 +73,11 @@ struct GameWindow {
 
 std::unique_ptr<GameWindow> g_window;
 
+// The game's window once another client destroyed it, kept where nothing tears it down: SDL, asked to
+// destroy it, would hide it first and wait for good for the server to say it was unmapped, and ending
+// SDL's video destroys every window left.
+GameWindow* g_goneWindow = nullptr;
+
 uint32_t g_minimiseCount = 0;
 
 std::mutex g_queueMutex;
@@ -377,6 +382,7 @@ bool CreateGameWindow(const char* title) {
         return false;
     }
     EndCleanlyOnLostDisplay();
+    WatchGameWindowEvents();
     Message activate = MakeMessage(MessageType::Activate);
     activate.active = true;
     PostMessage(activate);
@@ -440,12 +446,18 @@ bool PeekMessage(Message& message) {
         // behind anything posted meanwhile.
         lock.unlock();
         std::deque<Message> translated;
+        const unsigned long gameWindow = GetGameXWindow();
+        bool destroyed = false;
         SDL_Event event;
-        while (translated.empty() && SDL_PollEvent(&event) != 0) {
+        while (translated.empty() && !destroyed && SDL_PollEvent(&event) != 0) {
+            destroyed = TakeGameWindowEvent(event, gameWindow);
             TranslateEvent(event, translated);
         }
-        // The game's window destroyed by another client closes the game as its close button does.
-        if (TakeProtocolErrors(GetGameXWindow())) {
+        // The game's window destroyed by another client, as its own event or a refused request tells,
+        // closes the game as its close button does; nothing touches the window from here on.
+        const bool refused = TakeProtocolErrors(gameWindow);
+        if (destroyed || refused) {
+            g_goneWindow = g_window.release();
             translated.push_back(MakeMessage(MessageType::Close));
         }
         lock.lock();
@@ -493,7 +505,8 @@ void SetClientSize(int width, int height) {
 }
 
 void ShowSystemCursor(bool show) {
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+    // SDL sets the cursor on each of its windows, the one another client destroyed too.
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && g_goneWindow == nullptr) {
         SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
     }
 }
@@ -506,6 +519,8 @@ void WarpPointer(int x, int y) {
 
 SDL_Window* GetSdlWindow() { return g_window != nullptr ? g_window->window.get() : nullptr; }
 
+bool IsGameWindowGone() { return g_goneWindow != nullptr; }
+
 bool IsMainThread() { return std::this_thread::get_id() == g_mainThread; }
 
 void ReleaseDisplayForExit() {
@@ -513,8 +528,9 @@ void ReleaseDisplayForExit() {
         return;
     }
     g_window.reset();
-    // Other units may hold their own references on video; the display modes must go back anyway.
-    if (SDL_GetCurrentVideoDriver() != nullptr) {
+    // Other units may hold their own references on video; the display modes must go back anyway. Not
+    // when another client destroyed the game's window: SDL would wait for good destroying it.
+    if (SDL_GetCurrentVideoDriver() != nullptr && !IsGameWindowGone()) {
         SDL_VideoQuit();
     }
     ForgetDisplayConnection();

@@ -135,6 +135,11 @@ void WindowPresenter::RequestRepaint() { g_repaintRequested = true; }
 void WindowPresenter::PrepareRenderer() { (void)EnsureRenderer(); }
 
 void WindowPresenter::Drop() {
+    if (IsGameWindowGone()) {
+        // Tearing the renderer down would draw on the window another client destroyed.
+        (void)texture_.release();
+        (void)renderer_.release();
+    }
     clearedWidth_ = clearedHeight_ = 0;
     presentedWidth_ = presentedHeight_ = 0;
     texture_.reset();

@@ -10,7 +10,7 @@ packages=(
   libsdl2-dev zlib1g-dev libjpeg62-turbo-dev libvorbis-dev libogg-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
   fonts-dejavu-core libfreetype-dev
   clang-format clang-tidy python3
-  xvfb
+  xvfb openbox
   "$@"
 )
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -119,6 +120,25 @@ void Provoke(::Display* display, const std::function<void()>& request) {
     XSync(display, False);
 }
 
+// The game's connection, its errors noted, with a window of its own that the last pump was told is the
+// game's, and a second client's connection. Null connections when one does not open.
+struct GameAndOther {
+    ::Display* game = nullptr;
+    ::Display* other = nullptr;
+    Window window = 0;
+};
+
+GameAndOther ConnectGameAndOther(const std::string& displayName) {
+    platform::NoteProtocolErrors();
+    GameAndOther clients{XOpenDisplay(displayName.c_str()), XOpenDisplay(displayName.c_str())};
+    if (clients.game != nullptr && clients.other != nullptr) {
+        clients.window = XCreateSimpleWindow(clients.game, DefaultRootWindow(clients.game), 0, 0, 64, 64, 0, 0, 0);
+        XSync(clients.game, False);
+        (void)platform::TakeProtocolErrors(clients.window);
+    }
+    return clients;
+}
+
 // A window of the child's own connection, the game's in the test, destroyed by a second client as
 // `xdotool windowclose` does; a window id nobody holds; and requests on both from the first
 // connection: the game's is a close, said nowhere, once; the other is said once and the process goes
@@ -159,6 +179,67 @@ int MeetWindowsGone(const std::string& displayName) {
     return 0;
 }
 
+// More windows' errors than the list keeps, then the game's window's, between two pumps: the game's
+// window is not left out, and its destruction is a close.
+int MeetTheGamesWindowGoneAfterMany(const std::string& displayName, int manyWindowsFirst) {
+    const auto [game, other, window] = ConnectGameAndOther(displayName);
+    if (window == 0) {
+        return 10;
+    }
+    Provoke(other, [&] { XDestroyWindow(other, window); });
+    Provoke(game, [&] {
+        for (int gone = 0; gone < manyWindowsFirst; ++gone) {
+            XMapWindow(game, 0x3f00000 + gone);
+        }
+        XMapWindow(game, window);
+    });
+    if (!platform::TakeProtocolErrors(window)) {
+        return 12;  // the game's window destroyed: a close
+    }
+    XCloseDisplay(other);
+    XCloseDisplay(game);
+    return 0;
+}
+
+// SDL, taking an event of its full screen window, asks the window's parent and its attributes and
+// translates coordinates from the parent without looking whether the question was refused: with the
+// window gone, the translation names whatever the unfilled parent held. That is the gone window's error,
+// said nowhere; a translation refused on its own is another window's.
+int MeetATranslationFromAnUnfilledParent(const std::string& displayName) {
+    const auto [game, other, window] = ConnectGameAndOther(displayName);
+    if (window == 0) {
+        return 10;
+    }
+    const Window root = DefaultRootWindow(game);
+    Provoke(other, [&] { XDestroyWindow(other, window); });
+    const Window unfilled = window + 0x1000;
+    Window child = 0;
+    int x = 0;
+    int y = 0;
+    Provoke(game, [&] {
+        Window up = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(game, window, &child, &up, &children, &count) != 0) {
+            XFree(children);
+        }
+        XWindowAttributes attributes;
+        (void)XGetWindowAttributes(game, window, &attributes);
+        XTranslateCoordinates(game, unfilled, root, 0, 0, &x, &y, &child);
+    });
+    if (!platform::TakeProtocolErrors(window)) {
+        return 12;  // the game's window destroyed: a close
+    }
+    Provoke(game, [&] { XTranslateCoordinates(game, unfilled + 1, root, 0, 0, &x, &y, &child); });
+    if (platform::TakeProtocolErrors(window)) {
+        return 13;
+    }
+    XCloseDisplay(other);
+    XCloseDisplay(game);
+    std::fprintf(stderr, "unfilled 0x%lx\n", unfilled);
+    return 0;
+}
+
 // Any other error: the process ends as on a lost display, with a line naming it.
 int MeetAnotherError(const std::string& displayName, int manyWindowsFirst) {
     platform::NoteProtocolErrors();
@@ -196,6 +277,17 @@ int CrashAfterAnotherError(const std::string& displayName) {
     return 11;  // not reached
 }
 
+// The body run forked on a virtual X server of its own; nothing without Xvfb.
+std::optional<ChildEnd> RunForkedOnAServer(const std::function<int(const std::string& display)>& body) {
+    testenv::VirtualXServer server;
+    if (!server.Start()) {
+        return std::nullopt;
+    }
+    const ChildEnd end = RunForked([&] { return body(server.display); });
+    server.End();
+    return end;
+}
+
 TEST(ProtocolErrorsTest, AWindowGoneIsACloseWhenItIsTheGamesAndOneLineWhenNot) {
     testenv::VirtualXServer server;
     if (!server.Start()) {
@@ -211,6 +303,41 @@ TEST(ProtocolErrorsTest, AWindowGoneIsACloseWhenItIsTheGamesAndOneLineWhenNot) {
         << end.errors;
     EXPECT_TRUE(end.errors.ends_with("): the game goes on.\n")) << end.errors;
     EXPECT_EQ(end.errors.find('\n') + 1, end.errors.size()) << end.errors;
+}
+
+TEST(ProtocolErrorsTest, TheGamesWindowGoneIsACloseHoweverManyOtherWindowsErrorsComeFirst) {
+    for (const int windowsFirst : {0, 100, 300}) {
+        SCOPED_TRACE(std::to_string(windowsFirst) + " windows' errors first");
+        const std::optional<ChildEnd> end = RunForkedOnAServer(
+            [&](const std::string& display) { return MeetTheGamesWindowGoneAfterMany(display, windowsFirst); });
+        if (!end) {
+            GTEST_SKIP() << "needs Xvfb";
+        }
+        EXPECT_EQ(end->code, 0) << end->errors;
+        // A line for each other window said, none for the game's.
+        const auto lines = std::count(end->errors.begin(), end->errors.end(), '\n');
+        EXPECT_LE(lines, windowsFirst) << end->errors;
+        EXPECT_EQ(end->errors.find("resource 0x3f00000)") != std::string::npos, windowsFirst > 0) << end->errors;
+    }
+}
+
+TEST(ProtocolErrorsTest, ATranslationFromTheGoneWindowsUnfilledParentIsSaidNowhere) {
+    const std::optional<ChildEnd> forked = RunForkedOnAServer(&MeetATranslationFromAnUnfilledParent);
+    if (!forked) {
+        GTEST_SKIP() << "needs Xvfb";
+    }
+    const ChildEnd& end = *forked;
+    ASSERT_EQ(end.code, 0) << end.errors;
+    // Only the translation refused on its own is said; then the child names the unfilled parent.
+    const size_t named = end.errors.rfind("unfilled 0x");
+    ASSERT_NE(named, std::string::npos) << end.errors;
+    const unsigned long unfilled = std::stoul(end.errors.substr(named + 9), nullptr, 16);
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "The X server refused a request on a window that is not the game's (BadWindow, request 40.0, "
+                  "resource 0x%lx): the game goes on.\n",
+                  unfilled + 1);
+    EXPECT_EQ(end.errors.substr(0, named), line);
 }
 
 TEST(ProtocolErrorsTest, AnyOtherErrorEndsTheProcessWithOneAndItsName) {

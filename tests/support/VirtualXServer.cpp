@@ -5,7 +5,10 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <random>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "tests/support/TestEnvironment.h"
 
 // After the tests' own headers, whose names Xlib's macros would take.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 extern char** environ;
@@ -33,6 +37,27 @@ namespace {
 int DrawDisplayNumber() {
     static std::mt19937 draws{std::random_device{}()};
     return std::uniform_int_distribution<int>(1000, 29999)(draws);
+}
+
+// Whether a window manager has taken the server's root: it owns the screen's WM_S0 selection or names
+// its check window on the root.
+bool RootIsManaged(::Display* display) {
+    if (XGetSelectionOwner(display, XInternAtom(display, "WM_S0", False)) != None) {
+        return true;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const bool named =
+        XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False),
+                           0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        count == 1;
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return named;
 }
 
 constexpr std::chrono::seconds kEndGrace{10};
@@ -57,7 +82,85 @@ bool EndsWithin(pid_t child, std::chrono::milliseconds limit) {
     return ready > 0;
 }
 
+// Asks the child to end (a server then removes its socket and its lock file; killed, it leaves both
+// behind) and reaps it. One that does not end within the grace is killed: the grace only guards against
+// a child that hangs. A held child takes the request only once it runs again.
+void EndChild(pid_t child) {
+    kill(child, SIGTERM);
+    kill(child, SIGCONT);
+    if (!EndsWithin(child, kEndGrace)) {
+        kill(child, SIGKILL);
+    }
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
 }  // namespace
+
+bool VirtualXServer::StartWindowManager(const char* program) {
+    if (pid <= 0 || wmPid > 0) {
+        return false;
+    }
+    ::Display* display = XOpenDisplay(this->display.c_str());
+    if (display == nullptr) {
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // What the window manager keeps (openbox's log and sessions) goes into the test's folder.
+    const std::string home = (TestFolder() / "window-manager").string();
+    std::vector<std::string> variables = {"DISPLAY=" + this->display,
+                                          "HOME=" + home,
+                                          "XDG_CONFIG_HOME=" + home + "/config",
+                                          "XDG_CACHE_HOME=" + home + "/cache",
+                                          "XDG_DATA_HOME=" + home + "/data",
+                                          "XDG_STATE_HOME=" + home + "/state"};
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view name(*entry, std::strcspn(*entry, "="));
+        if (name != "DISPLAY" && name != "HOME" && !name.starts_with("XDG_")) {
+            variables.emplace_back(*entry);
+        }
+    }
+    std::vector<char*> envp;
+    for (std::string& v : variables) {
+        envp.push_back(v.data());
+    }
+    envp.push_back(nullptr);
+    std::string name = program;
+    char* argv[] = {name.data(), nullptr};
+    const bool started = posix_spawnp(&wmPid, program, &actions, nullptr, argv, envp.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!started) {
+        wmPid = -1;
+        XCloseDisplay(display);
+        return false;
+    }
+    // A guard against a window manager that hangs before it takes the root; it tells no event of its own.
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool ready = false;
+    while (!(ready = RootIsManaged(display)) && std::chrono::steady_clock::now() < guard) {
+        if (waitpid(wmPid, nullptr, WNOHANG) != 0) {
+            wmPid = -1;  // it ended
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    XCloseDisplay(display);
+    if (!ready) {
+        EndWindowManager();
+    }
+    return ready;
+}
+
+void VirtualXServer::EndWindowManager() {
+    if (wmPid > 0) {
+        EndChild(wmPid);
+        wmPid = -1;
+    }
+}
 
 bool VirtualXServer::Start() {
     // A number another server holds makes this one end at once, telling nothing: another is drawn.
@@ -119,79 +222,12 @@ void VirtualXServer::Continue() {
     }
 }
 
-bool VirtualXServer::StartWindowManager(const char* program) {
-    ::Display* connection = XOpenDisplay(display.c_str());
-    if (connection == nullptr) {
-        return false;
-    }
-    // On this server, and what it keeps of its own (settings, a log) in the test's folder.
-    const std::string home = (TestFolder() / "window-manager").string();
-    std::vector<std::string> variables = {"DISPLAY=" + display, "HOME=" + home, "XDG_CONFIG_HOME=" + home,
-                                          "XDG_CACHE_HOME=" + home, "XDG_DATA_HOME=" + home};
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        if (text.rfind("DISPLAY=", 0) != 0 && text.rfind("HOME=", 0) != 0 && text.rfind("XDG_", 0) != 0) {
-            variables.push_back(text);
-        }
-    }
-    std::vector<char*> envp;
-    for (std::string& v : variables) {
-        envp.push_back(v.data());
-    }
-    envp.push_back(nullptr);
-    std::string name = program;
-    char* argv[] = {name.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&wmPid, program, &actions, nullptr, argv, envp.data()) != 0) {
-        wmPid = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    const Atom selection = XInternAtom(connection, "WM_S0", False);
-    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    bool ready = false;
-    while (wmPid > 0 && !ready) {
-        ready = XGetSelectionOwner(connection, selection) != None;
-        if (ready) {
-            break;
-        }
-        if (waitpid(wmPid, nullptr, WNOHANG) != 0) {
-            wmPid = -1;  // it ended
-        } else if (std::chrono::steady_clock::now() > guard) {
-            EndWindowManager();
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    XCloseDisplay(connection);
-    return ready;
-}
-
-void VirtualXServer::EndWindowManager() {
-    if (wmPid > 0) {
-        kill(wmPid, SIGKILL);
-        waitpid(wmPid, nullptr, 0);
-        wmPid = -1;
-    }
-}
-
-// Asked to end, the server removes its socket and its lock file; killed, it leaves both behind. One
-// that does not end within the grace is killed: the grace only guards against a server that hangs.
 void VirtualXServer::End() {
     EndWindowManager();
-    if (pid <= 0) {
-        return;
+    if (pid > 0) {
+        EndChild(pid);
+        pid = -1;
     }
-    kill(pid, SIGTERM);
-    kill(pid, SIGCONT);  // a held server takes the request only once it runs again
-    if (!EndsWithin(pid, kEndGrace)) {
-        kill(pid, SIGKILL);
-    }
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    pid = -1;
 }
 
 }  // namespace testenv

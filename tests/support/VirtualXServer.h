@@ -12,15 +12,16 @@ namespace testenv {
 struct VirtualXServer {
     pid_t pid = -1;
     std::string display;  // ":N"
+
     pid_t wmPid = -1;
 
     bool Start();
     bool StartAt(int number);
-    void End();  // the window manager too
-    // Starts a window manager on the server (the program looked up on PATH); false when it ended or
-    // never took the root.
-    bool StartWindowManager(const char* program);  // ready once the WM has taken the root (owns the WM_S0 selection)
+    // Starts a window manager on the server; ready once the window manager has taken the root (it
+    // owns WM_S0 / sets _NET_SUPPORTING_WM_CHECK). False, nothing left running, when it never does.
+    bool StartWindowManager(const char* program);  // e.g. "openbox"
     void EndWindowManager();
+    void End();  // the window manager too
     // Holds the server still (SIGSTOP): it keeps its clients' connections and answers none of them
     // until Continue.
     void Stop();
