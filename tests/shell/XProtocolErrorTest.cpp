@@ -494,6 +494,7 @@ TEST_F(XProtocolErrorTest, TheGamesWindowDestroyedUnseenEndsTheGameAsAClose) {
 // player comes up without the gone window as its parent (its process would end at its first X error)
 // and waits for the answer; the game then ends with 0.
 TEST_F(XProtocolErrorTest, TheBoxOfAFailedExitSaveShowsAfterTheGamesWindowWasDestroyed) {
+    ASSERT_TRUE(platform::AreTestSwitchesBuiltIn());  // the fixture skips without them: the save fails by one
     testenv::VirtualXServer server;
     ASSERT_TRUE(server.Start());
     const GameRun run = StartGame(server, Screen::Windowed, {"CAROMBLE_SAVE_FAULT=Stats.dat:1:enospc"});
