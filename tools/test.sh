@@ -39,7 +39,7 @@ run_ctest() {
   ctest -j "$ctest_jobs" --output-on-failure --timeout 300 -O "$output" "$@"
   local ran logged missing
   ran="$(sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+)( .*)?$/\1/p' "$output" | sort -u)"
-  logged="$( (sed -nE 's/^[0-9]+\/[0-9]+ Test: (.+)$/\1/p' "$log" 2>/dev/null || true) | sort -u)"
+  logged="$( (sed -nE 's/^[0-9]+\/[0-9]+ Test: ([^ ]+).*$/\1/p' "$log" 2>/dev/null || true) | sort -u)"
   if [ -z "$ran" ]; then
     echo "ctest $*: no test ran" >&2
     exit 1
