@@ -182,7 +182,11 @@ int MeetWindowsGone(const std::string& displayName) {
 // More windows' errors than the list keeps, then the game's window's, between two pumps: the game's
 // window is not left out, and its destruction is a close.
 int MeetTheGamesWindowGoneAfterMany(const std::string& displayName, int manyWindowsFirst) {
-    const auto [game, other, window] = ConnectGameAndOther(displayName);
+    // Plain names, not structured bindings: the lambdas below capture them, which clang refuses for bindings.
+    const GameAndOther clients = ConnectGameAndOther(displayName);
+    ::Display* const game = clients.game;
+    ::Display* const other = clients.other;
+    const Window window = clients.window;
     if (window == 0) {
         return 10;
     }
@@ -206,7 +210,11 @@ int MeetTheGamesWindowGoneAfterMany(const std::string& displayName, int manyWind
 // window gone, the translation names whatever the unfilled parent held. That is the gone window's error,
 // said nowhere; a translation refused on its own is another window's.
 int MeetATranslationFromAnUnfilledParent(const std::string& displayName) {
-    const auto [game, other, window] = ConnectGameAndOther(displayName);
+    // Plain names, not structured bindings: the lambdas below capture them, which clang refuses for bindings.
+    const GameAndOther clients = ConnectGameAndOther(displayName);
+    ::Display* const game = clients.game;
+    ::Display* const other = clients.other;
+    const Window window = clients.window;
     if (window == 0) {
         return 10;
     }
