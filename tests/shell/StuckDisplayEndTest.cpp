@@ -27,6 +27,9 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/VirtualXServer.h"
 
+// After the tests' own headers, whose names Xlib's macros would take.
+#include "tests/shell/GameOnXServer.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -34,8 +37,6 @@ using Clock = testenv::SteadyClock;
 
 constexpr char kNotTakenLine[] =
     "the end request was not taken within 5 s (the display or a disk does not answer): the exit save was not made";
-
-bool Running(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
 
 // Whether the process's main thread sits in poll, as it does while it waits for the server's reply.
 bool MainThreadWaitsInPoll(pid_t pid) {
@@ -48,19 +49,6 @@ bool MainThreadWaitsInPoll(pid_t pid) {
     }
 #endif
     return number == std::to_string(SYS_ppoll);
-}
-
-// Waits for `seen` while the game runs; false when it ended first or the hang guard ran out.
-template <typename Seen>
-bool WaitWhileRunning(pid_t pid, Seen seen) {
-    const auto guard = Clock::now() + std::chrono::seconds(180);
-    while (!seen()) {
-        if (!Running(pid) || Clock::now() > guard) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 // The server stops answering at the menu (the main loop has run frames) or as the game starts (before

@@ -3,15 +3,12 @@
 // sends it: the game ends with 0 and its exit save made.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/TestSwitches.h"
@@ -23,6 +20,7 @@
 // After the tests' own headers, whose names Xlib's macros would take.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include "tests/shell/GameOnXServer.h"
 
 namespace {
 
@@ -30,44 +28,6 @@ namespace fs = std::filesystem;
 using Clock = testenv::SteadyClock;
 
 constexpr int kMoves = 500;
-
-// Waits while the game runs until `seen`; false when the game ended first or the hang guard ran out.
-template <typename Seen>
-bool WaitWhileRunning(pid_t pid, Seen seen) {
-    const auto guard = Clock::now() + std::chrono::seconds(180);
-    while (!seen()) {
-        if (waitpid(pid, nullptr, WNOHANG) != 0 || Clock::now() > guard) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-// The window named "Caromble" anywhere under `parent` (a window manager puts it inside its frame).
-Window FindNamedWindow(::Display* display, Window parent) {
-    char* name = nullptr;
-    if (XFetchName(display, parent, &name) != 0 && name != nullptr) {
-        const bool named = std::strcmp(name, "Caromble") == 0;
-        XFree(name);
-        if (named) {
-            return parent;
-        }
-    }
-    Window root = 0;
-    Window up = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (XQueryTree(display, parent, &root, &up, &children, &count) == 0) {
-        return 0;
-    }
-    for (unsigned int i = 0; i < count && found == 0; ++i) {
-        found = FindNamedWindow(display, children[i]);
-    }
-    XFree(children);
-    return found;
-}
 
 bool IsShown(::Display* display, Window window) {
     XWindowAttributes attributes;
@@ -107,30 +67,19 @@ TEST(UnfocusedEndTest, ASweptUnfocusedGameEndsOnASignalWithItsExitSave) {
     }
     ASSERT_TRUE(testenv::CopyBuiltSet());
     const fs::path stats = testenv::TestFolder() / "Stats.dat";
-    const fs::path frames = testenv::TestFolder() / "frames.txt";
-    const fs::path errors = testenv::TestFolder() / "errors.txt";
     fs::remove(stats);
     testenv::VirtualXServer server;
     ASSERT_TRUE(server.Start());
     ASSERT_TRUE(server.StartWindowManager("openbox"));
-    const pid_t pid = testenv::StartChildProcess(
-        {CAROMBLE_GAME_BINARY},
-        {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "CAROMBLE_WINDOWED=1",
-         "CAROMBLE_SHORT_SPLASH=1", "CAROMBLE_PRESENT_GAPS=" + frames.string(),
-         "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"},
-        {.file = errors.string()});
-    ASSERT_GT(pid, 0);
-    ::Display* other = XOpenDisplay(server.display.c_str());
-    Window game = 0;
+    // At the menu once its main loop runs frames.
+    const GameRun run = StartGame(server);
+    ASSERT_GT(run.pid, 0);
+    const pid_t pid = run.pid;
+    ::Display* other = run.other;
+    const Window game = run.window;
     Window focused = 0;
     bool inactive = false;
-    if (other != nullptr) {
-        // The main loop runs frames once the game is at the menu: a heading, then a line for each.
-        const bool atTheMenu = WaitWhileRunning(pid, [&] {
-            const std::string log = fs::exists(frames) ? testenv::ReadFile(frames) : std::string();
-            return std::count(log.begin(), log.end(), '\n') >= 3;
-        });
-        game = atTheMenu ? FindNamedWindow(other, DefaultRootWindow(other)) : 0;
+    if (other != nullptr && game != 0) {
         // Another program's small window in the screen's far corner, away from the sweep, takes the focus.
         focused = XCreateSimpleWindow(other, DefaultRootWindow(other), 600, 440, 30, 30, 0, 0, 0);
         XSizeHints hints;
@@ -141,7 +90,7 @@ TEST(UnfocusedEndTest, ASweptUnfocusedGameEndsOnASignalWithItsExitSave) {
         XSetWMNormalHints(other, focused, &hints);
         XMapWindow(other, focused);
         XSync(other, False);
-        inactive = game != 0 && WaitWhileRunning(pid, [&] { return IsShown(other, focused); });
+        inactive = WaitWhileRunning(pid, [&] { return IsShown(other, focused); });
         if (inactive) {
             XSetInputFocus(other, focused, RevertToParent, CurrentTime);
             XSync(other, False);
@@ -165,7 +114,7 @@ TEST(UnfocusedEndTest, ASweptUnfocusedGameEndsOnASignalWithItsExitSave) {
         XCloseDisplay(other);
     }
     server.End();
-    const std::string report = testenv::ReadFile(errors);
+    const std::string report = testenv::ReadFile(run.errors);
     ASSERT_TRUE(inactive) << "the game never ran inactive under the window manager: " << report;
     EXPECT_EQ(code, 0) << report;
     EXPECT_EQ(report, "") << "nothing is said";

@@ -30,92 +30,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include "tests/shell/GameOnXServer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = testenv::SteadyClock;
-
-bool Running(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
-
-// The lines of the game's present-gap log: a heading, then one for each frame of the main loop.
-size_t FramesRun(const fs::path& log) {
-    const std::string text = fs::exists(log) ? testenv::ReadFile(log) : std::string();
-    const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
-    return lines > 0 ? lines - 1 : 0;
-}
-
-// Waits while the game runs until it has run `count` frames of its main loop; false when it ended
-// first or the hang guard ran out.
-bool WaitForFrames(pid_t pid, const fs::path& log, size_t count) {
-    const auto guard = Clock::now() + std::chrono::seconds(180);
-    while (FramesRun(log) < count) {
-        if (!Running(pid) || Clock::now() > guard) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
-// While it lives, the test's requests on windows that another client may have destroyed meanwhile are
-// refused quietly (Xlib's own handler would end the test program); the handler before comes back after.
-class QuietXErrors {
-public:
-    QuietXErrors() : previous_(XSetErrorHandler(&Ignore)) {}
-    ~QuietXErrors() { XSetErrorHandler(previous_); }
-    QuietXErrors(const QuietXErrors&) = delete;
-    QuietXErrors& operator=(const QuietXErrors&) = delete;
-
-private:
-    static int Ignore(::Display* /*display*/, XErrorEvent* /*event*/) { return 0; }
-    XErrorHandler previous_;
-};
-
-// The window's children, in stacking order; none when it cannot be asked.
-std::vector<Window> ChildrenOf(::Display* display, Window window, Window* parent = nullptr) {
-    Window root = 0;
-    Window up = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    std::vector<Window> found;
-    if (XQueryTree(display, window, &root, &up, &children, &count) == 0) {
-        return found;
-    }
-    found.assign(children, children + count);
-    if (children != nullptr) {
-        XFree(children);
-    }
-    if (parent != nullptr) {
-        *parent = up;
-    }
-    return found;
-}
-
-// The shown window of that name anywhere under `under` (a window manager puts the game's inside its
-// frame); 0 when none is.
-Window FindShownWindow(::Display* display, Window under, const char* wanted) {
-    const QuietXErrors quiet;
-    for (const Window child : ChildrenOf(display, under)) {
-        // A box names its window in UTF-8, which XFetchName does not read.
-        XTextProperty name{};
-        bool named = false;
-        if (XGetWMName(display, child, &name) != 0 && name.value != nullptr) {
-            named = std::string_view(reinterpret_cast<const char*>(name.value), name.nitems) == wanted;
-            XFree(name.value);
-        }
-        XWindowAttributes attributes;
-        if (named && XGetWindowAttributes(display, child, &attributes) != 0 && attributes.map_state == IsViewable) {
-            return child;
-        }
-        if (const Window inside = FindShownWindow(display, child, wanted); inside != 0) {
-            return inside;
-        }
-    }
-    return 0;
-}
-
-Window FindGameWindow(::Display* display) { return FindShownWindow(display, DefaultRootWindow(display), "Caromble"); }
 
 // The window's parent; 0 when it cannot be asked.
 Window ParentOf(::Display* display, Window window) {
@@ -189,42 +109,6 @@ void DragFromAGoneSource(::Display* display, Window window, Window source) {
 
 enum class Moment { AtTheMenu, InPlay };
 
-struct GameRun {
-    pid_t pid = -1;
-    fs::path frames;
-    fs::path errors;
-    ::Display* other = nullptr;  // the test's own connection
-    Window window = 0;           // the game's, once its main loop runs
-};
-
-enum class Screen { Windowed, FullScreen };
-
-// The game on the server, without leak checks (the OpenGL driver SDL loads for the window is unloaded
-// before the check, which then cannot name the library that kept its blocks), and the test's own
-// connection; the game's window is found once its main loop runs. Full screen play is shown in a window
-// unless asked for; `variables` come on top.
-GameRun StartGame(const testenv::VirtualXServer& server, Screen screen = Screen::Windowed,
-                  const std::vector<std::string>& variables = {}) {
-    GameRun run;
-    run.frames = testenv::TestFolder() / "frames.txt";
-    run.errors = testenv::TestFolder() / "errors.txt";
-    fs::remove(run.frames);
-    std::vector<std::string> environment = {"DISPLAY=" + server.display,
-                                            "SDL_VIDEODRIVER=x11",
-                                            "SDL_AUDIODRIVER=dummy",
-                                            "CAROMBLE_WINDOWED=" + std::string(screen == Screen::Windowed ? "1" : "0"),
-                                            "CAROMBLE_SHORT_SPLASH=1",
-                                            "CAROMBLE_PRESENT_GAPS=" + run.frames.string(),
-                                            "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"};
-    environment.insert(environment.end(), variables.begin(), variables.end());
-    run.pid = testenv::StartChildProcess({CAROMBLE_GAME_BINARY}, environment, {.file = run.errors.string()});
-    run.other = XOpenDisplay(server.display.c_str());
-    if (run.pid > 0 && run.other != nullptr && WaitForFrames(run.pid, run.frames, 2)) {
-        run.window = FindGameWindow(run.other);
-    }
-    return run;
-}
-
 class XProtocolErrorTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -286,15 +170,14 @@ bool WaitUntilEventsTaken(const GameRun& run) {
     const Window source = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     SendDragMessage(display, run.window, "XdndPosition", source, 0);
     const Atom status = XInternAtom(display, "XdndStatus", False);
-    const auto guard = Clock::now() + std::chrono::seconds(180);
     bool answered = false;
-    while (!answered && Running(run.pid) && Clock::now() < guard) {
+    (void)WaitWhileRunning(run.pid, [&] {
         XEvent event;
         while (!answered && XCheckTypedWindowEvent(display, source, ClientMessage, &event)) {
             answered = event.xclient.message_type == status;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        return answered;
+    });
     XDestroyWindow(display, source);
     return answered;
 }
@@ -302,17 +185,10 @@ bool WaitUntilEventsTaken(const GameRun& run) {
 // Waits while the game runs until the window manager has put its window into a frame; false when the
 // game ended first or the hang guard ran out.
 bool WaitUntilFramed(pid_t pid, ::Display* display, Window window) {
-    const auto guard = Clock::now() + std::chrono::seconds(180);
-    for (;;) {
+    return WaitWhileRunning(pid, [&] {
         const Window parent = ParentOf(display, window);
-        if (parent != 0 && parent != DefaultRootWindow(display)) {
-            return true;
-        }
-        if (!Running(pid) || Clock::now() > guard) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        return parent != 0 && parent != DefaultRootWindow(display);
+    });
 }
 
 // Whether the window manager shows the window full screen (it says so in the window's _NET_WM_STATE).
@@ -340,14 +216,7 @@ bool ShownFullScreen(::Display* display, Window window) {
 // Waits while the game runs until its window is full screen; false when the game ended first or the
 // hang guard ran out.
 bool WaitUntilFullScreen(pid_t pid, ::Display* display, Window window) {
-    const auto guard = Clock::now() + std::chrono::seconds(180);
-    while (!ShownFullScreen(display, window)) {
-        if (!Running(pid) || Clock::now() > guard) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return WaitWhileRunning(pid, [&] { return ShownFullScreen(display, window); });
 }
 
 // How another client ends the game's window.
@@ -404,7 +273,7 @@ void Destroy(const testenv::VirtualXServer& server, const GameRun& run, Destruct
 struct DestructionRow {
     const char* name;
     const char* windowManager;  // none when null
-    Screen screen;
+    PlayScreen screen;
     Destruction how;
 };
 
@@ -426,7 +295,7 @@ void ExpectEachEndsAsAClose(std::span<const DestructionRow> rows) {
         // Under the window manager, once it has framed the window and, for full screen, made it so.
         const bool ready = run.window != 0 &&
                            (row.windowManager == nullptr || WaitUntilFramed(run.pid, run.other, run.window)) &&
-                           (row.screen == Screen::Windowed || WaitUntilFullScreen(run.pid, run.other, run.window));
+                           (row.screen == PlayScreen::Windowed || WaitUntilFullScreen(run.pid, run.other, run.window));
         if (!ready) {
             kill(run.pid, SIGKILL);
             waitpid(run.pid, nullptr, 0);
@@ -470,11 +339,11 @@ TEST_F(XProtocolErrorTest, TheGamesWindowDestroyedUnderAWindowManagerEndsTheGame
         GTEST_SKIP() << "needs openbox (tools/install-deps.sh installs it)";
     }
     const DestructionRow rows[] = {
-        {"windowed", "openbox", Screen::Windowed, Destruction::Window},
-        {"full screen", "openbox", Screen::FullScreen, Destruction::Window},
-        {"the frame destroyed", "openbox", Screen::Windowed, Destruction::Frame},
-        {"full screen, the frame destroyed", "openbox", Screen::FullScreen, Destruction::Frame},
-        {"a reparenting client that ends", "openbox", Screen::Windowed, Destruction::ReparentingClient},
+        {"windowed", "openbox", PlayScreen::Windowed, Destruction::Window},
+        {"full screen", "openbox", PlayScreen::FullScreen, Destruction::Window},
+        {"the frame destroyed", "openbox", PlayScreen::Windowed, Destruction::Frame},
+        {"full screen, the frame destroyed", "openbox", PlayScreen::FullScreen, Destruction::Frame},
+        {"a reparenting client that ends", "openbox", PlayScreen::Windowed, Destruction::ReparentingClient},
     };
     ExpectEachEndsAsAClose(rows);
 }
@@ -484,8 +353,8 @@ TEST_F(XProtocolErrorTest, TheGamesWindowDestroyedUnderAWindowManagerEndsTheGame
 // two pumps.
 TEST_F(XProtocolErrorTest, TheGamesWindowDestroyedUnseenEndsTheGameAsAClose) {
     const DestructionRow rows[] = {
-        {"unmapped, then destroyed", nullptr, Screen::Windowed, Destruction::AfterUnmapping},
-        {"a burst of other windows' errors with it", nullptr, Screen::Windowed, Destruction::WithABurst},
+        {"unmapped, then destroyed", nullptr, PlayScreen::Windowed, Destruction::AfterUnmapping},
+        {"a burst of other windows' errors with it", nullptr, PlayScreen::Windowed, Destruction::WithABurst},
     };
     ExpectEachEndsAsAClose(rows);
 }
@@ -497,16 +366,13 @@ TEST_F(XProtocolErrorTest, TheBoxOfAFailedExitSaveShowsAfterTheGamesWindowWasDes
     ASSERT_TRUE(platform::AreTestSwitchesBuiltIn());  // the fixture skips without them: the save fails by one
     testenv::VirtualXServer server;
     ASSERT_TRUE(server.Start());
-    const GameRun run = StartGame(server, Screen::Windowed, {"CAROMBLE_SAVE_FAULT=Stats.dat:1:enospc"});
+    const GameRun run = StartGame(server, PlayScreen::Windowed, {"CAROMBLE_SAVE_FAULT=Stats.dat:1:enospc"});
     ASSERT_TRUE(run.pid > 0 && run.other != nullptr);
     Window box = 0;
     if (run.window != 0) {
         Destroy(server, run, Destruction::Window);
-        const auto guard = Clock::now() + std::chrono::seconds(180);
-        while ((box = FindShownWindow(run.other, DefaultRootWindow(run.other), "Error")) == 0 && Running(run.pid) &&
-               Clock::now() < guard) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        (void)WaitWhileRunning(
+            run.pid, [&] { return (box = FindShownWindow(run.other, DefaultRootWindow(run.other), "Error")) != 0; });
     }
     const bool waited = box != 0 && Running(run.pid);
     if (box != 0) {
