@@ -79,6 +79,7 @@ std::unique_ptr<GameWindow> g_window;
 GameWindow* g_goneWindow = nullptr;
 
 uint32_t g_minimiseCount = 0;
+bool g_minimisedForTests = false;
 
 std::mutex g_queueMutex;
 std::deque<Message> g_queue;
@@ -121,7 +122,8 @@ Message MakeMessage(MessageType type) {
 }
 
 bool WindowFlagMinimised() {
-    return g_window != nullptr && (SDL_GetWindowFlags(g_window->window.get()) & SDL_WINDOW_MINIMIZED) != 0;
+    return g_window != nullptr &&
+           (g_minimisedForTests || (SDL_GetWindowFlags(g_window->window.get()) & SDL_WINDOW_MINIMIZED) != 0);
 }
 
 // The control code Windows' key translation would type for this key, 0 for none.
@@ -491,6 +493,8 @@ void MinimiseWindow() {
 }
 
 uint32_t GetMinimiseCountForTests() { return g_minimiseCount; }
+
+void SetWindowMinimisedForTests(bool minimised) { g_minimisedForTests = minimised; }
 
 void SetWindowTitle(const char* title) {
     if (g_window != nullptr) {

@@ -81,6 +81,8 @@ bool IsWindowFullScreen();
 void MinimiseWindow();
 // Tests: how often the window was sent to the task bar (SDL's dummy driver cannot show it).
 uint32_t GetMinimiseCountForTests();
+// Tests: while set, the game's window reads as minimised, as SDL's dummy driver never has it.
+void SetWindowMinimisedForTests(bool minimised);
 void SetWindowTitle(const char* title);
 void SetClientSize(int width, int height);
 void ShowSystemCursor(bool show);

@@ -514,6 +514,7 @@ constexpr int kBacklog = 5000;  // pointer moves: a sweep over the window queues
 // Whatever the window's state, one call of the pump takes a whole backlog and what waits behind it (an
 // activation: the game runs again at once). An inactive or minimised window's pump sleeps once, before
 // its first look at the queue (a millisecond while running in the background); an active one's never.
+// The window is there and stays minimised while the pump looks at it again and again.
 TEST(InactivePumpTest, EachCallSleepsAtMostOnceAndTakesTheWholeBacklog) {
     const struct {
         const char* what;
@@ -530,11 +531,16 @@ TEST(InactivePumpTest, EachCallSleepsAtMostOnceAndTakesTheWholeBacklog) {
         {"inactive, running in the background", false, false, true, false, 1, 1},
         {"active", true, false, false, false, 0, 0},
     };
+    ASSERT_TRUE(platform::CreateGameWindow("Caromble"));
+    for (platform::Message shown; platform::PeekMessage(shown);) {
+    }
     platform::SetSleepHookForTests(&CountSleep);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         PlainApplication app;
         app.SetRunInBackground(row.background);
+        // SDL's dummy driver never minimises a window.
+        platform::SetWindowMinimisedForTests(row.minimised);
         SetGameWindowState(row.active, row.minimised);
         for (int x = 0; x < kBacklog; ++x) {
             platform::PostMessage(MoveTo(x));
@@ -558,6 +564,8 @@ TEST(InactivePumpTest, EachCallSleepsAtMostOnceAndTakesTheWholeBacklog) {
         }
     }
     platform::SetSleepHookForTests(nullptr);
+    platform::SetWindowMinimisedForTests(false);
+    platform::DestroyGameWindow();
     SetGameWindowState(true, false);
 }
 
