@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +35,7 @@
 #include "platform/TestSwitches.h"
 #include "platform/Window.h"
 #include "tests/support/BuiltSet.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -457,18 +459,29 @@ std::unique_ptr<CApplication> CreateAClosedGame() {
 
 // The window's Close, as its close button sends it, from the entry's main loop: the end it begins is
 // watched (on a short limit here) as a request's is. Held before its exit save, the game ends on the
-// limit with 1 and a line that fits a close; a close that goes its own way ends with 0, unwatched.
+// limit with 1 and a line that fits a close; a close that goes its own way ends with 0, unwatched. Its
+// end (the exit handlers, a sanitizer's checks) may wait for a processor on a busy machine, and a
+// sleeping thread's waits count: its limit is one such a machine keeps.
 TEST(EntryTest, TheEndOfAClosedWindowIsWatched) {
     const struct {
         bool held;
+        std::chrono::milliseconds limit;
         int code;
         const char* line;
     } cases[] = {
-        {true, 1,
+        {true, std::chrono::milliseconds(300), 1,
          "the game did not close within 0\\.3 s \\(the display or a disk does not answer\\): the exit save was not "
          "made"},
-        {false, 0, "^$"},
+        {false, std::chrono::milliseconds(2000), 0, "^$"},
     };
+    // ThreadSanitizer sleeps a second at the exit for the other threads to finish, which the watch would
+    // count: the children go without it.
+    const char* const sanitizerOptions = std::getenv("TSAN_OPTIONS");
+    const testenv::ScopedVariable noSleepAtTheExit(
+        "TSAN_OPTIONS",
+        (sanitizerOptions != nullptr && *sanitizerOptions != '\0' ? std::string(sanitizerOptions) + ":" : std::string())
+            .append("atexit_sleep_ms=0")
+            .c_str());
     for (const auto& each : cases) {
         SCOPED_TRACE(each.held ? "held" : "its own way");
         EXPECT_EXIT(
@@ -476,7 +489,7 @@ TEST(EntryTest, TheEndOfAClosedWindowIsWatched) {
                 alarm(10);  // the hang guard
                 g_heldInItsEnd = each.held;
                 platform::CatchTerminationSignals();
-                platform::WatchEndRequests(std::chrono::milliseconds(300));  // the entry's own start is then none
+                platform::WatchEndRequests(each.limit);  // the entry's own start is then none
                 ShellHooks hooks = GetShellHooks();
                 hooks.createGame = &CreateAClosedGame;
                 SetShellHooks(hooks);
