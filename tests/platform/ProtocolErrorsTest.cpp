@@ -248,6 +248,51 @@ int MeetATranslationFromAnUnfilledParent(const std::string& displayName) {
     return 0;
 }
 
+// The same translation after `requestsBetween` other requests since the question for the gone window's
+// parent, and after another window's error when asked: SDL's own asks follow the question closely, and
+// another window's error means the translation is not theirs. Each refused window is said, but for the
+// gone window's; the child then names the windows it used.
+int MeetATranslationLongAfterTheQuestion(const std::string& displayName, int requestsBetween,
+                                         bool anotherWindowsErrorBetween) {
+    // Plain names, not structured bindings: the lambdas below capture them, which clang refuses for bindings.
+    const GameAndOther clients = ConnectGameAndOther(displayName);
+    ::Display* const game = clients.game;
+    ::Display* const other = clients.other;
+    const Window window = clients.window;
+    if (window == 0) {
+        return 10;
+    }
+    const Window root = DefaultRootWindow(game);
+    Provoke(other, [&] { XDestroyWindow(other, window); });
+    const Window unfilled = window + 0x1000;
+    const Window nobodys = window + 0x2000;
+    Provoke(game, [&] {
+        Window up = 0;
+        Window child = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(game, window, &child, &up, &children, &count) != 0) {
+            XFree(children);
+        }
+        for (int request = 0; request < requestsBetween; ++request) {
+            XNoOp(game);
+        }
+        if (anotherWindowsErrorBetween) {
+            XMapWindow(game, nobodys);
+        }
+        int x = 0;
+        int y = 0;
+        XTranslateCoordinates(game, unfilled, root, 0, 0, &x, &y, &child);
+    });
+    if (!platform::TakeProtocolErrors(window)) {
+        return 12;  // the game's window destroyed: a close
+    }
+    XCloseDisplay(other);
+    XCloseDisplay(game);
+    std::fprintf(stderr, "unfilled 0x%lx nobodys 0x%lx\n", unfilled, nobodys);
+    return 0;
+}
+
 // Any other error: the process ends as on a lost display, with a line naming it.
 int MeetAnotherError(const std::string& displayName, int manyWindowsFirst) {
     platform::NoteProtocolErrors();
@@ -346,6 +391,55 @@ TEST(ProtocolErrorsTest, ATranslationFromTheGoneWindowsUnfilledParentIsSaidNowhe
                   "resource 0x%lx): the game goes on.\n",
                   unfilled + 1);
     EXPECT_EQ(end.errors.substr(0, named), line);
+}
+
+// The translation is the gone window's only while it follows the question for its parent closely (eight
+// requests at most, as SDL's own asks do) and no other window's error came between; otherwise it is said
+// as its own window's.
+TEST(ProtocolErrorsTest, ATranslationIsTheGoneWindowsOnlyCloseAfterTheQuestionForItsParent) {
+    const struct {
+        const char* what;
+        int requestsBetween;
+        bool anotherWindowsErrorBetween;
+        bool theGoneWindows;
+    } cases[] = {
+        {"the eighth request after the question", 7, false, true},
+        {"the ninth request after the question", 8, false, false},
+        {"another window's error between", 0, true, false},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        const std::optional<ChildEnd> forked = RunForkedOnAServer([&](const std::string& display) {
+            return MeetATranslationLongAfterTheQuestion(display, each.requestsBetween, each.anotherWindowsErrorBetween);
+        });
+        if (!forked) {
+            GTEST_SKIP() << "needs Xvfb";
+        }
+        const ChildEnd& end = *forked;
+        ASSERT_EQ(end.code, 0) << end.errors;
+        const size_t named = end.errors.rfind("unfilled 0x");
+        ASSERT_NE(named, std::string::npos) << end.errors;
+        const unsigned long unfilled = std::stoul(end.errors.substr(named + 9), nullptr, 16);
+        const unsigned long nobodys =
+            std::stoul(end.errors.substr(end.errors.find("nobodys 0x", named) + 8), nullptr, 16);
+        std::string lines;
+        char line[160];
+        if (each.anotherWindowsErrorBetween) {
+            std::snprintf(line, sizeof line,
+                          "The X server refused a request on a window that is not the game's (BadWindow, request "
+                          "8.0, resource 0x%lx): the game goes on.\n",
+                          nobodys);
+            lines += line;
+        }
+        if (!each.theGoneWindows) {
+            std::snprintf(line, sizeof line,
+                          "The X server refused a request on a window that is not the game's (BadWindow, request "
+                          "40.0, resource 0x%lx): the game goes on.\n",
+                          unfilled);
+            lines += line;
+        }
+        EXPECT_EQ(end.errors.substr(0, named), lines);
+    }
 }
 
 TEST(ProtocolErrorsTest, AnyOtherErrorEndsTheProcessWithOneAndItsName) {
