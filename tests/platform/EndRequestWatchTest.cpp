@@ -356,6 +356,43 @@ TEST_F(EndRequestWatchTest, ABoxRaisedDuringACloseStaysUntilItIsAnswered) {
         ::testing::ExitedWithCode(0), ::testing::Not(::testing::HasSubstr("does not answer")));
 }
 
+// The same box, held (its display does not answer), when a request comes: nobody may be there to answer
+// it, so from the request on its time counts, and the program ends on the limit with the watch's line.
+// Were it still not counted, the process would outlive many limits.
+TEST_F(EndRequestWatchTest, ABoxOfACloseCountsFromARequestOn) {
+    EXPECT_EXIT(
+        {
+            StartTheGuardedWatch();
+            const long asleep = SleepsOfTheWatchWaitingForARequest();
+            platform::SetMessageBoxHook([&](const char*, const char*, int) {
+                int outlived[2];
+                if (pipe(outlived) != 0) {
+                    std::_Exit(4);
+                }
+                std::thread([asleep, outlived] {
+                    WaitFor([&] { return SleepsOfTheWatch() > asleep; });  // the close woke the watch
+                    WaitForAWholeLook();
+                    kill(getpid(), SIGTERM);
+                    WaitForLooks(kLooksOfManyLimits);
+                    (void)!write(outlived[1], "x", 1);
+                }).detach();
+                // The main thread asleep in the wait for the box's process, which never ends.
+                char woken = 0;
+                while (read(outlived[0], &woken, 1) < 0 && errno == EINTR) {
+                }
+                std::_Exit(5);  // the box outlived many limits after the request
+                return platform::ResultOk;
+            });
+            platform::NoteEndBegun();  // as the window's close does
+            platform::NoteExitSaveFailed();
+            platform::ShowMessageBox("Error", "The statistics could not be saved.");
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(1),
+        ::testing::ContainsRegex("the end request was not taken within 0\\.3 s \\(the display or a disk does not "
+                                 "answer\\): the exit save failed"));
+}
+
 // Whether a temporary of the file beside it holds `size` bytes: the save has written them all.
 bool ATemporaryHolds(const std::filesystem::path& file, std::uintmax_t size) {
     const std::string prefix = file.filename().string() + ".tmp";
