@@ -28,6 +28,8 @@ std::mutex g_diskSpaceMutex;
 int64_t g_diskSpace = -1;  // bytes tests allow before writes fail; negative: no limit
 bool g_diskFullAtClose = false;
 int g_diskError = ENOSPC;  // the errno of the writes that do not fit
+int64_t g_badSpot = -1;    // the offset whose reads tests fail; negative: none
+int g_badSpotError = EIO;
 
 namespace fs = std::filesystem;
 
@@ -246,7 +248,20 @@ size_t File::Read(void* data, size_t n) {
         return 0;
     }
     std::clearerr(file);
-    return std::fread(data, 1, n, file);
+    int error = 0;
+    {
+        std::lock_guard<std::mutex> lock(g_diskSpaceMutex);
+        const int64_t at = g_badSpot >= 0 ? static_cast<int64_t>(ftello(file)) : -1;
+        if (at >= 0 && at <= g_badSpot && g_badSpot - at < static_cast<int64_t>(n)) {
+            n = static_cast<size_t>(g_badSpot - at);
+            error = g_badSpotError;
+        }
+    }
+    const size_t got = n > 0 ? std::fread(data, 1, n, file) : 0;
+    if (error != 0) {
+        errno = error;
+    }
+    return got;
 }
 
 size_t File::Write(const void* data, size_t n) {
@@ -749,6 +764,12 @@ std::string CreateUniqueTempFile(const std::string& folder, const std::string& p
         }
     }
     return {};
+}
+
+void SetBadSpotForTests(int64_t offset, int error) {
+    std::lock_guard<std::mutex> lock(g_diskSpaceMutex);
+    g_badSpot = offset;
+    g_badSpotError = error;
 }
 
 void SetDiskSpaceForTests(int64_t bytes, bool failAtClose, int error) {
