@@ -302,7 +302,7 @@ InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CW
     bool anyFailure = false;
     bool onlyNamesTooLong = true;  // every folder tried had no room for the copy's name
     bool roomMayHelp = false;      // some step failed for want of room
-    for (int i = 0; i < kCopyFolderCount && !copied && !unreadable; ++i) {
+    for (int i = 0; i < kCopyFolderCount; ++i) {
         platform::PrivateFolderFailure made;
         const std::string base = CopyFolder(i, &made);
         std::string failure;
