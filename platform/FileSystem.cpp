@@ -2,6 +2,7 @@
 #include "platform/FileSystem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,7 +28,9 @@ namespace {
 std::mutex g_diskSpaceMutex;
 int64_t g_diskSpace = -1;  // bytes tests allow before writes fail; negative: no limit
 bool g_diskFullAtClose = false;
-int g_diskError = ENOSPC;  // the errno of the writes that do not fit
+int g_diskError = ENOSPC;            // the errno of the writes that do not fit
+std::atomic<int64_t> g_badSpot{-1};  // the offset whose reads tests fail; negative: none
+std::atomic<int> g_badSpotError{EIO};
 
 namespace fs = std::filesystem;
 
@@ -246,7 +249,18 @@ size_t File::Read(void* data, size_t n) {
         return 0;
     }
     std::clearerr(file);
-    return std::fread(data, 1, n, file);
+    int error = 0;
+    const int64_t spot = g_badSpot.load();
+    const int64_t at = spot >= 0 ? static_cast<int64_t>(ftello(file)) : -1;
+    if (at >= 0 && at <= spot && spot - at < static_cast<int64_t>(n)) {
+        n = static_cast<size_t>(spot - at);
+        error = g_badSpotError.load();
+    }
+    const size_t got = n > 0 ? std::fread(data, 1, n, file) : 0;
+    if (error != 0) {
+        errno = error;
+    }
+    return got;
 }
 
 size_t File::Write(const void* data, size_t n) {
@@ -749,6 +763,11 @@ std::string CreateUniqueTempFile(const std::string& folder, const std::string& p
         }
     }
     return {};
+}
+
+void SetBadSpotForTests(int64_t offset, int error) {
+    g_badSpotError.store(error);
+    g_badSpot.store(offset);
 }
 
 void SetDiskSpaceForTests(int64_t bytes, bool failAtClose, int error) {

@@ -68,6 +68,10 @@ private:
 // With failAtClose the writes still look whole and the loss shows only when the file is closed, as
 // with a buffered write to a full disk. A negative count takes the limit away.
 void SetDiskSpaceForTests(int64_t bytes, bool failAtClose, int error = ENOSPC);
+// Tests give the disk a bad spot: a read through any File that reaches the byte at that offset of its
+// file gets the bytes before it and fails with the errno given (EIO, as a failing disk or disc does).
+// A negative offset takes the bad spot away.
+void SetBadSpotForTests(int64_t offset, int error = EIO);
 // Takes n bytes of the space tests allowed: false without a limit (all n may be written); true when
 // only *allowed of them fit, *failAtClose then saying whether the loss shows only at the close and
 // *error the errno of the cut write.

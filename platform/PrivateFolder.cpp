@@ -1,9 +1,11 @@
 // Private folders over mkdtemp, which creates the folder 0700 under a name no one can take first.
 #include "platform/PrivateFolder.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -19,8 +21,10 @@ namespace {
 
 constexpr const char* kRunPrefix = "run-";
 
-std::mutex g_noExecMutex;
+std::mutex g_seamMutex;
 std::set<std::string> g_noExecForTests;
+std::map<std::string, int> g_folderRefusalsForTests;
+std::atomic<int> g_executableModeRefusal{0};
 
 std::string WithoutSlash(std::string path) {
     while (path.size() > 1 && path.back() == '/') {
@@ -54,6 +58,10 @@ std::string CreatePrivateFolder(const std::string& parent) {
         pattern += '/';
     }
     pattern += kRunPrefix + std::to_string(getpid()) + "-XXXXXX";
+    if (const int refusal = GetFolderRefusalForTests(parent); refusal != 0) {
+        errno = refusal;
+        return std::string();
+    }
     if (mkdtemp(pattern.data()) == nullptr) {
         return std::string();
     }
@@ -67,8 +75,19 @@ bool MakeOwnerExecutable(const std::string& path) {
         return false;
     }
     struct stat info {};
-    const bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && fchmod(fd, 0700) == 0;
+    bool ok = fstat(fd, &info) == 0;
+    if (ok && !S_ISREG(info.st_mode)) {
+        errno = EINVAL;
+        ok = false;
+    }
+    if (ok) {
+        const int refusal = g_executableModeRefusal.load();
+        errno = refusal;
+        ok = refusal == 0 && fchmod(fd, 0700) == 0;
+    }
+    const int error = errno;
     close(fd);
+    errno = ok ? 0 : error;
     return ok;
 }
 
@@ -106,7 +125,7 @@ int RemoveAbandonedPrivateFolders(const std::string& parent) {
 
 bool CanRunProgramsFrom(const std::string& folder) {
     {
-        std::lock_guard<std::mutex> lock(g_noExecMutex);
+        std::lock_guard<std::mutex> lock(g_seamMutex);
         if (g_noExecForTests.count(WithoutSlash(folder)) != 0) {
             return false;
         }
@@ -116,12 +135,29 @@ bool CanRunProgramsFrom(const std::string& folder) {
 }
 
 void SetFolderNoExecForTests(const std::string& folder, bool noExec) {
-    std::lock_guard<std::mutex> lock(g_noExecMutex);
+    std::lock_guard<std::mutex> lock(g_seamMutex);
     if (noExec) {
         g_noExecForTests.insert(WithoutSlash(folder));
     } else {
         g_noExecForTests.erase(WithoutSlash(folder));
     }
 }
+
+void SetFolderRefusalForTests(const std::string& parent, int error) {
+    std::lock_guard<std::mutex> lock(g_seamMutex);
+    if (error != 0) {
+        g_folderRefusalsForTests[WithoutSlash(parent)] = error;
+    } else {
+        g_folderRefusalsForTests.erase(WithoutSlash(parent));
+    }
+}
+
+int GetFolderRefusalForTests(const std::string& parent) {
+    std::lock_guard<std::mutex> lock(g_seamMutex);
+    const auto found = g_folderRefusalsForTests.find(WithoutSlash(parent));
+    return found != g_folderRefusalsForTests.end() ? found->second : 0;
+}
+
+void SetExecutableModeRefusalForTests(int error) { g_executableModeRefusal.store(error); }
 
 }  // namespace platform

@@ -7,8 +7,16 @@
 namespace platform {
 
 // Makes a new folder with a unique name inside the parent (which must exist), open to its owner
-// alone (0700). Its name carries the process id. Returns its path ending with "/", or an empty text.
+// alone (0700). Its name carries the process id. Returns its path ending with "/", or an empty text
+// (errno then says why).
 std::string CreatePrivateFolder(const std::string& parent);
+
+// Tests make every new folder inside the parent meet a file system that refuses it with the errno
+// given (EACCES for a folder the user may not write, EROFS for a read-only one); a name already
+// there still reads as taken (EEXIST), as on such a disk. 0 takes the refusal away.
+void SetFolderRefusalForTests(const std::string& parent, int error);
+// The errno tests gave new folders inside the parent; 0 when none.
+int GetFolderRefusalForTests(const std::string& parent);
 
 // Removes, with what they hold, the folders CreatePrivateFolder made in the parent for processes
 // that no longer run: what a run that was killed or lost its display could not clean up. Only
@@ -21,8 +29,11 @@ bool CanRunProgramsFrom(const std::string& folder);
 void SetFolderNoExecForTests(const std::string& folder, bool noExec);
 
 // Gives the file mode 0700: its owner may read, write and run it, nobody else anything. Refused
-// for anything but a regular file (a link is never followed).
+// for anything but a regular file (a link is never followed); errno then says why.
 [[nodiscard]] bool MakeOwnerExecutable(const std::string& path);
+// Tests make every later mode change of MakeOwnerExecutable fail with the errno given, as on a file
+// system that keeps no modes (ENOSYS on FAT through FUSE); 0 takes the refusal away.
+void SetExecutableModeRefusalForTests(int error);
 
 // Removes a folder that holds nothing; false when it is not empty, not a folder or cannot go.
 bool RemoveEmptyFolder(const std::string& path);

@@ -5,17 +5,24 @@
 
 namespace platform {
 
+// Why no private folder could be had: the folder it was to be made in, and the errno.
+struct PrivateFolderFailure {
+    std::string parent;
+    int error = 0;
+};
+
 // $TMPDIR (else /tmp) plus "caromble-<uid>", created with mode 0700 and used only while it is a
 // real folder (not a link) owned by this user and closed to everyone else. When that name is
 // taken by someone else, a fresh private folder is made instead. Ends with "/"; empty when no
-// private folder can be had.
-std::string GetPrivateTempFolder();
+// private folder can be had (*failure, when given, then says where and why).
+std::string GetPrivateTempFolder(PrivateFolderFailure* failure = nullptr);
 
 // The second place for files that are run: a folder of our own inside the per-user runtime folder
 // ($XDG_RUNTIME_DIR, an absolute path to a folder this user owns), "caromble-<uid>" made and checked
 // as the temporary one is. The runtime folder itself is left as it is, whatever its mode. Ends with
 // "/"; empty when the variable names no folder of this user's or no private folder can be had.
-// Without create only a folder of ours already there is given: nothing is made.
-std::string GetPrivateRuntimeFolder(bool create = true);
+// Without create only a folder of ours already there is given: nothing is made. *failure is set only
+// when a folder of ours was to be made and could not be (no runtime folder of this user's is none).
+std::string GetPrivateRuntimeFolder(bool create = true, PrivateFolderFailure* failure = nullptr);
 
 }  // namespace platform

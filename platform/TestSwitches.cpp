@@ -96,6 +96,16 @@ std::string GetCopyPauseFileForTests() {
     return text != nullptr ? std::string(text) : std::string();
 }
 
+int64_t GetBadSpotForTests() {
+    const char* text = Variable("CAROMBLE_BAD_SPOT");
+    if (text == nullptr || *text == '\0') {
+        return -1;
+    }
+    char* end = nullptr;
+    const long long offset = std::strtoll(text, &end, 10);
+    return (*end == '\0' && offset >= 0) ? static_cast<int64_t>(offset) : -1;
+}
+
 std::string GetPresentGapLogPathForTests() {
     const char* text = Variable("CAROMBLE_PRESENT_GAPS");
     return text != nullptr ? std::string(text) : std::string();

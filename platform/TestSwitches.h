@@ -44,6 +44,9 @@ std::string GetHttpCaFileForTests();
 // it has copied to the file, one a line, and holds after the first until a termination request.
 // Empty when unset.
 std::string GetCopyPauseFileForTests();
+// CAROMBLE_BAD_SPOT=<offset>: the wrapper's reads of its package that reach the byte at that offset
+// fail with EIO, as on a failing disk or disc. -1 when unset or not a number.
+int64_t GetBadSpotForTests();
 // CAROMBLE_NOTE_FIRST_PRESENT=1: the window's first present writes "first present <ms>" (wall clock,
 // milliseconds since the epoch) on the error stream, for the idle script's start-up time.
 bool IsFirstPresentNotedForTests();

@@ -45,15 +45,27 @@ constexpr uint32_t kWaitPollMilliseconds = 100;
 // How long an installer asked to end may take to end (to roll back what it did) before its file goes.
 constexpr uint32_t kStopWaitMilliseconds = 10000;
 
+// Room helps only where a step failed for want of it: a full disk or a used-up quota.
 constexpr const char* kCopyAdvice =
     "Please make room or set TMPDIR to a folder that can run programs, then start this file again.";
-// Room does not help a disk that refuses the copy for a reason of its own (a permission, a failing disk).
+// Room does not help a folder that refuses the copy for a reason of its own (a permission, a read-only
+// or failing disk) or cannot run it (noexec, a file system that keeps no modes).
 constexpr const char* kCopyRefusedAdvice =
     "Please set TMPDIR to another folder that can run programs, then start this file again.";
 // Room does not help a name that the folder's path or file system leaves no room for.
 constexpr const char* kCopyNameAdvice =
     "Please set TMPDIR to a folder with a shorter path, on a file system that takes names of 255 bytes, "
     "then start this file again.";
+// A package that cannot be read is on a disk at fault: no other folder for the copy helps.
+constexpr const char* kUnreadableAdvice =
+    "Please download this file again, onto another disk, then start it from there.";
+
+// The system's own reason for the errno, in brackets after the step it failed.
+std::string SystemReason(int error) {
+    return " (" + (error != 0 ? std::generic_category().message(error) : std::string("no reason given")) + ")";
+}
+
+bool IsOutOfRoom(int error) { return error == ENOSPC || error == EDQUOT; }
 
 // The private folder and the copy inside it, removed when the run is over whatever happened: at the
 // end of its scope, or from the exit handler when the process exits on the way (a lost display
@@ -186,28 +198,34 @@ int ReportCopyProgress(float remaining) {
 
 // The folders a copy may go to, in order: the private temporary folder, then the wrapper's folder
 // in the runtime folder, which is asked for (and made) only when the first could not take the copy.
-std::string CopyFolder(int index) {
-    return index == 0 ? platform::GetPrivateTempFolder() : platform::GetPrivateRuntimeFolder();
+// Empty when none could be had (*failure then says where and why, when it was to be made).
+std::string CopyFolder(int index, platform::PrivateFolderFailure* failure) {
+    return index == 0 ? platform::GetPrivateTempFolder(failure) : platform::GetPrivateRuntimeFolder(true, failure);
 }
 constexpr int kCopyFolderCount = 2;
 
 enum class CopyResult {
     Copied,
-    Failed,       // room may help (a full disk or quota, a failure of no reason, a folder not made), or noexec
-    Refused,      // the file system refused the copy for a reason room does not mend
+    NoRoom,       // a step failed for want of room (a full disk or quota)
+    Refused,      // the folder refused a step, or cannot run programs, for a reason room does not mend
     NameTooLong,  // the folder's path or its file system has no room for the copy's name
+    Unreadable,   // the package itself could not be read: the copy's folder is not to blame
 };
 
-// Copies the entry into a fresh private folder of the base folder; *why says what failed.
+CopyResult ResultOf(int error) { return IsOutOfRoom(error) ? CopyResult::NoRoom : CopyResult::Refused; }
+
+// Copies the entry into a fresh private folder of the base folder; *why names the step that failed
+// and the system's reason.
 CopyResult CopyInto(const std::string& base, CZipLiteArchive& archive, const char* entryName, InstallerCopy& copy,
                     std::string* why) {
     if (!platform::CanRunProgramsFrom(base)) {
         *why = "programs cannot be started from " + base + " (it is mounted noexec)";
-        return CopyResult::Failed;
+        return CopyResult::Refused;
     }
     if (!copy.MakeFolderIn(base)) {
-        *why = "no folder could be made in " + base;
-        return CopyResult::Failed;
+        const int error = errno;
+        *why = "no folder could be made in " + base + SystemReason(error);
+        return ResultOf(error);
     }
     CRuntimeRandom random(GetTickCount32());
     const CString name = MakeInstallerCopyName(entryName, random.Next() % kCopyNumberModulus);
@@ -216,24 +234,26 @@ CopyResult CopyInto(const std::string& base, CZipLiteArchive& archive, const cha
     if (!archive.CopyEntryToFile(entryName, path.c_str(), ReportCopyProgress)) {
         const int error = errno;
         copy.Remove();
+        if (archive.GetReadError() != 0) {
+            return CopyResult::Unreadable;
+        }
         // Some file systems take names shorter than 255 bytes, and a deep folder may pass the longest path.
         if (error == ENAMETOOLONG) {
             *why = "the name of the installer's copy (" + std::to_string(name.GetLength()) +
                    " bytes, a few more while it is written) is too long for " + base;
             return CopyResult::NameTooLong;
         }
-        if (error == 0 || error == ENOSPC || error == EDQUOT) {
-            *why = "the installer could not be written whole to " + base + " (the disk may be full)";
-            return CopyResult::Failed;
-        }
-        *why = "the installer could not be written to " + base + " (" + std::generic_category().message(error) + ")";
-        return CopyResult::Refused;
+        *why = (IsOutOfRoom(error) ? "the installer could not be written whole to "
+                                   : "the installer could not be written to ") +
+               base + SystemReason(error);
+        return ResultOf(error);
     }
     copy.AdoptFile(path);
     if (!platform::MakeOwnerExecutable(path)) {
-        *why = "the copy in " + base + " could not be made runnable";
+        const int error = errno;
+        *why = "the copy in " + base + " could not be made runnable" + SystemReason(error);
         copy.Remove();
-        return CopyResult::Failed;
+        return ResultOf(error);
     }
     return CopyResult::Copied;
 }
@@ -278,22 +298,35 @@ InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CW
     std::string why;
     std::vector<std::string> folders;
     bool copied = false;
+    bool unreadable = false;
+    bool anyFailure = false;
     bool onlyNamesTooLong = true;  // every folder tried had no room for the copy's name
-    bool roomMayHelp = false;      // some folder tried may take the copy once it has room
+    bool roomMayHelp = false;      // some step failed for want of room
     for (int i = 0; i < kCopyFolderCount; ++i) {
-        const std::string base = CopyFolder(i);
-        if (base.empty() || std::find(folders.begin(), folders.end(), base) != folders.end()) {
-            continue;
-        }
-        folders.push_back(base);
+        platform::PrivateFolderFailure made;
+        const std::string base = CopyFolder(i, &made);
         std::string failure;
-        const CopyResult result = CopyInto(base, archive, entryName, copy, &failure);
+        CopyResult result = CopyResult::Refused;
+        if (base.empty()) {
+            if (made.error == 0) {
+                continue;  // no such place on this machine (no runtime folder): nothing failed
+            }
+            failure = "no private folder could be made in " + made.parent + SystemReason(made.error);
+            result = ResultOf(made.error);
+        } else if (std::find(folders.begin(), folders.end(), base) != folders.end()) {
+            continue;
+        } else {
+            folders.push_back(base);
+            result = CopyInto(base, archive, entryName, copy, &failure);
+        }
         copied = result == CopyResult::Copied;
-        onlyNamesTooLong = onlyNamesTooLong && result == CopyResult::NameTooLong;
-        roomMayHelp = roomMayHelp || result == CopyResult::Failed;
-        if (copied || platform::IsTerminationRequested() || archive.IsDamaged()) {
+        unreadable = result == CopyResult::Unreadable;
+        if (copied || unreadable || platform::IsTerminationRequested() || archive.IsDamaged()) {
             break;
         }
+        anyFailure = true;
+        onlyNamesTooLong = onlyNamesTooLong && result == CopyResult::NameTooLong;
+        roomMayHelp = roomMayHelp || result == CopyResult::NoRoom;
         why += (why.empty() ? "" : ", and ") + failure;
     }
     if (platform::IsTerminationRequested()) {
@@ -302,15 +335,21 @@ InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CW
     if (archive.IsDamaged()) {
         return InstallerResult::CopyFailed;  // no reason: the download is to blame, not this machine
     }
+    if (unreadable) {
+        if (reason != nullptr) {
+            *reason = DescribeUnreadablePackage(archive).c_str();
+        }
+        return InstallerResult::CopyFailed;
+    }
     if (!copied) {
-        if (folders.empty()) {
+        if (!anyFailure) {
             why = "no private temporary folder could be made";
         }
         if (reason != nullptr) {
             why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
-            const char* advice = folders.empty() || roomMayHelp ? kCopyAdvice
-                                 : onlyNamesTooLong             ? kCopyNameAdvice
-                                                                : kCopyRefusedAdvice;
+            const char* advice = roomMayHelp                      ? kCopyAdvice
+                                 : anyFailure && onlyNamesTooLong ? kCopyNameAdvice
+                                                                  : kCopyRefusedAdvice;
             *reason = (why + ".\n\n" + advice).c_str();
         }
         return InstallerResult::CopyFailed;
@@ -328,6 +367,14 @@ InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CW
         *reason = launchFailure.c_str();
     }
     return result;
+}
+
+std::string DescribeUnreadablePackage(const CZipLiteArchive& archive) {
+    if (archive.GetReadError() == 0) {
+        return {};
+    }
+    return "This file, " + archive.GetPath() + ", could not be read" + SystemReason(archive.GetReadError()) +
+           ": the disk or disc it is on may be failing.\n\n" + kUnreadableAdvice;
 }
 
 void RemoveAbandonedInstallerCopies() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/core/String.h"
 
@@ -35,14 +36,20 @@ enum class InstallerResult {
 // Copies the entry out (reporting progress to the splash), waits out the splash, starts the copy
 // and waits for it to end. The copy goes to the private temporary folder, else to the wrapper's
 // folder in the per-user runtime folder when the first cannot take it or cannot run programs;
-// *reason then says what failed where and what to do (empty for a damaged entry), as it does for a
-// command line too long to pass on. A termination request stops the copy, or is passed on to the
+// *reason then says which step failed where, the system's reason and what to do (empty for a
+// damaged entry), as it does for a package whose own file cannot be read and for a command line too
+// long to pass on. A termination request stops the copy, or is passed on to the
 // installer (unless the terminal sent it to the process group they share, so that the installer has
 // it once), which then has up to 10 seconds to end. The copy and its folder are gone when this
 // returns, on every path, and also when the process exits on the way (a lost display ends it with
 // exit).
 InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CWrapperSettings& settings,
                              CString* reason);
+
+// What to tell the player when a read of the package's own file failed (a failing disk or disc):
+// the file, the system's reason and what to do, which is no other folder for the copy; empty when
+// no read of it has failed.
+std::string DescribeUnreadablePackage(const CZipLiteArchive& archive);
 
 // Removes the private run folders that earlier runs of this user could not clean up (their process
 // is gone), in the wrapper's own folders only.

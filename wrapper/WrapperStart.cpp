@@ -12,9 +12,11 @@
 #include "engine/core/FileBuf.h"
 #include "engine/core/FileStream.h"
 #include "engine/core/SystemHelpers.h"
+#include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
 #include "platform/TerminationSignals.h"
+#include "platform/TestSwitches.h"
 #include "platform/Window.h"
 #include "wrapper/InstallerRun.h"
 #include "wrapper/PartnerValues.h"
@@ -29,6 +31,8 @@ namespace {
 constexpr const char* kSettingsEntry = "settings.txt";
 // An entry that does not match the archive's checks: the download is damaged and nothing of it is used.
 constexpr const char* kDamagedMessage = "Found a damaged file in wrapper.";
+// The disk the file is on refused a read while its bytes were checked: nothing says they are damaged.
+constexpr const char* kUnreadableMessage = "Couldn't read this file.";
 
 // Reads "settings.txt" into the record; false when the archive has no such entry.
 bool ReadSettingsEntry(CZipLiteArchive& archive, CWrapperSettings& settings) {
@@ -318,6 +322,10 @@ int WrapperWinMain(const char* commandLine) {
     if (!ParseWrapperCommandLine(commandLine)) {
         return 0;
     }
+    // Test builds: a bad spot in the package's file, as on a failing disk or disc.
+    if (const int64_t spot = platform::GetBadSpotForTests(); spot >= 0) {
+        platform::SetBadSpotForTests(spot);
+    }
     CZipLiteArchive archive;
     const bool opened = OpenOwnArchive(archive);
     // The program's own bytes are checked before it does anything: a damaged one may do anything.
@@ -332,6 +340,10 @@ int WrapperWinMain(const char* commandLine) {
     CZipLiteEntryList entries;
     CString reason;
     const char* error = programWhole ? RunFromArchive(archive, entries, settings, &reason) : kDamagedMessage;
+    if (error == kDamagedMessage && archive.GetReadError() != 0) {
+        error = kUnreadableMessage;
+        reason = DescribeUnreadablePackage(archive).c_str();
+    }
     archive.Close();
     if (error != nullptr && !platform::IsTerminationRequested()) {
         ShowWrapperError(error, reason.GetText());

@@ -3,6 +3,7 @@
 #include "wrapper/ZipLiteArchive.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -49,6 +50,8 @@ bool CZipLiteArchive::Open(const char* path) {
     checksRead = false;
     checkState = Checks::Absent;
     programVerified = false;
+    readError = 0;
+    filePath = path != nullptr ? path : "";
     if (path == nullptr) {
         return false;
     }
@@ -61,6 +64,15 @@ bool CZipLiteArchive::Open(const char* path) {
 
 void CZipLiteArchive::Close() { stream->Close(); }
 
+uint32_t CZipLiteArchive::ReadFile(void* data, uint32_t n) {
+    errno = 0;
+    const uint32_t got = stream->Read(data, n);
+    if (got != n && errno != 0) {
+        readError = errno;
+    }
+    return got;
+}
+
 std::unique_ptr<ZipLiteTrailer> CZipLiteArchive::ReadTrailer() {
     const int32_t size = stream->GetSize();
     if (!stream->IsOpen() || size < static_cast<int32_t>(kZipLiteTrailerSize)) {
@@ -68,7 +80,7 @@ std::unique_ptr<ZipLiteTrailer> CZipLiteArchive::ReadTrailer() {
     }
     auto trailer = std::make_unique<ZipLiteTrailer>();
     if (!stream->Seek(size - static_cast<int32_t>(kZipLiteTrailerSize)) ||
-        stream->Read(trailer->bytes, kZipLiteTrailerSize) != kZipLiteTrailerSize) {
+        ReadFile(trailer->bytes, kZipLiteTrailerSize) != kZipLiteTrailerSize) {
         return nullptr;
     }
     return trailer;
@@ -96,7 +108,7 @@ std::unique_ptr<ZipLiteDirectoryRecord> CZipLiteArchive::ReadRecordAt(const Layo
     const int64_t left = layout.trailerStart - position;
     uint8_t lengthBytes[4];
     if (left < kZipLiteMinRecordSize || !stream->Seek(static_cast<int32_t>(position)) ||
-        stream->Read(lengthBytes, 4) != 4) {
+        ReadFile(lengthBytes, 4) != 4) {
         return nullptr;
     }
     const uint32_t length = le::Get32(lengthBytes);
@@ -106,7 +118,7 @@ std::unique_ptr<ZipLiteDirectoryRecord> CZipLiteArchive::ReadRecordAt(const Layo
     auto record = std::make_unique<ZipLiteDirectoryRecord>();
     record->bytes.resize(length);
     std::memcpy(record->bytes.data(), lengthBytes, 4);
-    if (stream->Read(record->bytes.data() + 4, length - 4) != length - 4) {
+    if (ReadFile(record->bytes.data() + 4, length - 4) != length - 4) {
         return nullptr;
     }
     const uint8_t* name = record->bytes.data() + ziplite_record::kName;
@@ -167,7 +179,7 @@ bool CZipLiteArchive::Validate() {
     }
     for (const auto& record : records) {
         uint8_t magic[4];
-        if (!stream->Seek(static_cast<int32_t>(record->GetDataOffset())) || stream->Read(magic, 4) != 4 ||
+        if (!stream->Seek(static_cast<int32_t>(record->GetDataOffset())) || ReadFile(magic, 4) != 4 ||
             le::Get32(magic) != kZipLiteEntryMagic) {
             return false;
         }
@@ -228,7 +240,7 @@ bool CZipLiteArchive::ReadThrough(const ZipLiteDirectoryRecord& record, Sink sin
     uint32_t remaining = size;
     while (remaining > 0) {
         const uint32_t n = std::min(remaining, kCopyChunk);
-        if (stream->Read(chunk.get(), n) != n || !sink(chunk.get(), n)) {
+        if (ReadFile(chunk.get(), n) != n || !sink(chunk.get(), n)) {
             return false;
         }
         crc = Crc32Update(crc, chunk.get(), n);
@@ -269,7 +281,7 @@ std::unique_ptr<CZipLiteChecks> CZipLiteArchive::ReadChecksEntry(const ZipLiteDi
     }
     std::vector<uint8_t> bytes(size);
     auto read = std::make_unique<CZipLiteChecks>();
-    if (stream->Read(bytes.data(), size) != size || !read->Read(bytes.data(), bytes.size())) {
+    if (ReadFile(bytes.data(), size) != size || !read->Read(bytes.data(), bytes.size())) {
         return nullptr;
     }
     return read;
@@ -354,7 +366,7 @@ bool CZipLiteArchive::VerifyProgram() {
     uint32_t crc = kCrc32Start;
     for (uint32_t remaining = program.size; whole && remaining > 0;) {
         const uint32_t n = std::min(remaining, kCopyChunk);
-        whole = stream->Read(chunk.get(), n) == n;
+        whole = ReadFile(chunk.get(), n) == n;
         crc = Crc32Update(crc, chunk.get(), n);
         remaining -= n;
     }
@@ -368,6 +380,7 @@ bool CZipLiteArchive::VerifyProgram() {
 }
 
 bool CZipLiteArchive::VerifyEntries(ZipLiteProgress progress) {
+    readError = 0;
     if (GetChecks() == Checks::Damaged || !VerifyProgram()) {
         return false;
     }
@@ -395,6 +408,7 @@ bool CZipLiteArchive::VerifyEntries(ZipLiteProgress progress) {
 }
 
 bool CZipLiteArchive::CopyEntryToFile(const char* name, const char* path, ZipLiteProgress progress) {
+    readError = 0;
     const std::unique_ptr<ZipLiteDirectoryRecord> record = FindRecord(name);
     if (record == nullptr || path == nullptr || *path == 0) {
         return false;
@@ -426,7 +440,7 @@ bool CZipLiteArchive::CopyEntryToMemory(const char* name, CMemoryFileBuf& buffer
     if (bytes == nullptr) {
         return false;
     }
-    if (stream->Read(bytes, size) != size || !Matches(*record, Crc32Of(bytes, size))) {
+    if (ReadFile(bytes, size) != size || !Matches(*record, Crc32Of(bytes, size))) {
         std::free(bytes);
         return false;
     }
@@ -439,7 +453,7 @@ uint32_t CZipLiteArchive::ReadEntryStart(const char* name, void* out, uint32_t n
     if (record == nullptr || out == nullptr || !SeekToData(*record)) {
         return 0;
     }
-    return stream->Read(out, std::min(n, record->GetDataSize()));
+    return ReadFile(out, std::min(n, record->GetDataSize()));
 }
 
 int32_t CZipLiteArchive::ListEntries(CZipLiteEntryList& list) {

@@ -106,9 +106,17 @@ public:
     // What the damage was found in, once the archive is damaged: an entry's name, "the checks
     // entry" or "the program"; empty otherwise.
     const std::string& GetDamagedPart() const { return damagedPart; }
+    // The errno of a read of the file that the system refused (EIO on a failing disk or disc), as
+    // against bytes that are there but wrong: of the last copy to a file or pass over the entries,
+    // or of any read since; 0 when none failed.
+    int GetReadError() const { return readError; }
+    // The path the archive was opened with.
+    const std::string& GetPath() const { return filePath; }
 
 private:
     struct Layout;
+    // Reads from the file, noting the system's reason when a read fails.
+    uint32_t ReadFile(void* data, uint32_t n);
     [[nodiscard]] bool ReadLayout(Layout* layout);
     std::unique_ptr<ZipLiteDirectoryRecord> ReadRecordAt(const Layout& layout, int64_t position);
     // Walks the directory record by record; visit returns false to stop. False for damage on the way.
@@ -136,4 +144,6 @@ private:
     std::string damagedPart;
     uint64_t archiveStart = 0;  // the lowest data offset of the directory, read with the checks
     bool programVerified = false;
+    int readError = 0;
+    std::string filePath;
 };

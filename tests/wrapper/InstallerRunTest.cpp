@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -46,8 +48,7 @@ protected:
         WrapperSettings().verySilent = true;
     }
     void TearDown() override {
-        platform::SetFolderNoExecForTests(platform::GetPrivateTempFolder(), false);
-        platform::SetDiskSpaceForTests(-1, false);
+        ClearFaults();
         platform::SetTerminationRequestedForTests(false);
         unsetenv("TMPDIR");
         unsetenv("XDG_RUNTIME_DIR");
@@ -62,6 +63,20 @@ protected:
     }
 
     InstallerResult Run(CString* reason) { return RunInstaller(archive, "Setup.exe", WrapperSettings(), reason); }
+
+    void ClearFaults() {
+        for (const fs::path& parent : {folder / "tmp", OwnTempFolder()}) {
+            platform::SetFolderRefusalForTests(parent.string(), 0);
+            platform::SetFolderNoExecForTests(parent.string(), false);
+        }
+        platform::SetExecutableModeRefusalForTests(0);
+        platform::SetBadSpotForTests(-1);
+        platform::SetFolderNoExecForTests(platform::GetPrivateTempFolder(), false);
+        platform::SetDiskSpaceForTests(-1, false);
+    }
+
+    // The wrapper's own folder in the temporary folder, "$TMPDIR/caromble-<uid>".
+    fs::path OwnTempFolder() const { return folder / "tmp" / ("caromble-" + std::to_string(geteuid())); }
 
     // No copy and no run folder is left in either place.
     void ExpectNothingLeft() const {
@@ -125,8 +140,8 @@ TEST_F(InstallerCopyTest, EachCopyFailureGivesItsOwnReasonAndAdvice) {
     constexpr const char* kRoom = "Please make room or set TMPDIR to a folder that can run programs";
     constexpr const char* kAnother = "Please set TMPDIR to another folder that can run programs";
     const FailureCase cases[] = {
-        {ENOSPC, "could not be written whole to ", " (the disk may be full)", kRoom},
-        {EDQUOT, "could not be written whole to ", " (the disk may be full)", kRoom},
+        {ENOSPC, "could not be written whole to ", " (No space left on device)", kRoom},
+        {EDQUOT, "could not be written whole to ", " (Disk quota exceeded)", kRoom},
         {EPERM, "could not be written to ", " (Operation not permitted)", kAnother},
         {EACCES, "could not be written to ", " (Permission denied)", kAnother},
         {EIO, "could not be written to ", " (Input/output error)", kAnother},
@@ -148,7 +163,6 @@ TEST_F(InstallerCopyTest, EachCopyFailureGivesItsOwnReasonAndAdvice) {
             }
             EXPECT_NE(text.find(".\n\n" + std::string(c.advice)), std::string::npos) << text;
             const bool noRoom = c.error == ENOSPC || c.error == EDQUOT;
-            EXPECT_EQ(text.find("disk may be full") != std::string::npos, noRoom) << text;
             EXPECT_EQ(text.find("make room") != std::string::npos, noRoom) << text;
             EXPECT_FALSE(fs::exists(folder / "run-record.txt"));
             ExpectNothingLeft();
@@ -180,11 +194,89 @@ TEST_F(InstallerCopyTest, ACopyNameTooLongForItsFolderIsSaidAsSuch) {
                         ".\n\n"),
               std::string::npos)
         << text;
-    EXPECT_EQ(text.find("disk may be full"), std::string::npos) << text;
+    EXPECT_EQ(text.find("No space left"), std::string::npos) << text;
     // Room would not help: a folder with a shorter path would.
     EXPECT_EQ(text.find("make room"), std::string::npos) << text;
     EXPECT_NE(text.find("set TMPDIR to a folder with a shorter path"), std::string::npos) << text;
     EXPECT_FALSE(fs::exists(folder / "run-record.txt"));
+    ExpectNothingLeft();
+}
+
+// Every step of the copy that fails is named with the system's own reason. Only a step that lacked
+// room asks for room; a folder that refuses the copy or cannot run it asks for another TMPDIR; a
+// package whose own disk refuses a read says so, and asks for no other folder.
+TEST_F(InstallerCopyTest, EachFailedStepIsNamedWithTheSystemsReason) {
+    constexpr const char* kRoom =
+        "Please make room or set TMPDIR to a folder that can run programs, then start this file again.";
+    constexpr const char* kAnother =
+        "Please set TMPDIR to another folder that can run programs, then start this file again.";
+    const std::string tmp = (folder / "tmp").string();
+    const std::string own = OwnTempFolder().string() + "/";
+    struct StepCase {
+        const char* what;
+        bool ownFolderMadeBefore;  // an earlier run made the wrapper's folder in TMPDIR
+        std::function<void()> fault;
+        std::string reason;  // "<package>" stands for the package's path
+    };
+    const StepCase cases[] = {
+        {"a full disk at the write", true, [] { platform::SetDiskSpaceForTests(0, false, ENOSPC); },
+         "The installer could not be written whole to " + own + " (No space left on device).\n\n" + kRoom},
+        {"a used-up quota at the write", true, [] { platform::SetDiskSpaceForTests(0, false, EDQUOT); },
+         "The installer could not be written whole to " + own + " (Disk quota exceeded).\n\n" + kRoom},
+        {"a full disk at the run folder", true, [&] { platform::SetFolderRefusalForTests(own, ENOSPC); },
+         "No folder could be made in " + own + " (No space left on device).\n\n" + kRoom},
+        {"a TMPDIR the player may not write", false, [&] { platform::SetFolderRefusalForTests(tmp, EACCES); },
+         "No private folder could be made in " + tmp + " (Permission denied).\n\n" + kAnother},
+        {"a read-only TMPDIR", false, [&] { platform::SetFolderRefusalForTests(tmp, EROFS); },
+         "No private folder could be made in " + tmp + " (Read-only file system).\n\n" + kAnother},
+        {"a read-only TMPDIR with the wrapper's folder in it", true,
+         [&] {
+             platform::SetFolderRefusalForTests(tmp, EROFS);
+             platform::SetFolderRefusalForTests(own, EROFS);
+         },
+         "No folder could be made in " + own + " (Read-only file system).\n\n" + kAnother},
+        {"a file system that keeps no modes (FAT through FUSE)", true,
+         [] { platform::SetExecutableModeRefusalForTests(ENOSYS); },
+         "The copy in " + own + " could not be made runnable (Function not implemented).\n\n" + kAnother},
+        {"a folder mounted noexec", true, [&] { platform::SetFolderNoExecForTests(own, true); },
+         "Programs cannot be started from " + own + " (it is mounted noexec).\n\n" + kAnother},
+        {"the package's own disk refusing a read", true,
+         [this] {
+             const std::string bytes = testenv::ReadFile(folder / "wrapped");
+             platform::SetBadSpotForTests(static_cast<int64_t>(bytes.find("bad spot here")));
+         },
+         "This file, <package>, could not be read (Input/output error): the disk or disc it is on may be "
+         "failing.\n\nPlease download this file again, onto another disk, then start it from there."},
+    };
+    Wrap(kRecordFolder + "# bad spot here\n");
+    const std::string package = (folder / "wrapped").string();
+    unsetenv("XDG_RUNTIME_DIR");  // one folder to try: the reason is that folder's alone
+    for (const StepCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(OwnTempFolder());
+        if (c.ownFolderMadeBefore) {
+            ASSERT_EQ(platform::GetPrivateTempFolder(), own);
+        }
+        c.fault();
+        CString reason;
+        EXPECT_EQ(Run(&reason), InstallerResult::CopyFailed);
+        std::string expected = c.reason;
+        if (const size_t at = expected.find("<package>"); at != std::string::npos) {
+            expected.replace(at, 9, package);
+        }
+        EXPECT_EQ(std::string(reason.GetText()), expected);
+        EXPECT_FALSE(fs::exists(folder / "run-record.txt"));
+        ExpectNothingLeft();
+        ClearFaults();
+    }
+
+    // A package that cannot be read is not tried in the second folder: the disk at fault is the package's.
+    setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
+    cases[std::size(cases) - 1].fault();
+    CString reason;
+    EXPECT_EQ(Run(&reason), InstallerResult::CopyFailed);
+    EXPECT_EQ(std::string(reason.GetText()).find("TMPDIR"), std::string::npos) << reason.GetText();
+    EXPECT_TRUE(fs::is_empty(folder / "runtime"));
     ExpectNothingLeft();
 }
 

@@ -298,7 +298,8 @@ TEST_F(WrapperProgramTest, FailuresShowTheirBoxAndEndWithZero) {
              setenv("TMPDIR", (test.folder / "not-a-folder").c_str(), 1);
          },
          nullptr, "Error: Couldn't copy out the exe file.",
-         "No private temporary folder could be made.\n\nPlease make room or set TMPDIR"},
+         "No private folder could be made in <folder>/not-a-folder (Not a directory).\n\nPlease set TMPDIR to "
+         "another folder that can run programs"},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -316,7 +317,11 @@ TEST_F(WrapperProgramTest, FailuresShowTheirBoxAndEndWithZero) {
         const ProgramRun run = RunProgram({program});
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
-        EXPECT_NE(run.errors.find(c.advice), std::string::npos) << run.errors;
+        std::string advice = c.advice;
+        if (const size_t at = advice.find("<folder>"); at != std::string::npos) {
+            advice.replace(at, 8, folder.string());
+        }
+        EXPECT_NE(run.errors.find(advice), std::string::npos) << run.errors;
         EXPECT_FALSE(fs::exists(folder / "installer-record.txt"));
         EXPECT_FALSE(fs::exists(folder / "evil.exe"));
         ExpectNoCopyLeft();
@@ -472,6 +477,47 @@ TEST_F(WrapperProgramTest, AnArchiveWithoutChecksStillRuns) {
     EXPECT_EQ(Record().size(), 4u);
     EXPECT_NE(RunProgram({program, "/i"}).errors.find("Checks: none"), std::string::npos);
     ExpectNoCopyLeft();
+}
+
+// A package on a disk that refuses a read (a failing USB stick or disc) says so, naming the file and
+// the system's reason; the copy's folder is not blamed and no other is asked for. The pass over a
+// checked package meets the bad spot first; an unchecked one meets it in the copy.
+TEST_F(WrapperProgramTest, APackageOnAFailingDiskIsNamedAsUnreadable) {
+    if (!platform::AreTestSwitchesBuiltIn()) {
+        GTEST_SKIP() << "this build does not honour the test switches (the bad spot)";
+    }
+    const std::string installer = "#!/bin/sh\n: > installer-record.txt\n# bad spot here\n";
+    AddFile("settings.txt", wrappertest::Settings({"SPLASH_TIME=0"}));
+    fs::remove(folder / "package" / "Setup.exe");
+    AddFile("Setup.exe", installer);
+    const std::string checked = Pack();
+    const std::string unchecked = (folder / "unchecked-wrapped").string();
+    testenv::WriteFile(unchecked, ziplite::BuildWrapped(ReadWhole(PARCELO_BINARY),
+                                                        {{"settings.txt", "SPLASH_TIME=0"}, {"Setup.exe", installer}}));
+    fs::permissions(unchecked, fs::perms::owner_all);
+    const struct {
+        std::string program;
+        const char* message;
+    } cases[] = {{checked, "Error: Couldn't read this file."}, {unchecked, "Error: Couldn't copy out the exe file."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const std::string bytes = ReadWhole(c.program);
+        setenv("CAROMBLE_BAD_SPOT", std::to_string(bytes.find("bad spot here")).c_str(), 1);
+        const ProgramRun run = RunProgram({c.program, "/verysilent"});
+        unsetenv("CAROMBLE_BAD_SPOT");
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.errors.rfind(std::string(c.message) + "\n\nThis file, " + c.program +
+                                       ", could not be read (Input/output error): the disk or disc it is on may be "
+                                       "failing.\n\nPlease download this file again, onto another disk, then start "
+                                       "it from there. If the problem persists",
+                                   0),
+                  0u)
+            << run.errors;
+        EXPECT_EQ(run.errors.find("TMPDIR"), std::string::npos) << run.errors;
+        EXPECT_EQ(run.errors.find("corrupted"), std::string::npos) << run.errors;
+        EXPECT_FALSE(fs::exists(folder / "installer-record.txt"));
+        ExpectNoCopyLeft();
+    }
 }
 
 // Ctrl+C or SIGTERM while the splash is up cancels the run: nothing starts and the copy goes.

@@ -10,6 +10,7 @@
 
 #include "engine/core/Crc32.h"
 #include "engine/core/FileBuf.h"
+#include "platform/FileSystem.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/wrapper/WrapperTestSupport.h"
 #include "wrapper/ZipLiteArchive.h"
@@ -433,6 +434,38 @@ TEST(ZipLiteChecksTest, AnInstallerDamagedInItsLastChunkLeavesNoCopy) {
     if (fs::exists("copy")) {
         EXPECT_TRUE(fs::is_empty("copy"));
     }
+}
+
+// A read the disk refuses (a failing disk or disc) is told from damage: the archive keeps the system's
+// reason, is not marked damaged, and reads again once the disk does.
+TEST(ZipLiteChecksTest, AReadTheDiskRefusesIsToldFromDamage) {
+    const std::string bytes = ziplite::BuildCheckedWrapped(kProgram, Package());
+    const int64_t spot = static_cast<int64_t>(bytes.find(std::string(3000, 'x'))) + 1500;
+    CZipLiteArchive archive;
+    ASSERT_TRUE(archive.Open(Archive(bytes).c_str()));
+    CZipLiteEntryList list;
+    ASSERT_EQ(archive.ListEntries(list), 4);
+    EXPECT_EQ(archive.GetPath(), (testenv::TestFolder() / "wrapped").string());
+    platform::SetBadSpotForTests(spot);
+    EXPECT_FALSE(archive.VerifyEntries());
+    EXPECT_EQ(archive.GetReadError(), EIO);
+    EXPECT_FALSE(archive.CopyEntryToFile("Setup.exe", "out/Setup.exe", nullptr));
+    EXPECT_EQ(archive.GetReadError(), EIO);
+    EXPECT_FALSE(fs::exists("out/Setup.exe"));
+    EXPECT_FALSE(archive.IsDamaged());
+    platform::SetBadSpotForTests(-1);
+    EXPECT_TRUE(archive.VerifyEntries());
+    EXPECT_EQ(archive.GetReadError(), 0);
+    EXPECT_TRUE(archive.CopyEntryToFile("Setup.exe", "out/Setup.exe", nullptr));
+    EXPECT_EQ(testenv::ReadFile("out/Setup.exe"), std::string(3000, 'x'));
+
+    // Damage is no read error.
+    std::string damaged = bytes;
+    FlipData(damaged, "Setup.exe", 100, 1);
+    ASSERT_TRUE(archive.Open(Archive(damaged, "damaged").c_str()));
+    EXPECT_FALSE(archive.VerifyEntries());
+    EXPECT_TRUE(archive.IsDamaged());
+    EXPECT_EQ(archive.GetReadError(), 0);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ TEST(TestSwitchesReleaseFormTest, EverySwitchIsOffWhateverTheEnvironmentSays) {
     setenv("CAROMBLE_HTTP_TEST_CA_FILE", "/tmp/authority.pem", 1);
     setenv("CAROMBLE_COPY_PAUSE", "/tmp/copied", 1);
     setenv("CAROMBLE_PRESENT_GAPS", "/tmp/gaps", 1);
+    setenv("CAROMBLE_BAD_SPOT", "4096", 1);
     EXPECT_FALSE(platform::GetSaveFaultForTests().has_value());
     EXPECT_EQ(platform::GetSavedVersionsFolderForTests(), "");
     EXPECT_FALSE(platform::AreSplashWaitsShortForTests());
@@ -26,6 +27,7 @@ TEST(TestSwitchesReleaseFormTest, EverySwitchIsOffWhateverTheEnvironmentSays) {
     EXPECT_EQ(platform::GetHttpCaFileForTests(), "");
     EXPECT_EQ(platform::GetCopyPauseFileForTests(), "");
     EXPECT_EQ(platform::GetPresentGapLogPathForTests(), "");
+    EXPECT_EQ(platform::GetBadSpotForTests(), -1);
 }
 
 }  // namespace
