@@ -34,7 +34,7 @@ inline const char* ZenityName(Zenity zenity) {
 // The folder, made afresh in the test folder, with the zenity asked for; "PATH=" and it to put in a child's
 // environment.
 inline std::filesystem::path MakeZenityFolder(Zenity zenity) {
-    const std::filesystem::path folder = TestFolder() / "zenity";
+    std::filesystem::path folder = TestFolder() / "zenity";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::string at = folder.string();
