@@ -71,7 +71,10 @@ void WriteToStandardError(const std::string& caption, const std::string& text) {
     std::fflush(stderr);
 }
 
-// Shows an SDL box; 0 when none could be shown.
+// What ShowSdlBox gives for a box that ended with no button chosen.
+constexpr int kNoButtonChosen = -1;
+
+// Shows an SDL box; 0 when none could be shown, kNoButtonChosen when it ended without a button.
 int ShowSdlBox(const std::string& caption, const std::string& text, int buttons, Uint32 flags) {
     std::vector<SDL_MessageBoxButtonData> data;
     switch (buttons) {
@@ -100,10 +103,11 @@ int ShowSdlBox(const std::string& caption, const std::string& text, int buttons,
     if (SDL_ShowMessageBox(&box, &chosen) != 0) {
         return 0;
     }
-    return chosen < 0 ? DismissAnswer(buttons) : chosen;
+    return chosen < 0 ? kNoButtonChosen : chosen;
 }
 
-// The hook's answer, or the box's; 0 when no box could be shown.
+// The hook's answer, or the box's; 0 when no box could be shown, kNoButtonChosen when it ended without a
+// button.
 int ShowHookedOrSdlBox(const MessageBoxHook& hook, const char* caption, const char* text,
                        const std::string& utf8Caption, const std::string& utf8Text, int buttons, Uint32 flags) {
     if (hook) {
@@ -130,14 +134,18 @@ int ShowBox(const char* caption, const char* text, int buttons, Uint32 flags) {
         const BoxAwaitingAnswer awaiting;
         // Once the end was asked for (a logout, a service manager, Ctrl+C) nobody may be there to
         // answer: no box comes, and one a request ended was not answered. Its text goes to standard
-        // error and the end goes on.
-        if (!IsTerminationRequested()) {
+        // error and the end goes on. So does the text of a box that ended with no button chosen: SDL says
+        // so alike of a player who closed it and of a zenity (its way to show a box where its own could
+        // not come) that could not open the display.
+        bool unanswered = IsTerminationRequested();
+        if (!unanswered) {
             const int chosen = ShowHookedOrSdlBox(hook, caption, text, utf8Caption, utf8Text, buttons, flags);
-            if (!IsTerminationRequested() && (hook || chosen != 0)) {
+            if (!IsTerminationRequested() && (hook || chosen > 0)) {
                 return chosen;
             }
+            unanswered = IsTerminationRequested() || chosen == kNoButtonChosen;
         }
-        if (IsTerminationRequested()) {
+        if (unanswered) {
             WriteToStandardError(utf8Caption, utf8Text);
             return DismissAnswer(buttons);
         }

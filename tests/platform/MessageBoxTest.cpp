@@ -5,6 +5,7 @@
 #include "platform/TerminationSignals.h"
 #include "platform/Window.h"
 #include "tests/support/StandInBox.h"
+#include "tests/support/StandInZenity.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,56 @@ TEST_F(MessageBoxTest, ATerminationSignalEndsABoxWaitWhenAskedTo) {
         },
         ::testing::ExitedWithCode(5), "");
     EXPECT_EQ(testenv::ReadFile(shown), "box\nbox\nbox\n");
+}
+
+// On a display that is not there no box can be shown: SDL's own fails, and so does the zenity it tries
+// (it ends as a box closed without a button). Either way the text goes to standard error; the answer is
+// the one a box without a screen gives, or the one closing the box gives.
+TEST_F(MessageBoxTest, ABoxNobodyCouldSeeSaysItsTextOnStandardError) {
+    const struct {
+        testenv::Zenity zenity;
+        int buttons;
+        int answer;
+        const char* errors;
+    } cases[] = {
+        {testenv::Zenity::Missing, platform::BoxYesNo, platform::ResultYes, "^Question: Really\\?\n$"},
+        {testenv::Zenity::Missing, platform::BoxOkCancel, platform::ResultOk, "^Question: Really\\?\n$"},
+        {testenv::Zenity::CannotOpenDisplay, platform::BoxYesNo, platform::ResultNo,
+         "^\\(zenity:[0-9]+\\): Gtk-WARNING \\*\\*: cannot open display: :[0-9]+\nQuestion: Really\\?\n$"},
+        {testenv::Zenity::CannotOpenDisplay, platform::BoxOkCancel, platform::ResultCancel,
+         "Gtk-WARNING.*\nQuestion: Really\\?\n$"},
+    };
+    const std::string display = testenv::UnusedXDisplay();
+    const std::filesystem::path runtime = testenv::TestFolder() / "runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(testenv::ZenityName(c.zenity)) + ", buttons " + std::to_string(c.buttons));
+        EXPECT_EXIT(
+            {
+                setenv("PATH", testenv::MakeZenityFolder(c.zenity).c_str(), 1);
+                setenv("DISPLAY", display.c_str(), 1);
+                unsetenv("WAYLAND_DISPLAY");
+                unsetenv("SDL_VIDEODRIVER");
+                setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);  // no live session's display
+                std::_Exit(platform::ShowMessageBox("Question", "Really?", c.buttons));
+            },
+            ::testing::ExitedWithCode(c.answer), c.errors);
+    }
+    // The fatal box's line, which the start on a display that is not there ends with.
+    for (const testenv::Zenity zenity : {testenv::Zenity::Missing, testenv::Zenity::CannotOpenDisplay}) {
+        SCOPED_TRACE(testenv::ZenityName(zenity));
+        EXPECT_EXIT(
+            {
+                setenv("PATH", testenv::MakeZenityFolder(zenity).c_str(), 1);
+                setenv("DISPLAY", display.c_str(), 1);
+                unsetenv("WAYLAND_DISPLAY");
+                unsetenv("SDL_VIDEODRIVER");
+                setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);  // no live session's display
+                platform::FatalExit("FATAL ERROR", "Can't allocate my window");
+            },
+            ::testing::ExitedWithCode(255), "FATAL ERROR: Can't allocate my window\n$");
+    }
 }
 
 // A termination signal while a box waits for its button ends the box's process, and the wait returns

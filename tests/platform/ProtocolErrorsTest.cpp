@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@
 #include "platform/MessageBox.h"
 #include "platform/TerminationSignals.h"
 #include "tests/support/HeldWriter.h"
+#include "tests/support/StandInZenity.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/VirtualXServer.h"
 
@@ -596,50 +598,94 @@ Window FindShownWindowNamed(::Display* display, const char* name) {
     return found;
 }
 
-// The game shows a box (the video system's own, in a process it forks); once it shows, another client
-// destroys the box's window, and the box's next request on it fails: the box's process ends at that
-// error, its wait returns, and the box's text goes to standard error. A box that went on would wait for
-// good on a window that is gone.
-int DestroyTheWindowOfABox(const std::string& displayName) {
-    alarm(10);  // the hang guard of a box that goes on
-    setenv("DISPLAY", displayName.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    platform::NoteProtocolErrors();
-    std::atomic<bool> returned{false};
-    std::atomic<bool> destroyed{false};
-    std::thread client([&] {
-        ::Display* other = XOpenDisplay(displayName.c_str());
-        while (other != nullptr && !returned.load() && !destroyed.load()) {
-            if (const Window box = FindShownWindowNamed(other, kBoxCaption); box != 0) {
-                XDestroyWindow(other, box);
-                XSync(other, False);
-                destroyed.store(true);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        if (other != nullptr) {
-            XCloseDisplay(other);
-        }
-    });
-    platform::ShowMessageBox(kBoxCaption, "Its window is destroyed by another client.");
-    returned.store(true);
-    client.join();
-    return destroyed.load() ? 0 : 5;
+// Another client: once the box shows, it destroys the box's window; the waiting zenity's box it answers
+// with Cancel. Ends with 0 once it destroyed the window.
+[[noreturn]] void DestroyTheBoxsWindow(const std::string& displayName, const std::filesystem::path& zenity,
+                                       bool answerZenity) {
+    alarm(60);  // a hang guard only
+    // A window among the root's children may go while it is asked about.
+    XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+    ::Display* other = XOpenDisplay(displayName.c_str());
+    if (other == nullptr) {
+        std::_Exit(20);
+    }
+    Window box = 0;
+    while ((box = FindShownWindowNamed(other, kBoxCaption)) == 0) {
+        usleep(1000);
+    }
+    XDestroyWindow(other, box);
+    XSync(other, False);
+    XCloseDisplay(other);
+    std::_Exit(!answerZenity || testenv::AnswerZenity(zenity, "Cancel") ? 0 : 21);
 }
 
-TEST(ProtocolErrorsTest, ABoxsProcessEndsAtItsFirstError) {
-    testenv::VirtualXServer server;
-    if (!server.Start()) {
-        GTEST_SKIP() << "needs Xvfb";
+// The number of threads of this process.
+int CountThreads() {
+    const std::string status = testenv::ReadFile("/proc/self/status");
+    const size_t at = status.find("Threads:");
+    return at == std::string::npos ? 0 : std::atoi(status.c_str() + at + 8);
+}
+
+// The game shows a box (the video system's own, in a process it forks); once it shows, another client
+// destroys the box's window, and the box's next request on it fails: the box's process ends at that
+// error and its wait returns. A box that went on would wait for good on a window that is gone. The box
+// is forked from a process with no other thread, as the game's boxes are as far as X and the heap go
+// (its other threads make no X requests, and the C library's fork takes its heap's locks along). The
+// process exits with the box's answer, 50 when the window was not destroyed.
+[[noreturn]] void DestroyTheWindowOfABox(const std::string& displayName, testenv::Zenity zenity) {
+    alarm(60);  // the hang guard of a box that goes on
+    setenv("DISPLAY", displayName.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    const std::filesystem::path folder = testenv::MakeZenityFolder(zenity);
+    setenv("PATH", folder.c_str(), 1);
+    std::fflush(nullptr);
+    const pid_t other = fork();
+    if (other == 0) {
+        DestroyTheBoxsWindow(displayName, folder, zenity == testenv::Zenity::Waits);
     }
-    const ChildEnd end = RunForked([&] { return DestroyTheWindowOfABox(server.display); });
-    server.End();
-    EXPECT_EQ(end.code, 0) << end.errors;
-    EXPECT_NE(end.errors.find("The X server refused a request of a box: the box ends.\n"), std::string::npos)
-        << end.errors;
-    EXPECT_NE(end.errors.find(std::string(kBoxCaption) + ": Its window is destroyed by another client.\n"),
-              std::string::npos)
-        << end.errors;
+    platform::NoteProtocolErrors();
+    if (other < 0 || CountThreads() != 1) {
+        std::_Exit(51);
+    }
+    const int answer =
+        platform::ShowMessageBox(kBoxCaption, "Its window is destroyed by another client.", platform::BoxOkCancel);
+    int status = 0;
+    kill(other, SIGKILL);  // it has ended, unless the window was never found
+    waitpid(other, &status, 0);
+    std::_Exit(WIFEXITED(status) && WEXITSTATUS(status) == 0 ? answer : 50);
+}
+
+// After the box's process ended, the video system shows the box through zenity where there is one: where
+// zenity shows it, the player answers it there; where there is none, or zenity cannot show it, the box's
+// text goes to standard error, and closing the box is the answer.
+TEST(ProtocolErrorsTest, ABoxsProcessEndsAtItsFirstError) {
+    constexpr char kBoxLine[] = "The X server refused a request of a box: the box ends\\.\n";
+    constexpr char kTextLine[] = "A Box Under Test: Its window is destroyed by another client\\.\n";
+    const struct {
+        testenv::Zenity zenity;
+        int answer;
+        std::string errors;  // standard error, whole
+    } cases[] = {
+        {testenv::Zenity::Missing, platform::ResultOk, std::string("^") + kBoxLine + kTextLine + "$"},
+        {testenv::Zenity::CannotOpenDisplay, platform::ResultCancel,
+         std::string("^") + kBoxLine + "\\(zenity:[0-9]+\\): Gtk-WARNING \\*\\*: cannot open display: :[0-9]+\n" +
+             kTextLine + "$"},
+        {testenv::Zenity::Waits, platform::ResultCancel, std::string("^") + kBoxLine + "$"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testenv::ZenityName(c.zenity));
+        DeathTestServer server;
+        if (!server.Start()) {
+            GTEST_SKIP() << "needs Xvfb";
+        }
+        EXPECT_EXIT(DestroyTheWindowOfABox(server.server.display, c.zenity), ::testing::ExitedWithCode(c.answer),
+                    c.errors);
+        if (c.zenity == testenv::Zenity::Waits) {
+            const std::string shown = testenv::ZenityShown(testenv::TestFolder() / "zenity");
+            EXPECT_NE(shown.find("--title\nA Box Under Test\n"), std::string::npos) << shown;
+            EXPECT_NE(shown.find("--text\nIts window is destroyed by another client.\n"), std::string::npos) << shown;
+        }
+    }
 }
 
 #endif

@@ -15,6 +15,7 @@
 #include "platform/TestSwitches.h"
 #include "tests/support/BuiltSet.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/StandInZenity.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/VirtualXServer.h"
 
@@ -36,9 +37,12 @@ struct Ending {
 // Wayland display and an empty runtime folder so that no live session can open a window in its place.
 enum class Driver { X11, LeftToSdl };
 
-std::vector<std::string> GameVariables(const std::string& display, Driver driver) {
+// The zenity on the game's PATH, which SDL shows a box through where its own could not come: none, or one
+// that cannot open the display, as a display that is gone leaves it.
+std::vector<std::string> GameVariables(const std::string& display, Driver driver,
+                                       testenv::Zenity zenity = testenv::Zenity::Missing) {
     std::vector<std::string> variables = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "CAROMBLE_WINDOWED=1",
-                                          "CAROMBLE_NOTE_FIRST_PRESENT=1"};
+                                          "CAROMBLE_NOTE_FIRST_PRESENT=1", testenv::ZenityPath(zenity)};
     if (driver == Driver::X11) {
         variables.emplace_back("SDL_VIDEODRIVER=x11");
     } else {
@@ -52,7 +56,8 @@ std::vector<std::string> GameVariables(const std::string& display, Driver driver
 
 // Starts the game on a server of its own, its music on SDL's dummy audio device, and ends the server
 // `delayMs` after the game's first present (`afterFirstPresent`) or after its start.
-Ending EndServerUnderGame(int delayMs, bool afterFirstPresent, Driver driver = Driver::X11) {
+Ending EndServerUnderGame(int delayMs, bool afterFirstPresent, Driver driver = Driver::X11,
+                          testenv::Zenity zenity = testenv::Zenity::Missing) {
     Ending result;
     testenv::VirtualXServer server;
     if (!server.Start()) {
@@ -60,8 +65,8 @@ Ending EndServerUnderGame(int delayMs, bool afterFirstPresent, Driver driver = D
         return result;
     }
     const std::string errorPath = (testenv::TestFolder() / "lost.txt").string();
-    const pid_t pid =
-        testenv::StartChildProcess({CAROMBLE_GAME_BINARY}, GameVariables(server.display, driver), {.file = errorPath});
+    const pid_t pid = testenv::StartChildProcess({CAROMBLE_GAME_BINARY}, GameVariables(server.display, driver, zenity),
+                                                 {.file = errorPath});
     if (pid <= 0) {
         server.End();
         result.report = "not started";
@@ -123,11 +128,13 @@ TEST(LostDisplayTest, TheServerEndingUnderThePlayingGameEndsItWithOneAndFreesThe
 // each game ends within seconds, never by a crash: with code 1 (the display lost) or, before its
 // window could be made, -1 after "Can't allocate my window"; the lock goes with it (the next start
 // runs). Where each moment falls depends on the machine; the runs stop once the game has shown its
-// first picture.
+// first picture. Every other run has a zenity on PATH, which cannot show the fatal box either.
 void EndServerUnderStartingGames(Driver driver, int firstMs, int stepMs, int lastMs) {
     for (int delayMs = firstMs; delayMs <= lastMs; delayMs += stepMs) {
-        SCOPED_TRACE("server ended " + std::to_string(delayMs) + " ms after the start");
-        const Ending ending = EndServerUnderGame(delayMs, false, driver);
+        const testenv::Zenity zenity =
+            (delayMs - firstMs) / stepMs % 2 == 0 ? testenv::Zenity::Missing : testenv::Zenity::CannotOpenDisplay;
+        SCOPED_TRACE("server ended " + std::to_string(delayMs) + " ms after the start, " + testenv::ZenityName(zenity));
+        const Ending ending = EndServerUnderGame(delayMs, false, driver, zenity);
         if (!ending.started) {
             FAIL() << "the game ended before its server did: " << ending.report;
         }
@@ -167,20 +174,24 @@ TEST(LostDisplayTest, TheServerEndingWhileTheGameStartsOnTheDriverSdlChoosesEnds
 }
 
 // A display named where no server runs (a closed X forwarding, a desktop that ended): the start ends at
-// once with the window's report, which names the display, and the next start runs.
+// once with the window's report, which names the display, and the next start runs. A zenity on PATH
+// cannot show the fatal box either: its line is there all the same.
 TEST(LostDisplayTest, ADisplayWithoutAServerEndsTheStartWithTheWindowsReport) {
     ASSERT_TRUE(testenv::CopyBuiltSet());
-    const std::string display = testenv::UnusedXDisplay();
-    const std::string errorPath = (testenv::TestFolder() / "missing.txt").string();
-    const pid_t pid = testenv::StartChildProcess({CAROMBLE_GAME_BINARY}, GameVariables(display, Driver::LeftToSdl),
-                                                 {.file = errorPath});
-    ASSERT_GT(pid, 0);
-    EXPECT_EQ(testenv::WaitForChildUntil(pid, Clock::now() + std::chrono::seconds(60)), 255);
-    const std::string report = testenv::ReadFile(errorPath);
-    EXPECT_NE(report.find("No display answered (DISPLAY=" + display + ")"), std::string::npos) << report;
-    EXPECT_NE(report.find("FATAL ERROR: Can't allocate my window"), std::string::npos) << report;
-    ExpectNoSanitizerReport(report);
-    ExpectTheNextStartRuns();
+    for (const testenv::Zenity zenity : {testenv::Zenity::Missing, testenv::Zenity::CannotOpenDisplay}) {
+        SCOPED_TRACE(testenv::ZenityName(zenity));
+        const std::string display = testenv::UnusedXDisplay();
+        const std::string errorPath = (testenv::TestFolder() / "missing.txt").string();
+        const pid_t pid = testenv::StartChildProcess(
+            {CAROMBLE_GAME_BINARY}, GameVariables(display, Driver::LeftToSdl, zenity), {.file = errorPath});
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(testenv::WaitForChildUntil(pid, Clock::now() + std::chrono::seconds(60)), 255);
+        const std::string report = testenv::ReadFile(errorPath);
+        EXPECT_NE(report.find("No display answered (DISPLAY=" + display + ")"), std::string::npos) << report;
+        EXPECT_NE(report.find("FATAL ERROR: Can't allocate my window"), std::string::npos) << report;
+        ExpectNoSanitizerReport(report);
+        ExpectTheNextStartRuns();
+    }
 }
 
 }  // namespace
