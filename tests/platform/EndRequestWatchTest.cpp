@@ -1,9 +1,9 @@
 // The end's watch, on a short limit: a main thread that never takes the request, one that takes it late
 // (busy, or its watch held), one that saves on a slow disk, one held after its exit save (made or
 // failed), and a healthy one, after a request and after a close; a box of a close that waits for its
-// answer; a save's real sync held long, a queued save the writer has not begun when the time runs out, a
-// save's step begun after it ran out, a process stopped again and again, and a request that comes while
-// the watch waits for one.
+// answer; a save's real sync held long, a queued save on a disk slow to look its file up, a queued save the
+// writer has not begun when the time runs out, a save's step begun after it ran out, a process stopped
+// again and again, and a request that comes while the watch waits for one.
 #include "platform/EndRequestWatch.h"
 
 #include <gmock/gmock.h>
