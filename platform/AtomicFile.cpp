@@ -371,6 +371,9 @@ void SetModeRefusalForTests(int error) { g_modeRefusal.store(error); }
 void RemoveLeftoverTemporaries(const std::string& path) { RemoveLeftoversBeside(FollowLink(path)); }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, LinkAtName link) {
+    // The whole save is one step, from its first look at the file (the link checks, the read of the old
+    // file, the leftovers' scan) to its last sync: the program's end waits for it, however slow the disk.
+    const SaveStepUnderWay underWay;
     // A save made here goes in after those handed to the background writer before it.
     (void)WaitForBackgroundSaves(path);
     FileReplacement replacement(path, link);

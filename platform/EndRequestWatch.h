@@ -11,13 +11,12 @@ namespace platform {
 // end once that save is made. The time counted is the time the main thread spends off a processor
 // while no save's step runs: asleep, held in a call that waits (a display that does not answer holds
 // it in a wait on the server), or waiting for a disk (a read on a slow network folder, state D,
-// counts too: a driver's wait on a hung display looks the same). Time while a save's step (writing,
-// syncing, renaming) runs on any thread, while the main thread is on a processor or ready for one
-// (state R: a long start-up on a busy machine), while the watch itself is held (the process stopped),
-// or, as long as no termination request was made, while a box waits for the player's answer, does
-// not count: a slow save never has its step cut short, a busy main thread is given its time, and a
-// player reading a box during a close is never hurried, but a start or load that waits on a disk that
-// does not answer is ended as a held display is.
+// counts too: a driver's wait on a hung display looks the same). Time while a save's step (any of its
+// disk calls, from its first look at the file to its last sync) runs on any thread, while the main thread is on a
+// processor or ready for one (state R: a long start-up on a busy machine), while the watch itself is held (the process
+// stopped), or, as long as no termination request was made, while a box waits for the player's answer, does not count:
+// a slow save never has its step cut short, a busy main thread is given its time, and a player reading a box during a
+// close is never hurried, but a start or load that waits on a disk that does not answer is ended as a held display is.
 inline constexpr std::chrono::milliseconds kEndRequestLimit{5000};
 
 // Starts the watch, once, from the main thread; CatchTerminationSignals comes first. From a request, or from the
@@ -38,8 +37,10 @@ void NoteExitSaveMade();
 // it failed rather than that it was not made. The steps above go on as they would.
 void NoteExitSaveFailed();
 
-// A step of a save (writing, syncing, renaming) under way for as long as it lives: meanwhile the
-// watch's time stands still.
+// A step of a save (any of its disk calls: the looks at the file and its folder, the read of the old
+// file, the writing, syncing and renaming) under way for as long as it lives: meanwhile the watch's time
+// stands still, however long the disk takes, so that a disk that never answers holds the end for as long.
+// Steps nest: the time runs again once the outermost has ended.
 class SaveStepUnderWay {
 public:
     SaveStepUnderWay();

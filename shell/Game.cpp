@@ -173,7 +173,15 @@ CGame::~CGame() {
     advertisementPanel.reset();
     if (stats != nullptr) {
         // The last save of the session: what it loses is not written again, so the player hears of it.
-        if (!stats->SaveStats()) {
+        bool saved = false;
+        {
+            // Every disk call of the save, from its first look at the file (a damaged one moved aside,
+            // the read-only check) to its last sync, waits for the disk however slow: the end's watch
+            // does not count it. The box that reports a failure is no part of it.
+            const platform::SaveStepUnderWay saving;
+            saved = stats->SaveStats();
+        }
+        if (!saved) {
             // A display that stops answering while the player reads of it ends the game with that said.
             platform::NoteExitSaveFailed();
             ReportStatsNotSaved();

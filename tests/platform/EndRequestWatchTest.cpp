@@ -1,9 +1,9 @@
 // The end's watch, on a short limit: a main thread that never takes the request, one that takes it late
 // (busy, or its watch held), one that saves on a slow disk, one held after its exit save (made or
 // failed), and a healthy one, after a request and after a close; a box of a close that waits for its
-// answer; a save's real sync held long, a queued save the writer has not begun when the time runs out, a
-// save's step begun after it ran out, a process stopped again and again, and a request that comes while
-// the watch waits for one.
+// answer, and one held when a request comes; a save's real sync held long, a queued save on a disk slow to look its
+// file up, a queued save the writer has not begun when the time runs out, a save's step begun after it ran out, a
+// process stopped again and again, and a request that comes while the watch waits for one.
 #include "platform/EndRequestWatch.h"
 
 #include <gmock/gmock.h>
@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -30,6 +31,7 @@
 #include "platform/TerminationSignals.h"
 #include "platform/TestSwitches.h"
 #include "tests/support/HeldWriter.h"
+#include "tests/support/SlowLookups.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -391,6 +393,35 @@ TEST_F(EndRequestWatchTest, ABoxOfACloseCountsFromARequestOn) {
         ::testing::ExitedWithCode(1),
         ::testing::ContainsRegex("the end request was not taken within 0\\.3 s \\(the display or a disk does not "
                                  "answer\\): the exit save failed"));
+}
+
+// A save queued when the end begins, on a disk that holds its first lookup of the file longer than the
+// limit (a stalled disk: 8 s of the game's 5 s, scaled with the limit): the end waits for it whole, from
+// that first look at the file on, with the watch's time standing still, and the program ends its own way
+// with the save landed, after a request and after a close.
+TEST_F(EndRequestWatchTest, AQueuedSaveOnADiskSlowToLookTheFileUpLandsAndTheProgramEndsItsOwnWay) {
+    const std::filesystem::path file = testenv::TestFolder() / "Queued.dat";
+    const std::string queued(1000, 'q');
+    for (const Ending ending : {Ending::Request, Ending::Close}) {
+        SCOPED_TRACE(ending == Ending::Request ? "a request" : "a close");
+        testenv::WriteFile("Queued.dat", "before");
+        EXPECT_EXIT(
+            {
+                StartTheGuardedWatch(kBusyMachineLimit);
+                static const testenv::SlowLookups stalled("Queued.dat", kBusyMachineLimit * 8 / 5,
+                                                          std::chrono::milliseconds(0));
+                platform::SaveFileInBackground(file.string(), queued);
+                if (ending == Ending::Request) {
+                    kill(getpid(), SIGTERM);
+                }
+                std::atexit([] { std::fprintf(stderr, "lookups that waited: %d\n", testenv::SlowLookups::Waited()); });
+                RunMainThread(MainThread::EndsAtOnce, ending);
+            },
+            ::testing::ExitedWithCode(0),
+            ::testing::AllOf(::testing::ContainsRegex("lookups that waited: [1-9]"),
+                             ::testing::Not(::testing::HasSubstr("does not answer"))));
+        EXPECT_TRUE(testenv::ReadFile(file) == queued) << "the queued save did not land whole";
+    }
 }
 
 // Whether a temporary of the file beside it holds `size` bytes: the save has written them all.
