@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -20,7 +21,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-inline bool Running(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
+// Whether the game still runs. One that has ended is left unreaped, so that its exit code or signal can
+// still be read (testenv::WaitForChildUntil).
+inline bool Running(pid_t pid) {
+    siginfo_t ended{};
+    return waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == 0;
+}
 
 // The lines of the game's present-gap log: a heading, then one for each frame of the main loop.
 inline size_t FramesRun(const std::filesystem::path& log) {

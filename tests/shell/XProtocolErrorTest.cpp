@@ -435,6 +435,9 @@ TEST_F(XProtocolErrorTest, AnyOtherErrorEndsTheGameWithOneAndALineNamingIt) {
     constexpr Atom kNoAtom = 0x7ffffff;
     if (run.window != 0) {
         SendDragMessage(run.other, run.window, "XdndEnter", run.window, kNoAtom);
+        // Seen to end by the wait while it runs (the guard against a hang aside); the code is still read after.
+        (void)WaitWhileRunning(run.pid, [] { return false; });
+        EXPECT_FALSE(Running(run.pid));
     }
     const int code = testenv::WaitForChildUntil(run.pid, Clock::now() + std::chrono::seconds(60));
     XCloseDisplay(run.other);
