@@ -8,6 +8,7 @@
 #include "platform/SdlWindow.h"
 #include "platform/Text.h"
 #include "platform/WindowPresenter.h"
+#include "platform/WindowShowWatch.h"
 
 #include <SDL.h>
 
@@ -312,7 +313,11 @@ std::unique_ptr<GameWindow> StartVideo() {
 bool OpenWindow(std::unique_ptr<GameWindow> state, const char* title, int x, int y, int width, int height,
                 Uint32 flags) {
     const std::string utf8Title = Cp1252ToUtf8(title != nullptr ? title : "");
-    state->window.reset(SDL_CreateWindow(utf8Title.c_str(), x, y, width, height, flags));
+    {
+        // A shown window is waited for until the window manager has carried out the request.
+        const WindowShowWait shown;
+        state->window.reset(SDL_CreateWindow(utf8Title.c_str(), x, y, width, height, flags));
+    }
     if (state->window == nullptr) {
         return false;
     }

@@ -8,6 +8,7 @@
 #include "platform/Text.h"
 #include "platform/Window.h"
 #include "platform/WindowManager.h"
+#include "platform/WindowShowWatch.h"
 
 #include <SDL.h>
 
@@ -164,9 +165,13 @@ SDL_Renderer* WindowPresenter::EnsureRenderer() {
     if (id == failedWindowId_) {
         return nullptr;
     }
-    renderer_.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC));
-    if (renderer_ == nullptr) {
-        renderer_.reset(SDL_CreateRenderer(window, -1, 0));
+    {
+        // An OpenGL renderer makes the window again, shown again and waited for.
+        const WindowShowWait shown;
+        renderer_.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC));
+        if (renderer_ == nullptr) {
+            renderer_.reset(SDL_CreateRenderer(window, -1, 0));
+        }
     }
     if (renderer_ == nullptr) {
         failedWindowId_ = id;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -20,7 +21,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-inline bool Running(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
+// Whether the game still runs. One that has ended is left unreaped, so that its exit code or signal can
+// still be read (testenv::WaitForChildUntil).
+inline bool Running(pid_t pid) {
+    siginfo_t ended{};
+    return waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == 0;
+}
 
 // The lines of the game's present-gap log: a heading, then one for each frame of the main loop.
 inline size_t FramesRun(const std::filesystem::path& log) {
@@ -119,12 +125,21 @@ struct GameRun {
 
 enum class PlayScreen { Windowed, FullScreen };
 
+enum class Splash {
+    Short,  // the logo and splash pictures skip their minimum times: the start takes no pump of messages
+    // Each shows for its minimum time, the messages pumped meanwhile. The game notes its first picture
+    // shown on standard error ("first present <ms>"): its window is the one it draws on from then (the
+    // one it made first is made again for the renderer).
+    Whole,
+};
+
 // The game on the server, without leak checks (the OpenGL driver SDL loads for the window is unloaded
 // before the check, which then cannot name the library that kept its blocks), and the test's own
-// connection; the game's window is found once its main loop runs. Full screen play is shown in a window
-// unless asked for; `variables` come on top.
+// connection; the game's window is found once its main loop runs, or with the whole splash once it is
+// shown, during the start. Full screen play is shown in a window unless asked for; `variables` come on
+// top.
 inline GameRun StartGame(const testenv::VirtualXServer& server, PlayScreen screen = PlayScreen::Windowed,
-                         const std::vector<std::string>& variables = {}) {
+                         const std::vector<std::string>& variables = {}, Splash splash = Splash::Short) {
     GameRun run;
     run.frames = testenv::TestFolder() / "frames.txt";
     run.errors = testenv::TestFolder() / "errors.txt";
@@ -134,14 +149,32 @@ inline GameRun StartGame(const testenv::VirtualXServer& server, PlayScreen scree
         "SDL_VIDEODRIVER=x11",
         "SDL_AUDIODRIVER=dummy",
         "CAROMBLE_WINDOWED=" + std::string(screen == PlayScreen::Windowed ? "1" : "0"),
-        "CAROMBLE_SHORT_SPLASH=1",
+        "CAROMBLE_SHORT_SPLASH=" + std::string(splash == Splash::Short ? "1" : "0"),
+        "CAROMBLE_NOTE_FIRST_PRESENT=" + std::string(splash == Splash::Short ? "0" : "1"),
         "CAROMBLE_PRESENT_GAPS=" + run.frames.string(),
         "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"};
     environment.insert(environment.end(), variables.begin(), variables.end());
     run.pid = testenv::StartChildProcess({CAROMBLE_GAME_BINARY}, environment, {.file = run.errors.string()});
     run.other = XOpenDisplay(server.display.c_str());
-    if (run.pid > 0 && run.other != nullptr && WaitForFrames(run.pid, run.frames, 2)) {
+    if (run.pid <= 0 || run.other == nullptr) {
+        return run;
+    }
+    if (splash == Splash::Whole) {
+        if (WaitWhileRunning(run.pid, [&] { return testenv::ReadFile(run.errors).starts_with("first present "); })) {
+            run.window = FindGameWindow(run.other);
+        }
+    } else if (WaitForFrames(run.pid, run.frames, 2)) {
         run.window = FindGameWindow(run.other);
     }
     return run;
+}
+
+// What the game said on standard error, less the note of its first picture shown that the whole splash
+// asks for.
+inline std::string Said(const GameRun& run) {
+    std::string said = testenv::ReadFile(run.errors);
+    if (said.starts_with("first present ")) {
+        said.erase(0, said.find('\n') == std::string::npos ? said.size() : said.find('\n') + 1);
+    }
+    return said;
 }

@@ -270,15 +270,24 @@ void Destroy(const testenv::VirtualXServer& server, const GameRun& run, Destruct
     XSync(other, False);
 }
 
+enum class When {
+    InTheMainLoop,
+    // While the start shows its pictures (the whole splash, the messages pumped): the game, not yet
+    // made, ends at once from the pump, without an exit save (nothing has been played).
+    DuringTheStart,
+};
+
 struct DestructionRow {
     const char* name;
     const char* windowManager;  // none when null
     PlayScreen screen;
     Destruction how;
+    When when = When::InTheMainLoop;
 };
 
-// Each row on a server of its own: the game ends as its close button ends it, with 0, the exit save made,
-// the lock let go, nothing said of its own window. The limit only guards against a hang.
+// Each row on a server of its own: the game ends as its close button ends it, with 0, the exit save made
+// (from the main loop), the lock let go, nothing said of its own window. The limit only guards against a
+// hang.
 void ExpectEachEndsAsAClose(std::span<const DestructionRow> rows) {
     const fs::path stats = testenv::TestFolder() / "Stats.dat";
     for (const DestructionRow& row : rows) {
@@ -290,7 +299,8 @@ void ExpectEachEndsAsAClose(std::span<const DestructionRow> rows) {
             server.End();
             FAIL() << row.windowManager << " did not take the server";
         }
-        const GameRun run = StartGame(server, row.screen);
+        const GameRun run =
+            StartGame(server, row.screen, {}, row.when == When::DuringTheStart ? Splash::Whole : Splash::Short);
         ASSERT_TRUE(run.pid > 0 && run.other != nullptr);
         // Under the window manager, once it has framed the window and, for full screen, made it so.
         const bool ready = run.window != 0 &&
@@ -303,13 +313,19 @@ void ExpectEachEndsAsAClose(std::span<const DestructionRow> rows) {
             server.End();
             FAIL() << "the game's window never ran: " << testenv::ReadFile(run.errors);
         }
+        // The main loop logs its frames: none yet, the start still runs.
+        const bool inTheStart = FramesRun(run.frames) == 0;
         Destroy(server, run, row.how);
         const int code = testenv::WaitForChildUntil(run.pid, Clock::now() + std::chrono::seconds(60));
         XCloseDisplay(run.other);
         server.End();
-        const std::string report = testenv::ReadFile(run.errors);
+        const std::string report = Said(run);
         EXPECT_EQ(code, 0) << report;
-        EXPECT_TRUE(fs::exists(stats)) << "the exit save was not made";
+        if (row.when == When::DuringTheStart) {
+            EXPECT_TRUE(inTheStart) << "the start was over before the window was destroyed";
+        } else {
+            EXPECT_TRUE(fs::exists(stats)) << "the exit save was not made";
+        }
         EXPECT_FALSE(testenv::GameLockIsHeld());
         if (row.how != Destruction::WithABurst) {
             EXPECT_EQ(report, "") << "nothing is said";
@@ -333,7 +349,8 @@ void ExpectEachEndsAsAClose(std::span<const DestructionRow> rows) {
 
 // Under a window manager that reparents the game's window into a frame (only once it has done so), the
 // window, its frame or the window of a client that took it destroyed: SDL is never asked to destroy the
-// window, which it would hide first, waiting for good for the server to say it was unmapped.
+// window, which it would hide first, waiting for good for the server to say it was unmapped; nor, when
+// the start ends there, to end its video, which destroys the window the same way.
 TEST_F(XProtocolErrorTest, TheGamesWindowDestroyedUnderAWindowManagerEndsTheGameAsAClose) {
     if (!testenv::HasProgram("openbox")) {
         GTEST_SKIP() << "needs openbox (tools/install-deps.sh installs it)";
@@ -344,6 +361,7 @@ TEST_F(XProtocolErrorTest, TheGamesWindowDestroyedUnderAWindowManagerEndsTheGame
         {"the frame destroyed", "openbox", PlayScreen::Windowed, Destruction::Frame},
         {"full screen, the frame destroyed", "openbox", PlayScreen::FullScreen, Destruction::Frame},
         {"a reparenting client that ends", "openbox", PlayScreen::Windowed, Destruction::ReparentingClient},
+        {"full screen, during the start", "openbox", PlayScreen::FullScreen, Destruction::Window, When::DuringTheStart},
     };
     ExpectEachEndsAsAClose(rows);
 }
@@ -435,6 +453,9 @@ TEST_F(XProtocolErrorTest, AnyOtherErrorEndsTheGameWithOneAndALineNamingIt) {
     constexpr Atom kNoAtom = 0x7ffffff;
     if (run.window != 0) {
         SendDragMessage(run.other, run.window, "XdndEnter", run.window, kNoAtom);
+        // Seen to end by the wait while it runs (the guard against a hang aside); the code is still read after.
+        (void)WaitWhileRunning(run.pid, [] { return false; });
+        EXPECT_FALSE(Running(run.pid));
     }
     const int code = testenv::WaitForChildUntil(run.pid, Clock::now() + std::chrono::seconds(60));
     XCloseDisplay(run.other);

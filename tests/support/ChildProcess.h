@@ -49,8 +49,8 @@ pid_t StartChildProcess(const std::vector<std::string>& arguments, const std::ve
 
 using SteadyClock = std::chrono::steady_clock;
 
-// The exit code, -1000 - the signal for a killed process, or -1 when it has not ended by the limit
-// (it is then killed).
+// The exit code, -1000 - the signal for a killed process, -1 when it has not ended by the limit (it is
+// then killed), or -2 when it was reaped before (by a wait elsewhere) and its status is lost.
 int WaitForChildUntil(pid_t pid, SteadyClock::time_point limit);
 
 // Whether a program of that name is on PATH.

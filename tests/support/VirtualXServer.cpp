@@ -22,7 +22,6 @@
 #include "tests/support/TestEnvironment.h"
 
 // After the tests' own headers, whose names Xlib's macros would take.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 extern char** environ;
@@ -39,25 +38,17 @@ int DrawDisplayNumber() {
     return std::uniform_int_distribution<int>(1000, 29999)(draws);
 }
 
-// Whether a window manager has taken the server's root: it owns the screen's WM_S0 selection or names
-// its check window on the root.
-bool RootIsManaged(::Display* display) {
-    if (XGetSelectionOwner(display, XInternAtom(display, "WM_S0", False)) != None) {
-        return true;
-    }
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    const bool named =
-        XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False),
-                           0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-        count == 1;
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return named;
+// Whether a window manager has taken the server's root: some client redirects the requests to map its
+// children (what the server tells of the root's event masks is every client's together).
+bool RootIsRedirected(::Display* display) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, DefaultRootWindow(display), &attributes) != 0 &&
+           (attributes.all_event_masks & SubstructureRedirectMask) != 0;
+}
+
+bool IsShown(::Display* display, Window window) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
 }
 
 constexpr std::chrono::seconds kEndGrace{10};
@@ -140,14 +131,38 @@ bool VirtualXServer::StartWindowManager(const char* program) {
     }
     // A guard against a window manager that hangs before it takes the root; it tells no event of its own.
     const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    bool ready = false;
-    while (!(ready = RootIsManaged(display)) && std::chrono::steady_clock::now() < guard) {
-        if (waitpid(wmPid, nullptr, WNOHANG) != 0) {
-            wmPid = -1;  // it ended
-            break;
+    const auto waitFor = [&](const auto& seen) {
+        while (!seen()) {
+            if (waitpid(wmPid, nullptr, WNOHANG) != 0) {
+                wmPid = -1;  // it ended
+                return false;
+            }
+            if (std::chrono::steady_clock::now() > guard) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        return true;
+    };
+    // Ready once it carries out a map request: a probe window asked to be mapped is shown. One that has
+    // only just taken the root may leave a request unread until another event comes to it (a game's
+    // window would then wait for good), so the probe asks again, each time another event.
+    const Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 64, 64, 0, 0, 0);
+    auto again = std::chrono::steady_clock::now();
+    const auto probeShown = [&] {
+        if (IsShown(display, probe)) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= again) {
+            XMapWindow(display, probe);
+            XFlush(display);
+            again = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        }
+        return false;
+    };
+    const bool ready = waitFor([&] { return RootIsRedirected(display); }) && waitFor(probeShown);
+    XDestroyWindow(display, probe);
+    XSync(display, False);
     XCloseDisplay(display);
     if (!ready) {
         EndWindowManager();

@@ -17,8 +17,9 @@ struct VirtualXServer {
 
     bool Start();
     bool StartAt(int number);
-    // Starts a window manager on the server; ready once the window manager has taken the root (it
-    // owns WM_S0 / sets _NET_SUPPORTING_WM_CHECK). False, nothing left running, when it never does.
+    // Starts a window manager on the server; ready once it has taken the root and carries out a
+    // request to map a window (it shows a probe window, destroyed then). False, nothing left running,
+    // when it never does.
     bool StartWindowManager(const char* program);  // e.g. "openbox"
     void EndWindowManager();
     void End();  // the window manager too
