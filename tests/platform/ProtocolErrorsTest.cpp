@@ -207,6 +207,17 @@ int MeetTheGamesWindowGoneAfterMany(const std::string& displayName, int manyWind
     return 0;
 }
 
+// As SDL asks for a window's parent (its reply unread when the window is gone).
+void AskForTheParent(::Display* display, Window window) {
+    Window root = 0;
+    Window up = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, window, &root, &up, &children, &count) != 0) {
+        XFree(children);
+    }
+}
+
 // SDL, taking an event of its full screen window, asks the window's parent and its attributes and
 // translates coordinates from the parent without looking whether the question was refused: with the
 // window gone, the translation names whatever the unfilled parent held. That is the gone window's error,
@@ -227,12 +238,7 @@ int MeetATranslationFromAnUnfilledParent(const std::string& displayName) {
     int x = 0;
     int y = 0;
     Provoke(game, [&] {
-        Window up = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(game, window, &child, &up, &children, &count) != 0) {
-            XFree(children);
-        }
+        AskForTheParent(game, window);
         XWindowAttributes attributes;
         (void)XGetWindowAttributes(game, window, &attributes);
         XTranslateCoordinates(game, unfilled, root, 0, 0, &x, &y, &child);
@@ -269,19 +275,14 @@ int MeetATranslationLongAfterTheQuestion(const std::string& displayName, int req
     const Window unfilled = window + 0x1000;
     const Window nobodys = window + 0x2000;
     Provoke(game, [&] {
-        Window up = 0;
-        Window child = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(game, window, &child, &up, &children, &count) != 0) {
-            XFree(children);
-        }
+        AskForTheParent(game, window);
         for (int request = 0; request < requestsBetween; ++request) {
             XNoOp(game);
         }
         if (anotherWindowsErrorBetween) {
             XMapWindow(game, nobodys);
         }
+        Window child = 0;
         int x = 0;
         int y = 0;
         XTranslateCoordinates(game, unfilled, root, 0, 0, &x, &y, &child);
