@@ -1,15 +1,17 @@
-// Private folders over mkdtemp, which creates the folder 0700 under a name no one can take first.
+// Private folders made, searched and removed through their parent's descriptor, never by its name;
+// a new folder is made 0700 under a random name, so no one can take it first.
 #include "platform/PrivateFolder.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <mutex>
+#include <random>
 #include <set>
-#include <system_error>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -20,6 +22,10 @@ namespace platform {
 namespace {
 
 constexpr const char* kRunPrefix = "run-";
+// Random names tried before a new folder gives up: a taken name is a rare clash, or someone's guess.
+constexpr int kNameAttempts = 100;
+// How deep a folder is taken apart; what an installer left deeper stays.
+constexpr int kMaxRemovalDepth = 64;
 
 std::mutex g_seamMutex;
 std::set<std::string> g_noExecForTests;
@@ -47,25 +53,79 @@ pid_t RunFolderProcess(const std::string& name) {
     return (i < name.size() && name[i] == '-' && i > prefix.size()) ? static_cast<pid_t>(pid) : 0;
 }
 
+// The entries of the open folder, "." and ".." left out; the descriptor stays open.
+std::vector<std::string> EntriesOf(int folder) {
+    std::vector<std::string> names;
+    const int own = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* listing = own >= 0 ? fdopendir(own) : nullptr;
+    if (listing == nullptr) {
+        if (own >= 0) {
+            close(own);
+        }
+        return names;
+    }
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.push_back(name);
+        }
+    }
+    closedir(listing);
+    return names;
+}
+
+// Removes the entry of the open folder with whatever it holds, links removed and never followed;
+// false when something stays.
+bool RemoveTreeAt(int folder, const std::string& name, int depth) {
+    struct stat info {};
+    if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno == ENOENT;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        return unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT;
+    }
+    if (depth >= kMaxRemovalDepth) {
+        return false;
+    }
+    const int inner = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (inner < 0) {
+        return false;
+    }
+    bool whole = true;
+    for (const std::string& entry : EntriesOf(inner)) {
+        whole = RemoveTreeAt(inner, entry, depth + 1) && whole;
+    }
+    close(inner);
+    return whole && unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
 }  // namespace
 
-std::string CreatePrivateFolder(const std::string& parent) {
-    if (parent.empty()) {
+std::string CreatePrivateFolder(const HeldFolder& parent) {
+    if (!parent.IsHeld()) {
+        errno = EBADF;
         return std::string();
     }
-    std::string pattern = parent;
-    if (pattern.back() != '/') {
-        pattern += '/';
-    }
-    pattern += kRunPrefix + std::to_string(getpid()) + "-XXXXXX";
-    if (const int refusal = GetFolderRefusalForTests(parent); refusal != 0) {
+    if (const int refusal = GetFolderRefusalForTests(parent.GetName()); refusal != 0) {
         errno = refusal;
         return std::string();
     }
-    if (mkdtemp(pattern.data()) == nullptr) {
-        return std::string();
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device source;
+    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        std::string name = kRunPrefix + std::to_string(getpid()) + "-";
+        for (int i = 0; i < 6; ++i) {
+            name += kLetters[pick(source)];
+        }
+        if (mkdirat(parent.GetDescriptor(), name.c_str(), 0700) == 0) {
+            return name;
+        }
+        if (errno != EEXIST) {
+            return std::string();
+        }
     }
-    return pattern + "/";
+    return std::string();
 }
 
 bool MakeOwnerExecutable(const std::string& path) {
@@ -93,45 +153,47 @@ bool MakeOwnerExecutable(const std::string& path) {
 
 bool RemoveEmptyFolder(const std::string& path) { return !path.empty() && rmdir(path.c_str()) == 0; }
 
-bool RemovePrivateFolder(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && std::filesystem::remove_all(WithoutSlash(path), ec) > 0 && !ec;
+bool RemovePrivateFolder(const HeldFolder& parent, const std::string& name) {
+    return parent.IsHeld() && !name.empty() && name.find('/') == std::string::npos && name != "." && name != ".." &&
+           RemoveTreeAt(parent.GetDescriptor(), name, 0);
 }
 
-int RemoveAbandonedPrivateFolders(const std::string& parent) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
+int RemoveAbandonedPrivateFolders(const HeldFolder& parent) {
+    if (!parent.IsHeld()) {
+        return 0;
+    }
     int removed = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(parent, ec)) {
-        const pid_t pid = RunFolderProcess(entry.path().filename().string());
+    for (const std::string& name : EntriesOf(parent.GetDescriptor())) {
+        const pid_t pid = RunFolderProcess(name);
         if (pid <= 0 || pid == getpid()) {
             continue;
         }
         // Only a real folder of this user: another user's run folder is none of our business.
         struct stat info {};
-        if (lstat(entry.path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) {
+        if (fstatat(parent.GetDescriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode) ||
+            info.st_uid != geteuid()) {
             continue;
         }
         // Only a process that is gone: a run still going (or one we may not signal) keeps its folder.
         if (kill(pid, 0) == 0 || errno != ESRCH) {
             continue;
         }
-        if (fs::remove_all(entry.path(), ec) > 0 && !ec) {
+        if (RemoveTreeAt(parent.GetDescriptor(), name, 0)) {
             ++removed;
         }
     }
     return removed;
 }
 
-bool CanRunProgramsFrom(const std::string& folder) {
+bool CanRunProgramsFrom(const HeldFolder& folder) {
     {
         std::lock_guard<std::mutex> lock(g_seamMutex);
-        if (g_noExecForTests.count(WithoutSlash(folder)) != 0) {
+        if (g_noExecForTests.count(WithoutSlash(folder.GetName())) != 0) {
             return false;
         }
     }
     struct statvfs info {};
-    return statvfs(folder.c_str(), &info) == 0 && (info.f_flag & ST_NOEXEC) == 0;
+    return folder.IsHeld() && fstatvfs(folder.GetDescriptor(), &info) == 0 && (info.f_flag & ST_NOEXEC) == 0;
 }
 
 void SetFolderNoExecForTests(const std::string& folder, bool noExec) {

@@ -4,14 +4,16 @@
 
 #include <string>
 
+#include "platform/HeldFolder.h"
+
 namespace platform {
 
-// Makes a new folder with a unique name inside the parent (which must exist), open to its owner
-// alone (0700). Its name carries the process id. Returns its path ending with "/", or an empty text
-// (errno then says why).
-std::string CreatePrivateFolder(const std::string& parent);
+// Makes a new folder with a unique name inside the held parent, open to its owner alone (0700). Its
+// name carries the process id. Returns its name within the parent, or an empty text (errno then says
+// why).
+std::string CreatePrivateFolder(const HeldFolder& parent);
 
-// Tests make every new folder inside the parent meet a file system that refuses it with the errno
+// Tests make every new folder inside the parent (named as it is held) meet a file system that refuses it with the errno
 // given (EACCES for a folder the user may not write, EROFS for a read-only one); a name already
 // there still reads as taken (EEXIST), as on such a disk. 0 takes the refusal away.
 void SetFolderRefusalForTests(const std::string& parent, int error);
@@ -21,11 +23,11 @@ int GetFolderRefusalForTests(const std::string& parent);
 // Removes, with what they hold, the folders CreatePrivateFolder made in the parent for processes
 // that no longer run: what a run that was killed or lost its display could not clean up. Only
 // folders this user owns go; the parent is only read. Returns how many went.
-int RemoveAbandonedPrivateFolders(const std::string& parent);
+int RemoveAbandonedPrivateFolders(const HeldFolder& parent);
 
 // Whether programs can be started from files in the folder (false on a file system mounted noexec);
-// tests can mark a folder as such.
-bool CanRunProgramsFrom(const std::string& folder);
+// tests can mark a folder, by the name it is held under, as such.
+bool CanRunProgramsFrom(const HeldFolder& folder);
 void SetFolderNoExecForTests(const std::string& folder, bool noExec);
 
 // Gives the file mode 0700: its owner may read, write and run it, nobody else anything. Refused
@@ -38,8 +40,8 @@ void SetExecutableModeRefusalForTests(int error);
 // Removes a folder that holds nothing; false when it is not empty, not a folder or cannot go.
 bool RemoveEmptyFolder(const std::string& path);
 
-// Removes a folder that CreatePrivateFolder made, with whatever it holds (links are removed, never
-// followed); false when something stays.
-bool RemovePrivateFolder(const std::string& path);
+// Removes a folder that CreatePrivateFolder made in the parent, with whatever it holds (links are
+// removed, never followed), through the parent's descriptor; false when something stays.
+bool RemovePrivateFolder(const HeldFolder& parent, const std::string& name);
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "platform/HeldFolder.h"
 #include "platform/PrivateFolder.h"
 
 namespace platform {
@@ -30,26 +31,28 @@ std::string WithoutSlash(std::string path) {
     return path;
 }
 
-// True when the folder is a real folder of ours that only we can enter; loose modes of our
-// own folder are tightened. Otherwise errno says why (EPERM for another's folder).
-bool IsPrivateFolder(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
+// The folder held when it is a real folder of ours that only we can enter; loose modes of our own
+// folder are tightened. Otherwise not held, and errno says why (EPERM for another's folder).
+HeldFolder HoldIfPrivate(const std::string& path) {
+    HeldFolder folder(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC), path);
+    if (!folder.IsHeld()) {
+        return folder;
     }
     struct stat info {};
-    bool ok = fstat(fd, &info) == 0;
+    bool ok = fstat(folder.GetDescriptor(), &info) == 0;
     if (ok && (!S_ISDIR(info.st_mode) || info.st_uid != geteuid())) {
         errno = EPERM;
         ok = false;
     }
     if (ok && (info.st_mode & 077) != 0) {
-        ok = fchmod(fd, 0700) == 0;
+        ok = fchmod(folder.GetDescriptor(), 0700) == 0;
     }
-    const int error = errno;
-    close(fd);
-    errno = error;
-    return ok;
+    if (!ok) {
+        const int error = errno;
+        folder = HeldFolder();
+        errno = error;
+    }
+    return folder;
 }
 
 // mkdir, or the refusal tests gave new folders in the base (a name already there still reads as taken).
@@ -73,20 +76,21 @@ char* MakeTemporaryFolderIn(const std::string& base, std::string& pattern) {
 }
 
 // A substitute "<path>-XXXXXX" that an earlier process made for a name someone else holds, when
-// one is still there and ours; empty when there is none.
-std::string EarlierSubstitute(const std::string& base, const std::string& path) {
+// one is still there and ours; not held when there is none.
+HeldFolder EarlierSubstitute(const std::string& base, const std::string& path) {
     const std::string prefix = path.substr(base.size() + 1) + "-";
     DIR* folder = opendir(base.c_str());
     if (folder == nullptr) {
-        return std::string();
+        return HeldFolder();
     }
-    std::string found;
+    HeldFolder found;
     while (const dirent* entry = readdir(folder)) {
         const std::string name = entry->d_name;
-        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
-            IsPrivateFolder(base + "/" + name)) {
-            found = base + "/" + name;
-            break;
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) {
+            found = HoldIfPrivate(base + "/" + name);
+            if (found.IsHeld()) {
+                break;
+            }
         }
     }
     closedir(folder);
@@ -96,67 +100,114 @@ std::string EarlierSubstitute(const std::string& base, const std::string& path) 
 // "caromble-<uid>" inside the base, made 0700 when missing; when that name is not a private folder
 // of ours, a substitute beside it: the one an earlier call or process made, else a fresh one (kept
 // in fallback for the next call), so a name held by someone else costs one folder, not one a run.
-// Ends with "/"; empty when neither can be had (*error then holds the errno of the substitute's
-// making, the last step), or when create is false and none exists yet.
-std::string OwnFolderIn(const std::string& base, std::string& fallback, bool create, int* error) {
+// Held from its check on; not held when neither can be had (*error then holds the errno of the
+// substitute's making, the last step), or when create is false and none exists yet.
+HeldFolder OwnFolderIn(const std::string& base, std::string& fallback, bool create, int* error) {
     const std::string path = base + "/caromble-" + std::to_string(geteuid());
     struct stat info {};
     const bool present = create ? MakeFolderIn(base, path) == 0 || errno == EEXIST : lstat(path.c_str(), &info) == 0;
-    if (present && IsPrivateFolder(path)) {
-        return path + "/";
+    if (present) {
+        if (HeldFolder own = HoldIfPrivate(path); own.IsHeld()) {
+            return own;
+        }
     }
-    if (!fallback.empty() && fallback.compare(0, path.size(), path) == 0 && IsPrivateFolder(fallback)) {
-        return fallback + "/";
+    if (!fallback.empty() && fallback.compare(0, path.size(), path) == 0) {
+        if (HeldFolder earlier = HoldIfPrivate(fallback); earlier.IsHeld()) {
+            return earlier;
+        }
     }
-    const std::string earlier = EarlierSubstitute(base, path);
-    if (!earlier.empty()) {
-        fallback = earlier;
-        return fallback + "/";
+    if (HeldFolder earlier = EarlierSubstitute(base, path); earlier.IsHeld()) {
+        fallback = WithoutSlash(earlier.GetName());
+        return earlier;
     }
     if (!create) {
-        return std::string();
+        return HeldFolder();
     }
     std::string pattern = path + "-XXXXXX";
-    if (MakeTemporaryFolderIn(base, pattern) == nullptr || !IsPrivateFolder(pattern)) {
+    HeldFolder fresh;
+    if (MakeTemporaryFolderIn(base, pattern) != nullptr) {
+        fresh = HoldIfPrivate(pattern);
+    }
+    if (!fresh.IsHeld()) {
         *error = errno;
-        return std::string();
+        return fresh;
     }
     fallback = pattern;
-    return fallback + "/";
+    return fresh;
 }
 
-}  // namespace
-
-std::string GetPrivateTempFolder(PrivateFolderFailure* failure) {
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string base = WithoutSlash((tmp != nullptr && tmp[0] == '/') ? tmp : "/tmp");
-    std::lock_guard<std::mutex> lock(g_mutex);
-    int error = 0;
-    std::string folder = OwnFolderIn(base, g_tempFallback, true, &error);
-    if (folder.empty() && failure != nullptr) {
-        *failure = {base, error};
+// The private folder in the base, held; when it is had but /proc cannot reach it through its
+// descriptor, it is refused as a folder that cannot be used (*failure says so).
+HeldFolder HoldReachable(HeldFolder folder, const std::string& base, PrivateFolderFailure* failure) {
+    if (folder.IsHeld() && !folder.IsReachable()) {
+        if (failure != nullptr) {
+            *failure = {base, errno, true};
+        }
+        return HeldFolder();
     }
     return folder;
 }
 
-std::string GetPrivateRuntimeFolder(bool create, PrivateFolderFailure* failure) {
+// The base of the temporary folder: $TMPDIR when it is an absolute path, else /tmp.
+std::string TempBase() {
+    const char* tmp = std::getenv("TMPDIR");
+    return WithoutSlash((tmp != nullptr && tmp[0] == '/') ? tmp : "/tmp");
+}
+
+// The base of the runtime folder: $XDG_RUNTIME_DIR when it is a folder of this user's; empty otherwise.
+std::string RuntimeBase() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime == nullptr || runtime[0] != '/') {
         return std::string();
     }
     struct stat info {};
-    const std::string base = WithoutSlash(runtime);
+    std::string base = WithoutSlash(runtime);
     // Another user's runtime folder (root given a user's variable) gets no folder of ours.
     if (stat(base.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) {
         return std::string();
     }
+    return base;
+}
+
+HeldFolder HoldTempFolder(PrivateFolderFailure* failure) {
+    const std::string base = TempBase();
     std::lock_guard<std::mutex> lock(g_mutex);
     int error = 0;
-    std::string folder = OwnFolderIn(base, g_runtimeFallback, create, &error);
-    if (folder.empty() && create && failure != nullptr) {
+    HeldFolder folder = OwnFolderIn(base, g_tempFallback, true, &error);
+    if (!folder.IsHeld() && failure != nullptr) {
         *failure = {base, error};
     }
     return folder;
+}
+
+HeldFolder HoldRuntimeFolder(bool create, PrivateFolderFailure* failure) {
+    const std::string base = RuntimeBase();
+    if (base.empty()) {
+        return HeldFolder();
+    }
+    std::lock_guard<std::mutex> lock(g_mutex);
+    int error = 0;
+    HeldFolder folder = OwnFolderIn(base, g_runtimeFallback, create, &error);
+    if (!folder.IsHeld() && create && failure != nullptr) {
+        *failure = {base, error};
+    }
+    return folder;
+}
+
+}  // namespace
+
+std::string GetPrivateTempFolder(PrivateFolderFailure* failure) { return HoldTempFolder(failure).GetName(); }
+
+std::string GetPrivateRuntimeFolder(bool create, PrivateFolderFailure* failure) {
+    return HoldRuntimeFolder(create, failure).GetName();
+}
+
+HeldFolder HoldPrivateTempFolder(PrivateFolderFailure* failure) {
+    return HoldReachable(HoldTempFolder(failure), TempBase(), failure);
+}
+
+HeldFolder HoldPrivateRuntimeFolder(bool create, PrivateFolderFailure* failure) {
+    return HoldReachable(HoldRuntimeFolder(create, failure), RuntimeBase(), failure);
 }
 
 }  // namespace platform

@@ -3,12 +3,15 @@
 
 #include <string>
 
+#include "platform/HeldFolder.h"
+
 namespace platform {
 
 // Why no private folder could be had: the folder it was to be made in, and the errno.
 struct PrivateFolderFailure {
     std::string parent;
     int error = 0;
+    bool unreachable = false;  // it was had, but /proc, the way to it through its descriptor, was not
 };
 
 // $TMPDIR (else /tmp) plus "caromble-<uid>", created with mode 0700 and used only while it is a
@@ -24,5 +27,12 @@ std::string GetPrivateTempFolder(PrivateFolderFailure* failure = nullptr);
 // Without create only a folder of ours already there is given: nothing is made. *failure is set only
 // when a folder of ours was to be made and could not be (no runtime folder of this user's is none).
 std::string GetPrivateRuntimeFolder(bool create = true, PrivateFolderFailure* failure = nullptr);
+
+// The same folders, held from their check on (HeldFolder.h), for files that are written and then run:
+// no one who may rename entries in the base, or in a folder above it, can put another folder in their
+// place. A folder had that /proc cannot reach through its descriptor is refused: not held, *failure
+// then says so (unreachable). Otherwise as above: not held when none can be had.
+HeldFolder HoldPrivateTempFolder(PrivateFolderFailure* failure = nullptr);
+HeldFolder HoldPrivateRuntimeFolder(bool create = true, PrivateFolderFailure* failure = nullptr);
 
 }  // namespace platform

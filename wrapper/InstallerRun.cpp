@@ -1,6 +1,8 @@
 // Running the installer. The copy goes into a new folder only its owner can enter, inside the
-// private temporary folder, so no one can put another file in its place before it starts; it runs
-// straight from its argument vector, with no shell and no length limit.
+// private temporary folder, which is held open from its check on: the run's folder is made, the copy
+// written, made runnable, started and removed through that folder's descriptor, never by its name,
+// so no one, not even a user who may rename entries in TMPDIR, can put another file in the copy's
+// place before it starts. It runs straight from its argument vector, with no shell and no length limit.
 #include "wrapper/InstallerRun.h"
 
 #include <algorithm>
@@ -12,12 +14,12 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Random.h"
 #include "engine/core/SystemHelpers.h"
 #include "platform/Clock.h"
-#include "platform/FileSystem.h"
 #include "platform/PrivateFolder.h"
 #include "platform/Spawn.h"
 #include "platform/TempFolder.h"
@@ -84,26 +86,26 @@ public:
     InstallerCopy(const InstallerCopy&) = delete;
     InstallerCopy& operator=(const InstallerCopy&) = delete;
 
-    // Makes the copy's private folder inside the base folder; false when none could be made.
-    [[nodiscard]] bool MakeFolderIn(const std::string& base) {
+    // Makes the copy's private folder inside the held base folder, which the copy holds from now on;
+    // false when none could be made.
+    [[nodiscard]] bool MakeFolderIn(platform::HeldFolder held) {
+        base = std::move(held);
         folder = platform::CreatePrivateFolder(base);
         return !folder.empty();
     }
-    // Where a file of this name goes inside the folder.
-    std::string PathInFolder(const CString& name) const { return folder + name.GetText(); }
-    // From now on the file at the path is the copy, removed with the folder.
-    void AdoptFile(const std::string& path) { file = path; }
-    const std::string& GetFile() const { return file; }
+    // Where a file of this name goes inside the folder, through the base's descriptor.
+    std::string PathInFolder(const CString& name) const { return base.GetPath() + folder + "/" + name.GetText(); }
+    // From now on the file of this name in the folder is the copy, removed with the folder.
+    void AdoptFile(const CString& name) { file = name.GetText(); }
+    // The copy's path for the program that starts it, through the base's descriptor.
+    std::string GetFile() const { return base.GetPathForChildren() + folder + "/" + file; }
 
     void Remove() {
-        if (!file.empty()) {
-            platform::RemoveFile(file);
-            file.clear();
-        }
         if (!folder.empty()) {
-            platform::RemovePrivateFolder(folder);
+            platform::RemovePrivateFolder(base, folder);
             folder.clear();
         }
+        file.clear();
     }
 
 private:
@@ -115,8 +117,9 @@ private:
     }
     static inline InstallerCopy* liveCopy = nullptr;
 
-    std::string folder;
-    std::string file;
+    platform::HeldFolder base;
+    std::string folder;  // the run's folder, by its name in the base
+    std::string file;    // the copy, by its name in the run's folder
 };
 
 // A Windows program ("MZ") cannot run here; no handler the desktop may have is given the chance.
@@ -196,11 +199,12 @@ int ReportCopyProgress(float remaining) {
     return PumpSplashProgress(remaining);
 }
 
-// The folders a copy may go to, in order: the private temporary folder, then the wrapper's folder
-// in the runtime folder, which is asked for (and made) only when the first could not take the copy.
-// Empty when none could be had (*failure then says where and why, when it was to be made).
-std::string CopyFolder(int index, platform::PrivateFolderFailure* failure) {
-    return index == 0 ? platform::GetPrivateTempFolder(failure) : platform::GetPrivateRuntimeFolder(true, failure);
+// The folders a copy may go to, in order, held from their check on: the private temporary folder,
+// then the wrapper's folder in the runtime folder, which is asked for (and made) only when the first
+// could not take the copy. Not held when none could be had (*failure then says where and why, when it
+// was to be made).
+platform::HeldFolder CopyFolder(int index, platform::PrivateFolderFailure* failure) {
+    return index == 0 ? platform::HoldPrivateTempFolder(failure) : platform::HoldPrivateRuntimeFolder(true, failure);
 }
 constexpr int kCopyFolderCount = 2;
 
@@ -212,17 +216,42 @@ enum class CopyResult {
     Unreadable,   // the package itself could not be read: the copy's folder is not to blame
 };
 
-CopyResult ResultOf(int error) { return IsOutOfRoom(error) ? CopyResult::NoRoom : CopyResult::Refused; }
+CopyResult ResultOf(int error) {
+    if (error == ENAMETOOLONG) {
+        return CopyResult::NameTooLong;
+    }
+    return IsOutOfRoom(error) ? CopyResult::NoRoom : CopyResult::Refused;
+}
 
-// Copies the entry into a fresh private folder of the base folder; *why names the step that failed
-// and the system's reason.
-CopyResult CopyInto(const std::string& base, CZipLiteArchive& archive, const char* entryName, InstallerCopy& copy,
+// Why a folder for the copy could not be had in its base.
+std::string DescribeFolderFailure(const platform::PrivateFolderFailure& made) {
+    if (made.unreachable) {
+        return "no private folder could be used in " + made.parent +
+               " (/proc, the one way to it that no one else can change, could not be read" +
+               SystemReason(made.error).replace(0, 2, ": ");
+    }
+    return "no private folder could be made in " + made.parent + SystemReason(made.error);
+}
+
+InstallerRunHookForTests g_runHookForTests;
+
+void AtRunPointForTests(InstallerRunPoint point, const std::string& folder) {
+    if (g_runHookForTests) {
+        g_runHookForTests(point, folder);
+    }
+}
+
+// Copies the entry into a fresh private folder of the held base folder, which the copy then holds;
+// *why names the step that failed (the folder by its name) and the system's reason.
+CopyResult CopyInto(platform::HeldFolder held, CZipLiteArchive& archive, const char* entryName, InstallerCopy& copy,
                     std::string* why) {
-    if (!platform::CanRunProgramsFrom(base)) {
+    const std::string base = held.GetName();
+    AtRunPointForTests(InstallerRunPoint::FolderHeld, base);
+    if (!platform::CanRunProgramsFrom(held)) {
         *why = "programs cannot be started from " + base + " (it is mounted noexec)";
         return CopyResult::Refused;
     }
-    if (!copy.MakeFolderIn(base)) {
+    if (!copy.MakeFolderIn(std::move(held))) {
         const int error = errno;
         *why = "no folder could be made in " + base + SystemReason(error);
         return ResultOf(error);
@@ -248,13 +277,14 @@ CopyResult CopyInto(const std::string& base, CZipLiteArchive& archive, const cha
                base + SystemReason(error);
         return ResultOf(error);
     }
-    copy.AdoptFile(path);
+    copy.AdoptFile(name);
     if (!platform::MakeOwnerExecutable(path)) {
         const int error = errno;
         *why = "the copy in " + base + " could not be made runnable" + SystemReason(error);
         copy.Remove();
         return ResultOf(error);
     }
+    AtRunPointForTests(InstallerRunPoint::CopyReady, base);
     return CopyResult::Copied;
 }
 
@@ -304,20 +334,20 @@ InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CW
     bool roomMayHelp = false;      // some step failed for want of room
     for (int i = 0; i < kCopyFolderCount; ++i) {
         platform::PrivateFolderFailure made;
-        const std::string base = CopyFolder(i, &made);
+        platform::HeldFolder base = CopyFolder(i, &made);
         std::string failure;
         CopyResult result = CopyResult::Refused;
-        if (base.empty()) {
-            if (made.error == 0) {
+        if (!base.IsHeld()) {
+            if (made.error == 0 && !made.unreachable) {
                 continue;  // no such place on this machine (no runtime folder): nothing failed
             }
-            failure = "no private folder could be made in " + made.parent + SystemReason(made.error);
+            failure = DescribeFolderFailure(made);
             result = ResultOf(made.error);
-        } else if (std::find(folders.begin(), folders.end(), base) != folders.end()) {
+        } else if (std::find(folders.begin(), folders.end(), base.GetName()) != folders.end()) {
             continue;
         } else {
-            folders.push_back(base);
-            result = CopyInto(base, archive, entryName, copy, &failure);
+            folders.push_back(base.GetName());
+            result = CopyInto(std::move(base), archive, entryName, copy, &failure);
         }
         copied = result == CopyResult::Copied;
         unreadable = result == CopyResult::Unreadable;
@@ -369,6 +399,8 @@ InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CW
     return result;
 }
 
+void SetInstallerRunHookForTests(InstallerRunHookForTests hook) { g_runHookForTests = std::move(hook); }
+
 std::string DescribeUnreadablePackage(const CZipLiteArchive& archive) {
     if (archive.GetReadError() == 0) {
         return {};
@@ -380,9 +412,6 @@ std::string DescribeUnreadablePackage(const CZipLiteArchive& archive) {
 void RemoveAbandonedInstallerCopies() {
     // The runtime folder is only looked in: a folder of the wrapper's own there is made when a copy
     // first needs it.
-    for (const std::string& folder : {platform::GetPrivateTempFolder(), platform::GetPrivateRuntimeFolder(false)}) {
-        if (!folder.empty()) {
-            platform::RemoveAbandonedPrivateFolders(folder);
-        }
-    }
+    platform::RemoveAbandonedPrivateFolders(platform::HoldPrivateTempFolder());
+    platform::RemoveAbandonedPrivateFolders(platform::HoldPrivateRuntimeFolder(false));
 }

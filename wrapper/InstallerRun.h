@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/core/String.h"
@@ -50,6 +51,14 @@ InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CW
 // the file, the system's reason and what to do, which is no other folder for the copy; empty when
 // no read of it has failed.
 std::string DescribeUnreadablePackage(const CZipLiteArchive& archive);
+
+// The points of a run at which tests may act on the folder the copy goes to, named as it was
+// checked: once it is held (before the run's folder is made in it), and once the copy in it is
+// runnable (before it is started).
+enum class InstallerRunPoint { FolderHeld, CopyReady };
+using InstallerRunHookForTests = std::function<void(InstallerRunPoint point, const std::string& folder)>;
+// Tests: the hook is called at each point of every later run; null takes it away.
+void SetInstallerRunHookForTests(InstallerRunHookForTests hook);
 
 // Removes the private run folders that earlier runs of this user could not clean up (their process
 // is gone), in the wrapper's own folders only.

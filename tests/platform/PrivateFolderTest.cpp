@@ -23,19 +23,26 @@ mode_t ModeOf(const std::string& path) {
     return info.st_mode;
 }
 
+// A private folder made in the held folder, by its path.
+std::string MakePrivateFolderIn(const fs::path& parent) {
+    const std::string name = platform::CreatePrivateFolder(platform::HeldFolder::Open(parent.string()));
+    return name.empty() ? name : (parent / name).string() + "/";
+}
+
 TEST(PrivateFolderTest, FreshFoldersAreOwnerOnlyAndUnique) {
-    const std::string parent = testenv::TestFolder().string();
+    const platform::HeldFolder parent = platform::HeldFolder::Open(testenv::TestFolder().string());
     const std::string first = platform::CreatePrivateFolder(parent);
-    const std::string second = platform::CreatePrivateFolder(parent + "/");
+    const std::string second = platform::CreatePrivateFolder(parent);
     ASSERT_FALSE(first.empty());
     ASSERT_FALSE(second.empty());
     EXPECT_NE(first, second);
-    EXPECT_EQ(first.back(), '/');
-    EXPECT_EQ(fs::path(first).parent_path().parent_path(), testenv::TestFolder());
-    EXPECT_TRUE(S_ISDIR(ModeOf(first)));
-    EXPECT_EQ(ModeOf(first) & 0777, 0700u);
-    EXPECT_TRUE(platform::CreatePrivateFolder(parent + "/missing").empty());
-    EXPECT_TRUE(platform::CreatePrivateFolder("").empty());
+    EXPECT_EQ(first.find('/'), std::string::npos);
+    EXPECT_EQ(first.rfind("run-" + std::to_string(getpid()) + "-", 0), 0u) << first;
+    const std::string made = (testenv::TestFolder() / first).string();
+    EXPECT_TRUE(S_ISDIR(ModeOf(made)));
+    EXPECT_EQ(ModeOf(made) & 0777, 0700u);
+    EXPECT_TRUE(MakePrivateFolderIn(testenv::TestFolder() / "missing").empty());
+    EXPECT_TRUE(platform::CreatePrivateFolder(platform::HeldFolder()).empty());
 }
 
 TEST(PrivateFolderTest, OwnerExecutableModeOnPlainFilesOnly) {
@@ -50,7 +57,7 @@ TEST(PrivateFolderTest, OwnerExecutableModeOnPlainFilesOnly) {
 }
 
 TEST(PrivateFolderTest, RemovesOnlyEmptyFolders) {
-    const std::string folder = platform::CreatePrivateFolder(testenv::TestFolder().string());
+    const std::string folder = MakePrivateFolderIn(testenv::TestFolder());
     testenv::WriteFile(folder + "inside", "x");
     EXPECT_FALSE(platform::RemoveEmptyFolder(folder));
     fs::remove(folder + "inside");
@@ -91,7 +98,7 @@ TEST(PrivateFolderTest, RemovesTheFoldersOfEndedRunsOnly) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     const std::string ended = "run-" + std::to_string(child) + "-abcdef";
     testenv::WriteFile(parent / ended / "Setup12345.exe", "left behind");
-    const std::string own = platform::CreatePrivateFolder(parent.string());
+    const std::string own = MakePrivateFolderIn(parent);
     ASSERT_FALSE(own.empty());
     EXPECT_EQ(fs::path(own).parent_path().filename().string().rfind("run-" + std::to_string(getpid()) + "-", 0), 0u);
     testenv::WriteFile(fs::path(own) / "Setup1.exe", "running");
@@ -99,13 +106,13 @@ TEST(PrivateFolderTest, RemovesTheFoldersOfEndedRunsOnly) {
     fs::create_directories(parent / ("other-" + std::to_string(child)));
     fs::create_directories(parent / "run-x-abcdef");
 
-    EXPECT_EQ(platform::RemoveAbandonedPrivateFolders(parent.string()), 1);
+    EXPECT_EQ(platform::RemoveAbandonedPrivateFolders(platform::HeldFolder::Open(parent.string())), 1);
     EXPECT_FALSE(fs::exists(parent / ended));
     EXPECT_TRUE(fs::exists(fs::path(own) / "Setup1.exe"));
     EXPECT_TRUE(fs::exists(parent / "run-1-abcdef"));
     EXPECT_TRUE(fs::exists(parent / ("other-" + std::to_string(child))));
     EXPECT_TRUE(fs::exists(parent / "run-x-abcdef"));
-    EXPECT_EQ(platform::RemoveAbandonedPrivateFolders((parent / "missing").string()), 0);
+    EXPECT_EQ(platform::RemoveAbandonedPrivateFolders(platform::HeldFolder::Open((parent / "missing").string())), 0);
 }
 
 // Another user's run folder is left alone, even when its process is gone.
@@ -117,31 +124,36 @@ TEST(PrivateFolderTest, OnlyThisUsersFoldersGo) {
     testenv::WriteFile(parent / "run-999999999-mine" / "Setup1.exe", "ours");
     testenv::WriteFile(parent / "run-999999998-theirs" / "Setup2.exe", "theirs");
     ASSERT_EQ(chown((parent / "run-999999998-theirs").c_str(), 4242, 4242), 0);
-    EXPECT_EQ(platform::RemoveAbandonedPrivateFolders(parent.string()), 1);
+    EXPECT_EQ(platform::RemoveAbandonedPrivateFolders(platform::HeldFolder::Open(parent.string())), 1);
     EXPECT_FALSE(fs::exists(parent / "run-999999999-mine"));
     EXPECT_TRUE(fs::exists(parent / "run-999999998-theirs" / "Setup2.exe"));
 }
 
 // A private folder goes with whatever it holds; a link in it is removed, not followed.
 TEST(PrivateFolderTest, RemovingAPrivateFolderTakesItsContent) {
-    const std::string folder = platform::CreatePrivateFolder(testenv::TestFolder().string());
-    ASSERT_FALSE(folder.empty());
-    testenv::WriteFile(fs::path(folder) / "Setup1.exe.tmp", "part of a copy");
+    const platform::HeldFolder parent = platform::HeldFolder::Open(testenv::TestFolder().string());
+    const std::string name = platform::CreatePrivateFolder(parent);
+    ASSERT_FALSE(name.empty());
+    const fs::path folder = testenv::TestFolder() / name;
+    testenv::WriteFile(folder / "Setup1.exe.tmp", "part of a copy");
+    testenv::WriteFile(folder / "inner" / "file", "what the installer left");
     testenv::WriteFile("outside", "stays");
-    fs::create_symlink(testenv::TestFolder() / "outside", fs::path(folder) / "link");
-    EXPECT_TRUE(platform::RemovePrivateFolder(folder));
+    fs::create_symlink(testenv::TestFolder() / "outside", folder / "link");
+    fs::create_directory_symlink(testenv::TestFolder(), folder / "folder-link");
+    EXPECT_TRUE(platform::RemovePrivateFolder(parent, name));
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_EQ(testenv::ReadFile(testenv::TestFolder() / "outside"), "stays");
 }
 
 TEST(PrivateFolderTest, NoExecFoldersCanBeMarked) {
     const std::string folder = testenv::TestFolder().string();
-    EXPECT_TRUE(platform::CanRunProgramsFrom(folder));
+    const platform::HeldFolder held = platform::HeldFolder::Open(folder);
+    EXPECT_TRUE(platform::CanRunProgramsFrom(held));
     platform::SetFolderNoExecForTests(folder + "/", true);
-    EXPECT_FALSE(platform::CanRunProgramsFrom(folder));
+    EXPECT_FALSE(platform::CanRunProgramsFrom(held));
     platform::SetFolderNoExecForTests(folder, false);
-    EXPECT_TRUE(platform::CanRunProgramsFrom(folder + "/"));
-    EXPECT_FALSE(platform::CanRunProgramsFrom(folder + "/missing"));
+    EXPECT_TRUE(platform::CanRunProgramsFrom(held));
+    EXPECT_FALSE(platform::CanRunProgramsFrom(platform::HeldFolder::Open(folder + "/missing")));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/support/HiddenProc.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -136,4 +138,43 @@ TEST_F(TempFolderTest, TheRuntimeFolderIsLookedInWithoutMakingAndOnlyWhenOurs) {
         EXPECT_TRUE(std::filesystem::is_empty(runtime));
     }
     unsetenv("XDG_RUNTIME_DIR");
+}
+
+// The held folder is the one checked: whatever is put under its name afterwards, its path leads to
+// the folder checked, for this process and for a program it starts.
+TEST_F(TempFolderTest, AHeldFolderIsReachedThroughItsDescriptorOnly) {
+    platform::PrivateFolderFailure failure;
+    const platform::HeldFolder held = platform::HoldPrivateTempFolder(&failure);
+    ASSERT_TRUE(held.IsHeld()) << failure.error;
+    EXPECT_EQ(held.GetName(), ExpectedFolder() + "/");
+    EXPECT_TRUE(held.IsReachable());
+    std::filesystem::rename(ExpectedFolder(), testenv::TestFolder() / "moved");
+    ASSERT_EQ(mkdir(ExpectedFolder().c_str(), 0700), 0);
+    testenv::WriteFile(std::filesystem::path(held.GetPath()) / "inside", "x");
+    EXPECT_TRUE(std::filesystem::exists(testenv::TestFolder() / "moved" / "inside"));
+    EXPECT_TRUE(std::filesystem::is_empty(ExpectedFolder()));
+    EXPECT_EQ(held.GetPathForChildren(),
+              "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(held.GetDescriptor()) + "/");
+    EXPECT_TRUE(std::filesystem::exists(held.GetPathForChildren() + "inside"));
+}
+
+// Where /proc is not mounted no path leads through the descriptor: the folder is refused, as one
+// that cannot be used, rather than reached by its name; the name alone is still given.
+TEST_F(TempFolderTest, WithoutProcTheHeldFolderIsRefused) {
+    if (!testenv::CanHideProc()) {
+        GTEST_SKIP() << "needs a mount namespace of its own (root) to hide /proc";
+    }
+    EXPECT_EXIT(
+        {
+            if (!testenv::HideProc()) {
+                _exit(2);
+            }
+            platform::PrivateFolderFailure failure;
+            const bool held = platform::HoldPrivateTempFolder(&failure).IsHeld();
+            const bool named = platform::GetPrivateTempFolder() == ExpectedFolder() + "/";
+            const bool said =
+                failure.unreachable && failure.parent == testenv::TestFolder().string() && failure.error == ENOENT;
+            _exit(!held && named && said ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -26,6 +26,7 @@
 #include "platform/TempFolder.h"
 #include "platform/TerminationSignals.h"
 #include "platform/TestSwitches.h"
+#include "tests/support/HiddenProc.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/wrapper/WrapperTestSupport.h"
 #include "wrapper/WrapperSettings.h"
@@ -92,7 +93,8 @@ protected:
     CZipLiteArchive archive;
 };
 
-const std::string kRecordFolder = "#!/bin/sh\nprintf '%s\\n' \"$0\" > run-record.txt\n";
+// Records the path the installer was started by, and the file it leads to.
+const std::string kRecordFolder = "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$(readlink -f \"$0\")\" > run-record.txt\n";
 
 TEST_F(InstallerCopyTest, ATemporaryFolderThatCannotRunProgramsGivesWayToTheRuntimeFolder) {
     Wrap(kRecordFolder);
@@ -101,7 +103,9 @@ TEST_F(InstallerCopyTest, ATemporaryFolderThatCannotRunProgramsGivesWayToTheRunt
     EXPECT_EQ(Run(&reason), InstallerResult::Finished);
     const std::string ran = testenv::ReadFile(folder / "run-record.txt");
     const std::string own = (folder / "runtime").string() + "/caromble-" + std::to_string(geteuid());
-    EXPECT_EQ(ran.rfind(own + "/run-", 0), 0u) << ran;
+    // Started through the folder the wrapper holds, never by the folder's name.
+    EXPECT_EQ(ran.rfind("/proc/" + std::to_string(getpid()) + "/fd/", 0), 0u) << ran;
+    EXPECT_NE(ran.find("\n" + own + "/run-"), std::string::npos) << ran;
     ExpectNothingLeft();
 
     // With no runtime folder either, the reason names the folder and what is wrong with it.
@@ -170,36 +174,40 @@ TEST_F(InstallerCopyTest, EachCopyFailureGivesItsOwnReasonAndAdvice) {
     }
 }
 
-// A name the file system at the copy cannot take (shorter names there, or a path past the longest) is
-// said as such, not blamed on a full disk. Here the temporary folder lies so deep that the copy's
-// run folder fits and the copy's path does not.
-TEST_F(InstallerCopyTest, ACopyNameTooLongForItsFolderIsSaidAsSuch) {
+// A TMPDIR whose path leaves no room for the wrapper's folder's name (the longest path is 4095 bytes)
+// is said as such, with the advice of a shorter path: room or another folder as such would not help.
+// One just short of that, so deep that the copy's whole path would pass the longest, is no hindrance:
+// every step below the wrapper's folder goes through the folder it holds, never by the whole path.
+TEST_F(InstallerCopyTest, ATemporaryFolderPathTooLongIsSaidAsSuch) {
     const std::string name = std::string(196, 's') + ".exe";
     const std::string path =
         testenv::WriteFile("wrapped", ziplite::BuildWrapped("program", {{name, kRecordFolder}})).string();
     ASSERT_TRUE(archive.Open(path.c_str()));
-    fs::path deep = folder / "tmp";
-    constexpr size_t kDeepPath = 3950;  // the longest path is 4095 bytes
-    while (deep.string().size() < kDeepPath) {
-        deep /= std::string(std::min<size_t>(200, kDeepPath - deep.string().size()), 'd');
-    }
-    fs::create_directories(deep);
-    setenv("TMPDIR", deep.c_str(), 1);
     unsetenv("XDG_RUNTIME_DIR");
-    CString reason;
-    EXPECT_EQ(RunInstaller(archive, name.c_str(), WrapperSettings(), &reason), InstallerResult::CopyFailed);
-    const std::string text = reason.GetText();
-    EXPECT_EQ(text.rfind("The name of the installer's copy (20", 0), 0u) << text;  // a number of 1 to 5 digits
-    EXPECT_NE(text.find(" bytes, a few more while it is written) is too long for " + platform::GetPrivateTempFolder() +
-                        ".\n\n"),
-              std::string::npos)
-        << text;
-    EXPECT_EQ(text.find("No space left"), std::string::npos) << text;
-    // Room would not help: a folder with a shorter path would.
-    EXPECT_EQ(text.find("make room"), std::string::npos) << text;
-    EXPECT_NE(text.find("set TMPDIR to a folder with a shorter path"), std::string::npos) << text;
-    EXPECT_FALSE(fs::exists(folder / "run-record.txt"));
-    ExpectNothingLeft();
+    for (const size_t depth : {size_t{4085}, size_t{3950}}) {
+        SCOPED_TRACE(depth);
+        fs::path deep = folder / "tmp";
+        while (deep.string().size() < depth) {
+            deep /= std::string(std::min<size_t>(200, depth - deep.string().size()), 'd');
+        }
+        fs::create_directories(deep);
+        setenv("TMPDIR", deep.c_str(), 1);
+        CString reason;
+        const InstallerResult result = RunInstaller(archive, name.c_str(), WrapperSettings(), &reason);
+        const std::string text = reason.GetText();
+        if (depth + ("/caromble-" + std::to_string(geteuid())).size() > 4095) {
+            EXPECT_EQ(result, InstallerResult::CopyFailed);
+            EXPECT_EQ(text, "No private folder could be made in " + deep.string() +
+                                " (File name too long).\n\nPlease set TMPDIR to a folder with a shorter path, on a "
+                                "file system that takes names of 255 bytes, then start this file again.");
+            EXPECT_FALSE(fs::exists(folder / "run-record.txt"));
+        } else {
+            EXPECT_EQ(result, InstallerResult::Finished) << text;
+            EXPECT_EQ(testenv::ReadFile(folder / "run-record.txt").rfind("/proc/", 0), 0u);
+        }
+        ExpectNothingLeft();
+        fs::remove(folder / "run-record.txt");
+    }
 }
 
 // Every step of the copy that fails is named with the system's own reason. Only a step that lacked
@@ -210,6 +218,9 @@ TEST_F(InstallerCopyTest, EachFailedStepIsNamedWithTheSystemsReason) {
         "Please make room or set TMPDIR to a folder that can run programs, then start this file again.";
     constexpr const char* kAnother =
         "Please set TMPDIR to another folder that can run programs, then start this file again.";
+    constexpr const char* kShorter =
+        "Please set TMPDIR to a folder with a shorter path, on a file system that takes names of 255 bytes, then "
+        "start this file again.";
     const std::string tmp = (folder / "tmp").string();
     const std::string own = OwnTempFolder().string() + "/";
     struct StepCase {
@@ -229,6 +240,11 @@ TEST_F(InstallerCopyTest, EachFailedStepIsNamedWithTheSystemsReason) {
          "No private folder could be made in " + tmp + " (Permission denied).\n\n" + kAnother},
         {"a read-only TMPDIR", false, [&] { platform::SetFolderRefusalForTests(tmp, EROFS); },
          "No private folder could be made in " + tmp + " (Read-only file system).\n\n" + kAnother},
+        {"a name too long for the wrapper's folder", false,
+         [&] { platform::SetFolderRefusalForTests(tmp, ENAMETOOLONG); },
+         "No private folder could be made in " + tmp + " (File name too long).\n\n" + kShorter},
+        {"a name too long for the run's folder", true, [&] { platform::SetFolderRefusalForTests(own, ENAMETOOLONG); },
+         "No folder could be made in " + own + " (File name too long).\n\n" + kShorter},
         {"a read-only TMPDIR with the wrapper's folder in it", true,
          [&] {
              platform::SetFolderRefusalForTests(tmp, EROFS);
@@ -277,6 +293,37 @@ TEST_F(InstallerCopyTest, EachFailedStepIsNamedWithTheSystemsReason) {
     EXPECT_EQ(Run(&reason), InstallerResult::CopyFailed);
     EXPECT_EQ(std::string(reason.GetText()).find("TMPDIR"), std::string::npos) << reason.GetText();
     EXPECT_TRUE(fs::is_empty(folder / "runtime"));
+    ExpectNothingLeft();
+}
+
+// Where /proc is not mounted, no folder is reached through the descriptor it was checked by: each
+// is refused, as a folder that cannot be used, rather than used by its name, and the runtime folder
+// is still tried.
+TEST_F(InstallerCopyTest, WithoutProcNoFolderIsUsedByItsName) {
+    if (!testenv::CanHideProc()) {
+        GTEST_SKIP() << "needs a mount namespace of its own (root) to hide /proc";
+    }
+    Wrap(kRecordFolder);
+    const std::string reasonFile = (folder / "reason.txt").string();
+    EXPECT_EXIT(
+        {
+            if (!testenv::HideProc()) {
+                _exit(2);
+            }
+            CString reason;
+            const bool failed = Run(&reason) == InstallerResult::CopyFailed;
+            testenv::WriteFile(reasonFile, reason.GetText());
+            _exit(failed ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const std::string said =
+        " (/proc, the one way to it that no one else can change, could not be read: No such "
+        "file or directory)";
+    EXPECT_EQ(testenv::ReadFile(reasonFile),
+              "No private folder could be used in " + (folder / "tmp").string() + said +
+                  ", and no private folder could be used in " + (folder / "runtime").string() + said +
+                  ".\n\nPlease set TMPDIR to another folder that can run programs, then start this file again.");
+    EXPECT_FALSE(fs::exists(folder / "run-record.txt"));
     ExpectNothingLeft();
 }
 
