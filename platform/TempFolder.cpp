@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 
 #include <dirent.h>
 
@@ -148,6 +149,31 @@ HeldFolder HoldReachable(HeldFolder folder, const std::string& base, PrivateFold
     return folder;
 }
 
+// Whether no one but this user and root can rename the folder's entries: one of the two owns it, and
+// its group and others may not write in it, or the sticky bit keeps them to entries of their own.
+bool OnlyOwnerOrRootRenameIn(const struct stat& info) {
+    if (info.st_uid != geteuid() && info.st_uid != 0) {
+        return false;
+    }
+    return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (info.st_mode & S_ISVTX) != 0;
+}
+
+// Whether each folder of the resolved path, from "/" down, passes OnlyOwnerOrRootRenameIn (a link put
+// there since the resolution is refused), and the last is this user's folder closed to everyone else.
+bool NoOtherUserCanReplace(const std::string& resolved) {
+    struct stat info {};
+    for (size_t end = 0;; end = resolved.find('/', end + 1)) {
+        const std::string folder = end == 0 ? std::string("/") : resolved.substr(0, end);
+        if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || !OnlyOwnerOrRootRenameIn(info)) {
+            return false;
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+    }
+    return info.st_uid == geteuid() && (info.st_mode & 077) == 0;
+}
+
 // The base of the temporary folder: $TMPDIR when it is an absolute path, else /tmp.
 std::string TempBase() {
     const char* tmp = std::getenv("TMPDIR");
@@ -197,6 +223,20 @@ HeldFolder HoldRuntimeFolder(bool create, PrivateFolderFailure* failure) {
 }  // namespace
 
 std::string GetPrivateTempFolder(PrivateFolderFailure* failure) { return HoldTempFolder(failure).GetName(); }
+
+std::string GetPrivateTempFolderOthersCannotReplace() {
+    const std::string folder = GetPrivateTempFolder();
+    if (folder.empty()) {
+        return std::string();
+    }
+    char* resolved = realpath(folder.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return std::string();
+    }
+    const std::string path = resolved;
+    std::free(resolved);
+    return path.size() > 1 && NoOtherUserCanReplace(path) ? path + "/" : std::string();
+}
 
 std::string GetPrivateRuntimeFolder(bool create, PrivateFolderFailure* failure) {
     return HoldRuntimeFolder(create, failure).GetName();

@@ -28,6 +28,14 @@ std::string GetPrivateTempFolder(PrivateFolderFailure* failure = nullptr);
 // when a folder of ours was to be made and could not be (no runtime folder of this user's is none).
 std::string GetPrivateRuntimeFolder(bool create = true, PrivateFolderFailure* failure = nullptr);
 
+// The private temporary folder by its path resolved once (no link left in it), for programs that
+// are written there and started after this process has ended, when no descriptor can hold it: given
+// only when no other user can put another folder in the place of any folder on that path. Every
+// folder from "/" down must be owned by this user or root and closed to writing by its group and
+// others unless it has the sticky bit; the last must be this user's own, closed to everyone else.
+// Ends with "/"; empty when no private folder can be had or a folder on its path fails the check.
+std::string GetPrivateTempFolderOthersCannotReplace();
+
 // The same folders, held from their check on (HeldFolder.h), for files that are written and then run:
 // no one who may rename entries in the base, or in a folder above it, can put another folder in their
 // place. A folder had that /proc cannot reach through its descriptor is refused: not held, *failure

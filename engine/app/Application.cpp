@@ -169,10 +169,11 @@ CApplication::CApplication(float minimumStep, float updateStep, float maximumOwe
 
 void CApplication::RunUninstallSwitch() {
     // The uninstaller cannot delete the folder it runs from: its programs go to the temporary folder
-    // first, and the copy of DeleteMe.exe removes the game once this process has ended.
+    // first, and the copy of DeleteMe.exe removes the game once this process has ended. Nothing holds
+    // the folder then: only one no other user can replace is used, by its resolved path.
     MountArchives("Data");
     char temp[256];
-    if (GetTempFolder(temp, sizeof temp) && temp[0] != 0) {
+    if (GetTempFolderOthersCannotReplace(temp, sizeof temp) && temp[0] != 0) {
         CString removeProgram = temp;
         AppendPathBackslash(&removeProgram, "RemoveSw.exe");
         if (CopyDataFile("RemoveSw.exe", 0, removeProgram, kOpenLiteral)) {

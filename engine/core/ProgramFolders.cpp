@@ -77,3 +77,7 @@ bool GetProgramBaseName(char* buffer, int length) {
 }
 
 bool GetTempFolder(char* buffer, int size) { return CopyOut(platform::GetPrivateTempFolder(), buffer, size); }
+
+bool GetTempFolderOthersCannotReplace(char* buffer, int size) {
+    return CopyOut(platform::GetPrivateTempFolderOthersCannotReplace(), buffer, size);
+}

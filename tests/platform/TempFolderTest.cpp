@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +46,79 @@ private:
     bool hadTmpDir = false;
     std::string oldTmpDir;
 };
+
+// Who owns a folder a case makes: the player (this process), root, or another user.
+enum class Owner { Player, Root, Other };
+
+// One folder of a case: its path below the case's own folder, its mode and its owner.
+struct CaseFolder {
+    const char* path;
+    mode_t mode;
+    Owner owner;
+};
+
+// How TMPDIR names the case's folder: as it is, or through a link to it.
+enum class Reach { Direct, ThroughLink };
+// Whether the private folder in it is given as one no other user can replace.
+enum class Verdict { Given, Refused };
+
+// A TMPDIR and what is said of the private folder in it.
+struct ReplaceCase {
+    const char* name;
+    std::vector<CaseFolder> folders;  // made in this order
+    const char* tmpdir;               // below the case's folder
+    Reach reach;
+    Verdict verdict;
+};
+
+constexpr uid_t kOtherUser = 4242;
+
+uid_t UidOf(Owner owner) {
+    switch (owner) {
+        case Owner::Player: return geteuid();
+        case Owner::Root: return 0;
+        case Owner::Other: return kOtherUser;
+    }
+    return kOtherUser;
+}
+
+// Makes the case's folders in a folder of its own (the player's, closed to everyone else), points
+// TMPDIR at the case's folder, and checks what is given.
+void ExpectReplaceCase(const ReplaceCase& row, const std::string& folderName) {
+    SCOPED_TRACE(row.name);
+    const std::filesystem::path root = testenv::TestFolder() / folderName;
+    ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
+    for (const CaseFolder& folder : row.folders) {
+        const std::filesystem::path path = root / folder.path;
+        ASSERT_EQ(mkdir(path.c_str(), 0700), 0) << path;
+        if (UidOf(folder.owner) != geteuid()) {
+            ASSERT_EQ(chown(path.c_str(), UidOf(folder.owner), UidOf(folder.owner)), 0) << path;
+        }
+        ASSERT_EQ(chmod(path.c_str(), folder.mode), 0) << path;
+    }
+    std::filesystem::path tmpdir = root / row.tmpdir;
+    if (row.reach == Reach::ThroughLink) {
+        ASSERT_EQ(symlink(tmpdir.c_str(), (root / "link").c_str()), 0);
+        tmpdir = root / "link";
+    }
+    setenv("TMPDIR", tmpdir.c_str(), 1);
+    const std::string given = platform::GetPrivateTempFolderOthersCannotReplace();
+    const std::string own = "caromble-" + std::to_string(geteuid());
+    if (row.verdict == Verdict::Given) {
+        EXPECT_EQ(given, (std::filesystem::canonical(tmpdir) / own).string() + "/");
+        EXPECT_EQ(given.find("/link/"), std::string::npos) << given;
+    } else {
+        EXPECT_EQ(given, "");
+    }
+    // The private folder itself is made as before, whatever is said of its path.
+    EXPECT_EQ(platform::GetPrivateTempFolder(), (tmpdir / own).string() + "/");
+}
+
+void ExpectReplaceCases(const std::vector<ReplaceCase>& rows, const std::string& prefix) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ExpectReplaceCase(rows[i], prefix + std::to_string(i));
+    }
+}
 
 }  // namespace
 
@@ -177,4 +251,62 @@ TEST_F(TempFolderTest, WithoutProcTheHeldFolderIsRefused) {
             _exit(!held && named && said ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The folder for programs started after this process has ended is given by its resolved path, and
+// only when no other user may rename an entry in it or any folder above it.
+TEST_F(TempFolderTest, AFolderForLaterRunsIsGivenOnlyWhereNoOtherUserCanReplaceIt) {
+    const std::vector<ReplaceCase> rows = {
+        {"the player's own 0700 folder", {{"own", 0700, Owner::Player}}, "own", Reach::Direct, Verdict::Given},
+        {"the player's 1777 folder", {{"shared", 01777, Owner::Player}}, "shared", Reach::Direct, Verdict::Given},
+        {"a link to the player's own folder, given resolved",
+         {{"own", 0700, Owner::Player}},
+         "own",
+         Reach::ThroughLink,
+         Verdict::Given},
+        {"a folder others may write in, without the sticky bit",
+         {{"open", 0777, Owner::Player}},
+         "open",
+         Reach::Direct,
+         Verdict::Refused},
+        {"a folder its group may write in", {{"group", 0770, Owner::Player}}, "group", Reach::Direct, Verdict::Refused},
+        {"the player's own folder below one others may write in",
+         {{"open", 0777, Owner::Player}, {"open/own", 0700, Owner::Player}},
+         "open/own",
+         Reach::Direct,
+         Verdict::Refused},
+        {"a link to the player's own folder below one others may write in",
+         {{"open", 0777, Owner::Player}, {"open/own", 0700, Owner::Player}},
+         "open/own",
+         Reach::ThroughLink,
+         Verdict::Refused},
+    };
+    ExpectReplaceCases(rows, "case");
+}
+
+// Folders of root and of another user: making them takes root.
+TEST_F(TempFolderTest, AFolderForLaterRunsIsRefusedBelowAnotherUsersFolder) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to make folders owned by root and by another user";
+    }
+    const std::vector<ReplaceCase> rows = {
+        {"root's 1777 folder, as /tmp", {{"shared", 01777, Owner::Root}}, "shared", Reach::Direct, Verdict::Given},
+        {"root's 0777 folder without the sticky bit",
+         {{"open", 0777, Owner::Root}},
+         "open",
+         Reach::Direct,
+         Verdict::Refused},
+        {"a 1777 folder of another user", {{"theirs", 01777, Owner::Other}}, "theirs", Reach::Direct, Verdict::Refused},
+        {"the player's folder in another user's 0755 folder",
+         {{"theirs", 0755, Owner::Other}, {"theirs/own", 0700, Owner::Player}},
+         "theirs/own",
+         Reach::Direct,
+         Verdict::Refused},
+        {"a link to the player's folder in another user's 1777 folder",
+         {{"theirs", 01777, Owner::Other}, {"theirs/own", 0700, Owner::Player}},
+         "theirs/own",
+         Reach::ThroughLink,
+         Verdict::Refused},
+    };
+    ExpectReplaceCases(rows, "root-case");
 }
