@@ -68,6 +68,8 @@ pid_t StartInTerminal(const std::vector<std::string>& arguments, int* terminal) 
     return pid;
 }
 
+constexpr int kNoSystemCallFilter = 126;  // the exit code of a child that could not set the filter
+
 // Runs the program with every start of a program it makes refused with the error, as the system
 // refuses a copy on a file system mounted with a mode mask, or a policy refuses programs in TMPDIR: a
 // filter on the system calls, set in the child, fails every execve; the child itself starts the
@@ -94,7 +96,7 @@ ProgramRun RunRefusingStarts(const std::vector<std::string>& arguments, int erro
         const int errors = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (output < 0 || errors < 0 || dup2(output, 1) < 0 || dup2(errors, 2) < 0 ||
             prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
-            _exit(126);
+            _exit(kNoSystemCallFilter);
         }
         syscall(SYS_execveat, AT_FDCWD, argv[0], argv.data(), environ, 0);
         _exit(127);
@@ -392,6 +394,9 @@ TEST_F(WrapperProgramTest, AStartTheSystemRefusesAsksForAnotherTmpdir) {
     for (const int error : {EACCES, EPERM}) {
         SCOPED_TRACE(error);
         const ProgramRun run = RunRefusingStarts({program, "/verysilent"}, error);
+        if (run.exitCode == kNoSystemCallFilter) {
+            GTEST_SKIP() << "this system sets no system call filter";
+        }
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.errors.rfind("Error: Couldn't launch installer.\n\nPrograms cannot be started from " +
                                        (folder / "tmp").string() + "/caromble-" + std::to_string(geteuid()) + "/ (" +
