@@ -106,6 +106,16 @@ int64_t GetBadSpotForTests() {
     return (*end == '\0' && offset >= 0) ? static_cast<int64_t>(offset) : -1;
 }
 
+int64_t GetFailedReadForTests() {
+    const char* text = Variable("CAROMBLE_FAILED_READ");
+    if (text == nullptr || *text == '\0') {
+        return 0;
+    }
+    char* end = nullptr;
+    const long long ordinal = std::strtoll(text, &end, 10);
+    return (*end == '\0' && ordinal > 0) ? static_cast<int64_t>(ordinal) : 0;
+}
+
 std::string GetPresentGapLogPathForTests() {
     const char* text = Variable("CAROMBLE_PRESENT_GAPS");
     return text != nullptr ? std::string(text) : std::string();

@@ -47,6 +47,9 @@ std::string GetCopyPauseFileForTests();
 // CAROMBLE_BAD_SPOT=<offset>: the wrapper's reads of its package that reach the byte at that offset
 // fail with EIO, as on a failing disk or disc. -1 when unset or not a number.
 int64_t GetBadSpotForTests();
+// CAROMBLE_FAILED_READ=<n>: the wrapper's nth read of its package fails once with EIO and the later
+// ones read, as on a scratched disc. 0 when unset or not a number from 1.
+int64_t GetFailedReadForTests();
 // CAROMBLE_NOTE_FIRST_PRESENT=1: the window's first present writes "first present <ms>" (wall clock,
 // milliseconds since the epoch) on the error stream, for the idle script's start-up time.
 bool IsFirstPresentNotedForTests();

@@ -151,15 +151,21 @@ void StopAndWait(platform::ProcessHandle process) {
     }
 }
 
-// Starts the copy and waits for it, checking for a termination request between looks; a request
-// passes on to the installer, which is then waited for a while longer.
-InstallerResult StartAndWait(const std::string& program, const CString& commandLine, std::string* why) {
+// Starts the copy, made in the base folder, and waits for it, checking for a termination request
+// between looks; a request passes on to the installer, which is then waited for a while longer.
+InstallerResult StartAndWait(const std::string& program, const std::string& base, const CString& commandLine,
+                             std::string* why) {
     platform::ProcessHandle process = 0;
     if (!platform::SpawnProcess({program, commandLine.GetText()}, nullptr, &process)) {
-        if (errno == E2BIG) {
+        const int error = errno;
+        if (error == E2BIG) {
             *why = "The command line this file was started with (" + std::to_string(commandLine.GetLength()) +
                    " bytes) is longer than this system lets a program be given.\n\nPlease start this file "
                    "again with a shorter command line.";
+        } else if (error == EACCES || error == EPERM) {
+            // The folder runs no programs for a reason the noexec check cannot see: a file system mounted
+            // with a mode mask, or a policy that refuses programs there. The package is whole.
+            *why = "Programs cannot be started from " + base + SystemReason(error) + ".\n\n" + kCopyRefusedAdvice;
         }
         return InstallerResult::LaunchFailed;
     }
@@ -391,8 +397,14 @@ InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CW
     if (IsWindowsProgram(archive, entryName)) {
         return InstallerResult::LaunchFailed;
     }
+    if (archive.GetReadError() != 0) {  // the look at the installer's first bytes was refused
+        if (reason != nullptr) {
+            *reason = DescribeUnreadablePackage(archive).c_str();
+        }
+        return InstallerResult::CopyFailed;
+    }
     std::string launchFailure;
-    const InstallerResult result = StartAndWait(copy.GetFile(), settings.commandLine, &launchFailure);
+    const InstallerResult result = StartAndWait(copy.GetFile(), folders.back(), settings.commandLine, &launchFailure);
     if (result == InstallerResult::LaunchFailed && reason != nullptr) {
         *reason = launchFailure.c_str();
     }

@@ -55,8 +55,8 @@ void WriteChannelRegistryValues(const CWrapperSettings& settings) {
     (void)RegWriteString(key.GetText(), "ChannelName", settings.channelName.GetText());
 }
 
-void CopyChannelFile(CZipLiteArchive& archive, const CWrapperSettings& settings) {
+bool CopyChannelFile(CZipLiteArchive& archive, const CWrapperSettings& settings) {
     CString path = GetChannelFolder(settings.channelId);
     path += "/Channel.dat";
-    (void)archive.CopyEntryToFile("Channel.dat", path.GetText(), nullptr);
+    return archive.CopyEntryToFile("Channel.dat", path.GetText(), nullptr) || archive.GetReadError() == 0;
 }

@@ -20,5 +20,7 @@ CString GetChannelFolder(int32_t channelId);  // the store folder + "/Channels/"
 // "ChannelID" and "ChannelName" under the application's key, machine hive first, else the user's;
 // failures pass silently.
 void WriteChannelRegistryValues(const CWrapperSettings& settings);
-// "Channel.dat" of the archive into the channel folder; failures pass silently.
-void CopyChannelFile(CZipLiteArchive& archive, const CWrapperSettings& settings);
+// "Channel.dat" of the archive into the channel folder. False only when a read of the archive failed
+// (its disk at fault): the file is then left as it was. A package without the entry, or a folder that
+// cannot take it, passes silently.
+[[nodiscard]] bool CopyChannelFile(CZipLiteArchive& archive, const CWrapperSettings& settings);

@@ -3,6 +3,8 @@
 #include "wrapper/WrapperStart.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <string>
@@ -34,18 +36,10 @@ constexpr const char* kDamagedMessage = "Found a damaged file in wrapper.";
 // The disk the file is on refused a read while its bytes were checked: nothing says they are damaged.
 constexpr const char* kUnreadableMessage = "Couldn't read this file.";
 
-// Reads "settings.txt" into the record; false when the archive has no such entry.
-bool ReadSettingsEntry(CZipLiteArchive& archive, CWrapperSettings& settings) {
-    auto buffer = std::make_unique<CMemoryFileBuf>();
-    if (!archive.CopyEntryToMemory(kSettingsEntry, *buffer)) {
-        return false;
-    }
-    CFileStream stream;
-    if (stream.Attach(std::move(buffer), kOpenRead)) {
-        ParseWrapperSettings(settings, stream);
-        stream.Close();
-    }
-    return true;
+// The box's message and reason for a package its disk would not read whole.
+const char* UnreadablePackage(const CZipLiteArchive& archive, CString* reason) {
+    *reason = DescribeUnreadablePackage(archive).c_str();
+    return kUnreadableMessage;
 }
 
 bool IsChecksEntry(const CZipLiteEntryList& entries, int i) {
@@ -149,7 +143,7 @@ void ShareBarByBytes(const CZipLiteEntryList& entries, const CString& installer,
 const char* RunFromArchive(CZipLiteArchive& archive, CZipLiteEntryList& entries, CWrapperSettings& settings,
                            CString* reason) {
     if (archive.ListEntries(entries) <= 0) {
-        return "Didn't find any files in wrapper.";
+        return archive.GetReadError() != 0 ? UnreadablePackage(archive, reason) : "Didn't find any files in wrapper.";
     }
     // The directory alone refuses a package without an installer, or with one whose name cannot be a
     // file name or is too long for the copy's (a package other tools made, or a tampered one with
@@ -170,7 +164,10 @@ const char* RunFromArchive(CZipLiteArchive& archive, CZipLiteEntryList& entries,
     // Nothing is stored, copied or run before every entry has been read through against its check,
     // so that a damaged download changes nothing. The settings and the splash are read (and checked)
     // first, so that the splash is up during the pass; the partner values wait for its end.
-    const bool hasSettings = ReadSettingsEntry(archive, settings);
+    const SettingsEntry settingsEntry = ReadSettingsEntry(archive, settings);
+    if (settingsEntry == SettingsEntry::Unreadable) {
+        return UnreadablePackage(archive, reason);
+    }
     if (archive.IsDamaged()) {
         return kDamagedMessage;
     }
@@ -192,10 +189,17 @@ const char* RunFromArchive(CZipLiteArchive& archive, CZipLiteEntryList& entries,
     if (checked && !archive.VerifyEntries(PumpSplashCheckProgress)) {
         return platform::IsTerminationRequested() ? nullptr : kDamagedMessage;
     }
-    if (hasSettings) {
+    // A read the disk refused on the way (of a record, the splash picture or the checks) may have hidden
+    // what a whole read shows: nothing is stored, copied or run from a package not read whole.
+    if (archive.GetReadError() != 0) {
+        return UnreadablePackage(archive, reason);
+    }
+    if (settingsEntry == SettingsEntry::Read) {
         WriteChannelRegistryValues(settings);
     }
-    CopyChannelFile(archive, settings);
+    if (!CopyChannelFile(archive, settings)) {
+        return UnreadablePackage(archive, reason);
+    }
     if (archive.IsDamaged()) {
         return kDamagedMessage;
     }
@@ -244,16 +248,21 @@ void ShowWrappedFileInfo() {
         return;
     }
     CZipLiteEntryList entries;
-    if (archive.ListEntries(entries) <= 0) {
-        archive.Close();
+    const bool listed = archive.ListEntries(entries) > 0;
+    CWrapperSettings settings;
+    const bool found = listed && ReadSettingsEntry(archive, settings) == SettingsEntry::Read;
+    const std::string checks = listed ? ChecksLine(archive) : std::string();
+    const bool damaged = archive.IsDamaged();
+    archive.Close();
+    // What could not be read is not told as missing or damaged.
+    if (archive.GetReadError() != 0) {
+        ShowWrapperError(kUnreadableMessage, DescribeUnreadablePackage(archive).c_str());
+        return;
+    }
+    if (!listed) {
         ShowWrapperError("Didn't find any files in wrapper.");
         return;
     }
-    CWrapperSettings settings;
-    const bool found = ReadSettingsEntry(archive, settings);
-    const std::string checks = ChecksLine(archive);
-    const bool damaged = archive.IsDamaged();
-    archive.Close();
     if (!found && !damaged) {
         ShowWrapperError(
             "Couldn't find \"settings.txt\" file. Either an error has occured or wrapper has not been applied.\n");
@@ -308,7 +317,29 @@ void ShowWrapperError(const char* message, const char* reason) {
     platform::ShowMessageBox("Error", FormatWrapperError(message, reason).GetText());
 }
 
-bool OpenOwnArchive(CZipLiteArchive& archive) { return archive.Open(platform::GetProgramPath().c_str()); }
+bool OpenOwnArchive(CZipLiteArchive& archive) {
+    if (!archive.Open(platform::GetProgramPath().c_str())) {
+        return false;
+    }
+    // Test builds: one read of the package fails, as on a scratched disc.
+    if (const int64_t ordinal = platform::GetFailedReadForTests(); ordinal > 0) {
+        archive.FailReadForTests(ordinal, EIO);
+    }
+    return true;
+}
+
+SettingsEntry ReadSettingsEntry(CZipLiteArchive& archive, CWrapperSettings& settings) {
+    auto buffer = std::make_unique<CMemoryFileBuf>();
+    if (!archive.CopyEntryToMemory(kSettingsEntry, *buffer)) {
+        return archive.GetReadError() != 0 ? SettingsEntry::Unreadable : SettingsEntry::Absent;
+    }
+    CFileStream stream;
+    if (stream.Attach(std::move(buffer), kOpenRead)) {
+        ParseWrapperSettings(settings, stream);
+        stream.Close();
+    }
+    return SettingsEntry::Read;
+}
 
 void ExitWrapper(int code) { platform::ExitProcess(code); }
 
@@ -319,12 +350,12 @@ int WrapperWinMain(const char* commandLine) {
     // box comes when nothing is left to clean up.
     platform::CatchTerminationSignals();
     platform::EndBlockingWaitsOnRequest(0);
-    if (!ParseWrapperCommandLine(commandLine)) {
-        return 0;
-    }
     // Test builds: a bad spot in the package's file, as on a failing disk or disc.
     if (const int64_t spot = platform::GetBadSpotForTests(); spot >= 0) {
         platform::SetBadSpotForTests(spot);
+    }
+    if (!ParseWrapperCommandLine(commandLine)) {
+        return 0;
     }
     CZipLiteArchive archive;
     const bool opened = OpenOwnArchive(archive);
@@ -340,13 +371,17 @@ int WrapperWinMain(const char* commandLine) {
     CZipLiteEntryList entries;
     CString reason;
     const char* error = programWhole ? RunFromArchive(archive, entries, settings, &reason) : kDamagedMessage;
-    if (error == kDamagedMessage && archive.GetReadError() != 0) {
-        error = kUnreadableMessage;
-        reason = DescribeUnreadablePackage(archive).c_str();
+    // What the directory or the checks seemed to lack may only have been unread.
+    if (error != nullptr && reason.IsEmpty() && archive.GetReadError() != 0) {
+        error = UnreadablePackage(archive, &reason);
     }
     archive.Close();
     if (error != nullptr && !platform::IsTerminationRequested()) {
         ShowWrapperError(error, reason.GetText());
+    }
+    // Test builds: a failure asked for past the last read is said, so that a sweep over the reads knows its end.
+    if (archive.IsReadFailurePendingForTests()) {
+        std::fprintf(stderr, "No read failed: the package was read fewer times than CAROMBLE_FAILED_READ says.\n");
     }
     settings.splashWindow.reset();
     entries.RemoveAll();

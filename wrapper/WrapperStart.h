@@ -4,6 +4,7 @@
 #include "engine/core/String.h"
 
 class CZipLiteArchive;
+struct CWrapperSettings;
 
 // The web address named in the advice below every error.
 inline constexpr const char* kStoreWebAddress = "https://www.quillonarcade.example/support";
@@ -29,6 +30,12 @@ CString FormatWrapperError(const char* message, const char* reason = nullptr);
 
 // The running program file opened as the archive.
 [[nodiscard]] bool OpenOwnArchive(CZipLiteArchive& archive);
+
+// What the lookup of "settings.txt" found.
+enum class SettingsEntry { Read, Absent, Unreadable };
+// Reads "settings.txt" into the record. Unreadable, the record untouched, once a read of the archive
+// has failed: the entry may be there all the same, and a run without it would record no partner.
+[[nodiscard]] SettingsEntry ReadSettingsEntry(CZipLiteArchive& archive, CWrapperSettings& settings);
 
 // Ends the process at once with the code.
 [[noreturn]] void ExitWrapper(int code);

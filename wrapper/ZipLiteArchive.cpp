@@ -51,6 +51,7 @@ bool CZipLiteArchive::Open(const char* path) {
     checkState = Checks::Absent;
     programVerified = false;
     readError = 0;
+    readsBeforeFailure = 0;
     filePath = path != nullptr ? path : "";
     if (path == nullptr) {
         return false;
@@ -65,12 +66,22 @@ bool CZipLiteArchive::Open(const char* path) {
 void CZipLiteArchive::Close() { stream->Close(); }
 
 uint32_t CZipLiteArchive::ReadFile(void* data, uint32_t n) {
+    if (readsBeforeFailure > 0 && --readsBeforeFailure == 0) {
+        readError = readError != 0 ? readError : failureError;
+        errno = failureError;
+        return 0;
+    }
     errno = 0;
     const uint32_t got = stream->Read(data, n);
-    if (got != n && errno != 0) {
+    if (got != n && errno != 0 && readError == 0) {
         readError = errno;
     }
     return got;
+}
+
+void CZipLiteArchive::FailReadForTests(int64_t ordinal, int error) {
+    readsBeforeFailure = std::max<int64_t>(ordinal, 0);
+    failureError = error;
 }
 
 std::unique_ptr<ZipLiteTrailer> CZipLiteArchive::ReadTrailer() {
@@ -304,7 +315,8 @@ void CZipLiteArchive::LoadChecks() {
             records.push_back(std::move(record));
             return true;
         })) {
-        return;  // no readable directory: every read fails on its own
+        MarkUnreadChecks();  // a damaged directory makes every read fail on its own
+        return;
     }
     const ZipLiteDirectoryRecord* checksRecord = nullptr;
     for (size_t i = 0; i < records.size(); ++i) {
@@ -325,6 +337,7 @@ void CZipLiteArchive::LoadChecks() {
         }
     }
     if (checksRecord == nullptr) {
+        MarkUnreadChecks();
         return;
     }
     checkState = Checks::Damaged;
@@ -347,6 +360,14 @@ void CZipLiteArchive::LoadChecks() {
     }
     checks = std::move(read);
     checkState = Checks::Whole;
+}
+
+// A directory, or an entry in the checks entry's place, that the disk would not give may hold the
+// checks: nothing of the archive is used, as when they are damaged.
+void CZipLiteArchive::MarkUnreadChecks() {
+    if (readError != 0) {
+        checkState = Checks::Damaged;
+    }
 }
 
 bool CZipLiteArchive::HasProgramCheck() { return GetChecks() == Checks::Whole && checks->GetProgram() != nullptr; }
@@ -380,7 +401,6 @@ bool CZipLiteArchive::VerifyProgram() {
 }
 
 bool CZipLiteArchive::VerifyEntries(ZipLiteProgress progress) {
-    readError = 0;
     if (GetChecks() == Checks::Damaged || !VerifyProgram()) {
         return false;
     }
@@ -408,7 +428,6 @@ bool CZipLiteArchive::VerifyEntries(ZipLiteProgress progress) {
 }
 
 bool CZipLiteArchive::CopyEntryToFile(const char* name, const char* path, ZipLiteProgress progress) {
-    readError = 0;
     const std::unique_ptr<ZipLiteDirectoryRecord> record = FindRecord(name);
     if (record == nullptr || path == nullptr || *path == 0) {
         return false;
@@ -463,12 +482,16 @@ int32_t CZipLiteArchive::ListEntries(CZipLiteEntryList& list) {
         return 0;
     }
     (void)GetChecks();
-    WalkRecords(layout, [&](int, std::unique_ptr<ZipLiteDirectoryRecord> record) {
+    const bool whole = WalkRecords(layout, [&](int, std::unique_ptr<ZipLiteDirectoryRecord> record) {
         auto* info = new ZipLiteEntryInfo;
         info->name = record->GetName();
         info->size = record->GetDataSize();
         list.Add(info);
         return true;
     });
+    if (!whole) {
+        list.RemoveAll();  // a part of the directory is no directory: its installer may be among the rest
+        return 0;
+    }
     return layout.count;
 }

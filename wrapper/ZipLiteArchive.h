@@ -80,15 +80,17 @@ public:
     [[nodiscard]] bool CopyEntryToMemory(const char* name, CMemoryFileBuf& buffer);
     // Up to n bytes from the start of the entry into out; the count read, 0 for a missing name.
     uint32_t ReadEntryStart(const char* name, void* out, uint32_t n);
-    // Empties the list, then fills it with every entry of a valid archive; returns the count (0 when
-    // the archive does not validate).
+    // Empties the list, then fills it with every entry of a valid archive; returns the count (0, the
+    // list empty, when the archive does not validate or its directory could not be read whole).
     int32_t ListEntries(CZipLiteEntryList& list);
 
     // Whether the archive carries the checks entry (kZipLiteChecksEntry), read at the first listing
     // or read of an entry after Open. Damaged: the checks entry is not whole, names an entry the
     // directory lacks or lacks one, or a size differs; or an entry's bytes did not match their CRC-32
-    // when they were read. From then on every copy and read of an entry fails, so a damaged download
-    // has no effect. Absent (an archive other tools made): entries are read unchecked.
+    // when they were read; or the directory or the checks entry could not be read (GetReadError then
+    // says why: the bytes may be sound). From then on every copy and read of an entry fails, so a
+    // damaged download has no effect. Absent (an archive other tools made, its directory read whole):
+    // entries are read unchecked.
     enum class Checks { Absent, Whole, Damaged };
     Checks GetChecks();
     bool IsDamaged() { return GetChecks() == Checks::Damaged; }
@@ -106,10 +108,15 @@ public:
     // What the damage was found in, once the archive is damaged: an entry's name, "the checks
     // entry" or "the program"; empty otherwise.
     const std::string& GetDamagedPart() const { return damagedPart; }
-    // The errno of a read of the file that the system refused (EIO on a failing disk or disc), as
-    // against bytes that are there but wrong: of the last copy to a file or pass over the entries,
-    // or of any read since; 0 when none failed.
+    // The errno of the first read of the file that the system refused since Open (EIO on a failing
+    // disk or disc), as against bytes that are there but wrong; 0 when none failed. Later reads that
+    // succeed keep it: what was taken for a missing entry or record then may only have been unread.
     int GetReadError() const { return readError; }
+    // Tests: the ordinal-th read of the file from now on (1: the next) fails once with the error and
+    // reads nothing, as on a scratched disc that answers the next read; 0 takes the failure away.
+    void FailReadForTests(int64_t ordinal, int error);
+    // Whether that failure is still to come: the file has not been read that often.
+    bool IsReadFailurePendingForTests() const { return readsBeforeFailure > 0; }
     // The path the archive was opened with.
     const std::string& GetPath() const { return filePath; }
 
@@ -131,6 +138,7 @@ private:
     [[nodiscard]] bool ReadThrough(const ZipLiteDirectoryRecord& record, Sink sink, ZipLiteProgress progress,
                                    uint64_t laterBytes = 0, uint64_t passBytes = 0);
     void LoadChecks();
+    void MarkUnreadChecks();
     // The record's bytes read as a checks entry; null when they are not one.
     std::unique_ptr<CZipLiteChecks> ReadChecksEntry(const ZipLiteDirectoryRecord& record);
     // Whether the bytes read for the record may be used: true when unchecked or matching; a mismatch
@@ -145,5 +153,7 @@ private:
     uint64_t archiveStart = 0;  // the lowest data offset of the directory, read with the checks
     bool programVerified = false;
     int readError = 0;
+    int64_t readsBeforeFailure = 0;  // tests: reads left until the one that fails; 0: none fails
+    int failureError = 0;
     std::string filePath;
 };

@@ -8,6 +8,7 @@
 #include "engine/core/Settings.h"
 #include "platform/Registry.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/wrapper/WrapperTestSupport.h"
 #include "wrapper/InstallerRun.h"
 #include "wrapper/WrapperSettings.h"
 #include "wrapper/ZipLiteEntryList.h"
@@ -57,6 +58,38 @@ TEST_F(PartnerValuesTest, TheGameReadsWhatTheWrapperWrites) {
         EXPECT_EQ(user.has_value(), machineReadOnly);
         EXPECT_STREQ(RegReadString("SOFTWARE\\QuillonArcade\\2", "ChannelName", &found).GetText(),
                      machineReadOnly ? "User partner" : "Partner name");
+    }
+}
+
+// A read of the package that the disk refused while the partner file is looked up or copied is told
+// from a package without one: false, and the partner file left as it was. Without a failure, or
+// without the entry, the copy is made or passes silently.
+TEST_F(PartnerValuesTest, APartnerFileThatCannotBeReadIsNoMissingOne) {
+    CWrapperSettings settings;
+    settings.channelId = 4;
+    const std::string partnerFile = std::string(GetChannelFolder(4).GetText()) + "/Channel.dat";
+    for (const bool withEntry : {true, false}) {
+        SCOPED_TRACE(withEntry ? "with the entry" : "without the entry");
+        std::vector<ziplite::Entry> entries = {{"settings.txt", "CHANNEL_ID=4\r\n"}, {"Setup.exe", "#!/bin/sh\n"}};
+        if (withEntry) {
+            entries.push_back({"Channel.dat", "partner data"});
+        }
+        const std::string path =
+            testenv::WriteFile("wrapped", ziplite::BuildCheckedWrapped("program", entries)).string();
+        testenv::WriteFile(partnerFile, "installed before");
+        bool copied = false;
+        const int reads = wrappertest::SweepFailedReads(
+            path, [&](CZipLiteArchive& archive) { copied = CopyChannelFile(archive, settings); },
+            [&](CZipLiteArchive& archive, int ordinal) {
+                EXPECT_FALSE(copied) << ordinal;
+                EXPECT_EQ(archive.GetReadError(), EIO) << ordinal;
+                EXPECT_EQ(testenv::ReadFile(partnerFile), "installed before") << ordinal;
+            });
+        EXPECT_GT(reads, 4);
+        CZipLiteArchive archive;
+        ASSERT_TRUE(archive.Open(path.c_str()));
+        EXPECT_TRUE(CopyChannelFile(archive, settings));
+        EXPECT_EQ(testenv::ReadFile(partnerFile), withEntry ? "partner data" : "installed before");
     }
 }
 

@@ -1,6 +1,6 @@
 // The package checks end to end: the built program packed by make-wrapper, damaged the ways a
-// download is, and run headless; packages and wrapper programs of before the program check, mixed
-// with those of now.
+// download is, or on a disk that refuses reads, and run headless; packages and wrapper programs of
+// before the program check, mixed with those of now.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,10 +13,12 @@
 #include <sys/wait.h>
 
 #include "engine/core/Settings.h"
+#include "platform/TestSwitches.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/wrapper/WrapperProgramRun.h"
 #include "tests/wrapper/WrapperTestSupport.h"
 #include "wrapper/InstallerRun.h"
+#include "wrapper/WrapperSettings.h"
 #include "wrapper/WrapperStart.h"
 #include "wrapper/ZipLiteChecks.h"
 
@@ -28,6 +30,10 @@ using wrappertest::ProgramRun;
 using wrappertest::RunProgram;
 
 constexpr const char* kDamagedBox = "Error: Found a damaged file in wrapper.\n\nThis file appears to be corrupted.";
+// What the box says of a package whose disk refused a read, after its path.
+constexpr const char* kUnreadableReason =
+    ", could not be read (Input/output error): the disk or disc it is on may be failing.\n\nPlease download this "
+    "file again, onto another disk, then start it from there.";
 
 class WrapperChecksTest : public ::testing::Test {
 public:
@@ -83,6 +89,15 @@ public:
     }
     bool AnyPartnerFolder() const { return fs::exists(folder / "data/QuillonArcade"); }
     bool InstallerRan() const { return fs::exists(folder / "installer-record.txt"); }
+    fs::path PartnerFile(const char* id) const { return folder / "data/QuillonArcade/Channels" / id / "Channel.dat"; }
+    // The run showed the box of a package its disk would not read, below the message (the copy's when
+    // the copy met the failure), and nothing else.
+    bool SaidUnreadable(const ProgramRun& run) const {
+        const std::string reason = "\n\nThis file, " + (folder / "wrapped-setup").string() + kUnreadableReason;
+        return (run.errors.rfind("Error: Couldn't read this file." + reason, 0) == 0 ||
+                run.errors.rfind("Error: Couldn't copy out the exe file." + reason, 0) == 0) &&
+               run.errors.find("corrupted") == std::string::npos;
+    }
     bool AnyCopyLeft() const {
         for (const auto& entry : fs::recursive_directory_iterator(folder / "tmp")) {
             if (!entry.is_directory()) {
@@ -333,6 +348,143 @@ TEST_F(WrapperChecksTest, TheToolRefusesAnOlderWrapperProgram) {
               std::string::npos)
         << made.errors;
     EXPECT_FALSE(fs::exists(folder / "out"));
+}
+
+// An entry that a read the disk refused hid is not taken for a missing one: the settings (the partner
+// would go unrecorded), the partner file, and the directory (it would seem to hold no files) each give
+// the box of an unreadable package, and nothing is run. The package without checks has large entries
+// first and last, where a checks entry under another name would be looked for.
+TEST_F(WrapperChecksTest, ALookupTheDiskRefusesIsNoMissingEntry) {
+    if (!platform::AreTestSwitchesBuiltIn()) {
+        GTEST_SKIP() << "this build does not honour the test switches (the bad spot)";
+    }
+    MakePackage();
+    const std::string checked = Pack();
+    const std::string filler(CZipLiteChecks::kMaxBytes + 1, 'f');
+    const std::string unchecked = ziplite::BuildWrapped(
+        testenv::ReadFile(PARCELO_BINARY), {{"a-first.bin", filler},
+                                            {"settings.txt", testenv::ReadFile(folder / "package/settings.txt")},
+                                            {"Channel.dat", testenv::ReadFile(folder / "package/Channel.dat")},
+                                            {"Setup.exe", testenv::ReadFile(RECORDING_INSTALLER)},
+                                            {"z-last.bin", filler}});
+    const struct {
+        const char* what;
+        const std::string& bytes;
+        size_t spot;
+        bool partnerValues;  // written from the settings, read whole before the failing read
+        bool infoReads;      // "/i" reads the spot too
+    } cases[] = {
+        {"the settings", unchecked, LastByteOf(unchecked, "settings.txt"), false, true},
+        {"the partner file", unchecked, LastByteOf(unchecked, "Channel.dat"), true, false},
+        {"the directory", checked, wrappertest::RecordOf(checked, "Setup.exe") + 12, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setenv("CAROMBLE_BAD_SPOT", std::to_string(c.spot).c_str(), 1);
+        const ProgramRun run = RunWrapped(c.bytes, {"/verysilent"});
+        unsetenv("CAROMBLE_BAD_SPOT");
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(SaidUnreadable(run)) << run.errors;
+        EXPECT_FALSE(InstallerRan());
+        EXPECT_EQ(PartnerStored(), c.partnerValues);
+        EXPECT_FALSE(fs::exists(PartnerFile("4")));
+        EXPECT_FALSE(fs::exists(PartnerFile("-1")));
+        EXPECT_FALSE(AnyCopyLeft());
+        // "/i" does not call the settings missing or the package damaged either.
+        setenv("CAROMBLE_BAD_SPOT", std::to_string(c.spot).c_str(), 1);
+        const ProgramRun info = RunWrapped(c.bytes, {"/i"});
+        unsetenv("CAROMBLE_BAD_SPOT");
+        EXPECT_EQ(SaidUnreadable(info), c.infoReads) << info.errors;
+    }
+}
+
+// Every read of a package failing once, as on a scratched disc that answers the next read: the
+// installer runs with the partner recorded, or nothing runs and the box says the package could not
+// be read. A package with one bit of its installer flipped never runs. The sweep ends at the first
+// run the failure did not reach.
+TEST_F(WrapperChecksTest, EachReadOfThePackageFailingOnceRunsWithThePartnerOrSaysSo) {
+    if (!platform::AreTestSwitchesBuiltIn()) {
+        GTEST_SKIP() << "this build does not honour the test switches (the failed read)";
+    }
+    MakePackage();
+    const std::string sound = Pack();
+    std::string damaged = sound;
+    Flip(damaged, wrappertest::Read32(damaged, wrappertest::RecordOf(damaged, "Setup.exe") + 4) + 4 + 100, 0x01);
+    const std::string partnerFile = testenv::ReadFile(folder / "package/Channel.dat");
+    for (const bool isDamaged : {false, true}) {
+        SCOPED_TRACE(isDamaged ? "damaged" : "sound");
+        int reads = 0;
+        int ran = 0;
+        bool stored = false;  // a run before stored the partner values
+        for (int ordinal = 1; ordinal < 10000; ++ordinal) {
+            SCOPED_TRACE(ordinal);
+            setenv("CAROMBLE_FAILED_READ", std::to_string(ordinal).c_str(), 1);
+            const ProgramRun run = RunWrapped(isDamaged ? damaged : sound);
+            unsetenv("CAROMBLE_FAILED_READ");
+            EXPECT_EQ(run.exitCode, 0);
+            const bool reached = run.errors.find("No read failed") == std::string::npos;
+            if (InstallerRan()) {
+                ++ran;
+                EXPECT_FALSE(isDamaged) << run.errors;
+                EXPECT_TRUE(PartnerStored()) << run.errors;
+                EXPECT_EQ(fs::exists(PartnerFile("4")) ? testenv::ReadFile(PartnerFile("4")) : "", partnerFile);
+            } else if (reached || !isDamaged) {
+                EXPECT_TRUE(SaidUnreadable(run)) << run.errors;
+                EXPECT_FALSE(fs::exists(PartnerFile("4")) && testenv::ReadFile(PartnerFile("4")) != partnerFile);
+            } else {
+                EXPECT_NE(run.errors.find(kDamagedBox), std::string::npos) << run.errors;
+            }
+            EXPECT_FALSE(isDamaged && (PartnerStored() || AnyPartnerFolder()));
+            // The values are stored at one point of the reads: a failure of any read before it stores nothing.
+            EXPECT_TRUE(!stored || PartnerStored()) << run.errors;
+            stored = stored || PartnerStored();
+            EXPECT_FALSE(fs::exists(PartnerFile("-1")));
+            EXPECT_FALSE(AnyCopyLeft());
+            if (!reached) {
+                break;
+            }
+            reads = ordinal;
+        }
+        // The program part alone takes a read a MiB: the sweep went through more than the directory.
+        EXPECT_GT(reads, static_cast<int>(testenv::ReadFile(PARCELO_BINARY).size() >> 20));
+        EXPECT_EQ(ran, isDamaged ? 0 : 1);  // the last run, which no failure reached
+        RecordProperty(isDamaged ? "damagedReads" : "soundReads", reads);
+    }
+}
+
+// The lookup of the settings, each of its reads failing once: the settings are read whole or told
+// unreadable (the record untouched), never taken for missing; a package without them reads as such
+// only when no read failed.
+TEST(WrapperSettingsEntryTest, ASettingsLookupTheDiskRefusesIsNoMissingEntry) {
+    for (const bool withSettings : {true, false}) {
+        SCOPED_TRACE(withSettings ? "with settings" : "without settings");
+        std::vector<ziplite::Entry> entries = {{"Channel.dat", "partner data"}, {"Setup.exe", "#!/bin/sh\n"}};
+        if (withSettings) {
+            entries.push_back({"settings.txt", "CHANNEL_ID=4\r\n"});
+        }
+        for (const bool checked : {true, false}) {
+            SCOPED_TRACE(checked ? "checked" : "without checks");
+            const std::string path =
+                testenv::WriteFile("wrapped", checked ? ziplite::BuildCheckedWrapped("program", entries)
+                                                      : ziplite::BuildWrapped("program", entries))
+                    .string();
+            SettingsEntry found = SettingsEntry::Read;
+            CWrapperSettings settings;
+            const int reads = wrappertest::SweepFailedReads(
+                path,
+                [&](CZipLiteArchive& archive) {
+                    settings = CWrapperSettings();
+                    found = ReadSettingsEntry(archive, settings);
+                },
+                [&](CZipLiteArchive&, int ordinal) {
+                    EXPECT_EQ(found, SettingsEntry::Unreadable) << ordinal;
+                    EXPECT_EQ(settings.channelId, -1) << ordinal;
+                });
+            EXPECT_GT(reads, 4);
+            EXPECT_EQ(found, withSettings ? SettingsEntry::Read : SettingsEntry::Absent);
+            EXPECT_EQ(settings.channelId, withSettings ? 4 : -1);
+        }
+    }
 }
 
 }  // namespace

@@ -4,20 +4,27 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +36,7 @@
 #include "tools/make-wrapper/PackageCheck.h"
 #include "wrapper/InstallerRun.h"
 #include "wrapper/SplashImages.h"
+#include "wrapper/ZipLiteChecks.h"
 #include "wrapper/ZipLiteFormat.h"
 
 extern char** environ;
@@ -58,6 +66,42 @@ pid_t StartInTerminal(const std::vector<std::string>& arguments, int* terminal) 
         _exit(127);
     }
     return pid;
+}
+
+constexpr int kNoSystemCallFilter = 126;  // the exit code of a child that could not set the filter
+
+// Runs the program with every start of a program it makes refused with the error, as the system
+// refuses a copy on a file system mounted with a mode mask, or a policy refuses programs in TMPDIR: a
+// filter on the system calls, set in the child, fails every execve; the child itself starts the
+// program through execveat, which the filter lets pass.
+ProgramRun RunRefusingStarts(const std::vector<std::string>& arguments, int error) {
+    std::vector<std::string> copies = arguments;
+    std::vector<char*> argv;
+    for (std::string& argument : copies) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    const std::string errorPath = (testenv::TestFolder() / "stderr.txt").string();
+    const std::string outputPath = (testenv::TestFolder() / "stdout.txt").string();
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_execve, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<uint32_t>(error) & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int errors = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (output < 0 || errors < 0 || dup2(output, 1) < 0 || dup2(errors, 2) < 0 ||
+            prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+            _exit(kNoSystemCallFilter);
+        }
+        syscall(SYS_execveat, AT_FDCWD, argv[0], argv.data(), environ, 0);
+        _exit(127);
+    }
+    return WaitForProgram(pid);
 }
 
 // Waits for the file to appear (the wrapper reaching a step); false when the process ends first.
@@ -343,6 +387,31 @@ TEST_F(WrapperProgramTest, ACommandLineTooLongToPassOnIsReportedAsSuch) {
     ExpectNoCopyLeft();
 }
 
+// A start of the copy that the system refuses, though its folder is not mounted noexec, is the folder's
+// fault, not the file's: the box names the folder and the system's reason and asks for another TMPDIR.
+TEST_F(WrapperProgramTest, AStartTheSystemRefusesAsksForAnotherTmpdir) {
+    const std::string program = Pack();
+    for (const int error : {EACCES, EPERM}) {
+        SCOPED_TRACE(error);
+        const ProgramRun run = RunRefusingStarts({program, "/verysilent"}, error);
+        if (run.exitCode == kNoSystemCallFilter) {
+            GTEST_SKIP() << "this system sets no system call filter";
+        }
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.errors.rfind("Error: Couldn't launch installer.\n\nPrograms cannot be started from " +
+                                       (folder / "tmp").string() + "/caromble-" + std::to_string(geteuid()) + "/ (" +
+                                       std::strerror(error) +
+                                       ").\n\nPlease set TMPDIR to another folder that can run programs, then "
+                                       "start this file again.",
+                                   0),
+                  0u)
+            << run.errors;
+        EXPECT_EQ(run.errors.find("corrupted"), std::string::npos) << run.errors;
+        EXPECT_FALSE(fs::exists(folder / "installer-record.txt"));
+        ExpectNoCopyLeft();
+    }
+}
+
 TEST_F(WrapperProgramTest, UsageAndInformationSwitches) {
     AddFile("settings.txt", wrappertest::Settings(kSettings));
     const std::string program = Pack();
@@ -481,12 +550,14 @@ TEST_F(WrapperProgramTest, AnArchiveWithoutChecksStillRuns) {
 
 // A package on a disk that refuses a read (a failing USB stick or disc) says so, naming the file and
 // the system's reason; the copy's folder is not blamed and no other is asked for. The pass over a
-// checked package meets the bad spot first; an unchecked one meets it in the copy.
+// checked package meets the bad spot first; an unchecked one meets it in the copy (its installer too
+// large to be looked at as a checks entry under another name).
 TEST_F(WrapperProgramTest, APackageOnAFailingDiskIsNamedAsUnreadable) {
     if (!platform::AreTestSwitchesBuiltIn()) {
         GTEST_SKIP() << "this build does not honour the test switches (the bad spot)";
     }
-    const std::string installer = "#!/bin/sh\n: > installer-record.txt\n# bad spot here\n";
+    const std::string installer =
+        "#!/bin/sh\n: > installer-record.txt\n# bad spot here\n" + std::string(CZipLiteChecks::kMaxBytes, '#');
     AddFile("settings.txt", wrappertest::Settings({"SPLASH_TIME=0"}));
     fs::remove(folder / "package" / "Setup.exe");
     AddFile("Setup.exe", installer);

@@ -2,7 +2,9 @@
 // little-endian patching and archive files written by the ZipLite writer.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "engine/graphics/jpeg/JpegCodec.h"
 #include "tests/engine/core/ZipTestBuilder.h"
 #include "tools/make-wrapper/ZipLiteWriter.h"
+#include "wrapper/ZipLiteArchive.h"
 
 namespace wrappertest {
 
@@ -140,6 +143,25 @@ inline std::string EncodedJpeg(int width, int height) {
     (void)stream.Seek(0);
     stream.Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
     return bytes;
+}
+
+// Runs the step on the archive at the path, opened afresh, once for each read of the file the step
+// makes, that read failing with EIO (as on a scratched disc: the later reads answer), and calls check
+// after each with the read's ordinal. The number of reads the step makes; -1 when the file does not open.
+inline int SweepFailedReads(const std::string& path, const std::function<void(CZipLiteArchive&)>& step,
+                            const std::function<void(CZipLiteArchive&, int)>& check) {
+    for (int ordinal = 1;; ++ordinal) {
+        CZipLiteArchive archive;
+        if (!archive.Open(path.c_str())) {
+            return -1;
+        }
+        archive.FailReadForTests(ordinal, EIO);
+        step(archive);
+        if (archive.IsReadFailurePendingForTests()) {
+            return ordinal - 1;
+        }
+        check(archive, ordinal);
+    }
 }
 
 inline std::string Settings(const std::vector<std::string>& lines) {

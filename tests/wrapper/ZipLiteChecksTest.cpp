@@ -437,7 +437,7 @@ TEST(ZipLiteChecksTest, AnInstallerDamagedInItsLastChunkLeavesNoCopy) {
 }
 
 // A read the disk refuses (a failing disk or disc) is told from damage: the archive keeps the system's
-// reason, is not marked damaged, and reads again once the disk does.
+// reason, is not marked damaged, and reads again once the disk does, still telling of the refused read.
 TEST(ZipLiteChecksTest, AReadTheDiskRefusesIsToldFromDamage) {
     const std::string bytes = ziplite::BuildCheckedWrapped(kProgram, Package());
     const int64_t spot = static_cast<int64_t>(bytes.find(std::string(3000, 'x'))) + 1500;
@@ -455,9 +455,12 @@ TEST(ZipLiteChecksTest, AReadTheDiskRefusesIsToldFromDamage) {
     EXPECT_FALSE(archive.IsDamaged());
     platform::SetBadSpotForTests(-1);
     EXPECT_TRUE(archive.VerifyEntries());
-    EXPECT_EQ(archive.GetReadError(), 0);
+    EXPECT_EQ(archive.GetReadError(), EIO);
     EXPECT_TRUE(archive.CopyEntryToFile("Setup.exe", "out/Setup.exe", nullptr));
     EXPECT_EQ(testenv::ReadFile("out/Setup.exe"), std::string(3000, 'x'));
+    EXPECT_EQ(archive.GetReadError(), EIO);
+    ASSERT_TRUE(archive.Open(Archive(bytes).c_str()));
+    EXPECT_EQ(archive.GetReadError(), 0);
 
     // Damage is no read error.
     std::string damaged = bytes;
@@ -466,6 +469,36 @@ TEST(ZipLiteChecksTest, AReadTheDiskRefusesIsToldFromDamage) {
     EXPECT_FALSE(archive.VerifyEntries());
     EXPECT_TRUE(archive.IsDamaged());
     EXPECT_EQ(archive.GetReadError(), 0);
+}
+
+// A read of the directory or the checks entry that the disk refused hides nothing: each read failing
+// once, the checks are never taken for absent (the archive is then unusable, as a damaged one), and the
+// list is whole or empty, never a part that may lack the installer.
+TEST(ZipLiteChecksTest, AReadTheDiskRefusesHidesNoCheckAndNoEntry) {
+    for (const bool checked : {true, false}) {
+        SCOPED_TRACE(checked ? "checked" : "without checks");
+        const std::vector<Entry> entries = Package();
+        const std::string path = Archive(checked ? ziplite::BuildCheckedWrapped(kProgram, entries)
+                                                 : ziplite::BuildWrapped(kProgram, entries));
+        const int checksReads = wrappertest::SweepFailedReads(
+            path, [](CZipLiteArchive& archive) { (void)archive.GetChecks(); },
+            [](CZipLiteArchive& archive, int ordinal) {
+                EXPECT_EQ(archive.GetChecks(), CZipLiteArchive::Checks::Damaged) << ordinal;
+                EXPECT_EQ(archive.GetReadError(), EIO) << ordinal;
+            });
+        EXPECT_GE(checksReads, 2 * static_cast<int>(entries.size()));  // the trailer and each record
+        const int listed = static_cast<int>(entries.size()) + (checked ? 1 : 0);
+        CZipLiteEntryList list;
+        int count = 0;
+        const int listReads = wrappertest::SweepFailedReads(
+            path, [&](CZipLiteArchive& archive) { count = archive.ListEntries(list); },
+            [&](CZipLiteArchive& archive, int ordinal) {
+                EXPECT_EQ(archive.GetReadError(), EIO) << ordinal;
+                EXPECT_TRUE(count == 0 || count == listed) << ordinal << ": " << count;
+                EXPECT_EQ(list.GetCount(), count) << ordinal;
+            });
+        EXPECT_GT(listReads, 3 * checksReads / 2);  // the walk of the list follows those of the checks
+    }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // ZipLite archives, as the installer wrapper reads the one appended to its program file: validate,
 // read the checks entry and check the program part against it, list, read every directory record,
 // and copy every entry (and names no entry holds) into memory and to a file, then read every entry
-// through against its check.
+// through against its check; then all of it again with one read of the file failing, as on a
+// scratched disc (its ordinal taken from the size).
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -20,12 +22,7 @@ void CopyOut(CZipLiteArchive& archive, const char* name) {
     (void)archive.ReadEntryStart(name, start, sizeof start);
 }
 
-void FuzzZipLite(const uint8_t* data, size_t size) {
-    const std::string path = fuzz::WriteFile("wrapped.bin", data, size);
-    CZipLiteArchive archive;
-    if (!archive.Open(path.c_str())) {
-        return;
-    }
+void ReadEverything(CZipLiteArchive& archive) {
     (void)archive.Validate();
     const int32_t count = archive.GetEntryCount();
     if (auto trailer = archive.ReadTrailer()) {
@@ -46,6 +43,20 @@ void FuzzZipLite(const uint8_t* data, size_t size) {
     CopyOut(archive, "no such entry");
     (void)archive.IsDamaged();
     (void)archive.VerifyEntries();
+}
+
+void FuzzZipLite(const uint8_t* data, size_t size) {
+    const std::string path = fuzz::WriteFile("wrapped.bin", data, size);
+    for (const bool failing : {false, true}) {
+        CZipLiteArchive archive;
+        if (!archive.Open(path.c_str())) {
+            return;
+        }
+        if (failing) {
+            archive.FailReadForTests(static_cast<int64_t>(1 + size % 64), EIO);
+        }
+        ReadEverything(archive);
+    }
 }
 
 std::vector<std::string> ZipLiteSeeds() {

@@ -19,6 +19,7 @@ TEST(TestSwitchesReleaseFormTest, EverySwitchIsOffWhateverTheEnvironmentSays) {
     setenv("CAROMBLE_COPY_PAUSE", "/tmp/copied", 1);
     setenv("CAROMBLE_PRESENT_GAPS", "/tmp/gaps", 1);
     setenv("CAROMBLE_BAD_SPOT", "4096", 1);
+    setenv("CAROMBLE_FAILED_READ", "3", 1);
     EXPECT_FALSE(platform::GetSaveFaultForTests().has_value());
     EXPECT_EQ(platform::GetSavedVersionsFolderForTests(), "");
     EXPECT_FALSE(platform::AreSplashWaitsShortForTests());
@@ -28,6 +29,7 @@ TEST(TestSwitchesReleaseFormTest, EverySwitchIsOffWhateverTheEnvironmentSays) {
     EXPECT_EQ(platform::GetCopyPauseFileForTests(), "");
     EXPECT_EQ(platform::GetPresentGapLogPathForTests(), "");
     EXPECT_EQ(platform::GetBadSpotForTests(), -1);
+    EXPECT_EQ(platform::GetFailedReadForTests(), 0);
 }
 
 }  // namespace
