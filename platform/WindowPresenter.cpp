@@ -167,7 +167,7 @@ SDL_Renderer* WindowPresenter::EnsureRenderer() {
     }
     {
         // An OpenGL renderer makes the window again, shown again and waited for.
-        const WindowShowWait shown;
+        const WindowShowWait shown(GetShownWindow());
         renderer_.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC));
         if (renderer_ == nullptr) {
             renderer_.reset(SDL_CreateRenderer(window, -1, 0));

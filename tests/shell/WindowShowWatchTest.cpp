@@ -1,16 +1,17 @@
-// The game program under a window manager that does not carry out the request to show its window (as
-// openbox, started at the same moment as the game, may leave it unread for good): the start ends with a
-// line saying so instead of waiting unseen for good; a window manager that is only slow is waited for.
+// The game program under a window manager that does not carry out the request to show its window at
+// once: one that took the window and keeps it hidden is waited for without end; one that left the
+// request unread is asked again, and one that never reads any ends the start with a line saying so.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <deque>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
-#include <utility>
+#include <vector>
 
 #include <poll.h>
 #include <sys/wait.h>
@@ -28,13 +29,21 @@
 namespace {
 
 using Clock = testenv::SteadyClock;
+using std::chrono::seconds;
 
-// A window manager of the test's own: it takes the requests to map the root's children and carries
-// each out once `delay` has passed since it came, or never.
+// What the test's window manager does with the requests to map the root's children.
+enum class Manner {
+    Never,          // reads each and carries out none
+    MapLater,       // maps each window once the delay has passed since its request
+    TakeMapLater,   // frames each window at once (it is taken) and maps it once the delay has passed
+    SecondRequest,  // leaves each window's first request as if unread and maps it at its second
+};
+
+// A window manager of the test's own, on a thread of its own.
 class TestWindowManager {
 public:
-    TestWindowManager(const testenv::VirtualXServer& server, std::optional<std::chrono::seconds> delay)
-        : display_(XOpenDisplay(server.display.c_str())), delay_(delay) {
+    TestWindowManager(const testenv::VirtualXServer& server, Manner manner, seconds delay = seconds(0))
+        : display_(XOpenDisplay(server.display.c_str())), manner_(manner), delay_(delay) {
         if (display_ == nullptr) {
             return;
         }
@@ -56,11 +65,24 @@ public:
 
     bool Ready() const { return display_ != nullptr; }
     int RequestsCome() const { return requests_.load(); }
+    // Requests for a window the window manager had already framed.
+    int RequestsAfterTaken() const { return afterTaken_.load(); }
+    // When the first request came; the epoch while none has.
+    Clock::time_point FirstRequest() const {
+        const std::lock_guard guard(mutex_);
+        return first_;
+    }
 
 private:
+    struct Pending {
+        Clock::time_point due;
+        int requests = 0;
+        bool mapped = false;
+    };
+
     void Serve() {
         const QuietXErrors quiet;  // a window the game destroyed meanwhile
-        std::deque<std::pair<Window, Clock::time_point>> waiting;
+        std::map<Window, Pending> windows;
         while (!stop_.load()) {
             pollfd readable{ConnectionNumber(display_), POLLIN, 0};
             (void)poll(&readable, 1, 10);
@@ -68,22 +90,67 @@ private:
                 XEvent event;
                 XNextEvent(display_, &event);
                 if (event.type == MapRequest) {
-                    requests_.fetch_add(1);
-                    waiting.emplace_back(event.xmaprequest.window, Clock::now());
+                    Take(event.xmaprequest.window, event.xmaprequest.parent, windows);
                 }
             }
-            while (delay_.has_value() && !waiting.empty() && Clock::now() - waiting.front().second >= *delay_) {
-                XMapWindow(display_, waiting.front().first);
-                XFlush(display_);
-                waiting.pop_front();
+            for (auto& [window, pending] : windows) {
+                if (!pending.mapped && pending.due <= Clock::now()) {
+                    XMapWindow(display_, window);
+                    XFlush(display_);
+                    pending.mapped = true;
+                }
             }
         }
     }
 
+    void Take(Window window, Window parent, std::map<Window, Pending>& windows) {
+        requests_.fetch_add(1);
+        {
+            const std::lock_guard guard(mutex_);
+            if (first_ == Clock::time_point()) {
+                first_ = Clock::now();
+            }
+        }
+        if (parent != DefaultRootWindow(display_)) {
+            afterTaken_.fetch_add(1);  // a request that came through one of the frames
+            return;
+        }
+        Pending& pending = windows[window];
+        ++pending.requests;
+        switch (manner_) {
+            case Manner::Never: pending.mapped = true; break;
+            case Manner::MapLater:
+                if (pending.requests == 1) {
+                    pending.due = Clock::now() + delay_;
+                }
+                break;
+            case Manner::TakeMapLater: {
+                const Window frame =
+                    XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 800, 600, 0, 0, 0);
+                // A request the game's side makes for the framed window comes here, counted.
+                XSelectInput(display_, frame, SubstructureRedirectMask);
+                XReparentWindow(display_, window, frame, 0, 0);
+                XMapWindow(display_, frame);
+                XFlush(display_);
+                pending.due = Clock::now() + delay_;
+                break;
+            }
+            case Manner::SecondRequest:
+                // The first stays as if unread; the second is carried out at once.
+                pending.mapped = pending.requests != 2;
+                pending.due = Clock::now();
+                break;
+        }
+    }
+
     ::Display* display_;
-    std::optional<std::chrono::seconds> delay_;
+    Manner manner_;
+    seconds delay_;
     std::atomic<bool> stop_{false};
     std::atomic<int> requests_{0};
+    std::atomic<int> afterTaken_{0};
+    mutable std::mutex mutex_;
+    Clock::time_point first_;
     std::thread serving_;
 };
 
@@ -97,56 +164,105 @@ protected:
     }
 };
 
-// A window manager that never shows the game's window: the start, held in SDL's wait for the window to
-// be mapped, ends after the limit (60 s) with 1 and the line, the lock let go. The guard only guards
-// against a hang.
+// A window manager that never reads the requests to show the game's window: the start, held in SDL's
+// wait for the window to be mapped, asks again and ends after the limit (4 s here, 60 s for players)
+// with 1 and the line, the lock let go. The game must have ended 30 s after the first request.
 TEST_F(WindowShowWatchTest, AWindowNeverShownEndsTheStartWithALineSayingSo) {
     testenv::VirtualXServer server;
     ASSERT_TRUE(server.Start());
     int requests = 0;
+    int code = -1;
     GameRun run;
     {
-        const TestWindowManager manager(server, std::nullopt);
+        const TestWindowManager manager(server, Manner::Never);
         ASSERT_TRUE(manager.Ready());
-        run = StartGame(server);
+        run = StartGame(server, PlayScreen::Windowed, {"CAROMBLE_WINDOW_SHOW_LIMIT=4000"});
         ASSERT_TRUE(run.pid > 0 && run.other != nullptr);
-        const int code = testenv::WaitForChildUntil(run.pid, Clock::now() + std::chrono::seconds(300));
+        ASSERT_NE(manager.FirstRequest(), Clock::time_point()) << "the game asked to be shown";
+        code = testenv::WaitForChildUntil(run.pid, manager.FirstRequest() + seconds(30));
         requests = manager.RequestsCome();
         XCloseDisplay(run.other);
-        EXPECT_EQ(code, 1);
+    }
+    if (code < 0) {
+        kill(run.pid, SIGKILL);
+        (void)testenv::WaitForChildUntil(run.pid, Clock::now() + seconds(30));
     }
     server.End();
+    EXPECT_EQ(code, 1);
     EXPECT_EQ(run.window, 0u);
-    EXPECT_EQ(requests, 1) << "the game asked once to be shown";
+    EXPECT_GE(requests, 2) << "the game asked again to be shown";
     EXPECT_EQ(Said(run),
-              "The window manager did not show the game's window within 60 s of the request: the game ends.\n");
+              "The window manager did not show the game's window within 4 s of the request: the game ends.\n");
     EXPECT_FALSE(testenv::GameLockIsHeld());
     testenv::ExpectTheNextStartRuns();
+}
+
+// The game's run under the window manager, to its main loop, and its end on a termination signal.
+struct ShownRun {
+    bool runs = false;
+    int code = -1;
+    std::string said;
+    int requests = 0;
+    int requestsAfterTaken = 0;
+};
+
+ShownRun RunShown(Manner manner, seconds delay, const std::vector<std::string>& variables) {
+    ShownRun shown;
+    testenv::VirtualXServer server;
+    if (!server.Start()) {
+        ADD_FAILURE() << "no X server";
+        return shown;
+    }
+    GameRun run;
+    {
+        const TestWindowManager manager(server, manner, delay);
+        EXPECT_TRUE(manager.Ready());
+        run = StartGame(server, PlayScreen::Windowed, variables);
+        if (run.pid > 0 && run.other != nullptr) {
+            shown.runs = run.window != 0 && Running(run.pid);
+            kill(run.pid, SIGTERM);
+            shown.code = testenv::WaitForChildUntil(run.pid, Clock::now() + seconds(60));
+            XCloseDisplay(run.other);
+        }
+        shown.requests = manager.RequestsCome();
+        shown.requestsAfterTaken = manager.RequestsAfterTaken();
+    }
+    server.End();
+    shown.said = Said(run);
+    EXPECT_FALSE(testenv::GameLockIsHeld());
+    return shown;
 }
 
 // A window manager that shows each window 3 s after the request (the window is made twice at the start):
 // the game is waited for, runs its main loop, and ends with 0 on a termination signal, nothing said.
 TEST_F(WindowShowWatchTest, AWindowManagerSlowToShowTheWindowIsWaitedFor) {
-    testenv::VirtualXServer server;
-    ASSERT_TRUE(server.Start());
-    GameRun run;
-    bool runs = false;
-    int code = 0;
-    {
-        const TestWindowManager manager(server, std::chrono::seconds(3));
-        ASSERT_TRUE(manager.Ready());
-        run = StartGame(server);
-        ASSERT_TRUE(run.pid > 0 && run.other != nullptr);
-        runs = run.window != 0 && Running(run.pid);
-        kill(run.pid, SIGTERM);
-        code = testenv::WaitForChildUntil(run.pid, Clock::now() + std::chrono::seconds(60));
-        XCloseDisplay(run.other);
-    }
-    server.End();
-    EXPECT_TRUE(runs) << Said(run);
-    EXPECT_EQ(code, 0) << Said(run);
-    EXPECT_EQ(Said(run), "");
-    EXPECT_FALSE(testenv::GameLockIsHeld());
+    const ShownRun shown = RunShown(Manner::MapLater, seconds(3), {});
+    EXPECT_TRUE(shown.runs) << shown.said;
+    EXPECT_EQ(shown.code, 0) << shown.said;
+    EXPECT_EQ(shown.said, "");
+}
+
+// A window manager that frames each window at once and shows it only long after the limit (4 s here;
+// each window shown 10 s after its request, as a rule that puts the game on a workspace the player
+// looks at later would): the game waits for it without end, runs its main loop and ends with 0 on a
+// termination signal, never asking again for a window that was taken.
+TEST_F(WindowShowWatchTest, AWindowTheWindowManagerTookIsWaitedForWithoutEnd) {
+    const ShownRun shown = RunShown(Manner::TakeMapLater, seconds(10), {"CAROMBLE_WINDOW_SHOW_LIMIT=4000"});
+    EXPECT_TRUE(shown.runs) << shown.said;
+    EXPECT_EQ(shown.code, 0) << shown.said;
+    EXPECT_EQ(shown.said, "");
+    EXPECT_EQ(shown.requestsAfterTaken, 0) << "a taken window was asked for again";
+}
+
+// A window manager that leaves each window's first request unread (as openbox just after it took the
+// root may) and carries out the second: the game asks again within seconds, runs its main loop well
+// inside the limit and ends with 0 on a termination signal.
+TEST_F(WindowShowWatchTest, ARequestLeftUnreadIsAskedAgain) {
+    const ShownRun shown = RunShown(Manner::SecondRequest, seconds(0), {});
+    EXPECT_TRUE(shown.runs) << shown.said;
+    EXPECT_EQ(shown.code, 0) << shown.said;
+    EXPECT_EQ(shown.said, "");
+    EXPECT_GE(shown.requests, 4) << "each of the two windows asked for twice";
 }
 
 }  // namespace
