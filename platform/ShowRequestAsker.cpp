@@ -66,8 +66,16 @@ public:
     }
 
     // Until stopped or the window manager has taken a window of this process. True when it took one.
-    bool AskUntilTaken(std::chrono::milliseconds askEvery) {
+    bool AskUntilTaken(std::chrono::milliseconds askEvery, xcb_window_t existing) {
         SteadyClock::time_point nextAsk = SteadyClock::time_point::max();
+        if (existing != XCB_NONE) {
+            Follow(existing);
+            ours_.push_back(existing);
+            if (IsTaken(existing)) {
+                return true;
+            }
+            nextAsk = SteadyClock::now() + askEvery;
+        }
         while (!stop_.load() && xcb_connection_has_error(connection_) == 0) {
             while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
                 const bool found = Take(*event);
@@ -100,6 +108,12 @@ private:
         return reply != nullptr ? reply->atom : XCB_NONE;
     }
 
+    // Its _NET_WM_PID may come just after it was made, and the window manager's marks later.
+    void Follow(xcb_window_t window) {
+        const uint32_t changes = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &changes);
+    }
+
     // One event from the display; true when it found a window of this process.
     bool Take(const xcb_generic_event_t& event) {
         switch (event.response_type & 0x7F) {
@@ -108,9 +122,7 @@ private:
                 if (created.parent != root_ || created.override_redirect != 0) {
                     return false;
                 }
-                // Its _NET_WM_PID may come just after it was made, and the window manager's marks later.
-                const uint32_t changes = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-                xcb_change_window_attributes(connection_, created.window, XCB_CW_EVENT_MASK, &changes);
+                Follow(created.window);
                 unknown_.push_back(created.window);
                 return LookWhoseItIs(created.window);
             }
@@ -206,7 +218,7 @@ private:
 }  // namespace
 
 void AskToShowUntilStopped(const std::atomic<bool>& stop, ShowRequestListener& listener,
-                           std::chrono::milliseconds askEvery) {
+                           std::chrono::milliseconds askEvery, uint32_t existing) {
     int screenNumber = 0;
     const ConnectionHandle connection(xcb_connect(nullptr, &screenNumber));
     if (xcb_connection_has_error(connection.get()) != 0) {
@@ -224,7 +236,7 @@ void AskToShowUntilStopped(const std::atomic<bool>& stop, ShowRequestListener& l
     Asker asker(connection.get(), screens.data->root, stop);
     const bool watching = asker.Watch();
     listener.Watching(watching);
-    if (watching && asker.AskUntilTaken(askEvery)) {
+    if (watching && asker.AskUntilTaken(askEvery, existing)) {
         listener.Taken();
     }
 }
@@ -236,7 +248,7 @@ void AskToShowUntilStopped(const std::atomic<bool>& stop, ShowRequestListener& l
 namespace platform {
 
 void AskToShowUntilStopped(const std::atomic<bool>& /*stop*/, ShowRequestListener& listener,
-                           std::chrono::milliseconds /*askEvery*/) {
+                           std::chrono::milliseconds /*askEvery*/, uint32_t /*existing*/) {
     listener.Watching(false);
 }
 

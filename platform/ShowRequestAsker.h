@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 
 namespace platform {
 
@@ -20,11 +21,11 @@ public:
 };
 
 // Watches, until `stop` is set, the windows this process makes from now on (found by their
-// _NET_WM_PID) and asks again every `askEvery` to show each one still unmapped that the window
-// manager has not taken; once it has taken one it is never asked again. Only the connection's making
-// may wait on the display without end; every later wait on it is bounded, so `stop` is seen within a
-// tenth of a second. Errors of its requests come back to it alone, never to another connection's handler.
+// _NET_WM_PID) and the `existing` one (0: none), and asks again every `askEvery` to show each one still
+// unmapped that the window manager has not taken; once it has taken one it is never asked again. Only the connection's
+// making may wait on the display without end; every later wait on it is bounded, so `stop` is seen within a tenth of a
+// second. Errors of its requests come back to it alone, never to another connection's handler.
 void AskToShowUntilStopped(const std::atomic<bool>& stop, ShowRequestListener& listener,
-                           std::chrono::milliseconds askEvery);
+                           std::chrono::milliseconds askEvery, uint32_t existing);
 
 }  // namespace platform

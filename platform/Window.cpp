@@ -425,7 +425,7 @@ void PlaceWindow(const WindowPlacement& placement) {
     // The popup's program has nothing of its own to clean up before it shows anything: a termination
     // request ends the wait for the window manager as it ends a box's.
     const BlockingWait ended;
-    const WindowShowWait shown(g_window->whose);
+    const WindowShowWait shown(g_window->whose, GetGameXWindow());
     SDL_ShowWindow(window);
 }
 

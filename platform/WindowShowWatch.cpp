@@ -47,17 +47,15 @@ bool CanAskDisplay() {
 
 }  // namespace
 
-WindowShowWait::WindowShowWait(ShownWindow whose) : WindowShowWait(whose, ChosenLimit()) {}
-
-WindowShowWait::WindowShowWait(ShownWindow whose, std::chrono::milliseconds limit)
-    : watch_([this, whose, limit] { Watch(whose, limit); }) {
+WindowShowWait::WindowShowWait(ShownWindow whose, unsigned long existing)
+    : watch_([this, whose, limit = ChosenLimit()] { Watch(whose, limit); }) {
     if (!CanAskDisplay()) {
         Watching(false);
         return;
     }
-    asker_ = std::thread([this] {
+    asker_ = std::thread([this, existing] {
         BlockTerminationSignalsOnThisThread();
-        AskToShowUntilStopped(stopAsking_, *this, kWindowShowAskEvery);
+        AskToShowUntilStopped(stopAsking_, *this, kWindowShowAskEvery, static_cast<uint32_t>(existing));
     });
     // The window is made only once the asker sees it made. A display that does not answer holds this
     // wait as it would hold SDL's, and the limit ends both.

@@ -15,9 +15,10 @@
 
 namespace platform {
 
-// How long a request to show the window may stay unread by the window manager. One that reads it
-// takes the window within a second even on a busy machine, and a start that is only slow takes its
-// time before or after the request, not while the request waits unread.
+// How long a request to show the window may stay unread by the window manager, counted from the start
+// of the SDL call that makes it. One that reads it takes the window within a second even on a busy
+// machine; the call's own work before the request counts too (the renderer's loads the OpenGL driver
+// from the disk: on Mesa some 30 libraries, about 170 MB), which only a very slow disk brings near.
 inline constexpr std::chrono::milliseconds kWindowShowLimit{60000};
 // How often a request still unread is made again.
 inline constexpr std::chrono::milliseconds kWindowShowAskEvery{3000};
@@ -46,8 +47,8 @@ enum class ShownWindow {
 // Test builds: CAROMBLE_WINDOW_SHOW_LIMIT=<milliseconds> stands for kWindowShowLimit.
 class WindowShowWait : private ShowRequestListener {
 public:
-    explicit WindowShowWait(ShownWindow whose = ShownWindow::Game);
-    WindowShowWait(ShownWindow whose, std::chrono::milliseconds limit);
+    // `existing`: the X window the call shows, where it was made before (0: one the call makes).
+    explicit WindowShowWait(ShownWindow whose = ShownWindow::Game, unsigned long existing = 0);
     ~WindowShowWait() override;
     WindowShowWait(const WindowShowWait&) = delete;
     WindowShowWait& operator=(const WindowShowWait&) = delete;
