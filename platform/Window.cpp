@@ -316,8 +316,12 @@ bool OpenWindow(std::unique_ptr<GameWindow> state, const char* title, int x, int
                 Uint32 flags) {
     const std::string utf8Title = Cp1252ToUtf8(title != nullptr ? title : "");
     {
-        // A shown window is waited for until the window manager has carried out the request.
-        const WindowShowWait shown(state->whose);
+        // A shown window is waited for until the window manager has carried out the request; a hidden
+        // one is not waited for.
+        std::optional<WindowShowWait> shown;
+        if ((flags & SDL_WINDOW_HIDDEN) == 0) {
+            shown.emplace(state->whose);
+        }
         state->window.reset(SDL_CreateWindow(utf8Title.c_str(), x, y, width, height, flags));
     }
     if (state->window == nullptr) {

@@ -18,7 +18,7 @@ namespace platform {
 // How long a request to show the window may stay unread by the window manager, counted from the start
 // of the SDL call that makes it. One that reads it takes the window within a second even on a busy
 // machine; the call's own work before the request counts too (the renderer's loads the OpenGL driver
-// from the disk: on Mesa some 30 libraries, about 170 MB), which only a very slow disk brings near.
+// from the disk: on Mesa some 30 libraries, 170 to 200 MB), which only a very slow disk brings near.
 inline constexpr std::chrono::milliseconds kWindowShowLimit{60000};
 // How often a request still unread is made again.
 inline constexpr std::chrono::milliseconds kWindowShowAskEvery{3000};
