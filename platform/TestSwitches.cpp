@@ -76,6 +76,16 @@ bool AreSplashWaitsShortForTests() {
     return text != nullptr && std::string_view(text) == "1";
 }
 
+uint32_t GetWindowShowLimitForTests() {
+    const char* text = Variable("CAROMBLE_WINDOW_SHOW_LIMIT");
+    if (text == nullptr || *text == '\0') {
+        return 0;
+    }
+    char* end = nullptr;
+    const unsigned long milliseconds = std::strtoul(text, &end, 10);
+    return (*end == '\0' && milliseconds <= 3600000) ? static_cast<uint32_t>(milliseconds) : 0;
+}
+
 uint16_t GetHttpTestPortForTests() {
     const char* text = Variable("CAROMBLE_HTTP_TEST_PORT");
     if (text == nullptr || *text == '\0') {

@@ -27,16 +27,8 @@ constexpr std::chrono::milliseconds kLook{100};
 constexpr std::chrono::milliseconds kMostALookCounts{2 * kLook};
 
 std::chrono::milliseconds ChosenLimit() {
-    if (!AreTestSwitchesBuiltIn()) {
-        return kWindowShowLimit;
-    }
-    const char* value = std::getenv("CAROMBLE_WINDOW_SHOW_LIMIT");
-    char* end = nullptr;
-    const long milliseconds = value != nullptr ? std::strtol(value, &end, 10) : 0;
-    if (value == nullptr || *value == '\0' || *end != '\0' || milliseconds <= 0 || milliseconds > 3600000) {
-        return kWindowShowLimit;
-    }
-    return std::chrono::milliseconds(milliseconds);
+    const uint32_t forTests = GetWindowShowLimitForTests();
+    return forTests > 0 ? std::chrono::milliseconds(forTests) : kWindowShowLimit;
 }
 
 // Only X's windows can be asked about; elsewhere the limit alone stands.

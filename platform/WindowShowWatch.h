@@ -35,16 +35,18 @@ enum class ShownWindow {
 // (ShowRequestAsker.h) sees whether the window manager takes the window and, while it has not, asks
 // every kWindowShowAskEvery again to show it. Once it has taken the window, the wait has no end, as a
 // window manager may show it whenever the player looks; a termination request during that wait is ended
-// by the end request watch (EndRequestWatch.h) in the game, as any wait that holds the main thread is,
-// and at once by the installer wrapper (a BlockingWait around the wait, see TerminationSignals.h).
+// by the end request watch (EndRequestWatch.h) in the game after its 5 s, with code 1 and its line, as
+// any wait that holds the main thread is, and at once by the installer wrapper (a BlockingWait around
+// the wait, see TerminationSignals.h).
 // When the limit passes first, with the window not taken (or nothing that can be asked: no X, no
 // answer from the display, Wayland), the saves already queued land, standard error says "The window
 // manager did not show the game's window within 60 s of the request: the game ends." (or the
 // installer's words) and the process ends with code 1, running no exit handler or static destructor
 // (the main thread is held in SDL, its locks taken). Time while the process is stopped does not count.
-// The clock never waits on the display; the asker's connection is made on a thread of its own, and the
-// wait's end may wait for that making only where the display has answered SDL meanwhile.
-// Test builds: CAROMBLE_WINDOW_SHOW_LIMIT=<milliseconds> stands for kWindowShowLimit.
+// The clock never waits on the display. The asker connects on a thread of its own, and the constructor
+// returns once it watches the root, so that it sees every window the call makes (a display that does not
+// answer holds the constructor as it would hold SDL, and the limit ends both); the destructor joins it.
+// Test builds: GetWindowShowLimitForTests (TestSwitches.h) stands for kWindowShowLimit.
 class WindowShowWait : private ShowRequestListener {
 public:
     // `existing`: the X window the call shows, where it was made before (0: one the call makes).

@@ -41,6 +41,10 @@ protected:
     }
 };
 
+// A limit the renderer's loading of the OpenGL driver, counted in it, stays far below even on a loaded
+// machine (the fixture skips without the test switches).
+const std::string kLimitAboveLoading = "CAROMBLE_WINDOW_SHOW_LIMIT=20000";
+
 // The game on the server as StartGame starts it, without waiting for its main loop, which it never
 // reaches here; its standard error goes to the file.
 pid_t StartUnshownGame(const testenv::VirtualXServer& server, const std::filesystem::path& errors) {
@@ -126,13 +130,12 @@ TEST_F(WindowShowWatchTest, AWindowManagerSlowToShowTheWindowIsWaitedFor) {
     EXPECT_EQ(shown.said, "");
 }
 
-// A window manager that frames each window at once and shows it only long after the limit (20 s here,
-// which the renderer's loading of the OpenGL driver, counted in it, stays far below even on a loaded
-// machine; each window shown 30 s after its request, as a rule that puts the game on a workspace the
-// player looks at later would): the game waits for it without end, runs its main loop and ends with 0 on
+// A window manager that frames each window at once and shows it only long after the limit (20 s here;
+// each window shown 30 s after its request, as a rule that puts the game on a workspace the player
+// looks at later would): the game waits for it without end, runs its main loop and ends with 0 on
 // a termination signal, never asking again for a window that was taken.
 TEST_F(WindowShowWatchTest, AWindowTheWindowManagerTookIsWaitedForWithoutEnd) {
-    const ShownRun shown = RunShown(MapManner::TakeMapLater, seconds(30), {"CAROMBLE_WINDOW_SHOW_LIMIT=20000"});
+    const ShownRun shown = RunShown(MapManner::TakeMapLater, seconds(30), {kLimitAboveLoading});
     EXPECT_TRUE(shown.runs) << shown.said;
     EXPECT_EQ(shown.code, 0) << shown.said;
     EXPECT_EQ(shown.said, "");
