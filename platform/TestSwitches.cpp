@@ -18,6 +18,16 @@ const char* Variable(const char* name) {
 #endif
 }
 
+// A variable's value as a number up to `most`; 0 when unset, empty or anything else.
+unsigned long ReadNumber(const char* text, unsigned long most) {
+    if (text == nullptr || *text == '\0') {
+        return 0;
+    }
+    char* end = nullptr;
+    const unsigned long number = std::strtoul(text, &end, 10);
+    return (*end == '\0' && number <= most) ? number : 0;
+}
+
 std::optional<SaveFault> ParseSaveFault(std::string_view text) {
     const size_t second = text.rfind(':');
     if (second == std::string_view::npos || second == 0) {
@@ -76,14 +86,12 @@ bool AreSplashWaitsShortForTests() {
     return text != nullptr && std::string_view(text) == "1";
 }
 
+uint32_t GetWindowShowLimitForTests() {
+    return static_cast<uint32_t>(ReadNumber(Variable("CAROMBLE_WINDOW_SHOW_LIMIT"), 3600000));
+}
+
 uint16_t GetHttpTestPortForTests() {
-    const char* text = Variable("CAROMBLE_HTTP_TEST_PORT");
-    if (text == nullptr || *text == '\0') {
-        return 0;
-    }
-    char* end = nullptr;
-    const unsigned long port = std::strtoul(text, &end, 10);
-    return (*end == '\0' && port > 0 && port < 65536) ? static_cast<uint16_t>(port) : 0;
+    return static_cast<uint16_t>(ReadNumber(Variable("CAROMBLE_HTTP_TEST_PORT"), 65535));
 }
 
 std::string GetHttpCaFileForTests() {

@@ -35,6 +35,9 @@ std::optional<SaveFault> GetSaveFaultForTests();
 std::string GetSavedVersionsFolderForTests();
 // CAROMBLE_SHORT_SPLASH=1: the logo and splash pictures skip their minimum times and fades.
 bool AreSplashWaitsShortForTests();
+// CAROMBLE_WINDOW_SHOW_LIMIT=<milliseconds>: the limit of a request to show a window left unread
+// (WindowShowWatch.h) in place of its 60 s. 0 when unset or not a number up to an hour.
+uint32_t GetWindowShowLimitForTests();
 // CAROMBLE_HTTP_TEST_PORT=<port>: every HTTP connection goes to that port of 127.0.0.1 whatever the
 // address names. 0 when unset or not a port from 1 to 65535.
 uint16_t GetHttpTestPortForTests();

@@ -6,6 +6,7 @@
 #include "platform/LostDisplay.h"
 #include "platform/ProtocolErrors.h"
 #include "platform/SdlWindow.h"
+#include "platform/TerminationSignals.h"
 #include "platform/Text.h"
 #include "platform/WindowPresenter.h"
 #include "platform/WindowShowWatch.h"
@@ -70,6 +71,7 @@ struct GameWindow {
     std::unique_ptr<TextInput> textInput;
     bool minimised = false;      // as the window events told us, in event order
     bool lastKeyWasSys = false;  // characters follow the kind of the key message that typed them
+    ShownWindow whose = ShownWindow::Game;
 };
 
 std::unique_ptr<GameWindow> g_window;
@@ -314,8 +316,12 @@ bool OpenWindow(std::unique_ptr<GameWindow> state, const char* title, int x, int
                 Uint32 flags) {
     const std::string utf8Title = Cp1252ToUtf8(title != nullptr ? title : "");
     {
-        // A shown window is waited for until the window manager has carried out the request.
-        const WindowShowWait shown;
+        // A shown window is waited for until the window manager has carried out the request; a hidden
+        // one is not waited for.
+        std::optional<WindowShowWait> shown;
+        if ((flags & SDL_WINDOW_HIDDEN) == 0) {
+            shown.emplace(state->whose);
+        }
         state->window.reset(SDL_CreateWindow(utf8Title.c_str(), x, y, width, height, flags));
     }
     if (state->window == nullptr) {
@@ -405,8 +411,11 @@ bool CreatePopupWindow(const char* title, const char* className) {
         setenv("SDL_VIDEO_X11_WMCLASS", className, 1);
     }
     std::unique_ptr<GameWindow> state = StartVideo();
-    return state != nullptr &&
-           OpenWindow(std::move(state), title, 0, 0, 1, 1,
+    if (state == nullptr) {
+        return false;
+    }
+    state->whose = ShownWindow::Installer;
+    return OpenWindow(std::move(state), title, 0, 0, 1, 1,
                       SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR);
 }
 
@@ -417,6 +426,10 @@ void PlaceWindow(const WindowPlacement& placement) {
     SDL_Window* window = g_window->window.get();
     SDL_SetWindowSize(window, std::max(placement.width, 1), std::max(placement.height, 1));
     SDL_SetWindowPosition(window, placement.x, placement.y);
+    // The popup's program has nothing of its own to clean up before it shows anything: a termination
+    // request ends the wait for the window manager as it ends a box's.
+    const BlockingWait ended;
+    const WindowShowWait shown(g_window->whose, GetGameXWindow());
     SDL_ShowWindow(window);
 }
 
@@ -527,6 +540,8 @@ void WarpPointer(int x, int y) {
 }
 
 SDL_Window* GetSdlWindow() { return g_window != nullptr ? g_window->window.get() : nullptr; }
+
+ShownWindow GetShownWindow() { return g_window != nullptr ? g_window->whose : ShownWindow::Game; }
 
 bool IsGameWindowGone() { return g_goneWindow != nullptr; }
 

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -166,8 +167,11 @@ SDL_Renderer* WindowPresenter::EnsureRenderer() {
         return nullptr;
     }
     {
-        // An OpenGL renderer makes the window again, shown again and waited for.
-        const WindowShowWait shown;
+        // An OpenGL renderer makes the window again, shown again (unless it is hidden) and waited for.
+        std::optional<WindowShowWait> shown;
+        if ((SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN) == 0) {
+            shown.emplace(GetShownWindow());
+        }
         renderer_.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC));
         if (renderer_ == nullptr) {
             renderer_.reset(SDL_CreateRenderer(window, -1, 0));

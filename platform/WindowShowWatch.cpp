@@ -1,16 +1,20 @@
-// The watch over a request to show the game's window: a thread that counts the time the request waits
-// and ends the process when it waits too long. It touches only its own state, the background writer
-// (never destroyed) and descriptor 2.
+// The watch over a request to show a window: a thread that counts the time the request waits unread
+// and ends the process when it waits too long, beside the asker's thread. The counting thread touches
+// only its own state, the background writer (never destroyed) and descriptor 2.
 #include "platform/WindowShowWatch.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
+#include <SDL.h>
 #include <unistd.h>
 
 #include "platform/BackgroundWriter.h"
 #include "platform/TerminationSignals.h"
+#include "platform/TestSwitches.h"
 
 namespace platform {
 
@@ -22,26 +26,73 @@ constexpr std::chrono::milliseconds kLook{100};
 // (stopped from its terminal or by a debugger), and the window manager was not waited for then.
 constexpr std::chrono::milliseconds kMostALookCounts{2 * kLook};
 
+std::chrono::milliseconds ChosenLimit() {
+    const uint32_t forTests = GetWindowShowLimitForTests();
+    return forTests > 0 ? std::chrono::milliseconds(forTests) : kWindowShowLimit;
+}
+
+// Only X's windows can be asked about; elsewhere the limit alone stands.
+bool CanAskDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "x11") == 0;
+}
+
 }  // namespace
 
-WindowShowWait::WindowShowWait(std::chrono::milliseconds limit) : watch_([this, limit] { Watch(limit); }) {}
+WindowShowWait::WindowShowWait(ShownWindow whose, unsigned long existing)
+    : watch_([this, whose, limit = ChosenLimit()] { Watch(whose, limit); }) {
+    if (!CanAskDisplay()) {
+        Watching(false);
+        return;
+    }
+    asker_ = std::thread([this, existing] {
+        BlockTerminationSignalsOnThisThread();
+        AskToShowUntilStopped(stopAsking_, *this, kWindowShowAskEvery, static_cast<uint32_t>(existing));
+    });
+    // The window is made only once the asker sees it made. A display that does not answer holds this
+    // wait as it would hold SDL's, and the limit ends both.
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return isWatching_; });
+}
 
 WindowShowWait::~WindowShowWait() {
     {
         std::lock_guard guard(mutex_);
         isOver_ = true;
     }
-    over_.notify_one();
+    stopAsking_.store(true);
+    changed_.notify_all();
     watch_.join();
+    if (asker_.joinable()) {
+        asker_.join();
+    }
 }
 
-void WindowShowWait::Watch(std::chrono::milliseconds limit) {
+void WindowShowWait::Watching(bool /*canAsk*/) {
+    {
+        std::lock_guard guard(mutex_);
+        isWatching_ = true;
+    }
+    changed_.notify_all();
+}
+
+void WindowShowWait::Taken() {
+    {
+        std::lock_guard guard(mutex_);
+        isTaken_ = true;
+    }
+    changed_.notify_all();
+}
+
+void WindowShowWait::Watch(ShownWindow whose, std::chrono::milliseconds limit) {
     BlockTerminationSignalsOnThisThread();
     SteadyClock::duration counted{};
     SteadyClock::time_point last = SteadyClock::now();
     std::unique_lock lock(mutex_);
     while (counted < limit) {
-        if (over_.wait_for(lock, kLook, [this] { return isOver_; })) {
+        if (changed_.wait_for(lock, kLook, [this] { return isOver_ || isTaken_; })) {
+            // A window the window manager took is its to show when it chooses.
+            changed_.wait(lock, [this] { return isOver_; });
             return;
         }
         const SteadyClock::time_point now = SteadyClock::now();
@@ -49,11 +100,12 @@ void WindowShowWait::Watch(std::chrono::milliseconds limit) {
         last = now;
     }
     FinishBackgroundSaves();
-    char line[160];
-    const int length = std::snprintf(line, sizeof line,
-                                     "The window manager did not show the game's window within %g s of the "
-                                     "request: the game ends.\n",
-                                     static_cast<double>(limit.count()) / 1000.0);
+    const bool game = whose == ShownWindow::Game;
+    char line[200];
+    const int length =
+        std::snprintf(line, sizeof line, "The window manager did not show %s within %g s of the request: %s.\n",
+                      game ? "the game's window" : "the installer's window",
+                      static_cast<double>(limit.count()) / 1000.0, game ? "the game ends" : "nothing is installed");
     if (length > 0) {
         (void)!write(2, line, std::min(static_cast<size_t>(length), sizeof line - 1));
     }

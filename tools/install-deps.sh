@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git lld
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libsdl2-dev zlib1g-dev libjpeg62-turbo-dev libvorbis-dev libogg-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
+  libsdl2-dev libxcb1-dev zlib1g-dev libjpeg62-turbo-dev libvorbis-dev libogg-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
   fonts-dejavu-core libfreetype-dev
   clang-format clang-tidy python3
   xvfb openbox

@@ -1,24 +1,22 @@
-// The game program under a window manager that does not carry out the request to show its window (as
-// openbox, started at the same moment as the game, may leave it unread for good): the start ends with a
-// line saying so instead of waiting unseen for good; a window manager that is only slow is waited for.
+// The game program under a window manager that does not carry out the request to show its window at
+// once: one that took the window and keeps it hidden is waited for without end; one that left the
+// request unread is asked again, and one that never reads any ends the start with a line saying so.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
-#include <deque>
-#include <optional>
+#include <filesystem>
 #include <string>
 #include <thread>
-#include <utility>
+#include <vector>
 
-#include <poll.h>
 #include <sys/wait.h>
 
 #include "platform/TestSwitches.h"
 #include "tests/support/BuiltSet.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestWindowManager.h"
 #include "tests/support/VirtualXServer.h"
 
 // After the tests' own headers, whose names Xlib's macros would take.
@@ -28,64 +26,10 @@
 namespace {
 
 using Clock = testenv::SteadyClock;
+using std::chrono::seconds;
 
-// A window manager of the test's own: it takes the requests to map the root's children and carries
-// each out once `delay` has passed since it came, or never.
-class TestWindowManager {
-public:
-    TestWindowManager(const testenv::VirtualXServer& server, std::optional<std::chrono::seconds> delay)
-        : display_(XOpenDisplay(server.display.c_str())), delay_(delay) {
-        if (display_ == nullptr) {
-            return;
-        }
-        XSelectInput(display_, DefaultRootWindow(display_), SubstructureRedirectMask);
-        XSync(display_, False);
-        serving_ = std::thread([this] { Serve(); });
-    }
-    ~TestWindowManager() {
-        stop_.store(true);
-        if (serving_.joinable()) {
-            serving_.join();
-        }
-        if (display_ != nullptr) {
-            XCloseDisplay(display_);
-        }
-    }
-    TestWindowManager(const TestWindowManager&) = delete;
-    TestWindowManager& operator=(const TestWindowManager&) = delete;
-
-    bool Ready() const { return display_ != nullptr; }
-    int RequestsCome() const { return requests_.load(); }
-
-private:
-    void Serve() {
-        const QuietXErrors quiet;  // a window the game destroyed meanwhile
-        std::deque<std::pair<Window, Clock::time_point>> waiting;
-        while (!stop_.load()) {
-            pollfd readable{ConnectionNumber(display_), POLLIN, 0};
-            (void)poll(&readable, 1, 10);
-            while (XPending(display_) > 0) {
-                XEvent event;
-                XNextEvent(display_, &event);
-                if (event.type == MapRequest) {
-                    requests_.fetch_add(1);
-                    waiting.emplace_back(event.xmaprequest.window, Clock::now());
-                }
-            }
-            while (delay_.has_value() && !waiting.empty() && Clock::now() - waiting.front().second >= *delay_) {
-                XMapWindow(display_, waiting.front().first);
-                XFlush(display_);
-                waiting.pop_front();
-            }
-        }
-    }
-
-    ::Display* display_;
-    std::optional<std::chrono::seconds> delay_;
-    std::atomic<bool> stop_{false};
-    std::atomic<int> requests_{0};
-    std::thread serving_;
-};
+using testenv::MapManner;
+using testenv::TestWindowManager;
 
 class WindowShowWatchTest : public ::testing::Test {
 protected:
@@ -97,56 +41,116 @@ protected:
     }
 };
 
-// A window manager that never shows the game's window: the start, held in SDL's wait for the window to
-// be mapped, ends after the limit (60 s) with 1 and the line, the lock let go. The guard only guards
-// against a hang.
+// A limit the renderer's loading of the OpenGL driver, counted in it, stays far below even on a loaded
+// machine (the fixture skips without the test switches).
+const std::string kLimitAboveLoading = "CAROMBLE_WINDOW_SHOW_LIMIT=20000";
+
+// The game on the server as StartGame starts it, without waiting for its main loop, which it never
+// reaches here; its standard error goes to the file.
+pid_t StartUnshownGame(const testenv::VirtualXServer& server, const std::filesystem::path& errors) {
+    return testenv::StartChildProcess(
+        {CAROMBLE_GAME_BINARY},
+        {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "CAROMBLE_WINDOWED=1",
+         "CAROMBLE_SHORT_SPLASH=1", "CAROMBLE_WINDOW_SHOW_LIMIT=4000", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"},
+        {.file = errors.string()});
+}
+
+// A window manager that never reads the requests to show the game's window: the start, held in SDL's
+// wait for the window to be mapped, asks again and ends after the limit (4 s here, 60 s for players)
+// with 1 and the line, the lock let go. The game must have ended 30 s after the first request.
 TEST_F(WindowShowWatchTest, AWindowNeverShownEndsTheStartWithALineSayingSo) {
     testenv::VirtualXServer server;
     ASSERT_TRUE(server.Start());
+    const std::filesystem::path errors = testenv::TestFolder() / "errors.txt";
     int requests = 0;
-    GameRun run;
+    int code = -1;
     {
-        const TestWindowManager manager(server, std::nullopt);
+        const TestWindowManager manager(server, MapManner::Never);
         ASSERT_TRUE(manager.Ready());
-        run = StartGame(server);
-        ASSERT_TRUE(run.pid > 0 && run.other != nullptr);
-        const int code = testenv::WaitForChildUntil(run.pid, Clock::now() + std::chrono::seconds(300));
+        const pid_t pid = StartUnshownGame(server, errors);
+        ASSERT_GT(pid, 0);
+        const bool asked =
+            WaitWhileRunning(pid, [&] { return manager.FirstRequest() != testenv::SteadyClock::time_point(); });
+        code = testenv::WaitForChildUntil(pid, (asked ? manager.FirstRequest() : Clock::now()) + seconds(30));
         requests = manager.RequestsCome();
-        XCloseDisplay(run.other);
-        EXPECT_EQ(code, 1);
     }
     server.End();
-    EXPECT_EQ(run.window, 0u);
-    EXPECT_EQ(requests, 1) << "the game asked once to be shown";
-    EXPECT_EQ(Said(run),
-              "The window manager did not show the game's window within 60 s of the request: the game ends.\n");
+    EXPECT_EQ(code, 1);
+    EXPECT_GE(requests, 2) << "the game asked again to be shown";
+    EXPECT_EQ(testenv::ReadFile(errors),
+              "The window manager did not show the game's window within 4 s of the request: the game ends.\n");
     EXPECT_FALSE(testenv::GameLockIsHeld());
-    testenv::ExpectTheNextStartRuns();
+    if (code >= 0) {  // a start the guard ended has failed already
+        testenv::ExpectTheNextStartRuns();
+    }
+}
+
+// The game's run under the window manager, to its main loop, and its end on a termination signal.
+struct ShownRun {
+    bool runs = false;
+    int code = -1;
+    std::string said;
+    int requests = 0;
+    int requestsAfterTaken = 0;
+};
+
+ShownRun RunShown(MapManner manner, seconds delay, const std::vector<std::string>& variables) {
+    ShownRun shown;
+    testenv::VirtualXServer server;
+    if (!server.Start()) {
+        ADD_FAILURE() << "no X server";
+        return shown;
+    }
+    GameRun run;
+    {
+        const TestWindowManager manager(server, manner, delay);
+        EXPECT_TRUE(manager.Ready());
+        run = StartGame(server, PlayScreen::Windowed, variables);
+        if (run.pid > 0 && run.other != nullptr) {
+            shown.runs = run.window != 0 && Running(run.pid);
+            kill(run.pid, SIGTERM);
+            shown.code = testenv::WaitForChildUntil(run.pid, Clock::now() + seconds(60));
+            XCloseDisplay(run.other);
+        }
+        shown.requests = manager.RequestsCome();
+        shown.requestsAfterTaken = manager.RequestsAfterTaken();
+    }
+    server.End();
+    shown.said = Said(run);
+    EXPECT_FALSE(testenv::GameLockIsHeld());
+    return shown;
 }
 
 // A window manager that shows each window 3 s after the request (the window is made twice at the start):
 // the game is waited for, runs its main loop, and ends with 0 on a termination signal, nothing said.
 TEST_F(WindowShowWatchTest, AWindowManagerSlowToShowTheWindowIsWaitedFor) {
-    testenv::VirtualXServer server;
-    ASSERT_TRUE(server.Start());
-    GameRun run;
-    bool runs = false;
-    int code = 0;
-    {
-        const TestWindowManager manager(server, std::chrono::seconds(3));
-        ASSERT_TRUE(manager.Ready());
-        run = StartGame(server);
-        ASSERT_TRUE(run.pid > 0 && run.other != nullptr);
-        runs = run.window != 0 && Running(run.pid);
-        kill(run.pid, SIGTERM);
-        code = testenv::WaitForChildUntil(run.pid, Clock::now() + std::chrono::seconds(60));
-        XCloseDisplay(run.other);
-    }
-    server.End();
-    EXPECT_TRUE(runs) << Said(run);
-    EXPECT_EQ(code, 0) << Said(run);
-    EXPECT_EQ(Said(run), "");
-    EXPECT_FALSE(testenv::GameLockIsHeld());
+    const ShownRun shown = RunShown(MapManner::MapLater, seconds(3), {});
+    EXPECT_TRUE(shown.runs) << shown.said;
+    EXPECT_EQ(shown.code, 0) << shown.said;
+    EXPECT_EQ(shown.said, "");
+}
+
+// A window manager that frames each window at once and shows it only long after the limit (20 s here;
+// each window shown 30 s after its request, as a rule that puts the game on a workspace the player
+// looks at later would): the game waits for it without end, runs its main loop and ends with 0 on
+// a termination signal, never asking again for a window that was taken.
+TEST_F(WindowShowWatchTest, AWindowTheWindowManagerTookIsWaitedForWithoutEnd) {
+    const ShownRun shown = RunShown(MapManner::TakeMapLater, seconds(30), {kLimitAboveLoading});
+    EXPECT_TRUE(shown.runs) << shown.said;
+    EXPECT_EQ(shown.code, 0) << shown.said;
+    EXPECT_EQ(shown.said, "");
+    EXPECT_EQ(shown.requestsAfterTaken, 0) << "a taken window was asked for again";
+}
+
+// A window manager that leaves each window's first request unread (as openbox just after it took the
+// root may) and carries out the second: the game asks again within seconds, runs its main loop well
+// inside the limit and ends with 0 on a termination signal.
+TEST_F(WindowShowWatchTest, ARequestLeftUnreadIsAskedAgain) {
+    const ShownRun shown = RunShown(MapManner::SecondRequest, seconds(0), {});
+    EXPECT_TRUE(shown.runs) << shown.said;
+    EXPECT_EQ(shown.code, 0) << shown.said;
+    EXPECT_EQ(shown.said, "");
+    EXPECT_GE(shown.requests, 4) << "each of the two windows asked for twice";
 }
 
 }  // namespace
