@@ -40,9 +40,11 @@ constexpr int kBoxMargins = 96;
 constexpr int kBoxMaxColumns = 72;
 constexpr int kBoxMinColumns = 20;
 // Lines are 23 pixels apart (the font's height and 2); the box's padding and its button row take 130
-// more, and a window manager's title bar (a placed box moves down by it) about 40.
+// more. SDL puts the box a third of the way down the room it leaves, and a window manager that frames it
+// moves it down by about 40 more (openbox and i3 on a 640 x 480 screen): the box keeps half as much again
+// and a frame's border free.
 constexpr int kBoxLineHeight = 23;
-constexpr int kBoxVerticalChrome = 130 + 40;
+constexpr int kBoxVerticalChrome = 130 + 70;
 constexpr int kBoxMinLines = 3;
 // What stands for the middle of a word cut short.
 constexpr std::string_view kLeftOut = "...";

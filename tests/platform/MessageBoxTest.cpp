@@ -405,9 +405,9 @@ TEST(MessageBoxWrapTest, TextsTallerThanTheScreenAreCut) {
     for (const Case& c : cases) {
         EXPECT_EQ(platform::CutMessageText(c.text, c.lines), c.cut) << c.text;
     }
-    // Lines are 23 pixels apart in the box, which takes 130 more, and a window manager's title 40.
-    EXPECT_EQ(platform::GetMessageBoxLines(768), 26);
-    EXPECT_EQ(platform::GetMessageBoxLines(480), 13);
+    // Lines are 23 pixels apart in the box, which takes 130 more, and a window manager's frame 70.
+    EXPECT_EQ(platform::GetMessageBoxLines(768), 24);
+    EXPECT_EQ(platform::GetMessageBoxLines(480), 12);
     EXPECT_EQ(platform::GetMessageBoxLines(100), 3);
 }
 
@@ -568,8 +568,9 @@ Window FindTheBox(::Display* display) {
 }
 
 // Shows the box on a 640 x 480 screen of its own, without a window manager, while another client measures
-// and answers it. Ends with 0 when the box stood whole on the screen (its button at its foot on it too) and
-// was answered OK; 10 when no box came, 11 when it stood off the screen.
+// and answers it. Ends with 0 when the box stood whole on the screen (its button at its foot on it too) with
+// room below for the 40 pixels a window manager's title bar moves it down by (openbox and i3 do), and was
+// answered OK; 10 when no box came, 11 when it stood off the screen.
 [[noreturn]] void ShowTheBoxOnASmallScreen(const std::string& text) {
     // The hang guard ends the server and the other client too: either would hold the death test's standard
     // error open, and the test would wait on it for good.
@@ -610,7 +611,8 @@ Window FindTheBox(::Display* display) {
         std::_Exit(10);
     }
     std::fprintf(stderr, "the box: %d x %d at (%d, %d)\n", box.width, box.height, box.x, box.y);
-    const bool onScreen = box.x >= 0 && box.y >= 0 && box.x + box.width <= 640 && box.y + box.height <= 480;
+    constexpr int kTitleBar = 40;
+    const bool onScreen = box.x >= 0 && box.y >= 0 && box.x + box.width <= 640 && box.y + kTitleBar + box.height <= 480;
     std::_Exit(!onScreen ? 11 : answer == platform::ResultOk ? 0 : 12);
 }
 
