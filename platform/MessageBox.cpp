@@ -32,17 +32,22 @@ MessageBoxHook CurrentHook() {
     return g_hook;
 }
 
-// A box's text is drawn in a font about 8 pixels wide, with a margin on either side; past about 72
+// A box's text is drawn in a font up to about 10 pixels wide a character in a path (8 in prose), with
+// margins of about 23 pixels on either side and a window manager's border around; past about 72
 // characters a line is hard to follow anyway.
-constexpr int kBoxCharacterWidth = 8;
+constexpr int kBoxCharacterWidth = 10;
 constexpr int kBoxMargins = 96;
 constexpr int kBoxMaxColumns = 72;
 constexpr int kBoxMinColumns = 20;
-// Lines are about 15 pixels apart; the button row, the box's padding and a window manager's title
-// take about 100 more.
-constexpr int kBoxLineHeight = 15;
-constexpr int kBoxVerticalChrome = 100;
-constexpr int kBoxMinLines = 10;
+// Lines are 23 pixels apart (the font's height and 2); the box's padding and its button row take 130
+// more. SDL puts the box a third of the way down the room it leaves, and a window manager that frames it
+// moves it down by about 40 more (openbox and i3 on a 640 x 480 screen): the box keeps half as much again
+// and a frame's border free.
+constexpr int kBoxLineHeight = 23;
+constexpr int kBoxVerticalChrome = 130 + 70;
+constexpr int kBoxMinLines = 3;
+// What stands for the middle of a word cut short.
+constexpr std::string_view kLeftOut = "...";
 
 size_t CountCharacters(std::string_view text) {
     size_t count = 0;
@@ -50,6 +55,85 @@ size_t CountCharacters(std::string_view text) {
         count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
     }
     return count;
+}
+
+size_t CountLines(std::string_view text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1; }
+
+// The length in bytes of the first count characters of the text.
+size_t BytesOfCharacters(std::string_view text, size_t count) {
+    size_t at = 0;
+    for (size_t characters = 0; at < text.size() && characters < count; ++characters) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) {
+            ++at;
+        }
+    }
+    return at;
+}
+
+// The text with each word longer than keep characters cut to keep, its start and end kept about
+// evenly around kLeftOut.
+std::string ShortenLongWords(std::string_view text, size_t keep) {
+    std::string out;
+    for (size_t at = 0; at <= text.size();) {
+        const size_t end = std::min(text.find_first_of(" \n", at), text.size());
+        const std::string_view word = text.substr(at, end - at);
+        const size_t length = CountCharacters(word);
+        if (length > keep && keep > kLeftOut.size()) {
+            const size_t head = (keep - kLeftOut.size() + 1) / 2;
+            const size_t tail = keep - kLeftOut.size() - head;
+            out.append(word.substr(0, BytesOfCharacters(word, head)));
+            out.append(kLeftOut);
+            out.append(word.substr(BytesOfCharacters(word, length - tail)));
+        } else {
+            out.append(word);
+        }
+        if (end < text.size()) {
+            out += text[end];
+        }
+        at = end + 1;
+    }
+    return out;
+}
+
+// Appends the address to out, whose last line holds used characters already, in lines of at most limit
+// characters broken only after a separator or before an escape (a part longer than a line is cut at its
+// end); returns the characters on the last line then.
+size_t AppendBrokenAddress(std::string& out, std::string_view address, size_t limit, size_t used) {
+    size_t at = 0;
+    while (at < address.size()) {
+        // The part runs to the next separator, which it keeps, or up to the next escape.
+        size_t end = at + 1;
+        while (end < address.size() && address[end] != '%' && std::strchr("/?&=", address[end - 1]) == nullptr) {
+            ++end;
+        }
+        std::string_view part = address.substr(at, end - at);
+        at = end;
+        while (!part.empty()) {
+            if (used > 0 && used + CountCharacters(part) > limit) {
+                if (!out.empty() && out.back() == ' ') {
+                    out.pop_back();  // the blank before a word that starts on the next line after all
+                }
+                out += '\n';
+                used = 0;
+            }
+            // A part too long for a line of its own goes in line-wide pieces, never split inside a
+            // character.
+            size_t take = 0;
+            size_t characters = 0;
+            while (take < part.size() && (characters < limit - used || used + characters == 0)) {
+                ++take;
+                while (take < part.size() && (static_cast<unsigned char>(part[take]) & 0xC0) == 0x80) {
+                    ++take;
+                }
+                ++characters;
+            }
+            out.append(part.substr(0, take));
+            used += characters;
+            part.remove_prefix(take);
+        }
+    }
+    return used;
 }
 
 int HeadlessAnswer(int buttons) { return buttons == BoxYesNo ? ResultYes : ResultOk; }
@@ -106,27 +190,38 @@ int ShowSdlBox(const std::string& caption, const std::string& text, int buttons,
     return chosen < 0 ? kNoButtonChosen : chosen;
 }
 
+// A box's own text: a name the file system gave (a path) is UTF-8 already, and stays as it is named;
+// every other text is the game's, in Windows-1252.
+std::string BoxTextToUtf8(const char* text) { return IsUtf8BeyondAscii(text) ? std::string(text) : Cp1252ToUtf8(text); }
+
 // The hook's answer, or the box's; 0 when no box could be shown, kNoButtonChosen when it ended without a
-// button.
+// button. Sets toldWhole once the whole text went to standard error, as a box that had to leave some of it
+// out does first.
 int ShowHookedOrSdlBox(const MessageBoxHook& hook, const char* caption, const char* text,
-                       const std::string& utf8Caption, const std::string& utf8Text, int buttons, Uint32 flags) {
+                       const std::string& utf8Caption, const std::string& utf8Text, int buttons, Uint32 flags,
+                       bool& toldWhole) {
     if (hook) {
         return hook(caption, text, buttons);
     }
     // A long line would make the box wider than the screen and push its start off the left edge.
     // A box taller than the screen would put its button out of reach.
-    const DesktopSize desktop = GetMessageBoxScreenSize();
-    const std::string wrapped = CutMessageText(WrapMessageText(utf8Text, GetMessageBoxColumns(desktop.width)),
-                                               GetMessageBoxLines(desktop.height));
-    return ShowSdlBox(utf8Caption, wrapped, buttons, flags);
+    const DesktopSize screen = GetMessageBoxScreenSize();
+    const int columns = GetMessageBoxColumns(screen.width);
+    const std::string fitted = FitMessageText(utf8Text, columns, GetMessageBoxLines(screen.height));
+    if (fitted != WrapMessageText(utf8Text, columns)) {
+        WriteToStandardError(utf8Caption, utf8Text);
+        toldWhole = true;
+    }
+    return ShowSdlBox(utf8Caption, fitted, buttons, flags);
 }
 
 int ShowBox(const char* caption, const char* text, int buttons, Uint32 flags) {
     caption = caption != nullptr ? caption : "";
     text = text != nullptr ? text : "";
     const MessageBoxHook hook = CurrentHook();
-    const std::string utf8Caption = Cp1252ToUtf8(caption);
-    const std::string utf8Text = Cp1252ToUtf8(text);
+    const std::string utf8Caption = BoxTextToUtf8(caption);
+    const std::string utf8Text = BoxTextToUtf8(text);
+    bool toldWhole = false;
     if (hook || !IsHeadless()) {
         // The box runs its own loop until a button is chosen; a termination request ends it. Until
         // then the player's reading is no display that does not answer.
@@ -139,18 +234,23 @@ int ShowBox(const char* caption, const char* text, int buttons, Uint32 flags) {
         // not come) that could not open the display.
         bool unanswered = IsTerminationRequested();
         if (!unanswered) {
-            const int chosen = ShowHookedOrSdlBox(hook, caption, text, utf8Caption, utf8Text, buttons, flags);
+            const int chosen =
+                ShowHookedOrSdlBox(hook, caption, text, utf8Caption, utf8Text, buttons, flags, toldWhole);
             if (!IsTerminationRequested() && (hook || chosen > 0)) {
                 return chosen;
             }
             unanswered = IsTerminationRequested() || chosen == kNoButtonChosen;
         }
         if (unanswered) {
-            WriteToStandardError(utf8Caption, utf8Text);
+            if (!toldWhole) {
+                WriteToStandardError(utf8Caption, utf8Text);
+            }
             return DismissAnswer(buttons);
         }
     }
-    WriteToStandardError(utf8Caption, utf8Text);
+    if (!toldWhole) {
+        WriteToStandardError(utf8Caption, utf8Text);
+    }
     return HeadlessAnswer(buttons);
 }
 
@@ -169,15 +269,16 @@ std::string WrapMessageText(std::string_view text, int columns) {
             const size_t blank = std::min(line.find(' ', at), line.size());
             const std::string_view word = line.substr(at, blank - at);
             const size_t length = CountCharacters(word);
-            if (used > 0 && used + 1 + length > limit) {
+            // A word longer than a line (a path) goes on from where the line is, broken where it may be.
+            const bool broken = length > limit;
+            if (used > 0 && used + 1 + length > limit && !(broken && used + 1 < limit)) {
                 out += '\n';
                 used = 0;
             } else if (at > 0) {
                 out += ' ';
                 used += 1;
             }
-            out += word;
-            used += length;
+            used = broken ? AppendBrokenAddress(out, word, limit, used) : (out += word, used + length);
             at = blank + 1;
         }
         if (lineEnd == text.size()) {
@@ -189,16 +290,44 @@ std::string WrapMessageText(std::string_view text, int columns) {
     return out;
 }
 
+std::string FitMessageText(std::string_view text, int columns, int lines) {
+    const size_t limit = static_cast<size_t>(std::max(columns, 1));
+    std::string fitted = WrapMessageText(text, columns);
+    // Words longer than a line give way in their middle, a line at a time, until the text fits or each
+    // takes a line; only then is the text cut at its end.
+    size_t longest = 0;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find_first_of(" \n", at), text.size());
+        longest = std::max(longest, CountCharacters(text.substr(at, end - at)));
+        at = end + 1;
+    }
+    for (size_t keep = longest; keep > limit && CountLines(fitted) > static_cast<size_t>(std::max(lines, 1));) {
+        keep = std::max(keep - std::min(keep, limit), limit);
+        fitted = WrapMessageText(ShortenLongWords(text, keep), columns);
+    }
+    return CutMessageText(fitted, lines);
+}
+
 int GetMessageBoxColumns(int screenWidth) {
     return std::clamp((screenWidth - kBoxMargins) / kBoxCharacterWidth, kBoxMinColumns, kBoxMaxColumns);
 }
 
 DesktopSize GetMessageBoxScreenSize() {
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0 || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return GetDesktopSize();
+    const bool started = SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    DesktopSize size = GetDesktopSize();
+    // What panels and docks leave of the screen the box comes up on: the game's window's while it
+    // stands over it, otherwise the first, where a box without a parent goes.
+    SDL_Window* window = IsMainThread() ? GetSdlWindow() : nullptr;
+    const int index = window != nullptr ? std::max(SDL_GetWindowDisplayIndex(window), 0) : 0;
+    SDL_Rect usable{};
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetDisplayUsableBounds(index, &usable) == 0 && usable.w > 0 &&
+        usable.h > 0) {
+        size.width = std::min(size.width, usable.w);
+        size.height = std::min(size.height, usable.h);
     }
-    const DesktopSize size = GetDesktopSize();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (started) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
     return size;
 }
 
@@ -216,39 +345,8 @@ int GetMessageBoxOwnerWidth() {
 }
 
 std::string BreakAddress(std::string_view address, int columns) {
-    const size_t limit = static_cast<size_t>(std::max(columns, 1));
     std::string out;
-    size_t used = 0;  // characters on the output line so far
-    size_t at = 0;
-    while (at < address.size()) {
-        // The part runs to the next separator, which it keeps, or up to the next escape.
-        size_t end = at + 1;
-        while (end < address.size() && address[end] != '%' && std::strchr("/?&=", address[end - 1]) == nullptr) {
-            ++end;
-        }
-        std::string_view part = address.substr(at, end - at);
-        at = end;
-        while (!part.empty()) {
-            if (used > 0 && used + CountCharacters(part) > limit) {
-                out += '\n';
-                used = 0;
-            }
-            // A part too long for a line of its own goes in line-wide pieces, never split inside a
-            // character.
-            size_t take = 0;
-            size_t characters = 0;
-            while (take < part.size() && (characters < limit - used || used + characters == 0)) {
-                ++take;
-                while (take < part.size() && (static_cast<unsigned char>(part[take]) & 0xC0) == 0x80) {
-                    ++take;
-                }
-                ++characters;
-            }
-            out.append(part.substr(0, take));
-            used += characters;
-            part.remove_prefix(take);
-        }
-    }
+    AppendBrokenAddress(out, address, static_cast<size_t>(std::max(columns, 1)), 0);
     return out;
 }
 

@@ -13,17 +13,24 @@ namespace platform {
 enum MessageBoxButtons { BoxOk = 0, BoxOkCancel = 1, BoxYesNo = 4 };
 enum MessageBoxResult { ResultOk = 1, ResultCancel = 2, ResultYes = 6, ResultNo = 7 };
 
-// Caption and text are Windows-1252. Returns the button chosen (ResultOk headless).
+// Caption and text are Windows-1252, but for a text that is well-formed UTF-8 beyond ASCII: a name the
+// file system gave, shown as it is named. Returns the button chosen (ResultOk headless).
 int ShowMessageBox(const char* caption, const char* text, int buttons = BoxOk);
 
 // The text with its lines broken at blanks so that none is longer than columns characters (UTF-8
-// sequences count once); a word longer than that keeps a line of its own. Line ends stay.
+// sequences count once); a word longer than that goes on from where the line is, broken as BreakAddress
+// breaks it. Line ends stay.
 std::string WrapMessageText(std::string_view text, int columns);
+// The text as a box shows it in lines of at most columns characters, and at most lines of them: where
+// wrapped it takes more, the words longer than a line give way in their middle ("..."), down to a line
+// each, before the text is cut at its end (CutMessageText).
+std::string FitMessageText(std::string_view text, int columns, int lines);
 // The longest line a box shows on a screen of that width, in characters.
 int GetMessageBoxColumns(int screenWidth);
 // The most lines of text a box shows on a screen of that height, its button and title included.
 int GetMessageBoxLines(int screenHeight);
-// The size of the screen a box comes up on, asked of the display even before the video system runs.
+// The size of the screen a box comes up on, less what panels and docks take, asked of the display even
+// before the video system runs.
 DesktopSize GetMessageBoxScreenSize();
 // The width a box may take: the game's window while it shows (a box comes up centred over it),
 // otherwise the desktop's.

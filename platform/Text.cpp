@@ -50,11 +50,14 @@ void AppendUtf8(std::string& out, char32_t code) {
     }
 }
 
+// What DecodeUtf8 gives for a malformed sequence: no code point at all.
+constexpr char32_t kMalformed = 0xFFFFFFFF;
+
 // Decodes one UTF-8 sequence at text[pos]; returns its length (at least 1) and sets code to
-// the code point, or to U+FFFF for a malformed sequence (overlong, surrogate, truncated).
+// the code point, or to kMalformed for a malformed sequence (overlong, surrogate, truncated).
 size_t DecodeUtf8(std::string_view text, size_t pos, char32_t& code) {
     const auto lead = static_cast<unsigned char>(text[pos]);
-    code = 0xFFFF;
+    code = kMalformed;
     size_t length;
     char32_t value;
     char32_t minimum;
@@ -108,6 +111,19 @@ std::string Cp1252ToUtf8(std::string_view cp1252) {
         AppendUtf8(out, ByteToCodePoint(static_cast<unsigned char>(c)));
     }
     return out;
+}
+
+bool IsUtf8BeyondAscii(std::string_view text) {
+    bool beyondAscii = false;
+    for (size_t pos = 0; pos < text.size();) {
+        char32_t code;
+        pos += DecodeUtf8(text, pos, code);
+        if (code == kMalformed) {
+            return false;
+        }
+        beyondAscii = beyondAscii || code >= 0x80;
+    }
+    return beyondAscii;
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
