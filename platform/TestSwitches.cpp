@@ -76,6 +76,11 @@ bool AreSplashWaitsShortForTests() {
     return text != nullptr && std::string_view(text) == "1";
 }
 
+bool IsSplashHeldForTests() {
+    const char* text = Variable("CAROMBLE_HELD_SPLASH");
+    return text != nullptr && std::string_view(text) == "1";
+}
+
 uint16_t GetHttpTestPortForTests() {
     const char* text = Variable("CAROMBLE_HTTP_TEST_PORT");
     if (text == nullptr || *text == '\0') {

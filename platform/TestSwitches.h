@@ -35,6 +35,9 @@ std::optional<SaveFault> GetSaveFaultForTests();
 std::string GetSavedVersionsFolderForTests();
 // CAROMBLE_SHORT_SPLASH=1: the logo and splash pictures skip their minimum times and fades.
 bool AreSplashWaitsShortForTests();
+// CAROMBLE_HELD_SPLASH=1: the logo's and the splash's minimum waits last until a key or a newly pressed
+// mouse button ends them, the messages pumped meanwhile: a test holds the start there.
+bool IsSplashHeldForTests();
 // CAROMBLE_HTTP_TEST_PORT=<port>: every HTTP connection goes to that port of 127.0.0.1 whatever the
 // address names. 0 when unset or not a port from 1 to 65535.
 uint16_t GetHttpTestPortForTests();
