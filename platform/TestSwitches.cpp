@@ -90,6 +90,11 @@ uint32_t GetWindowShowLimitForTests() {
     return static_cast<uint32_t>(ReadNumber(Variable("CAROMBLE_WINDOW_SHOW_LIMIT"), 3600000));
 }
 
+bool IsSplashHeldForTests() {
+    const char* text = Variable("CAROMBLE_HELD_SPLASH");
+    return text != nullptr && std::string_view(text) == "1";
+}
+
 uint16_t GetHttpTestPortForTests() {
     return static_cast<uint16_t>(ReadNumber(Variable("CAROMBLE_HTTP_TEST_PORT"), 65535));
 }

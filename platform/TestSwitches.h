@@ -38,6 +38,9 @@ bool AreSplashWaitsShortForTests();
 // CAROMBLE_WINDOW_SHOW_LIMIT=<milliseconds>: the limit of a request to show a window left unread
 // (WindowShowWatch.h) in place of its 60 s. 0 when unset or not a number up to an hour.
 uint32_t GetWindowShowLimitForTests();
+// CAROMBLE_HELD_SPLASH=1: the logo's and the splash's minimum waits last until a key or a newly pressed
+// mouse button ends them, the messages pumped meanwhile: a test holds the start there.
+bool IsSplashHeldForTests();
 // CAROMBLE_HTTP_TEST_PORT=<port>: every HTTP connection goes to that port of 127.0.0.1 whatever the
 // address names. 0 when unset or not a port from 1 to 65535.
 uint16_t GetHttpTestPortForTests();

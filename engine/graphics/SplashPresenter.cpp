@@ -151,8 +151,14 @@ void CSplashPresenter::WaitMinimumTime() {
     }
     uint32_t now = platform::TickCount();
     platform::MouseButtons held = g_host != nullptr ? g_host->GetMouseButtons() : platform::MouseButtons();
-    const float seconds = platform::AreSplashWaitsShortForTests() ? 0.0f : minimumTime;
-    const auto minimum = static_cast<uint32_t>(std::clamp(seconds, 0.0f, 4.0e6f) * 1000.0f);
+    constexpr float kLongestWait = 4.0e6f;  // seconds; its milliseconds still fit the tick's 32 bits
+    float seconds = minimumTime;
+    if (platform::IsSplashHeldForTests()) {
+        seconds = kLongestWait;
+    } else if (platform::AreSplashWaitsShortForTests()) {
+        seconds = 0.0f;
+    }
+    const auto minimum = static_cast<uint32_t>(std::clamp(seconds, 0.0f, kLongestWait) * 1000.0f);
     if (lastShowTime != 0 && now - lastShowTime < minimum) {
         // The picture stands still: the wait sleeps on the clock, looking at the keys and buttons
         // once a display refresh.

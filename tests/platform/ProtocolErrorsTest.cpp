@@ -14,12 +14,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -599,11 +602,36 @@ Window FindShownWindowNamed(::Display* display, const char* name) {
     return found;
 }
 
-// Another client: once the box shows, it destroys the box's window; the waiting zenity's box it answers
-// with Cancel. Ends with 0 once it destroyed the window.
+// Once the box's window is destroyed, the box's process ends at its next request and a zenity's box shows
+// at once; once that is answered, the box's wait returns at once. Each step has this long: a hang guard
+// only, which fails a box that goes on within seconds.
+constexpr std::chrono::seconds kBoxStepLimit{10};
+
+// The process that shows the box. Each process it forks (the client below, the box's own, a zenity) is
+// ended with it: none outlives it holding the death test's pipes open.
+std::atomic<pid_t> g_boxShower{0};
+
+void EndWithTheBoxShower() {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != g_boxShower.load()) {
+        std::_Exit(22);  // it had ended before the line above
+    }
+}
+
+// Ends the process that shows the box, saying which step took longer than its limit: it ends the rest
+// with it.
+[[noreturn]] void EndTheBoxShower(const std::string& step) {
+    const std::string line = step + " took more than " + std::to_string(kBoxStepLimit.count()) + " s\n";
+    (void)!write(2, line.data(), line.size());
+    kill(getppid(), SIGKILL);
+    std::_Exit(21);
+}
+
+// Another client: once the box shows, it destroys the box's window (and notes it in `destroyed`); the
+// waiting zenity's box it answers with Cancel. The process that shows the box ends it once the box has
+// ended; a box that does not end is ended by it.
 [[noreturn]] void DestroyTheBoxsWindow(const std::string& displayName, const std::filesystem::path& zenity,
-                                       bool answerZenity) {
-    alarm(60);  // a hang guard only
+                                       bool answerZenity, std::atomic<bool>* destroyed) {
     // A window among the root's children may go while it is asked about.
     XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
     ::Display* other = XOpenDisplay(displayName.c_str());
@@ -617,7 +645,13 @@ Window FindShownWindowNamed(::Display* display, const char* name) {
     XDestroyWindow(other, box);
     XSync(other, False);
     XCloseDisplay(other);
-    std::_Exit(!answerZenity || testenv::AnswerZenity(zenity, "Cancel") ? 0 : 21);
+    destroyed->store(true);
+    if (answerZenity && !testenv::AnswerZenity(zenity, "Cancel", kBoxStepLimit)) {
+        EndTheBoxShower("zenity's box after the window's destruction");
+    }
+    std::this_thread::sleep_for(kBoxStepLimit);
+    EndTheBoxShower(answerZenity ? "the box's end after zenity's answer"
+                                 : "the box's end after its window's destruction");
 }
 
 // The number of threads of this process.
@@ -634,31 +668,42 @@ int CountThreads() {
 // (its other threads make no X requests, and the C library's fork takes its heap's locks along). The
 // process exits with the box's answer, 50 when the window was not destroyed.
 [[noreturn]] void DestroyTheWindowOfABox(const std::string& displayName, testenv::Zenity zenity) {
-    alarm(60);  // the hang guard of a box that goes on
+    alarm(60);  // the hang guard of a box that never shows
     setenv("DISPLAY", displayName.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     const std::filesystem::path folder = testenv::MakeZenityFolder(zenity);
     setenv("PATH", folder.c_str(), 1);
+    platform::NoteProtocolErrors();
+    if (CountThreads() != 1) {
+        std::_Exit(51);
+    }
+    g_boxShower.store(getpid());
+    pthread_atfork(nullptr, nullptr, &EndWithTheBoxShower);
+    // Shared with the client, which notes in it that it destroyed the window.
+    void* shared = mmap(nullptr, sizeof(std::atomic<bool>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) {
+        std::_Exit(52);
+    }
+    auto* destroyed = new (shared) std::atomic<bool>(false);
     std::fflush(nullptr);
     const pid_t other = fork();
     if (other == 0) {
-        DestroyTheBoxsWindow(displayName, folder, zenity == testenv::Zenity::Waits);
+        DestroyTheBoxsWindow(displayName, folder, zenity == testenv::Zenity::Waits, destroyed);
     }
-    platform::NoteProtocolErrors();
-    if (other < 0 || CountThreads() != 1) {
+    if (other < 0) {
         std::_Exit(51);
     }
     const int answer =
         platform::ShowMessageBox(kBoxCaption, "Its window is destroyed by another client.", platform::BoxOkCancel);
-    int status = 0;
-    kill(other, SIGKILL);  // it has ended, unless the window was never found
-    waitpid(other, &status, 0);
-    std::_Exit(WIFEXITED(status) && WEXITSTATUS(status) == 0 ? answer : 50);
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+    std::_Exit(destroyed->load() ? answer : 50);
 }
 
-// After the box's process ended, the video system shows the box through zenity where there is one: where
-// zenity shows it, the player answers it there; where there is none, or zenity cannot show it, the box's
-// text goes to standard error, and closing the box is the answer.
+// After the box's process ended, the video system shows the box, which has no parent window, through
+// zenity where there is one: where zenity shows it, the player answers it there; where zenity cannot show
+// it, the box's text goes to standard error and closing the box is the answer; where there is none, the
+// text goes there too and the answer is the one where no box can come (OK).
 TEST(ProtocolErrorsTest, ABoxsProcessEndsAtItsFirstError) {
     constexpr char kBoxLine[] = "The X server refused a request of a box: the box ends\\.\n";
     constexpr char kTextLine[] = "A Box Under Test: Its window is destroyed by another client\\.\n";

@@ -273,7 +273,9 @@ void Destroy(const testenv::VirtualXServer& server, const GameRun& run, Destruct
 enum class When {
     InTheMainLoop,
     // While the start shows its pictures (the whole splash, the messages pumped): the game, not yet
-    // made, ends at once from the pump, without an exit save (nothing has been played).
+    // made, ends at once from the pump, without an exit save (nothing has been played). The splash is
+    // held (its wait lasts until the window's end), so that a busy machine, its window manager slow to
+    // frame the window and make it full screen, still has the window destroyed during the start.
     DuringTheStart,
 };
 
@@ -289,6 +291,7 @@ struct DestructionRow {
 // (from the main loop), the lock let go, nothing said of its own window. The limit only guards against a
 // hang.
 void ExpectEachEndsAsAClose(std::span<const DestructionRow> rows) {
+    ASSERT_TRUE(platform::AreTestSwitchesBuiltIn());  // the fixture skips without them: the start is held by one
     const fs::path stats = testenv::TestFolder() / "Stats.dat";
     for (const DestructionRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -299,8 +302,9 @@ void ExpectEachEndsAsAClose(std::span<const DestructionRow> rows) {
             server.End();
             FAIL() << row.windowManager << " did not take the server";
         }
-        const GameRun run =
-            StartGame(server, row.screen, {}, row.when == When::DuringTheStart ? Splash::Whole : Splash::Short);
+        const GameRun run = row.when == When::DuringTheStart
+                                ? StartGame(server, row.screen, {"CAROMBLE_HELD_SPLASH=1"}, Splash::Whole)
+                                : StartGame(server, row.screen);
         ASSERT_TRUE(run.pid > 0 && run.other != nullptr);
         // Under the window manager, once it has framed the window and, for full screen, made it so.
         const bool ready = run.window != 0 &&
@@ -322,7 +326,8 @@ void ExpectEachEndsAsAClose(std::span<const DestructionRow> rows) {
         const std::string report = Said(run);
         EXPECT_EQ(code, 0) << report;
         if (row.when == When::DuringTheStart) {
-            EXPECT_TRUE(inTheStart) << "the start was over before the window was destroyed";
+            // Only the main loop's close makes the exit save.
+            EXPECT_TRUE(inTheStart && !fs::exists(stats)) << "the start was over before the window was destroyed";
         } else {
             EXPECT_TRUE(fs::exists(stats)) << "the exit save was not made";
         }

@@ -14,6 +14,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -127,12 +129,76 @@ bool GameLockIsHeld() {
     return false;
 }
 
+namespace {
+
+// The processor time the process has had so far (its threads' together), in clock ticks; -1 when it
+// cannot be read.
+long ProcessorTicks(pid_t pid) {
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    // The name, in parentheses, may hold blanks: the fields are counted from its end, the state third.
+    const size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos) {
+        return -1;
+    }
+    std::istringstream fields(stat.substr(nameEnd + 1));
+    std::string field;
+    long ticks = 0;
+    for (int number = 3; number <= 15 && fields >> field; ++number) {
+        if (number >= 14) {  // the time in user mode, then in the kernel
+            ticks += std::strtol(field.c_str(), nullptr, 10);
+        }
+    }
+    return ticks;
+}
+
+// Whether the child has ended; it is left unreaped.
+bool HasEnded(pid_t pid) {
+    siginfo_t ended{};
+    return waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid != 0;
+}
+
+// A start on a busy machine gets some processor time every few seconds (its splash's waits too); one
+// that had none for this long waits on something that does not come.
+constexpr auto kLongestStill = std::chrono::seconds(30);
+// Only against a start that keeps working without ending: a lone start of the test build took 107 s at
+// load 43. Within the 600 s a test has under ctest, with room for what the test did before.
+constexpr auto kLongestStart = std::chrono::seconds(300);
+
+// As WaitForChildUntil, for as long as the child works: it is killed once it has had no processor time
+// for kLongestStill, or has not ended within kLongestStart; `hang` then says which.
+int WaitForChildWhileItWorks(pid_t pid, std::string& hang) {
+    const SteadyClock::time_point started = SteadyClock::now();
+    SteadyClock::time_point worked = started;
+    long ticks = ProcessorTicks(pid);
+    while (!HasEnded(pid)) {
+        const SteadyClock::time_point now = SteadyClock::now();
+        if (const long seen = ProcessorTicks(pid); seen != ticks) {
+            ticks = seen;
+            worked = now;
+        }
+        if (now - worked > kLongestStill) {
+            hang = "it had no processor time for " + std::to_string(kLongestStill.count()) + " s";
+        } else if (now - started > kLongestStart) {
+            hang = "it had not ended after " + std::to_string(kLongestStart.count()) + " s";
+        }
+        if (!hang.empty()) {
+            return WaitForChildUntil(pid, now);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return WaitForChildUntil(pid, SteadyClock::now() + std::chrono::seconds(1));
+}
+
+}  // namespace
+
 void ExpectTheNextStartRuns() {
     EXPECT_FALSE(GameLockIsHeld());
     const std::filesystem::path errors = TestFolder() / "next.txt";
     const pid_t next = StartChildProcess({CAROMBLE_GAME_BINARY, "/exit"}, {}, {.file = errors.string()});
     ASSERT_GT(next, 0);
-    EXPECT_EQ(WaitForChildUntil(next, SteadyClock::now() + std::chrono::seconds(120)), 0) << ReadFile(errors);
+    // A loaded machine makes the start slow; only a hang makes it stand still.
+    std::string hang;
+    EXPECT_EQ(WaitForChildWhileItWorks(next, hang), 0) << hang << "\n" << ReadFile(errors);
 }
 
 }  // namespace testenv

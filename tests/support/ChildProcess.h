@@ -60,7 +60,9 @@ bool HasProgram(const char* name);
 // this process cannot take).
 bool GameLockIsHeld();
 
-// After a game that ended badly: its lock is free, and the next start (with "/exit") ends with 0.
+// After a game that ended badly: its lock is free, and the next start (with "/exit") ends with 0. The
+// start is waited for while it works, however slowly a loaded machine runs it; one that has had no
+// processor time for 30 s, or has not ended within 300 s, is hung.
 void ExpectTheNextStartRuns();
 
 }  // namespace testenv

@@ -1,7 +1,12 @@
 // A disk slow to answer the lookups of one file, for the test program that links SlowLookups.cpp: every
-// stat, lstat and fstatat of a path whose last part is the file's name, and every fstat of a descriptor
-// open on such a file, waits before it is made, whichever thread or library makes it (std::filesystem's
-// calls too), as on a slow network folder or a stalled disk.
+// call of stat, lstat and fstatat on a path whose last part is the file's name, and of fstat on a
+// descriptor open on such a file, waits before it is made, whichever thread or library calls those names
+// (std::filesystem's status lookups do), as on a slow network folder or a stalled disk. Other names of a
+// lookup are not slowed: stat64, lstat64, fstat64, fstatat64 and statx (libstdc++ calls fstat64, not
+// fstat), nor a lookup the C library makes inside itself. In the clang ThreadSanitizer build
+// (docs/testing.md), whose runtime is linked into the program, these names stand in front of the
+// sanitizer's own interceptors of stat, lstat and fstat: they take their place and go on to the C
+// library's, so the sanitizer does not see those calls.
 #pragma once
 
 #include <chrono>
