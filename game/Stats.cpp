@@ -13,6 +13,7 @@
 #include "engine/core/FileStream.h"
 #include "engine/core/FileUtilities.h"
 #include "engine/core/LocalizedString.h"
+#include "engine/core/SaveStep.h"
 #include "engine/object/ArrayProperties.h"
 #include "engine/object/ConvertedProperties.h"
 #include "engine/object/ObjectFile.h"
@@ -331,6 +332,9 @@ void CStats::AddGuestWhenEmpty() {
 }
 
 bool CStats::SaveStats() {
+    // One step from the first look at the file (a damaged one moved aside, the read-only check) to the
+    // last sync: the end of the program waits for it, however slow the disk.
+    const CSaveStep saving;
     if (!MayWriteStatsFile()) {
         return false;
     }
@@ -341,6 +345,9 @@ bool CStats::SaveStats() {
 }
 
 bool CStats::SaveStatsInBackground() {
+    // The checks made here before the save is handed over look at the disk too: they are the save's
+    // step, as the writing is, so a termination request on a slow disk waits for them.
+    const CSaveStep queuing;
     if (!MayWriteStatsFile()) {
         return false;
     }

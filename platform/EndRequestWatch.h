@@ -37,10 +37,12 @@ void NoteExitSaveMade();
 // it failed rather than that it was not made. The steps above go on as they would.
 void NoteExitSaveFailed();
 
-// A step of a save (any of its disk calls: the looks at the file and its folder, the read of the old
-// file, the writing, syncing and renaming) under way for as long as it lives: meanwhile the watch's time
-// stands still, however long the disk takes, so that a disk that never answers holds the end for as long.
-// Steps nest: the time runs again once the outermost has ended.
+// A step of a save (any of its disk calls: the looks at the file and its folder, the checks made before
+// a save is handed to the background writer among them, the read of the old file, the writing, syncing
+// and renaming) under way for as long as it lives: meanwhile the watch's time stands still, however long
+// the disk takes, so that a disk that never answers holds the end for as long. A wait for another
+// process (a lock it holds) is no disk call and is kept out of the step. Steps nest: the time runs again
+// once the outermost has ended.
 class SaveStepUnderWay {
 public:
     SaveStepUnderWay();

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "platform/AtomicFile.h"
+#include "platform/EndRequestWatch.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
@@ -221,6 +222,9 @@ bool WriteProfileString(const std::string& fileName, const std::string& sectionN
     newValue = newValue.substr(0, newValue.find_first_of(std::string_view("\r\n\0", 3)));
 
     std::lock_guard<std::mutex> hold(g_profileLock);
+    // Every disk call from here on is the save's (the folder made, the path's lookups, the read of the
+    // old file and its mode, the replacement): one step, which the end of the program waits for.
+    const SaveStepUnderWay saving;
     const std::string path = ResolveProfilePath(fileName);
     std::string bytes;
     switch (ReadFileBounded(path, kMaxProfileBytes, &bytes)) {

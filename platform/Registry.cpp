@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/AtomicFile.h"
+#include "platform/EndRequestWatch.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
 
@@ -32,13 +33,17 @@ std::atomic<bool> g_readOnlyForTests[2] = {false, false};
 
 // An exclusive lock on the store's folder (the store itself is replaced on every write, so it
 // cannot carry the lock, and a lock file of its own would be one more file left in the folder),
-// held while the object lives.
+// held while the object lives. The folder's opening is a disk call of the save, and a step of it; the
+// wait for another process that holds the lock is none: the end of the program counts it as any wait.
 class StoreFileLock {
 public:
     explicit StoreFileLock(const std::string& storePath) {
         const size_t cut = storePath.find_last_of('/');
         const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : storePath.substr(0, cut);
-        fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        {
+            const SaveStepUnderWay opening;
+            fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        }
         if (fd < 0) {
             return;
         }
@@ -388,13 +393,19 @@ bool RegistrySetValue(RegistryHive hive, const std::string& keyPath, const std::
         return false;
     }
     std::lock_guard<std::mutex> hold(g_registryLock);
-    const std::string storePath = GetRegistryStorePath(hive);
+    std::string storePath;
+    {
+        const SaveStepUnderWay finding;  // the store's folder is made where it is missing
+        storePath = GetRegistryStorePath(hive);
+    }
     // The game and the wrapper write the store too: the read, the change and the write are one step
     // for every process, or one would write back a store without the other's value.
     const StoreFileLock fileLock(storePath);
     if (!fileLock.IsHeld()) {
         return false;
     }
+    // From the read of the old store to the last sync of the new one: the save's step.
+    const SaveStepUnderWay saving;
     std::string bytes;
     // A store that exists but cannot be read is left alone rather than replaced by one value.
     if (ReadFileBounded(storePath, kMaxStoreBytes, &bytes) == FileReadResult::Failed) {

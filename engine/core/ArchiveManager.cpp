@@ -14,6 +14,7 @@
 #include "engine/core/ZipArchive.h"
 #include "platform/AtomicFile.h"
 #include "platform/BackgroundWriter.h"
+#include "platform/EndRequestWatch.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
@@ -441,6 +442,9 @@ bool ReplaceDataFileThrough(const char* name, const void* data, uint32_t n, uint
     if (name == nullptr || *name == 0 || (data == nullptr && n != 0)) {
         return false;
     }
+    // The looks at the path before the save (and before its hand-over to the writer) are its step too:
+    // the end of the program waits for them, however slow the disk.
+    const platform::SaveStepUnderWay underWay;
     bool stored = false;
     if (ReplaceArchiveEntry(name, data, n, flags, &stored)) {
         return stored;
@@ -476,6 +480,8 @@ bool IsDataFileWritable(const char* name, uint32_t flags) {
     if (name == nullptr || *name == 0) {
         return false;
     }
+    // Asked before a save: its looks at the disk are the save's step.
+    const platform::SaveStepUnderWay underWay;
     if (TakesArchives(name, flags)) {
         bool writable = false;
         if (CArchiveManager::Get()->GetAttributes(name, &writable)) {

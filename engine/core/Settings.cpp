@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "engine/core/TextHelpers.h"
+#include "platform/EndRequestWatch.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
 
@@ -37,6 +38,8 @@ void WriteText(const char* file, const char* section, const char* key, const cha
     if (file == nullptr || section == nullptr || key == nullptr || text == nullptr) {
         return;
     }
+    // The save's step begins at its first look at the file: the end of the program waits for it.
+    const platform::SaveStepUnderWay saving;
     ClearReadOnly(file);
     // Write failures are not reported: the game goes on with the value it has.
     static_cast<void>(platform::WriteProfileString(file, SkipBlanks(section), key, text));

@@ -7,6 +7,7 @@
 #include "engine/object/ClassRegistry.h"
 #include "engine/object/Object.h"
 #include "engine/object/TextLines.h"
+#include "platform/EndRequestWatch.h"
 
 // ---------------------------------------------------------------------------------------------
 // CObjectFileStream
@@ -147,6 +148,9 @@ using ReplaceFunction = bool (*)(const char* name, const void* data, uint32_t n,
 // The whole file is made in memory first: the save then either leaves the old file or puts the new
 // one in its place, and writes nothing when the bytes are those already stored.
 bool SaveObjectThrough(CObject* object, const char* path, uint32_t flags, ReplaceFunction replace) {
+    // One step of the save, from the writable check's first look at the file to the replacement (or its
+    // hand-over to the background writer): the end of the program waits for it, however slow the disk.
+    const platform::SaveStepUnderWay underWay;
     if (object == nullptr || !IsDataFileWritable(path, flags)) {
         return false;
     }

@@ -2,8 +2,10 @@
 // (busy, or its watch held), one that saves on a slow disk, one held after its exit save (made or
 // failed), and a healthy one, after a request and after a close; a box of a close that waits for its
 // answer, and one held when a request comes; a save's real sync held long, a queued save on a disk slow to look its
-// file up, a queued save the writer has not begun when the time runs out, a save's step begun after it ran out, a
-// process stopped again and again, and a request that comes while the watch waits for one.
+// file up, a registry value and a settings value saved on such a disk when a request comes, a registry value waiting
+// for another process's hold on the store, a queued save the writer has not begun when the time runs out, a save's
+// step begun after it ran out, a process stopped again and again, and a request that comes while the watch waits for
+// one.
 #include "platform/EndRequestWatch.h"
 
 #include <gmock/gmock.h>
@@ -22,12 +24,17 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include "platform/AtomicFile.h"
 #include "platform/BackgroundWriter.h"
 #include "platform/MessageBox.h"
+#include "platform/Process.h"
+#include "platform/Profile.h"
+#include "platform/Registry.h"
 #include "platform/TerminationSignals.h"
 #include "platform/TestSwitches.h"
 #include "tests/support/HeldWriter.h"
@@ -422,6 +429,95 @@ TEST_F(EndRequestWatchTest, AQueuedSaveOnADiskSlowToLookTheFileUpLandsAndTheProg
                              ::testing::Not(::testing::HasSubstr("does not answer"))));
         EXPECT_TRUE(testenv::ReadFile(file) == queued) << "the queued save did not land whole";
     }
+}
+
+// Once the slow disk holds the first lookup of its file, a termination request comes.
+void RequestDuringTheFirstLookup() {
+    std::thread([] {
+        WaitFor([] { return testenv::SlowLookups::Waited() > 0; });
+        kill(getpid(), SIGTERM);
+    }).detach();
+}
+
+// The main thread's exit save after the request: the process ends its own way, 0 when both saves were
+// stored.
+[[noreturn]] void EndWithTheExitSave(bool earlierSaveStored) {
+    platform::NoteEndBegun();
+    const bool saved = platform::WriteFileAtomically((testenv::TestFolder() / "Exit.dat").string(), "exit");
+    platform::NoteExitSaveMade();
+    platform::FinishBackgroundSaves();
+    std::exit(earlierSaveStored && saved ? 0 : 3);
+}
+
+// A registry value and a settings value saved by the main thread on a disk that holds their file's first
+// lookup longer than the limit (8 s of the game's 5 s, scaled) and every later one 0.5 s, a request
+// coming during that first lookup: the watch waits for the save from its first look at the file (the
+// read of the old file and its mode among them) on, and the program ends its own way, the value and
+// the exit save stored.
+TEST_F(EndRequestWatchTest, AValueSavedOnADiskSlowToLookItsFileUpWhenARequestComesIsStoredWithTheExitSave) {
+    static const char* const kKey = "Software\\Slow";
+    const struct {
+        const char* what;
+        const char* file;
+        bool (*set)(const char* name, const char* text);
+        std::string (*get)(const char* name);
+    } values[] = {
+        {"a registry value", "registry-hkcu.ini",
+         [](const char* name, const char* text) {
+             return platform::RegistrySetString(platform::RegistryHive::CurrentUser, kKey, name, text);
+         },
+         [](const char* name) {
+             const auto value = platform::RegistryQueryValue(platform::RegistryHive::CurrentUser, kKey, name);
+             return value.has_value() ? std::string(value->data.c_str()) : std::string();
+         }},
+        {"a settings value", "Slow.ini",
+         [](const char* name, const char* text) {
+             return platform::WriteProfileString("Slow.ini", "Options", name, text);
+         },
+         [](const char* name) { return platform::ReadProfileString("Slow.ini", "Options", name, ""); }},
+    };
+    const std::filesystem::path exitSave = testenv::TestFolder() / "Exit.dat";
+    for (const auto& each : values) {
+        SCOPED_TRACE(each.what);
+        ASSERT_TRUE(each.set("Old", "old"));  // the save reads the old file first
+        std::filesystem::remove(exitSave);
+        EXPECT_EXIT(
+            {
+                StartTheGuardedWatch(kBusyMachineLimit);
+                static const testenv::SlowLookups slow(each.file, kBusyMachineLimit * 8 / 5,
+                                                       std::chrono::milliseconds(500));
+                RequestDuringTheFirstLookup();
+                const bool stored = each.set("Value", "stored");
+                std::fprintf(stderr, "lookups that waited: %d\n", testenv::SlowLookups::Waited());
+                EndWithTheExitSave(stored);
+            },
+            ::testing::ExitedWithCode(0),
+            ::testing::AllOf(::testing::ContainsRegex("lookups that waited: [1-9]"),
+                             ::testing::Not(::testing::HasSubstr("does not answer"))));
+        EXPECT_EQ(each.get("Value"), "stored") << "the value was lost";
+        EXPECT_EQ(each.get("Old"), "old");
+        EXPECT_EQ(testenv::ReadFile(exitSave), "exit") << "the exit save was not made";
+    }
+}
+
+// The registry store's folder held by another process's lock (another copy of the game, or the wrapper,
+// writing the store) when a request comes: that wait is no disk call of the save, so it counts as any
+// wait does and the program ends on the limit. Were it a step of the save, the watch's time would stand
+// still for as long as the other holds the lock: here for good, until the hang guard.
+TEST_F(EndRequestWatchTest, ARegistryValueWaitingForAnotherProcesssHoldOnTheStoreEndsOnTheLimit) {
+    EXPECT_EXIT(
+        {
+            StartTheGuardedWatch();
+            // Another open of the folder is another holder, as another process's is.
+            const int folder = open(platform::GetConfigFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (folder < 0 || flock(folder, LOCK_EX) != 0) {
+                std::_Exit(4);
+            }
+            kill(getpid(), SIGTERM);
+            (void)platform::RegistrySetString(platform::RegistryHive::CurrentUser, "Software\\Slow", "Value", "held");
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(1), ::testing::HasSubstr("the end request was not taken within 0.3 s"));
 }
 
 // Whether a temporary of the file beside it holds `size` bytes: the save has written them all.
