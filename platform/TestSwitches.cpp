@@ -120,13 +120,7 @@ int64_t GetBadSpotForTests() {
 }
 
 int64_t GetFailedReadForTests() {
-    const char* text = Variable("CAROMBLE_FAILED_READ");
-    if (text == nullptr || *text == '\0') {
-        return 0;
-    }
-    char* end = nullptr;
-    const long long ordinal = std::strtoll(text, &end, 10);
-    return (*end == '\0' && ordinal > 0) ? static_cast<int64_t>(ordinal) : 0;
+    return static_cast<int64_t>(ReadNumber(Variable("CAROMBLE_FAILED_READ"), 0xffffffffUL));
 }
 
 std::string GetPresentGapLogPathForTests() {
