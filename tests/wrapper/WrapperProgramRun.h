@@ -21,22 +21,32 @@ struct ProgramRun {
     std::string output;
 };
 
+// A program's arguments as execve takes them, and the files its standard output and error go to.
+struct ProgramStart {
+    explicit ProgramStart(const std::vector<std::string>& arguments) : copies(arguments) {
+        for (std::string& argument : copies) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+    }
+    ProgramStart(const ProgramStart&) = delete;
+    ProgramStart& operator=(const ProgramStart&) = delete;
+
+    std::vector<std::string> copies;
+    std::vector<char*> argv;
+    std::string outputPath = (testenv::TestFolder() / "stdout.txt").string();
+    std::string errorPath = (testenv::TestFolder() / "stderr.txt").string();
+};
+
 // Starts the program; the process id, or -1.
 inline pid_t StartProgram(const std::vector<std::string>& arguments) {
-    std::vector<std::string> copies = arguments;
-    std::vector<char*> argv;
-    for (std::string& argument : copies) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    const std::string errorPath = (testenv::TestFolder() / "stderr.txt").string();
-    const std::string outputPath = (testenv::TestFolder() / "stdout.txt").string();
+    const ProgramStart start(arguments);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, start.outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, start.errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
-    const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int started = posix_spawn(&pid, start.argv[0], &actions, nullptr, start.argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     return started == 0 ? pid : -1;
 }

@@ -75,14 +75,7 @@ constexpr int kNoSystemCallFilter = 126;  // the exit code of a child that could
 // filter on the system calls, set in the child, fails every execve; the child itself starts the
 // program through execveat, which the filter lets pass.
 ProgramRun RunRefusingStarts(const std::vector<std::string>& arguments, int error) {
-    std::vector<std::string> copies = arguments;
-    std::vector<char*> argv;
-    for (std::string& argument : copies) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    const std::string errorPath = (testenv::TestFolder() / "stderr.txt").string();
-    const std::string outputPath = (testenv::TestFolder() / "stdout.txt").string();
+    const wrappertest::ProgramStart start(arguments);
     sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_execve, 0, 1),
@@ -92,13 +85,13 @@ ProgramRun RunRefusingStarts(const std::vector<std::string>& arguments, int erro
     sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
     const pid_t pid = fork();
     if (pid == 0) {
-        const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int errors = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int output = open(start.outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int errors = open(start.errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (output < 0 || errors < 0 || dup2(output, 1) < 0 || dup2(errors, 2) < 0 ||
             prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
             _exit(kNoSystemCallFilter);
         }
-        syscall(SYS_execveat, AT_FDCWD, argv[0], argv.data(), environ, 0);
+        syscall(SYS_execveat, AT_FDCWD, start.argv[0], start.argv.data(), environ, 0);
         _exit(127);
     }
     return WaitForProgram(pid);
