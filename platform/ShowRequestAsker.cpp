@@ -222,7 +222,7 @@ void AskToShowUntilStopped(const std::atomic<bool>& stop, ShowRequestListener& l
     int screenNumber = 0;
     const ConnectionHandle connection(xcb_connect(nullptr, &screenNumber));
     if (xcb_connection_has_error(connection.get()) != 0) {
-        listener.Watching(false);
+        listener.Ready();
         return;
     }
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
@@ -230,12 +230,12 @@ void AskToShowUntilStopped(const std::atomic<bool>& stop, ShowRequestListener& l
         xcb_screen_next(&screens);
     }
     if (screens.rem == 0) {
-        listener.Watching(false);
+        listener.Ready();
         return;
     }
     Asker asker(connection.get(), screens.data->root, stop);
     const bool watching = asker.Watch();
-    listener.Watching(watching);
+    listener.Ready();
     if (watching && asker.AskUntilTaken(askEvery, existing)) {
         listener.Taken();
     }
@@ -249,7 +249,7 @@ namespace platform {
 
 void AskToShowUntilStopped(const std::atomic<bool>& /*stop*/, ShowRequestListener& listener,
                            std::chrono::milliseconds /*askEvery*/, uint32_t /*existing*/) {
-    listener.Watching(false);
+    listener.Ready();
 }
 
 }  // namespace platform

@@ -13,9 +13,9 @@ namespace platform {
 class ShowRequestListener {
 public:
     virtual ~ShowRequestListener() = default;
-    // The asker sees every window made from now on (true), or cannot ask anything (false): no X
-    // display named, or its connection refused or lost.
-    virtual void Watching(bool canAsk) = 0;
+    // The asker sees every window made from now on, or cannot ask anything (no X display named, or its
+    // connection refused or lost): either way the window may now be made.
+    virtual void Ready() = 0;
     // The window manager has taken a window of this process made meanwhile.
     virtual void Taken() = 0;
 };

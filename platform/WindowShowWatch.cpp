@@ -42,7 +42,7 @@ bool CanAskDisplay() {
 WindowShowWait::WindowShowWait(ShownWindow whose, unsigned long existing)
     : watch_([this, whose, limit = ChosenLimit()] { Watch(whose, limit); }) {
     if (!CanAskDisplay()) {
-        Watching(false);
+        Ready();
         return;
     }
     asker_ = std::thread([this, existing] {
@@ -52,7 +52,7 @@ WindowShowWait::WindowShowWait(ShownWindow whose, unsigned long existing)
     // The window is made only once the asker sees it made. A display that does not answer holds this
     // wait as it would hold SDL's, and the limit ends both.
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return isWatching_; });
+    changed_.wait(lock, [this] { return isReady_; });
 }
 
 WindowShowWait::~WindowShowWait() {
@@ -68,10 +68,10 @@ WindowShowWait::~WindowShowWait() {
     }
 }
 
-void WindowShowWait::Watching(bool /*canAsk*/) {
+void WindowShowWait::Ready() {
     {
         std::lock_guard guard(mutex_);
-        isWatching_ = true;
+        isReady_ = true;
     }
     changed_.notify_all();
 }

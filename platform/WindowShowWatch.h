@@ -56,14 +56,14 @@ public:
     WindowShowWait& operator=(const WindowShowWait&) = delete;
 
 private:
-    void Watching(bool canAsk) override;
+    void Ready() override;
     void Taken() override;
     void Watch(ShownWindow whose, std::chrono::milliseconds limit);
 
     std::mutex mutex_;
     std::condition_variable changed_;
     bool isOver_ = false;
-    bool isWatching_ = false;  // the asker sees new windows, or never will
+    bool isReady_ = false;  // the asker sees new windows, or never will: the window may be made
     bool isTaken_ = false;
     std::atomic<bool> stopAsking_{false};
     std::thread watch_;
