@@ -244,6 +244,8 @@ bool File::PrepareFor(LastOp op) {
     return true;
 }
 
+bool File::SetUnbuffered() { return file != nullptr && std::setvbuf(file, nullptr, _IONBF, 0) == 0; }
+
 size_t File::Read(void* data, size_t n) {
     if (n == 0 || !PrepareFor(LastOp::Read)) {
         return 0;

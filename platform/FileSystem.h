@@ -46,6 +46,10 @@ public:
     bool Close();
     bool IsOpen() const { return file != nullptr; }
 
+    // From now on every read and seek is one call of the system's, as asked: the C library's buffer
+    // reads ahead (on a seek too) and retries a read the system refused without a word to the caller.
+    // Before the first read or write.
+    bool SetUnbuffered();
     size_t Read(void* data, size_t n);
     size_t Write(const void* data, size_t n);
     bool Seek(int64_t offset, Origin origin);

@@ -119,8 +119,15 @@ int64_t GetBadSpotForTests() {
     return (*end == '\0' && offset >= 0) ? static_cast<int64_t>(offset) : -1;
 }
 
-int64_t GetFailedReadForTests() {
-    return static_cast<int64_t>(ReadNumber(Variable("CAROMBLE_FAILED_READ"), 0xffffffffUL));
+int64_t GetFailedCallForTests(FileCall call) {
+    const char* text = nullptr;
+    switch (call) {
+        case FileCall::Open: text = Variable("CAROMBLE_FAILED_OPEN"); break;
+        case FileCall::Size: text = Variable("CAROMBLE_FAILED_SIZE"); break;
+        case FileCall::Seek: text = Variable("CAROMBLE_FAILED_SEEK"); break;
+        case FileCall::Read: text = Variable("CAROMBLE_FAILED_READ"); break;
+    }
+    return static_cast<int64_t>(ReadNumber(text, 0xffffffffUL));
 }
 
 std::string GetPresentGapLogPathForTests() {

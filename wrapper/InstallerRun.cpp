@@ -417,7 +417,10 @@ std::string DescribeUnreadablePackage(const CZipLiteArchive& archive) {
     if (archive.GetReadError() == 0) {
         return {};
     }
-    return "This file, " + archive.GetPath() + ", could not be read" + SystemReason(archive.GetReadError()) +
+    const int error = archive.GetReadError();
+    const std::string why =
+        error == CZipLiteArchive::kReadCutShort ? " (it became shorter while it was read)" : SystemReason(error);
+    return "This file, " + archive.GetPath() + ", could not be read" + why +
            ": the disk or disc it is on may be failing.\n\n" + kUnreadableAdvice;
 }
 

@@ -31,6 +31,7 @@
 namespace {
 
 constexpr const char* kSettingsEntry = "settings.txt";
+constexpr const char* kNotAnArchiveMessage = "Couldn't open this file as a ZipLite archive.";
 // An entry that does not match the archive's checks: the download is damaged and nothing of it is used.
 constexpr const char* kDamagedMessage = "Found a damaged file in wrapper.";
 // The disk the file is on refused a read while its bytes were checked: nothing says they are damaged.
@@ -243,8 +244,9 @@ void ShowWrapperUsage() {
 
 void ShowWrappedFileInfo() {
     CZipLiteArchive archive;
-    if (!OpenOwnArchive(archive)) {
-        ShowWrapperError("Couldn't open this file as a ZipLite archive.");
+    CString reason;
+    if (const char* error = OpenOwnArchive(archive, &reason)) {
+        ShowWrapperError(error, reason.GetText());
         return;
     }
     CZipLiteEntryList entries;
@@ -317,15 +319,18 @@ void ShowWrapperError(const char* message, const char* reason) {
     platform::ShowMessageBox("Error", FormatWrapperError(message, reason).GetText());
 }
 
-bool OpenOwnArchive(CZipLiteArchive& archive) {
+const char* OpenOwnArchive(CZipLiteArchive& archive, CString* reason) {
+    // Test builds: one call on the package of each kind asked for fails, as on a scratched disc.
+    for (const platform::FileCall call : platform::kFileCalls) {
+        if (const int64_t ordinal = platform::GetFailedCallForTests(call); ordinal > 0) {
+            archive.FailCallForTests(call, ordinal, EIO);
+        }
+    }
     if (!archive.Open(platform::GetProgramPath().c_str())) {
-        return false;
+        // A call the disk refused is no sign of a damaged download.
+        return archive.GetReadError() != 0 ? UnreadablePackage(archive, reason) : kNotAnArchiveMessage;
     }
-    // Test builds: one read of the package fails, as on a scratched disc.
-    if (const int64_t ordinal = platform::GetFailedReadForTests(); ordinal > 0) {
-        archive.FailReadForTests(ordinal, EIO);
-    }
-    return true;
+    return nullptr;
 }
 
 SettingsEntry ReadSettingsEntry(CZipLiteArchive& archive, CWrapperSettings& settings) {
@@ -358,19 +363,20 @@ int WrapperWinMain(const char* commandLine) {
         return 0;
     }
     CZipLiteArchive archive;
-    const bool opened = OpenOwnArchive(archive);
+    CString reason;
+    const char* error = OpenOwnArchive(archive, &reason);
+    const bool opened = error == nullptr;
     // The program's own bytes are checked before it does anything: a damaged one may do anything.
     const bool programWhole = !opened || archive.VerifyProgram();
     if (programWhole) {
         RemoveAbandonedInstallerCopies();
     }
     if (!opened) {
-        ShowWrapperError("Couldn't open this file as a ZipLite archive.");
+        ShowWrapperError(error, reason.GetText());
         return 0;
     }
     CZipLiteEntryList entries;
-    CString reason;
-    const char* error = programWhole ? RunFromArchive(archive, entries, settings, &reason) : kDamagedMessage;
+    error = programWhole ? RunFromArchive(archive, entries, settings, &reason) : kDamagedMessage;
     // What the directory or the checks seemed to lack may only have been unread.
     if (error != nullptr && reason.IsEmpty() && archive.GetReadError() != 0) {
         error = UnreadablePackage(archive, &reason);
@@ -379,9 +385,11 @@ int WrapperWinMain(const char* commandLine) {
     if (error != nullptr && !platform::IsTerminationRequested()) {
         ShowWrapperError(error, reason.GetText());
     }
-    // Test builds: a failure asked for past the last read is said, so that a sweep over the reads knows its end.
-    if (archive.IsReadFailurePendingForTests()) {
-        std::fprintf(stderr, "No read failed: the package was read fewer times than CAROMBLE_FAILED_READ says.\n");
+    // Test builds: a failure asked for past the last call of its kind is said, so that a sweep over the
+    // calls knows its end.
+    if (archive.IsCallFailurePendingForTests()) {
+        std::fprintf(stderr,
+                     "No call failed: the package had fewer calls of a kind than a CAROMBLE_FAILED_ switch says.\n");
     }
     settings.splashWindow.reset();
     entries.RemoveAll();

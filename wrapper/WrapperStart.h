@@ -28,8 +28,9 @@ void ShowWrapperError(const char* message, const char* reason = nullptr);
 // The text of ShowWrapperError for the message and reason.
 CString FormatWrapperError(const char* message, const char* reason = nullptr);
 
-// The running program file opened as the archive.
-[[nodiscard]] bool OpenOwnArchive(CZipLiteArchive& archive);
+// The running program file opened as the archive: null, or the error to show when it could not be
+// (*reason then says what failed on this machine: a call on the file that the system refused).
+[[nodiscard]] const char* OpenOwnArchive(CZipLiteArchive& archive, CString* reason);
 
 // What the lookup of "settings.txt" found.
 enum class SettingsEntry { Read, Absent, Unreadable };

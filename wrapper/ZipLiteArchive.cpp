@@ -51,46 +51,98 @@ bool CZipLiteArchive::Open(const char* path) {
     checkState = Checks::Absent;
     programVerified = false;
     readError = 0;
-    readsBeforeFailure = 0;
+    fileSize = 0;
     filePath = path != nullptr ? path : "";
-    if (path == nullptr) {
+    if (path == nullptr || *path == 0) {
         return false;
     }
-    const int64_t size = platform::GetFileSize(platform::ResolvePath(path));
-    if (size < 0 || static_cast<uint64_t>(size) > kZipLiteMaxFileSize) {
+    errno = 0;
+    if (FailsForTests(platform::FileCall::Open) || !stream->Open(path, kOpenRead | kOpenLiteral | kOpenUnbuffered)) {
+        // A refusal of the system's is a read failure; a path that is no regular file is no archive.
+        if (errno != 0) {
+            NoteFailure(errno);
+        }
         return false;
     }
-    return stream->Open(path, kOpenRead | kOpenLiteral);
+    fileSize = QueryFileSize();
+    if (fileSize < 0 || static_cast<uint64_t>(fileSize) > kZipLiteMaxFileSize) {
+        Close();
+        return false;
+    }
+    return true;
 }
 
 void CZipLiteArchive::Close() { stream->Close(); }
 
-uint32_t CZipLiteArchive::ReadFile(void* data, uint32_t n) {
-    if (readsBeforeFailure > 0 && --readsBeforeFailure == 0) {
-        readError = readError != 0 ? readError : failureError;
+void CZipLiteArchive::NoteFailure(int error) {
+    if (readError == 0) {
+        readError = error != 0 ? error : EIO;
+    }
+}
+
+bool CZipLiteArchive::FailsForTests(platform::FileCall call) {
+    int64_t& left = callsBeforeFailure[static_cast<size_t>(call)];
+    if (left > 0 && --left == 0) {
+        NoteFailure(failureError);
         errno = failureError;
+        return true;
+    }
+    return false;
+}
+
+uint32_t CZipLiteArchive::ReadFile(void* data, uint32_t n) {
+    if (FailsForTests(platform::FileCall::Read)) {
         return 0;
     }
     errno = 0;
     const uint32_t got = stream->Read(data, n);
-    if (got != n && errno != 0 && readError == 0) {
-        readError = errno;
+    // Every read lies inside the size taken at Open: one that ends early failed, said or not.
+    if (got != n) {
+        NoteFailure(errno != 0 ? errno : kReadCutShort);
     }
     return got;
 }
 
-void CZipLiteArchive::FailReadForTests(int64_t ordinal, int error) {
-    readsBeforeFailure = std::max<int64_t>(ordinal, 0);
+bool CZipLiteArchive::SeekFile(int64_t position) {
+    if (FailsForTests(platform::FileCall::Seek)) {
+        return false;
+    }
+    errno = 0;
+    if (!stream->Seek(static_cast<int32_t>(position))) {
+        NoteFailure(errno);
+        return false;
+    }
+    return true;
+}
+
+int64_t CZipLiteArchive::QueryFileSize() {
+    if (FailsForTests(platform::FileCall::Size)) {
+        return -1;
+    }
+    errno = 0;
+    const int64_t size = stream->QuerySize();
+    if (size < 0) {
+        NoteFailure(errno);
+    }
+    return size;
+}
+
+void CZipLiteArchive::FailCallForTests(platform::FileCall call, int64_t ordinal, int error) {
+    callsBeforeFailure[static_cast<size_t>(call)] = std::max<int64_t>(ordinal, 0);
     failureError = error;
 }
 
+bool CZipLiteArchive::IsCallFailurePendingForTests() const {
+    return std::any_of(std::begin(callsBeforeFailure), std::end(callsBeforeFailure),
+                       [](int64_t left) { return left > 0; });
+}
+
 std::unique_ptr<ZipLiteTrailer> CZipLiteArchive::ReadTrailer() {
-    const int32_t size = stream->GetSize();
-    if (!stream->IsOpen() || size < static_cast<int32_t>(kZipLiteTrailerSize)) {
+    if (!stream->IsOpen() || fileSize < int64_t{kZipLiteTrailerSize}) {
         return nullptr;
     }
     auto trailer = std::make_unique<ZipLiteTrailer>();
-    if (!stream->Seek(size - static_cast<int32_t>(kZipLiteTrailerSize)) ||
+    if (!SeekFile(fileSize - int64_t{kZipLiteTrailerSize}) ||
         ReadFile(trailer->bytes, kZipLiteTrailerSize) != kZipLiteTrailerSize) {
         return nullptr;
     }
@@ -102,7 +154,7 @@ bool CZipLiteArchive::ReadLayout(Layout* layout) {
     if (trailer == nullptr || trailer->GetMagic() != kZipLiteTrailerMagic) {
         return false;
     }
-    layout->trailerStart = stream->GetSize() - int64_t{kZipLiteTrailerSize};
+    layout->trailerStart = fileSize - int64_t{kZipLiteTrailerSize};
     layout->directoryOffset = trailer->GetDirectoryOffset();
     layout->count = std::max(trailer->GetCount(), 0);
     if (layout->count == 0) {
@@ -118,8 +170,7 @@ bool CZipLiteArchive::ReadLayout(Layout* layout) {
 std::unique_ptr<ZipLiteDirectoryRecord> CZipLiteArchive::ReadRecordAt(const Layout& layout, int64_t position) {
     const int64_t left = layout.trailerStart - position;
     uint8_t lengthBytes[4];
-    if (left < kZipLiteMinRecordSize || !stream->Seek(static_cast<int32_t>(position)) ||
-        ReadFile(lengthBytes, 4) != 4) {
+    if (left < kZipLiteMinRecordSize || !SeekFile(position) || ReadFile(lengthBytes, 4) != 4) {
         return nullptr;
     }
     const uint32_t length = le::Get32(lengthBytes);
@@ -190,8 +241,7 @@ bool CZipLiteArchive::Validate() {
     }
     for (const auto& record : records) {
         uint8_t magic[4];
-        if (!stream->Seek(static_cast<int32_t>(record->GetDataOffset())) || ReadFile(magic, 4) != 4 ||
-            le::Get32(magic) != kZipLiteEntryMagic) {
+        if (!SeekFile(record->GetDataOffset()) || ReadFile(magic, 4) != 4 || le::Get32(magic) != kZipLiteEntryMagic) {
             return false;
         }
     }
@@ -232,7 +282,7 @@ std::unique_ptr<ZipLiteDirectoryRecord> CZipLiteArchive::FindRecord(const char* 
 }
 
 bool CZipLiteArchive::SeekToData(const ZipLiteDirectoryRecord& record) {
-    return stream->Seek(static_cast<int32_t>(record.GetDataOffset() + 4));
+    return SeekFile(int64_t{record.GetDataOffset()} + 4);
 }
 
 template <typename Sink>
@@ -383,7 +433,7 @@ bool CZipLiteArchive::VerifyProgram() {
     programVerified = true;
     const ZipLiteProgramCheck program = *checks->GetProgram();
     // The archive starts where the program ends; archiveStart lies inside the file.
-    bool whole = program.size == archiveStart && stream->Seek(0);
+    bool whole = program.size == archiveStart && SeekFile(0);
     uint32_t crc = kCrc32Start;
     for (uint32_t remaining = program.size; whole && remaining > 0;) {
         const uint32_t n = std::min(remaining, kCopyChunk);

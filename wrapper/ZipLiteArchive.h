@@ -6,12 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/FileStream.h"
 #include "engine/core/String.h"
+#include "platform/TestSwitches.h"
 #include "wrapper/ZipLiteEntryList.h"
 
 class CMemoryFileBuf;
@@ -50,8 +52,9 @@ public:
     CZipLiteArchive(const CZipLiteArchive&) = delete;
     CZipLiteArchive& operator=(const CZipLiteArchive&) = delete;
 
-    // Opens the file by its literal path for reading; a file of 2 GiB or more is refused. The
-    // content is not examined.
+    // Opens the file by its literal path for reading and takes its size, which every later read is
+    // held to; a file of 2 GiB or more is refused. The content is not examined. False also when the
+    // system refused the open or the size (GetReadError then says why).
     [[nodiscard]] bool Open(const char* path);
     void Close();
     bool IsOpen() const { return stream->IsOpen(); }
@@ -108,22 +111,31 @@ public:
     // What the damage was found in, once the archive is damaged: an entry's name, "the checks
     // entry" or "the program"; empty otherwise.
     const std::string& GetDamagedPart() const { return damagedPart; }
-    // The errno of the first read of the file that the system refused since Open (EIO on a failing
-    // disk or disc), as against bytes that are there but wrong; 0 when none failed. Later reads that
-    // succeed keep it: what was taken for a missing entry or record then may only have been unread.
+    // A read that ended before the end the file had when it was opened: it was cut short meanwhile.
+    static constexpr int kReadCutShort = -1;
+    // Why the first call on the file that failed since Open failed: the system's errno (EIO on a
+    // failing disk or disc) of its opening, its size, a seek or a read, or kReadCutShort; as against
+    // bytes that are there but wrong. 0 when none failed. Later calls that succeed keep it: what was
+    // taken for a missing entry or record then may only have been unread.
     int GetReadError() const { return readError; }
-    // Tests: the ordinal-th read of the file from now on (1: the next) fails once with the error and
-    // reads nothing, as on a scratched disc that answers the next read; 0 takes the failure away.
-    void FailReadForTests(int64_t ordinal, int error);
-    // Whether that failure is still to come: the file has not been read that often.
-    bool IsReadFailurePendingForTests() const { return readsBeforeFailure > 0; }
+    // Tests: the ordinal-th call of that kind on the file from now on (1: the next; Open's own calls
+    // among them) fails once with the error, as on a scratched disc or a network share that drops one
+    // call and answers the next; 0 takes the failure away.
+    void FailCallForTests(platform::FileCall call, int64_t ordinal, int error);
+    // Whether a failure asked for is still to come: the file has not had that many calls of its kind.
+    bool IsCallFailurePendingForTests() const;
     // The path the archive was opened with.
     const std::string& GetPath() const { return filePath; }
 
 private:
     struct Layout;
-    // Reads from the file, noting the system's reason when a read fails.
+    // The calls on the file, each noting why when it fails: the system's reason, or a read cut short.
     uint32_t ReadFile(void* data, uint32_t n);
+    [[nodiscard]] bool SeekFile(int64_t position);
+    int64_t QueryFileSize();
+    void NoteFailure(int error);
+    // Tests: whether this call is the one asked to fail (its failure then noted, errno set).
+    bool FailsForTests(platform::FileCall call);
     [[nodiscard]] bool ReadLayout(Layout* layout);
     std::unique_ptr<ZipLiteDirectoryRecord> ReadRecordAt(const Layout& layout, int64_t position);
     // Walks the directory record by record; visit returns false to stop. False for damage on the way.
@@ -152,8 +164,9 @@ private:
     std::string damagedPart;
     uint64_t archiveStart = 0;  // the lowest data offset of the directory, read with the checks
     bool programVerified = false;
+    int64_t fileSize = 0;  // taken at Open
     int readError = 0;
-    int64_t readsBeforeFailure = 0;  // tests: reads left until the one that fails; 0: none fails
+    int64_t callsBeforeFailure[std::size(platform::kFileCalls)] = {};  // tests, by kind: 0, none fails
     int failureError = 0;
     std::string filePath;
 };

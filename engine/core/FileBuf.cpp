@@ -2,6 +2,7 @@
 #include "engine/core/FileBuf.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -129,10 +130,8 @@ bool CFileBuf::Open(const char* name, uint32_t flags) {
     }
     const platform::File::Mode mode =
         (flags & kOpenWrite) != 0 ? platform::File::Mode::Update : platform::File::Mode::Read;
-    if (!literal && file.Open(JoinFilePath(GetDataFolder(), name), mode)) {
-        return true;
-    }
-    return file.Open(name, mode);
+    const bool opened = (!literal && file.Open(JoinFilePath(GetDataFolder(), name), mode)) || file.Open(name, mode);
+    return opened && ((flags & kOpenUnbuffered) == 0 || file.SetUnbuffered());
 }
 
 uint32_t CFileBuf::Write(const void* data, uint32_t n) {
@@ -150,11 +149,16 @@ bool CFileBuf::Seek(int32_t position) { return file.Seek(position, platform::Fil
 int32_t CFileBuf::Tell() { return file.IsOpen() ? ClampPosition(file.Tell()) : -1; }
 
 int32_t CFileBuf::GetSize() {
-    if (!file.IsOpen()) {
-        return 0;
-    }
-    const int64_t size = file.Size();
+    const int64_t size = QuerySize();
     return size < 0 ? 0 : ClampPosition(size);
+}
+
+int64_t CFileBuf::QuerySize() {
+    if (!file.IsOpen()) {
+        errno = EBADF;
+        return -1;
+    }
+    return file.Size();
 }
 
 void CFileBuf::SetSize(int32_t n) {

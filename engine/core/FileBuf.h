@@ -27,6 +27,8 @@ public:
     virtual bool Seek(int32_t position);
     virtual int32_t Tell();     // -1 without a file
     virtual int32_t GetSize();  // 0 without a file; the position does not move
+    // The size, or -1 (errno set) without a file or when the system could not tell it.
+    virtual int64_t QuerySize();
     virtual void SetSize(int32_t n);
     virtual void Close();
     virtual bool IsMemoryImage() const { return false; }
@@ -81,6 +83,7 @@ public:
     bool Seek(int32_t position) override;
     int32_t Tell() override { return static_cast<int32_t>(position); }
     int32_t GetSize() override { return static_cast<int32_t>(size); }
+    int64_t QuerySize() override { return size; }
     void SetSize(int32_t n) override {}
     void Close() override;
     bool IsMemoryImage() const override { return true; }

@@ -330,6 +330,14 @@ int32_t CFileStream::Tell() { return buffer != nullptr ? buffer->Tell() : -1; }
 
 int32_t CFileStream::GetSize() { return buffer != nullptr ? buffer->GetSize() : 0; }
 
+int64_t CFileStream::QuerySize() {
+    if (buffer == nullptr) {
+        errno = EBADF;
+        return -1;
+    }
+    return buffer->QuerySize();
+}
+
 void CFileStream::SetSize(int32_t n) {
     if (buffer != nullptr) {
         buffer->SetSize(n);

@@ -26,6 +26,9 @@ constexpr uint32_t kOpenListedOnly = 0x8000;    // internal: only archive entrie
 // A save of a disk file replaces a symbolic link at its name and never writes, or changes the mode of,
 // its target (the player's own files, in a folder others may be able to write to).
 constexpr uint32_t kOpenReplaceLink = 0x10000;
+// A disk file's reads and seeks go to the system one by one, as asked: no read-ahead of the C library's
+// retries a read the disk refused without a word (the installer wrapper's reads of its own file).
+constexpr uint32_t kOpenUnbuffered = 0x20000;
 
 // Called with the share of a copy done, 0.0 to 1.0.
 using CopyProgressRoutine = void (*)(float done);
@@ -58,6 +61,9 @@ public:
     bool SeekRelative(int32_t offset);
     int32_t Tell();     // -1 when closed
     int32_t GetSize();  // 0 when closed
+    // The size, or -1 (errno set) when the system could not tell it or the stream is closed: for a
+    // caller to whom a size not known is no empty file.
+    int64_t QuerySize();
     void SetSize(int32_t n);
 
     // Memory images: pointers into the image instead of copies, and the image handed out whole.

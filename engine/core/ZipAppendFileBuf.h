@@ -22,6 +22,7 @@ public:
     bool Seek(int32_t position) override;
     int32_t Tell() override;
     int32_t GetSize() override;
+    int64_t QuerySize() override { return GetSize(); }
     void SetSize(int32_t n) override;
     void Close() override;
     bool ReadLine(char* buffer, uint32_t size) override { return ReadFileLine(buffer, size); }

@@ -61,9 +61,9 @@ TEST_F(PartnerValuesTest, TheGameReadsWhatTheWrapperWrites) {
     }
 }
 
-// A read of the package that the disk refused while the partner file is looked up or copied is told
-// from a package without one: false, and the partner file left as it was. Without a failure, or
-// without the entry, the copy is made or passes silently.
+// A call on the package that the disk refused (its opening, its size, a seek or a read) while the partner
+// file is looked up or copied is told from a package without one: false, and the partner file left as it
+// was. Without a failure, or without the entry, the copy is made or passes silently.
 TEST_F(PartnerValuesTest, APartnerFileThatCannotBeReadIsNoMissingOne) {
     CWrapperSettings settings;
     settings.channelId = 4;
@@ -76,16 +76,20 @@ TEST_F(PartnerValuesTest, APartnerFileThatCannotBeReadIsNoMissingOne) {
         }
         const std::string path =
             testenv::WriteFile("wrapped", ziplite::BuildCheckedWrapped("program", entries)).string();
+        for (const platform::FileCall call : platform::kFileCalls) {
+            SCOPED_TRACE(wrappertest::CallName(call));
+            testenv::WriteFile(partnerFile, "installed before");
+            bool copied = false;
+            const int calls = wrappertest::SweepFailedCalls(
+                path, call, [&](CZipLiteArchive& archive) { copied = CopyChannelFile(archive, settings); },
+                [&](CZipLiteArchive& archive, int ordinal) {
+                    EXPECT_FALSE(copied) << ordinal;
+                    EXPECT_EQ(archive.GetReadError(), EIO) << ordinal;
+                    EXPECT_EQ(testenv::ReadFile(partnerFile), "installed before") << ordinal;
+                });
+            EXPECT_GT(calls, call == platform::FileCall::Open || call == platform::FileCall::Size ? 0 : 4);
+        }
         testenv::WriteFile(partnerFile, "installed before");
-        bool copied = false;
-        const int reads = wrappertest::SweepFailedReads(
-            path, [&](CZipLiteArchive& archive) { copied = CopyChannelFile(archive, settings); },
-            [&](CZipLiteArchive& archive, int ordinal) {
-                EXPECT_FALSE(copied) << ordinal;
-                EXPECT_EQ(archive.GetReadError(), EIO) << ordinal;
-                EXPECT_EQ(testenv::ReadFile(partnerFile), "installed before") << ordinal;
-            });
-        EXPECT_GT(reads, 4);
         CZipLiteArchive archive;
         ASSERT_TRUE(archive.Open(path.c_str()));
         EXPECT_TRUE(CopyChannelFile(archive, settings));

@@ -29,6 +29,9 @@ namespace fs = std::filesystem;
 using wrappertest::ProgramRun;
 using wrappertest::RunProgram;
 
+// The switches that fail one call of each kind on the package, by platform::FileCall.
+constexpr const char* kFailedCallSwitches[] = {"CAROMBLE_FAILED_OPEN", "CAROMBLE_FAILED_SIZE", "CAROMBLE_FAILED_SEEK",
+                                               "CAROMBLE_FAILED_READ"};
 constexpr const char* kDamagedBox = "Error: Found a damaged file in wrapper.\n\nThis file appears to be corrupted.";
 // What the box says of a package whose disk refused a read, after its path.
 constexpr const char* kUnreadableReason =
@@ -398,14 +401,20 @@ TEST_F(WrapperChecksTest, ALookupTheDiskRefusesIsNoMissingEntry) {
     }
 }
 
-// Every read of a package failing once, as on a scratched disc that answers the next read: the
-// installer runs with the partner recorded, or nothing runs and the box says the package could not
-// be read. A package with one bit of its installer flipped never runs. The sweep ends at the first
-// run the failure did not reach.
-TEST_F(WrapperChecksTest, EachReadOfThePackageFailingOnceRunsWithThePartnerOrSaysSo) {
+// The wrapper's own tests of every call of one kind on its package failing once.
+class WrapperFailedCallTest : public WrapperChecksTest, public ::testing::WithParamInterface<platform::FileCall> {};
+
+// Every call of a kind on a package (its opening, its size, a seek, a read) failing once, as on a
+// scratched disc or a network share that drops one call and answers the next: the installer runs
+// with the partner recorded, or nothing runs and the box says the package could not be read. A
+// package with one bit of its installer flipped never runs. The sweep ends at the first run the
+// failure did not reach.
+TEST_P(WrapperFailedCallTest, EachCallOnThePackageFailingOnceRunsWithThePartnerOrSaysSo) {
     if (!platform::AreTestSwitchesBuiltIn()) {
-        GTEST_SKIP() << "this build does not honour the test switches (the failed read)";
+        GTEST_SKIP() << "this build does not honour the test switches (the failed call)";
     }
+    const platform::FileCall call = GetParam();
+    const char* variable = kFailedCallSwitches[static_cast<size_t>(call)];
     MakePackage();
     const std::string sound = Pack();
     std::string damaged = sound;
@@ -413,48 +422,63 @@ TEST_F(WrapperChecksTest, EachReadOfThePackageFailingOnceRunsWithThePartnerOrSay
     const std::string partnerFile = testenv::ReadFile(folder / "package/Channel.dat");
     for (const bool isDamaged : {false, true}) {
         SCOPED_TRACE(isDamaged ? "damaged" : "sound");
-        int reads = 0;
+        int calls = 0;
         int ran = 0;
         bool stored = false;  // a run before stored the partner values
-        for (int ordinal = 1; ordinal < 10000; ++ordinal) {
+        bool ended = false;   // a run the failure did not reach
+        for (int ordinal = 1; ordinal < 2000 && !ended; ++ordinal) {
             SCOPED_TRACE(ordinal);
-            setenv("CAROMBLE_FAILED_READ", std::to_string(ordinal).c_str(), 1);
+            setenv(variable, std::to_string(ordinal).c_str(), 1);
             const ProgramRun run = RunWrapped(isDamaged ? damaged : sound);
-            unsetenv("CAROMBLE_FAILED_READ");
+            unsetenv(variable);
             EXPECT_EQ(run.exitCode, 0);
-            const bool reached = run.errors.find("No read failed") == std::string::npos;
+            ended = run.errors.find("No call failed") != std::string::npos;
             if (InstallerRan()) {
                 ++ran;
                 EXPECT_FALSE(isDamaged) << run.errors;
                 EXPECT_TRUE(PartnerStored()) << run.errors;
                 EXPECT_EQ(fs::exists(PartnerFile("4")) ? testenv::ReadFile(PartnerFile("4")) : "", partnerFile);
-            } else if (reached || !isDamaged) {
+            } else if (!ended || !isDamaged) {
                 EXPECT_TRUE(SaidUnreadable(run)) << run.errors;
                 EXPECT_FALSE(fs::exists(PartnerFile("4")) && testenv::ReadFile(PartnerFile("4")) != partnerFile);
             } else {
                 EXPECT_NE(run.errors.find(kDamagedBox), std::string::npos) << run.errors;
             }
             EXPECT_FALSE(isDamaged && (PartnerStored() || AnyPartnerFolder()));
-            // The values are stored at one point of the reads: a failure of any read before it stores nothing.
+            // The values are stored at one point of the calls: a failure of any call before it stores nothing.
             EXPECT_TRUE(!stored || PartnerStored()) << run.errors;
             stored = stored || PartnerStored();
             EXPECT_FALSE(fs::exists(PartnerFile("-1")));
             EXPECT_FALSE(AnyCopyLeft());
-            if (!reached) {
-                break;
-            }
-            reads = ordinal;
+            calls = ended ? calls : ordinal;
         }
-        // The program part alone takes a read a MiB: the sweep went through more than the directory.
-        EXPECT_GT(reads, static_cast<int>(testenv::ReadFile(PARCELO_BINARY).size() >> 20));
+        EXPECT_TRUE(ended) << "no run got past the failure";
         EXPECT_EQ(ran, isDamaged ? 0 : 1);  // the last run, which no failure reached
-        RecordProperty(isDamaged ? "damagedReads" : "soundReads", reads);
+        switch (call) {
+            case platform::FileCall::Open:
+            case platform::FileCall::Size:
+                EXPECT_EQ(calls, 1);  // the size every later read is held to is taken at the opening
+                break;
+            case platform::FileCall::Seek:
+            case platform::FileCall::Read:
+                // The program part alone takes a read a MiB: the sweep went through more than the directory.
+                EXPECT_GT(calls, static_cast<int>(testenv::ReadFile(PARCELO_BINARY).size() >> 20));
+                break;
+        }
+        RecordProperty(isDamaged ? "damagedCalls" : "soundCalls", calls);
     }
 }
 
-// The lookup of the settings, each of its reads failing once: the settings are read whole or told
-// unreadable (the record untouched), never taken for missing; a package without them reads as such
-// only when no read failed.
+INSTANTIATE_TEST_SUITE_P(EveryKind, WrapperFailedCallTest, ::testing::ValuesIn(platform::kFileCalls),
+                         [](const ::testing::TestParamInfo<platform::FileCall>& kind) {
+                             std::string name = wrappertest::CallName(kind.param);
+                             name[0] = static_cast<char>(name[0] - 'a' + 'A');
+                             return name;
+                         });
+
+// The lookup of the settings, each of its calls on the file (its opening, its size, a seek, a read)
+// failing once: the settings are read whole or told unreadable (the record untouched), never taken for
+// missing; a package without them reads as such only when no call failed.
 TEST(WrapperSettingsEntryTest, ASettingsLookupTheDiskRefusesIsNoMissingEntry) {
     for (const bool withSettings : {true, false}) {
         SCOPED_TRACE(withSettings ? "with settings" : "without settings");
@@ -468,21 +492,24 @@ TEST(WrapperSettingsEntryTest, ASettingsLookupTheDiskRefusesIsNoMissingEntry) {
                 testenv::WriteFile("wrapped", checked ? ziplite::BuildCheckedWrapped("program", entries)
                                                       : ziplite::BuildWrapped("program", entries))
                     .string();
-            SettingsEntry found = SettingsEntry::Read;
-            CWrapperSettings settings;
-            const int reads = wrappertest::SweepFailedReads(
-                path,
-                [&](CZipLiteArchive& archive) {
-                    settings = CWrapperSettings();
-                    found = ReadSettingsEntry(archive, settings);
-                },
-                [&](CZipLiteArchive&, int ordinal) {
-                    EXPECT_EQ(found, SettingsEntry::Unreadable) << ordinal;
-                    EXPECT_EQ(settings.channelId, -1) << ordinal;
-                });
-            EXPECT_GT(reads, 4);
-            EXPECT_EQ(found, withSettings ? SettingsEntry::Read : SettingsEntry::Absent);
-            EXPECT_EQ(settings.channelId, withSettings ? 4 : -1);
+            for (const platform::FileCall call : platform::kFileCalls) {
+                SCOPED_TRACE(wrappertest::CallName(call));
+                SettingsEntry found = SettingsEntry::Read;
+                CWrapperSettings settings;
+                const int calls = wrappertest::SweepFailedCalls(
+                    path, call,
+                    [&](CZipLiteArchive& archive) {
+                        settings = CWrapperSettings();
+                        found = ReadSettingsEntry(archive, settings);
+                    },
+                    [&](CZipLiteArchive&, int ordinal) {
+                        EXPECT_EQ(found, SettingsEntry::Unreadable) << ordinal;
+                        EXPECT_EQ(settings.channelId, -1) << ordinal;
+                    });
+                EXPECT_GT(calls, call == platform::FileCall::Open || call == platform::FileCall::Size ? 0 : 4);
+                EXPECT_EQ(found, withSettings ? SettingsEntry::Read : SettingsEntry::Absent);
+                EXPECT_EQ(settings.channelId, withSettings ? 4 : -1);
+            }
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "engine/core/FileBuf.h"
 #include "engine/core/FileStream.h"
 #include "engine/graphics/jpeg/JpegCodec.h"
+#include "platform/TestSwitches.h"
 #include "tests/engine/core/ZipTestBuilder.h"
 #include "tools/make-wrapper/ZipLiteWriter.h"
 #include "wrapper/ZipLiteArchive.h"
@@ -145,23 +146,36 @@ inline std::string EncodedJpeg(int width, int height) {
     return bytes;
 }
 
-// Runs the step on the archive at the path, opened afresh, once for each read of the file the step
-// makes, that read failing with EIO (as on a scratched disc: the later reads answer), and calls check
-// after each with the read's ordinal. The number of reads the step makes; -1 when the file does not open.
-inline int SweepFailedReads(const std::string& path, const std::function<void(CZipLiteArchive&)>& step,
+// Runs the step on the archive at the path, opened afresh, once for each call of the kind on the file
+// that the opening and the step make, that call failing with EIO (as on a scratched disc: the later calls
+// answer), and calls check after each with the call's ordinal. The number of such calls; -1 when the file
+// does not open without a failure.
+inline int SweepFailedCalls(const std::string& path, platform::FileCall call,
+                            const std::function<void(CZipLiteArchive&)>& step,
                             const std::function<void(CZipLiteArchive&, int)>& check) {
     for (int ordinal = 1;; ++ordinal) {
         CZipLiteArchive archive;
-        if (!archive.Open(path.c_str())) {
+        archive.FailCallForTests(call, ordinal, EIO);
+        if (!archive.Open(path.c_str()) && archive.GetReadError() == 0) {
             return -1;
         }
-        archive.FailReadForTests(ordinal, EIO);
         step(archive);
-        if (archive.IsReadFailurePendingForTests()) {
+        if (archive.IsCallFailurePendingForTests()) {
             return ordinal - 1;
         }
         check(archive, ordinal);
     }
+}
+
+// The kinds of call, named for a test's trace.
+inline const char* CallName(platform::FileCall call) {
+    switch (call) {
+        case platform::FileCall::Open: return "open";
+        case platform::FileCall::Size: return "size";
+        case platform::FileCall::Seek: return "seek";
+        case platform::FileCall::Read: break;
+    }
+    return "read";
 }
 
 inline std::string Settings(const std::vector<std::string>& lines) {

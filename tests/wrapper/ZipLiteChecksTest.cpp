@@ -471,33 +471,51 @@ TEST(ZipLiteChecksTest, AReadTheDiskRefusesIsToldFromDamage) {
     EXPECT_EQ(archive.GetReadError(), 0);
 }
 
-// A read of the directory or the checks entry that the disk refused hides nothing: each read failing
-// once, the checks are never taken for absent (the archive is then unusable, as a damaged one), and the
-// list is whole or empty, never a part that may lack the installer.
-TEST(ZipLiteChecksTest, AReadTheDiskRefusesHidesNoCheckAndNoEntry) {
+// A call on the file that the disk refused while the directory or the checks entry is read (its
+// opening, its size, a seek or a read) hides nothing: each failing once, the checks are never taken for
+// absent (the archive is then unusable, as a damaged one), and the list is whole or empty, never a part
+// that may lack the installer.
+TEST(ZipLiteChecksTest, ACallTheDiskRefusesHidesNoCheckAndNoEntry) {
     for (const bool checked : {true, false}) {
         SCOPED_TRACE(checked ? "checked" : "without checks");
         const std::vector<Entry> entries = Package();
         const std::string path = Archive(checked ? ziplite::BuildCheckedWrapped(kProgram, entries)
                                                  : ziplite::BuildWrapped(kProgram, entries));
-        const int checksReads = wrappertest::SweepFailedReads(
-            path, [](CZipLiteArchive& archive) { (void)archive.GetChecks(); },
-            [](CZipLiteArchive& archive, int ordinal) {
-                EXPECT_EQ(archive.GetChecks(), CZipLiteArchive::Checks::Damaged) << ordinal;
-                EXPECT_EQ(archive.GetReadError(), EIO) << ordinal;
-            });
-        EXPECT_GE(checksReads, 2 * static_cast<int>(entries.size()));  // the trailer and each record
-        const int listed = static_cast<int>(entries.size()) + (checked ? 1 : 0);
-        CZipLiteEntryList list;
-        int count = 0;
-        const int listReads = wrappertest::SweepFailedReads(
-            path, [&](CZipLiteArchive& archive) { count = archive.ListEntries(list); },
-            [&](CZipLiteArchive& archive, int ordinal) {
-                EXPECT_EQ(archive.GetReadError(), EIO) << ordinal;
-                EXPECT_TRUE(count == 0 || count == listed) << ordinal << ": " << count;
-                EXPECT_EQ(list.GetCount(), count) << ordinal;
-            });
-        EXPECT_GT(listReads, 3 * checksReads / 2);  // the walk of the list follows those of the checks
+        for (const platform::FileCall call : platform::kFileCalls) {
+            SCOPED_TRACE(wrappertest::CallName(call));
+            const int checksCalls = wrappertest::SweepFailedCalls(
+                path, call, [](CZipLiteArchive& archive) { (void)archive.GetChecks(); },
+                [](CZipLiteArchive& archive, int ordinal) {
+                    EXPECT_EQ(archive.GetChecks(), CZipLiteArchive::Checks::Damaged) << ordinal;
+                    EXPECT_EQ(archive.GetReadError(), EIO) << ordinal;
+                });
+            const int listed = static_cast<int>(entries.size()) + (checked ? 1 : 0);
+            CZipLiteEntryList list;
+            int count = 0;
+            const int listCalls = wrappertest::SweepFailedCalls(
+                path, call, [&](CZipLiteArchive& archive) { count = archive.ListEntries(list); },
+                [&](CZipLiteArchive& archive, int ordinal) {
+                    EXPECT_EQ(archive.GetReadError(), EIO) << ordinal;
+                    EXPECT_TRUE(count == 0 || count == listed) << ordinal << ": " << count;
+                    EXPECT_EQ(list.GetCount(), count) << ordinal;
+                });
+            switch (call) {
+                case platform::FileCall::Open:
+                case platform::FileCall::Size:
+                    // Once, at the opening: the size every later read is held to.
+                    EXPECT_EQ(checksCalls, 1);
+                    EXPECT_EQ(listCalls, 1);
+                    break;
+                case platform::FileCall::Seek:
+                case platform::FileCall::Read:
+                    // The trailer and each record (a seek to each, a read of its length and of the rest);
+                    // the walk of the list follows those of the checks.
+                    EXPECT_GE(checksCalls,
+                              static_cast<int>(entries.size()) * (call == platform::FileCall::Read ? 2 : 1));
+                    EXPECT_GT(listCalls, 3 * checksCalls / 2);
+                    break;
+            }
+        }
     }
 }
 

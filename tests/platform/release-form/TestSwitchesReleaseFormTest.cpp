@@ -21,7 +21,10 @@ TEST(TestSwitchesReleaseFormTest, EverySwitchIsOffWhateverTheEnvironmentSays) {
     setenv("CAROMBLE_COPY_PAUSE", "/tmp/copied", 1);
     setenv("CAROMBLE_PRESENT_GAPS", "/tmp/gaps", 1);
     setenv("CAROMBLE_BAD_SPOT", "4096", 1);
-    setenv("CAROMBLE_FAILED_READ", "3", 1);
+    for (const char* name :
+         {"CAROMBLE_FAILED_OPEN", "CAROMBLE_FAILED_SIZE", "CAROMBLE_FAILED_SEEK", "CAROMBLE_FAILED_READ"}) {
+        setenv(name, "3", 1);
+    }
     EXPECT_FALSE(platform::GetSaveFaultForTests().has_value());
     EXPECT_EQ(platform::GetSavedVersionsFolderForTests(), "");
     EXPECT_FALSE(platform::AreSplashWaitsShortForTests());
@@ -33,7 +36,9 @@ TEST(TestSwitchesReleaseFormTest, EverySwitchIsOffWhateverTheEnvironmentSays) {
     EXPECT_EQ(platform::GetCopyPauseFileForTests(), "");
     EXPECT_EQ(platform::GetPresentGapLogPathForTests(), "");
     EXPECT_EQ(platform::GetBadSpotForTests(), -1);
-    EXPECT_EQ(platform::GetFailedReadForTests(), 0);
+    for (const platform::FileCall call : platform::kFileCalls) {
+        EXPECT_EQ(platform::GetFailedCallForTests(call), 0);
+    }
 }
 
 }  // namespace
