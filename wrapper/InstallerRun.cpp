@@ -61,6 +61,8 @@ constexpr const char* kCopyNameAdvice =
 // A package that cannot be read is on a disk at fault: no other folder for the copy helps.
 constexpr const char* kUnreadableAdvice =
     "Please download this file again, onto another disk, then start it from there.";
+// Without /proc no folder is reached by the descriptor it was checked by: no other folder helps.
+constexpr const char* kProcAdvice = "Please start this file where /proc is mounted.";
 
 // The system's own reason for the errno, in brackets after the step it failed.
 std::string SystemReason(int error) {
@@ -337,18 +339,21 @@ InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CW
     bool unreadable = false;
     bool anyFailure = false;
     bool onlyNamesTooLong = true;  // every folder tried had no room for the copy's name
+    bool onlyUnreachable = true;   // /proc reached no folder tried
     bool roomMayHelp = false;      // some step failed for want of room
     for (int i = 0; i < kCopyFolderCount; ++i) {
         platform::PrivateFolderFailure made;
         platform::HeldFolder base = CopyFolder(i, &made);
         std::string failure;
         CopyResult result = CopyResult::Refused;
+        bool unreachable = false;
         if (!base.IsHeld()) {
             if (made.error == 0 && !made.unreachable) {
                 continue;  // no such place on this machine (no runtime folder): nothing failed
             }
             failure = DescribeFolderFailure(made);
             result = ResultOf(made.error);
+            unreachable = made.unreachable;
         } else if (std::find(folders.begin(), folders.end(), base.GetName()) != folders.end()) {
             continue;
         } else {
@@ -362,6 +367,7 @@ InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CW
         }
         anyFailure = true;
         onlyNamesTooLong = onlyNamesTooLong && result == CopyResult::NameTooLong;
+        onlyUnreachable = onlyUnreachable && unreachable;
         roomMayHelp = roomMayHelp || result == CopyResult::NoRoom;
         why += (why.empty() ? "" : ", and ") + failure;
     }
@@ -385,6 +391,7 @@ InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CW
             why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
             const char* advice = roomMayHelp                      ? kCopyAdvice
                                  : anyFailure && onlyNamesTooLong ? kCopyNameAdvice
+                                 : anyFailure && onlyUnreachable  ? kProcAdvice
                                                                   : kCopyRefusedAdvice;
             *reason = (why + ".\n\n" + advice).c_str();
         }
@@ -422,6 +429,14 @@ std::string DescribeUnreadablePackage(const CZipLiteArchive& archive) {
         error == CZipLiteArchive::kReadCutShort ? " (it became shorter while it was read)" : SystemReason(error);
     return "This file, " + archive.GetPath() + ", could not be read" + why +
            ": the disk or disc it is on may be failing.\n\n" + kUnreadableAdvice;
+}
+
+std::string DescribeUnknownProgramPath(int error) {
+    return "The system did not say where this program's own file is: /proc/self/exe could not be read" +
+           SystemReason(error) +
+           ", as where /proc is not mounted (a minimal container, a chroot or a sandbox). This file reads itself "
+           "and starts its installer through /proc.\n\n" +
+           kProcAdvice;
 }
 
 void RemoveAbandonedInstallerCopies() {

@@ -51,6 +51,9 @@ InstallerResult RunInstaller(CZipLiteArchive& archive, const char* entryName, CW
 // the file, the system's reason and what to do, which is no other folder for the copy; empty when
 // no read of it has failed.
 std::string DescribeUnreadablePackage(const CZipLiteArchive& archive);
+// What to tell the player when the system would not say where the program's own file is (errno error
+// of the look at /proc/self/exe): where /proc is not mounted, and what to do.
+std::string DescribeUnknownProgramPath(int error);
 
 // The points of a run at which tests may act on the folder the copy goes to, named as it was
 // checked: once it is held (before the run's folder is made in it), and once the copy in it is

@@ -32,6 +32,8 @@ namespace {
 
 constexpr const char* kSettingsEntry = "settings.txt";
 constexpr const char* kNotAnArchiveMessage = "Couldn't open this file as a ZipLite archive.";
+// The system would not say where the program's own file is: it may well be whole.
+constexpr const char* kOwnFileUnknownMessage = "Couldn't find this program's own file.";
 // An entry that does not match the archive's checks: the download is damaged and nothing of it is used.
 constexpr const char* kDamagedMessage = "Found a damaged file in wrapper.";
 // The disk the file is on refused a read while its bytes were checked: nothing says they are damaged.
@@ -326,7 +328,13 @@ const char* OpenOwnArchive(CZipLiteArchive& archive, CString* reason) {
             archive.FailCallForTests(call, ordinal, EIO);
         }
     }
-    if (!archive.Open(platform::GetProgramPath().c_str())) {
+    errno = 0;
+    const std::string path = platform::GetProgramPath();
+    if (path.empty()) {
+        *reason = DescribeUnknownProgramPath(errno).c_str();
+        return kOwnFileUnknownMessage;
+    }
+    if (!archive.Open(path.c_str())) {
         // A call the disk refused is no sign of a damaged download.
         return archive.GetReadError() != 0 ? UnreadablePackage(archive, reason) : kNotAnArchiveMessage;
     }

@@ -29,7 +29,8 @@ void ShowWrapperError(const char* message, const char* reason = nullptr);
 CString FormatWrapperError(const char* message, const char* reason = nullptr);
 
 // The running program file opened as the archive: null, or the error to show when it could not be
-// (*reason then says what failed on this machine: a call on the file that the system refused).
+// (*reason then says what failed on this machine: the program's own path unknown without /proc, or a call
+// on the file that the system refused).
 [[nodiscard]] const char* OpenOwnArchive(CZipLiteArchive& archive, CString* reason);
 
 // What the lookup of "settings.txt" found.

@@ -298,7 +298,7 @@ TEST_F(InstallerCopyTest, EachFailedStepIsNamedWithTheSystemsReason) {
 
 // Where /proc is not mounted, no folder is reached through the descriptor it was checked by: each
 // is refused, as a folder that cannot be used, rather than used by its name, and the runtime folder
-// is still tried.
+// is still tried; no other TMPDIR would help, so the box asks for /proc.
 TEST_F(InstallerCopyTest, WithoutProcNoFolderIsUsedByItsName) {
     if (!testenv::CanHideProc()) {
         GTEST_SKIP() << "needs a mount namespace of its own (root) to hide /proc";
@@ -319,10 +319,10 @@ TEST_F(InstallerCopyTest, WithoutProcNoFolderIsUsedByItsName) {
     const std::string said =
         " (/proc, the one way to it that no one else can change, could not be read: No such "
         "file or directory)";
-    EXPECT_EQ(testenv::ReadFile(reasonFile),
-              "No private folder could be used in " + (folder / "tmp").string() + said +
-                  ", and no private folder could be used in " + (folder / "runtime").string() + said +
-                  ".\n\nPlease set TMPDIR to another folder that can run programs, then start this file again.");
+    EXPECT_EQ(testenv::ReadFile(reasonFile), "No private folder could be used in " + (folder / "tmp").string() + said +
+                                                 ", and no private folder could be used in " +
+                                                 (folder / "runtime").string() + said +
+                                                 ".\n\nPlease start this file where /proc is mounted.");
     EXPECT_FALSE(fs::exists(folder / "run-record.txt"));
     ExpectNothingLeft();
 }

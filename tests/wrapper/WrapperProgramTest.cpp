@@ -30,12 +30,15 @@
 
 #include "engine/core/Settings.h"
 #include "platform/TestSwitches.h"
+#include "tests/support/HiddenProc.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/wrapper/WrapperProgramRun.h"
 #include "tests/wrapper/WrapperTestSupport.h"
 #include "tools/make-wrapper/PackageCheck.h"
 #include "wrapper/InstallerRun.h"
 #include "wrapper/SplashImages.h"
+#include "wrapper/WrapperStart.h"
+#include "wrapper/ZipLiteArchive.h"
 #include "wrapper/ZipLiteChecks.h"
 #include "wrapper/ZipLiteFormat.h"
 
@@ -363,6 +366,37 @@ TEST_F(WrapperProgramTest, FailuresShowTheirBoxAndEndWithZero) {
         EXPECT_FALSE(fs::exists(folder / "evil.exe"));
         ExpectNoCopyLeft();
     }
+}
+
+// Where /proc is not mounted (a minimal container, a chroot, a sandbox) the wrapper cannot find its own
+// file: the box says so and what to do, and never calls a whole download damaged.
+TEST(WrapperOwnFileTest, WithoutProcTheBoxNamesProcNotADamagedDownload) {
+    if (!testenv::CanHideProc()) {
+        GTEST_SKIP() << "needs a mount namespace of its own (root) to hide /proc";
+    }
+    const std::string boxFile = (testenv::TestFolder() / "box.txt").string();
+    EXPECT_EXIT(
+        {
+            if (!testenv::HideProc()) {
+                _exit(2);
+            }
+            CZipLiteArchive archive;
+            CString reason;
+            const char* error = OpenOwnArchive(archive, &reason);
+            testenv::WriteFile(boxFile, error != nullptr ? FormatWrapperError(error, reason.GetText()).GetText() : "");
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const std::string box = testenv::ReadFile(boxFile);
+    EXPECT_EQ(box.rfind("Couldn't find this program's own file.\n\nThe system did not say where this program's own "
+                        "file is: /proc/self/exe could not be read (No such file or directory), as where /proc is not "
+                        "mounted",
+                        0),
+              0u)
+        << box;
+    EXPECT_NE(box.find("Please start this file where /proc is mounted."), std::string::npos) << box;
+    EXPECT_EQ(box.find("corrupted"), std::string::npos) << box;
+    EXPECT_EQ(box.find("download"), std::string::npos) << box;
 }
 
 // Arguments each short enough to start the wrapper join into a command line too long to pass on:
