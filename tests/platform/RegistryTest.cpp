@@ -35,7 +35,7 @@ TEST(RegistryTest, StoresTypedValuesPerHiveInTheConfigFolder) {
     auto path = platform::RegistryQueryValue(kMachine, kKey, "InstallPath");
     ASSERT_TRUE(path);
     EXPECT_EQ(path->type, platform::RegistryString);
-    EXPECT_EQ(path->data, std::string("C:\\Games\\Caromble", 18));  // the text and its NUL
+    EXPECT_EQ(path->data, "C:\\Games\\Caromble\0"s);  // the text and its NUL
     auto id = platform::RegistryQueryValue(kUser, "SOFTWARE\\QuillonArcade\\2", "ChannelID");
     ASSERT_TRUE(id);
     EXPECT_EQ(id->type, platform::RegistryDword);
@@ -76,7 +76,7 @@ TEST(RegistryTest, AwkwardNamesAndDataRoundTrip) {
         std::string data;
     };
     const Case cases[] = {
-        {"", platform::RegistryString, std::string("default value", 14)},
+        {"", platform::RegistryString, "default value\0"s},
         {"a=b;[c]%d", platform::RegistryString, std::string("line\r\nbreak %41 =[x]\0", 21)},
         {";comment-like", platform::RegistryDword, std::string("\x01\x02\x03\x04", 4)},
         {"caf\xE9", platform::RegistryString, std::string("\xE9t\xE9\0", 4)},
@@ -161,7 +161,7 @@ TEST(RegistryTest, DamagedStoreReadsAsNotFoundAndKeepsWhatParses) {
         EXPECT_FALSE(platform::RegistryQueryValue(kUser, "Good", name)) << name;
     }
     EXPECT_EQ(QueryData(kUser, "Good", "kept"), std::string("\7\0\0\0", 4));
-    EXPECT_EQ(QueryData(kUser, "Good", "text"), std::string("still here", 11));
+    EXPECT_EQ(QueryData(kUser, "Good", "text"), "still here\0"s);
     EXPECT_FALSE(platform::RegistryQueryValue(kUser, "Unclosed", "orphan"));
 
     ASSERT_TRUE(platform::RegistrySetDword(kUser, "Good", "new", 3));
