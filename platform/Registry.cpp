@@ -34,7 +34,8 @@ std::atomic<bool> g_readOnlyForTests[2] = {false, false};
 // An exclusive lock on the store's folder (the store itself is replaced on every write, so it
 // cannot carry the lock, and a lock file of its own would be one more file left in the folder),
 // held while the object lives. The folder's opening is a disk call of the save, and a step of it; the
-// wait for another process that holds the lock is none: the end of the program counts it as any wait.
+// wait for another process that holds the lock is none: the end of the program counts it as any wait,
+// and its line names it.
 class StoreFileLock {
 public:
     explicit StoreFileLock(const std::string& storePath) {
@@ -48,9 +49,12 @@ public:
             return;
         }
         int result = 0;
-        do {
-            result = flock(fd, LOCK_EX);
-        } while (result != 0 && errno == EINTR);
+        {
+            const WaitUnderWay waiting(Awaited::SettingsLock);
+            do {
+                result = flock(fd, LOCK_EX);
+            } while (result != 0 && errno == EINTR);
+        }
         if (result != 0) {
             close(fd);
             fd = -1;
