@@ -144,10 +144,7 @@ bool Sleeps(pid_t thread) {
 }
 
 // Whether the thread sleeps in a timed sleep (a save's step held on its slow disk sleeps so).
-bool SleepsATime(pid_t thread) {
-    const long call = testenv::SystemCallOfThread(thread);
-    return call == SYS_nanosleep || call == SYS_clock_nanosleep;
-}
+using testenv::SleepsATime;
 
 // Whether the watch sleeps between its looks (its time runs), rather than waiting for a request.
 bool TheWatchLooks() { return SleepsATime(g_watchThread); }
@@ -157,15 +154,7 @@ bool TheWatchLooks() { return SleepsATime(g_watchThread); }
 bool TheWatchWaits() { return testenv::WaitsOnALock(g_watchThread); }
 
 // How often the watch has gone to sleep.
-long SleepsOfTheWatch() {
-    std::ifstream file(ThreadFile(g_watchThread, "status"));
-    for (std::string line; std::getline(file, line);) {
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
-            return std::stol(line.substr(line.find(':') + 1));
-        }
-    }
-    return -1;
-}
+long SleepsOfTheWatch() { return testenv::SleepsOfThread(g_watchThread); }
 
 template <typename Reached>
 void WaitFor(Reached reached) {

@@ -2,14 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/Clock.h"
+#include "platform/Process.h"
+#include "tests/support/HeldWriter.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -234,6 +242,106 @@ TEST(RegistryTest, ProcessesWritingAtOnceKeepEachOthersValues) {
                 << p << " " << i;
         }
     }
+}
+
+// Standard error goes to the file for as long as it lives.
+class ErrorsToFile {
+public:
+    explicit ErrorsToFile(const fs::path& file) : saved_(dup(2)) {
+        const int errors = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        EXPECT_GE(errors, 0);
+        EXPECT_GE(dup2(errors, 2), 0);
+        close(errors);
+    }
+    ~ErrorsToFile() {
+        dup2(saved_, 2);
+        close(saved_);
+    }
+    ErrorsToFile(const ErrorsToFile&) = delete;
+    ErrorsToFile& operator=(const ErrorsToFile&) = delete;
+
+private:
+    int saved_;
+};
+
+// The clock driven from 0 (a tick a millisecond) for as long as it lives.
+class DrivenClock {
+public:
+    DrivenClock() { platform::DriveClock(1000, 0); }
+    ~DrivenClock() { platform::ReleaseClock(); }
+    DrivenClock(const DrivenClock&) = delete;
+    DrivenClock& operator=(const DrivenClock&) = delete;
+};
+
+// How long a wait that no longer tries the lock (one held in the kernel's wait) may take before the test
+// fails: only a guard against a hang.
+constexpr std::chrono::seconds kHangGuard{20};
+
+// Waits until `reached` or the hang guard; false at the guard.
+template <typename Reached>
+bool WaitUntil(Reached reached) {
+    const auto guard = std::chrono::steady_clock::now() + kHangGuard;
+    while (!reached()) {
+        if (std::chrono::steady_clock::now() > guard) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Waits until the thread has gone to sleep three times more: it has tried the lock again, and looked at the
+// clock, at least once since.
+bool WaitForTries(pid_t thread) {
+    const long sleeps = testenv::SleepsOfThread(thread);
+    return WaitUntil([&] { return testenv::SleepsOfThread(thread) >= sleeps + 3; });
+}
+
+// A value set while another process holds the store's lock (another open of the folder is another holder)
+// waits, trying the lock again, says so once on standard error when the wait has lasted 3 s on the driven
+// clock, naming the folder, however long it lasts after, and is stored once the lock is let go.
+TEST(RegistryTest, AWaitForAnotherProcesssLockIsSaidOnceAfterThreeSeconds) {
+    const fs::path said = testenv::TestFolder() / "said.txt";
+    const std::string folder = platform::GetConfigFolder();
+    const int held = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    bool tries = false;
+    std::string beforeThreeSeconds;
+    std::string atThreeSeconds;
+    std::atomic<bool> stored{false};
+    {
+        const DrivenClock clock;
+        const ErrorsToFile errors(said);
+        std::atomic<pid_t> setter{0};
+        std::thread setting([&] {
+            setter.store(static_cast<pid_t>(syscall(SYS_gettid)));
+            stored.store(platform::RegistrySetString(kUser, kKey, "Waited", "yes"));
+        });
+        // Asleep between two tries of the lock.
+        tries = WaitUntil([&] { return setter.load() != 0 && testenv::SleepsATime(setter.load()); });
+        if (tries) {
+            platform::AdvanceCounter(2999);
+            tries = WaitForTries(setter.load());
+            beforeThreeSeconds = testenv::ReadFile(said);
+            platform::AdvanceCounter(1);
+            tries = tries && WaitForTries(setter.load());
+            atThreeSeconds = testenv::ReadFile(said);
+        }
+        for (int more = 0; more < 3 && tries; ++more) {
+            platform::AdvanceCounter(10000);
+            tries = WaitForTries(setter.load());
+        }
+        close(held);  // lets go
+        setting.join();
+    }
+    EXPECT_TRUE(tries) << "the wait did not try the lock again";
+    const std::string line = "Waiting for another process to let go of the settings' lock on " + folder + " ...\n";
+    EXPECT_EQ(beforeThreeSeconds, "");
+    EXPECT_EQ(atThreeSeconds, line);
+    EXPECT_EQ(testenv::ReadFile(said), line) << "said once";
+    EXPECT_TRUE(stored.load());
+    EXPECT_EQ(QueryData(kUser, kKey, "Waited"), "yes\0"s);
 }
 
 }  // namespace
