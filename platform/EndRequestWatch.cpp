@@ -30,6 +30,10 @@ std::atomic<unsigned> g_stepChanges{0};
 // The same for the boxes waiting for the player's answer.
 std::atomic<int> g_boxesAwaitingAnswer{0};
 std::atomic<unsigned> g_boxChanges{0};
+// The waits under way that hold the main thread, by what they are for (Awaited's values).
+std::atomic<int> g_waitsUnderWay[2] = {0, 0};
+
+std::atomic<int>& WaitsFor(Awaited what) { return g_waitsUnderWay[static_cast<size_t>(what)]; }
 
 // The thread that started the watch: the main thread, whose calls into the video system may hold.
 std::atomic<pid_t> g_mainThread{0};
@@ -98,16 +102,29 @@ bool TimeRunsOut(std::chrono::milliseconds limit, WatchSpan span) {
     return !(untilSaveMade && g_stage.load() == EndStage::ExitSaveMade);
 }
 
+// What the main thread waits for, as the line names it.
+const char* WhatHoldsTheMainThread() {
+    if (WaitsFor(Awaited::SettingsLock).load() > 0) {
+        return "another process holds the settings' lock";
+    }
+    if (WaitsFor(Awaited::HiddenWindow).load() > 0) {
+        return "the window manager keeps the game's window hidden";
+    }
+    return "the display or a disk does not answer";
+}
+
 // As the lost display's end: the queued saves land, one line, and no exit handler runs. A save the
 // main thread has under way ends its step first (an unfinished one leaves the old file whole anyway).
-[[noreturn]] void EndNow(const char* before, std::chrono::milliseconds limit, const char* after, int code) {
+[[noreturn]] void EndNow(const char* before, std::chrono::milliseconds limit, const char* after, const char* outcome,
+                         int code) {
+    const char* const held = WhatHoldsTheMainThread();  // when the time ran out, before the saves land
     FinishBackgroundSaves();
     while (g_stepsUnderWay.load() > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     char line[200];
-    const int length =
-        std::snprintf(line, sizeof line, "%s%g s%s\n", before, static_cast<double>(limit.count()) / 1000.0, after);
+    const int length = std::snprintf(line, sizeof line, "%s%g s%s (%s): %s\n", before,
+                                     static_cast<double>(limit.count()) / 1000.0, after, held, outcome);
     if (length > 0) {
         (void)!write(2, line, std::min(static_cast<size_t>(length), sizeof line - 1));
     }
@@ -119,18 +136,11 @@ void Watch(std::chrono::milliseconds limit) {
     WaitForTerminationRequest();  // or the end's beginning without one (a close)
     if (TimeRunsOut(limit, WatchSpan::UntilExitSave)) {
         EndNow(IsTerminationRequested() ? "the end request was not taken within " : "the game did not close within ",
-               limit,
-               g_exitSaveFailed.load() ? " (the display or a disk does not answer): the exit save failed"
-                                       : " (the display or a disk does not answer): the exit save was not made",
-               1);
+               limit, "", g_exitSaveFailed.load() ? "the exit save failed" : "the exit save was not made", 1);
     }
     if (TimeRunsOut(limit, WatchSpan::UntilTheEnd)) {
-        EndNow("the game did not end within ", limit,
-               g_exitSaveFailed.load()
-                   ? " of its exit save (the display or a disk does not answer): the exit save failed, its other "
-                     "saves are made"
-                   : " of its exit save (the display or a disk does not answer): its saves are made",
-               0);
+        EndNow("the game did not end within ", limit, " of its exit save",
+               g_exitSaveFailed.load() ? "the exit save failed, its other saves are made" : "its saves are made", 0);
     }
 }
 
@@ -179,5 +189,9 @@ BoxAwaitingAnswer::~BoxAwaitingAnswer() {
     g_boxChanges.fetch_add(1);
     g_boxesAwaitingAnswer.fetch_sub(1);
 }
+
+WaitUnderWay::WaitUnderWay(Awaited what) : what_(what) { WaitsFor(what_).fetch_add(1); }
+
+WaitUnderWay::~WaitUnderWay() { WaitsFor(what_).fetch_sub(1); }
 
 }  // namespace platform

@@ -22,10 +22,11 @@ inline constexpr std::chrono::milliseconds kEndRequestLimit{5000};
 // Starts the watch, once, from the main thread; CatchTerminationSignals comes first. From a request, or from the
 // beginning of an end without one (NoteEndBegun: the window closed), on: when the game's exit save is not made within
 // the limit, the queued saves land, a line on standard error says that the end request was not taken (or, for a close
-// without a request, that the game did not close) within the limit, that the display or a disk does not answer and
-// that the exit save was not made (or failed, see NoteExitSaveFailed), and the process ends with code 1; when the end
-// after it does not finish within its own limit, the same with code 0. The watch calls neither the video nor the sound
-// system (the thread held in them keeps their locks) and runs no exit handler or static destructor.
+// without a request, that the game did not close) within the limit, what the main thread waits for (a wait marked by
+// WaitUnderWay, else that the display or a disk does not answer) and that the exit save was not made (or failed, see
+// NoteExitSaveFailed), and the process ends with code 1; when the end after it does not finish within its own limit,
+// the same with code 0. The watch calls neither the video nor the sound system (the thread held in them keeps their
+// locks) and runs no exit handler or static destructor.
 void WatchEndRequests(std::chrono::milliseconds limit = kEndRequestLimit);
 
 // The main thread's steps of the end: it has begun (a request taken, or the window closed), and the
@@ -49,6 +50,26 @@ public:
     ~SaveStepUnderWay();
     SaveStepUnderWay(const SaveStepUnderWay&) = delete;
     SaveStepUnderWay& operator=(const SaveStepUnderWay&) = delete;
+};
+
+// What a wait that holds the main thread is for, where neither the display nor a disk holds it.
+enum class Awaited {
+    HiddenWindow,  // "the window manager keeps the game's window hidden" (taken and not shown: another workspace)
+    SettingsLock,  // "another process holds the settings' lock" (the registry store's)
+};
+
+// A wait for `what` that holds the main thread, for as long as it lives: its time counts as any wait's, and
+// the watch's line names it should the time run out meanwhile. A thread that watches the main thread's
+// wait may mark it (the window show watch marks the wait for a window the window manager took).
+class WaitUnderWay {
+public:
+    explicit WaitUnderWay(Awaited what);
+    ~WaitUnderWay();
+    WaitUnderWay(const WaitUnderWay&) = delete;
+    WaitUnderWay& operator=(const WaitUnderWay&) = delete;
+
+private:
+    Awaited what_;
 };
 
 // A box waiting for the player's answer for as long as it lives (the main thread waits for the box's

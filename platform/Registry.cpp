@@ -9,8 +9,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -18,6 +21,7 @@
 #include <unistd.h>
 
 #include "platform/AtomicFile.h"
+#include "platform/Clock.h"
 #include "platform/EndRequestWatch.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
@@ -31,10 +35,42 @@ constexpr std::size_t kMaxStoreBytes = 16u << 20;
 std::mutex g_registryLock;
 std::atomic<bool> g_readOnlyForTests[2] = {false, false};
 
+// A wait for another process's lock on the store longer than this is said on standard error, once.
+constexpr uint32_t kLockWaitSaidAfterMs = 3000;
+// How often the lock is tried meanwhile: a wait in the kernel would leave no moment to say it.
+constexpr std::chrono::milliseconds kLockTriedEvery{50};
+
+// Takes the exclusive lock on the open folder, waiting for as long as another process holds it. False
+// on an error other than the other's hold.
+bool LockTheFolder(int fd, const std::string& folder) {
+    const WaitUnderWay waiting(Awaited::SettingsLock);
+    const uint32_t began = TickCount();
+    bool said = false;
+    for (;;) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            return true;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EWOULDBLOCK) {
+            return false;
+        }
+        if (!said && TickCount() - began >= kLockWaitSaidAfterMs) {
+            std::fprintf(stderr, "Waiting for another process to let go of the settings' lock on %s ...\n",
+                         folder.c_str());
+            std::fflush(stderr);
+            said = true;
+        }
+        std::this_thread::sleep_for(kLockTriedEvery);
+    }
+}
+
 // An exclusive lock on the store's folder (the store itself is replaced on every write, so it
 // cannot carry the lock, and a lock file of its own would be one more file left in the folder),
 // held while the object lives. The folder's opening is a disk call of the save, and a step of it; the
-// wait for another process that holds the lock is none: the end of the program counts it as any wait.
+// wait for another process that holds the lock is none: the end of the program counts it as any wait,
+// and its line names it.
 class StoreFileLock {
 public:
     explicit StoreFileLock(const std::string& storePath) {
@@ -47,11 +83,7 @@ public:
         if (fd < 0) {
             return;
         }
-        int result = 0;
-        do {
-            result = flock(fd, LOCK_EX);
-        } while (result != 0 && errno == EINTR);
-        if (result != 0) {
+        if (!LockTheFolder(fd, folder)) {
             close(fd);
             fd = -1;
         }

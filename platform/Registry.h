@@ -10,6 +10,10 @@
 // Writing the machine hive fails, as it would for an unprivileged user, while the environment holds
 // CAROMBLE_REGISTRY_HKLM_READONLY with a value other than "" or "0" (CAROMBLE_REGISTRY_HKCU_READONLY
 // likewise for the user hive), or while a test has called SetRegistryHiveReadOnlyForTests.
+//
+// A write waits for as long as another process (another copy, or the installer wrapper) holds the lock on
+// the store's folder; a wait past 3 s says so once on standard error: "Waiting for another process to let
+// go of the settings' lock on <folder> ...".
 #pragma once
 
 #include <cstddef>

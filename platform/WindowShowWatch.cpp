@@ -1,6 +1,6 @@
 // The watch over a request to show a window: a thread that counts the time the request waits unread
 // and ends the process when it waits too long, beside the asker's thread. The counting thread touches
-// only its own state, the background writer (never destroyed) and descriptor 2.
+// only its own state, the end watch's count of waits, the background writer (never destroyed) and descriptor 2.
 #include "platform/WindowShowWatch.h"
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/BackgroundWriter.h"
+#include "platform/EndRequestWatch.h"
 #include "platform/TerminationSignals.h"
 #include "platform/TestSwitches.h"
 
@@ -91,8 +92,11 @@ void WindowShowWait::Watch(ShownWindow whose, std::chrono::milliseconds limit) {
     std::unique_lock lock(mutex_);
     while (counted < limit) {
         if (changed_.wait_for(lock, kLook, [this] { return isOver_ || isTaken_; })) {
-            // A window the window manager took is its to show when it chooses.
-            changed_.wait(lock, [this] { return isOver_; });
+            if (!isOver_) {
+                // A window the window manager took is its to show when it chooses.
+                const WaitUnderWay hidden(Awaited::HiddenWindow);
+                changed_.wait(lock, [this] { return isOver_; });
+            }
             return;
         }
         const SteadyClock::time_point now = SteadyClock::now();

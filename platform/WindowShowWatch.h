@@ -35,9 +35,9 @@ enum class ShownWindow {
 // (ShowRequestAsker.h) sees whether the window manager takes the window and, while it has not, asks
 // every kWindowShowAskEvery again to show it. Once it has taken the window, the wait has no end, as a
 // window manager may show it whenever the player looks; a termination request during that wait is ended
-// by the end request watch (EndRequestWatch.h) in the game after its 5 s, with code 1 and its line, as
-// any wait that holds the main thread is, and at once by the installer wrapper (a BlockingWait around
-// the wait, see TerminationSignals.h).
+// by the end request watch (EndRequestWatch.h) in the game after its 5 s, with code 1 and its line (which
+// names the hidden window), as any wait that holds the main thread is, and at once by the installer
+// wrapper (a BlockingWait around the wait, see TerminationSignals.h).
 // When the limit passes first, with the window not taken (or nothing that can be asked: no X, no
 // answer from the display, Wayland), the saves already queued land, standard error says "The window
 // manager did not show the game's window within 60 s of the request: the game ends." (or the

@@ -1,4 +1,5 @@
-// The end's watch, on a short limit: a main thread that never takes the request, one that takes it late
+// The end's watch, on a short limit: a main thread that never takes the request (its line naming a wait for
+// a hidden window or another process's lock where the wait is marked so), one that takes it late
 // (busy, or its watch held), one that saves on a slow disk, one held after its exit save (made or
 // failed), and a healthy one, after a request and after a close; a box of a close that waits for its
 // answer, and one held when a request comes; a save's real sync held long, a queued save on a disk slow to look its
@@ -84,6 +85,8 @@ enum class Ending { Request, Close };
 // What the main thread does after the request or as its close, as far as it gets.
 enum class MainThread {
     NeverTakesIt,          // held from the start, as in a display that does not answer
+    AwaitsAHiddenWindow,   // held from the start in a wait for a window the window manager keeps hidden
+    AwaitsTheLock,         // held from the start in a wait for another process's lock on the settings
     BusyForLong,           // at work for many limits (a long start-up on a busy machine), then takes it
     ItsWatchHeld,          // sleeps while the watch itself is held for many limits, then takes it
     SavesOnASlowDisk,      // takes it, its exit save's step takes many limits, then ends
@@ -141,10 +144,7 @@ bool Sleeps(pid_t thread) {
 }
 
 // Whether the thread sleeps in a timed sleep (a save's step held on its slow disk sleeps so).
-bool SleepsATime(pid_t thread) {
-    const long call = testenv::SystemCallOfThread(thread);
-    return call == SYS_nanosleep || call == SYS_clock_nanosleep;
-}
+using testenv::SleepsATime;
 
 // Whether the watch sleeps between its looks (its time runs), rather than waiting for a request.
 bool TheWatchLooks() { return SleepsATime(g_watchThread); }
@@ -154,15 +154,7 @@ bool TheWatchLooks() { return SleepsATime(g_watchThread); }
 bool TheWatchWaits() { return testenv::WaitsOnALock(g_watchThread); }
 
 // How often the watch has gone to sleep.
-long SleepsOfTheWatch() {
-    std::ifstream file(ThreadFile(g_watchThread, "status"));
-    for (std::string line; std::getline(file, line);) {
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
-            return std::stol(line.substr(line.find(':') + 1));
-        }
-    }
-    return -1;
-}
+long SleepsOfTheWatch() { return testenv::SleepsOfThread(g_watchThread); }
 
 template <typename Reached>
 void WaitFor(Reached reached) {
@@ -236,6 +228,11 @@ void HoldTheWatchForLong(int holds, std::chrono::milliseconds each) {
     if (main == MainThread::NeverTakesIt) {
         HoldForGood();
     }
+    if (main == MainThread::AwaitsAHiddenWindow || main == MainThread::AwaitsTheLock) {
+        const platform::WaitUnderWay waiting(main == MainThread::AwaitsAHiddenWindow ? platform::Awaited::HiddenWindow
+                                                                                     : platform::Awaited::SettingsLock);
+        HoldForGood();
+    }
     if (main == MainThread::BusyForLong) {
         const auto until = std::chrono::steady_clock::now() + ManyLimits();
         while (std::chrono::steady_clock::now() < until) {
@@ -283,6 +280,10 @@ TEST_F(EndRequestWatchTest, TheProgramEndsWithItsQueuedSaveLandedHoweverTheMainT
         "the end request was not taken within 0.3 s \\(the display or a disk does not answer\\): the exit save ";
     const char* const notClosed =
         "the game did not close within 0.3 s \\(the display or a disk does not answer\\): the exit save ";
+    const char* const notTakenHidden =
+        "the end request was not taken within 0.3 s \\(the window manager keeps the game's window hidden\\): ";
+    const char* const notTakenLocked =
+        "the end request was not taken within 0.3 s \\(another process holds the settings' lock\\): ";
     const char* const notEnded =
         "the game did not end within 0.3 s of its exit save \\(the display or a disk does not answer\\): ";
     const struct {
@@ -294,6 +295,10 @@ TEST_F(EndRequestWatchTest, TheProgramEndsWithItsQueuedSaveLandedHoweverTheMainT
         const char* lineEnd = "";
     } cases[] = {
         {"never takes it", Ending::Request, MainThread::NeverTakesIt, 1, notTaken, "was not made"},
+        {"waits for a hidden window", Ending::Request, MainThread::AwaitsAHiddenWindow, 1, notTakenHidden,
+         "the exit save was not made"},
+        {"waits for the settings' lock", Ending::Request, MainThread::AwaitsTheLock, 1, notTakenLocked,
+         "the exit save was not made"},
         {"held after its exit save failed", Ending::Request, MainThread::HeldAfterAFailedSave, 1, notTaken, "failed\n"},
         {"busy for long", Ending::Request, MainThread::BusyForLong, 0, nullptr},
         {"its watch held for long", Ending::Request, MainThread::ItsWatchHeld, 0, nullptr},
@@ -502,8 +507,9 @@ TEST_F(EndRequestWatchTest, AValueSavedOnADiskSlowToLookItsFileUpWhenARequestCom
 
 // The registry store's folder held by another process's lock (another copy of the game, or the wrapper,
 // writing the store) when a request comes: that wait is no disk call of the save, so it counts as any
-// wait does and the program ends on the limit. Were it a step of the save, the watch's time would stand
-// still for as long as the other holds the lock: here for good, until the hang guard.
+// wait does and the program ends on the limit, its line naming the lock. Were it a step of the save, the
+// watch's time would stand still for as long as the other holds the lock: here for good, until the hang
+// guard.
 TEST_F(EndRequestWatchTest, ARegistryValueWaitingForAnotherProcesssHoldOnTheStoreEndsOnTheLimit) {
     EXPECT_EXIT(
         {
@@ -517,7 +523,9 @@ TEST_F(EndRequestWatchTest, ARegistryValueWaitingForAnotherProcesssHoldOnTheStor
             (void)platform::RegistrySetString(platform::RegistryHive::CurrentUser, "Software\\Slow", "Value", "held");
             std::_Exit(3);
         },
-        ::testing::ExitedWithCode(1), ::testing::HasSubstr("the end request was not taken within 0.3 s"));
+        ::testing::ExitedWithCode(1),
+        ::testing::HasSubstr("the end request was not taken within 0.3 s (another process holds the settings' "
+                             "lock): the exit save was not made"));
 }
 
 // Whether a temporary of the file beside it holds `size` bytes: the save has written them all.

@@ -2,14 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/Clock.h"
+#include "platform/Process.h"
+#include "tests/support/HeldWriter.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,7 +43,7 @@ TEST(RegistryTest, StoresTypedValuesPerHiveInTheConfigFolder) {
     auto path = platform::RegistryQueryValue(kMachine, kKey, "InstallPath");
     ASSERT_TRUE(path);
     EXPECT_EQ(path->type, platform::RegistryString);
-    EXPECT_EQ(path->data, std::string("C:\\Games\\Caromble", 18));  // the text and its NUL
+    EXPECT_EQ(path->data, "C:\\Games\\Caromble\0"s);  // the text and its NUL
     auto id = platform::RegistryQueryValue(kUser, "SOFTWARE\\QuillonArcade\\2", "ChannelID");
     ASSERT_TRUE(id);
     EXPECT_EQ(id->type, platform::RegistryDword);
@@ -76,7 +84,7 @@ TEST(RegistryTest, AwkwardNamesAndDataRoundTrip) {
         std::string data;
     };
     const Case cases[] = {
-        {"", platform::RegistryString, std::string("default value", 14)},
+        {"", platform::RegistryString, "default value\0"s},
         {"a=b;[c]%d", platform::RegistryString, std::string("line\r\nbreak %41 =[x]\0", 21)},
         {";comment-like", platform::RegistryDword, std::string("\x01\x02\x03\x04", 4)},
         {"caf\xE9", platform::RegistryString, std::string("\xE9t\xE9\0", 4)},
@@ -161,7 +169,7 @@ TEST(RegistryTest, DamagedStoreReadsAsNotFoundAndKeepsWhatParses) {
         EXPECT_FALSE(platform::RegistryQueryValue(kUser, "Good", name)) << name;
     }
     EXPECT_EQ(QueryData(kUser, "Good", "kept"), std::string("\7\0\0\0", 4));
-    EXPECT_EQ(QueryData(kUser, "Good", "text"), std::string("still here", 11));
+    EXPECT_EQ(QueryData(kUser, "Good", "text"), "still here\0"s);
     EXPECT_FALSE(platform::RegistryQueryValue(kUser, "Unclosed", "orphan"));
 
     ASSERT_TRUE(platform::RegistrySetDword(kUser, "Good", "new", 3));
@@ -234,6 +242,106 @@ TEST(RegistryTest, ProcessesWritingAtOnceKeepEachOthersValues) {
                 << p << " " << i;
         }
     }
+}
+
+// Standard error goes to the file for as long as it lives.
+class ErrorsToFile {
+public:
+    explicit ErrorsToFile(const fs::path& file) : saved_(dup(2)) {
+        const int errors = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        EXPECT_GE(errors, 0);
+        EXPECT_GE(dup2(errors, 2), 0);
+        close(errors);
+    }
+    ~ErrorsToFile() {
+        dup2(saved_, 2);
+        close(saved_);
+    }
+    ErrorsToFile(const ErrorsToFile&) = delete;
+    ErrorsToFile& operator=(const ErrorsToFile&) = delete;
+
+private:
+    int saved_;
+};
+
+// The clock driven from 0 (a tick a millisecond) for as long as it lives.
+class DrivenClock {
+public:
+    DrivenClock() { platform::DriveClock(1000, 0); }
+    ~DrivenClock() { platform::ReleaseClock(); }
+    DrivenClock(const DrivenClock&) = delete;
+    DrivenClock& operator=(const DrivenClock&) = delete;
+};
+
+// How long a wait that no longer tries the lock (one held in the kernel's wait) may take before the test
+// fails: only a guard against a hang.
+constexpr std::chrono::seconds kHangGuard{20};
+
+// Waits until `reached` or the hang guard; false at the guard.
+template <typename Reached>
+bool WaitUntil(Reached reached) {
+    const auto guard = std::chrono::steady_clock::now() + kHangGuard;
+    while (!reached()) {
+        if (std::chrono::steady_clock::now() > guard) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Waits until the thread has gone to sleep three times more: it has tried the lock again, and looked at the
+// clock, at least once since.
+bool WaitForTries(pid_t thread) {
+    const long sleeps = testenv::SleepsOfThread(thread);
+    return WaitUntil([&] { return testenv::SleepsOfThread(thread) >= sleeps + 3; });
+}
+
+// A value set while another process holds the store's lock (another open of the folder is another holder)
+// waits, trying the lock again, says so once on standard error when the wait has lasted 3 s on the driven
+// clock, naming the folder, however long it lasts after, and is stored once the lock is let go.
+TEST(RegistryTest, AWaitForAnotherProcesssLockIsSaidOnceAfterThreeSeconds) {
+    const fs::path said = testenv::TestFolder() / "said.txt";
+    const std::string folder = platform::GetConfigFolder();
+    const int held = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    bool tries = false;
+    std::string beforeThreeSeconds;
+    std::string atThreeSeconds;
+    std::atomic<bool> stored{false};
+    {
+        const DrivenClock clock;
+        const ErrorsToFile errors(said);
+        std::atomic<pid_t> setter{0};
+        std::thread setting([&] {
+            setter.store(static_cast<pid_t>(syscall(SYS_gettid)));
+            stored.store(platform::RegistrySetString(kUser, kKey, "Waited", "yes"));
+        });
+        // Asleep between two tries of the lock.
+        tries = WaitUntil([&] { return setter.load() != 0 && testenv::SleepsATime(setter.load()); });
+        if (tries) {
+            platform::AdvanceCounter(2999);
+            tries = WaitForTries(setter.load());
+            beforeThreeSeconds = testenv::ReadFile(said);
+            platform::AdvanceCounter(1);
+            tries = tries && WaitForTries(setter.load());
+            atThreeSeconds = testenv::ReadFile(said);
+        }
+        for (int more = 0; more < 3 && tries; ++more) {
+            platform::AdvanceCounter(10000);
+            tries = WaitForTries(setter.load());
+        }
+        close(held);  // lets go
+        setting.join();
+    }
+    EXPECT_TRUE(tries) << "the wait did not try the lock again";
+    const std::string line = "Waiting for another process to let go of the settings' lock on " + folder + " ...\n";
+    EXPECT_EQ(beforeThreeSeconds, "");
+    EXPECT_EQ(atThreeSeconds, line);
+    EXPECT_EQ(testenv::ReadFile(said), line) << "said once";
+    EXPECT_TRUE(stored.load());
+    EXPECT_EQ(QueryData(kUser, kKey, "Waited"), "yes\0"s);
 }
 
 }  // namespace

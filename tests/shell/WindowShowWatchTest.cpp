@@ -1,6 +1,7 @@
 // The game program under a window manager that does not carry out the request to show its window at
-// once: one that took the window and keeps it hidden is waited for without end; one that left the
-// request unread is asked again, and one that never reads any ends the start with a line saying so.
+// once: one that took the window and keeps it hidden is waited for without end (a signal meanwhile ends
+// the game with a line naming that wait); one that left the request unread is asked again, and one that
+// never reads any ends the start with a line saying so.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -47,11 +48,12 @@ const std::string kLimitAboveLoading = "CAROMBLE_WINDOW_SHOW_LIMIT=20000";
 
 // The game on the server as StartGame starts it, without waiting for its main loop, which it never
 // reaches here; its standard error goes to the file.
-pid_t StartUnshownGame(const testenv::VirtualXServer& server, const std::filesystem::path& errors) {
+pid_t StartUnshownGame(const testenv::VirtualXServer& server, const std::filesystem::path& errors,
+                       const std::string& showLimit = "CAROMBLE_WINDOW_SHOW_LIMIT=4000") {
     return testenv::StartChildProcess(
         {CAROMBLE_GAME_BINARY},
         {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "CAROMBLE_WINDOWED=1",
-         "CAROMBLE_SHORT_SPLASH=1", "CAROMBLE_WINDOW_SHOW_LIMIT=4000", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"},
+         "CAROMBLE_SHORT_SPLASH=1", showLimit, "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"},
         {.file = errors.string()});
 }
 
@@ -83,6 +85,32 @@ TEST_F(WindowShowWatchTest, AWindowNeverShownEndsTheStartWithALineSayingSo) {
     if (code >= 0) {  // a start the guard ended has failed already
         testenv::ExpectTheNextStartRuns();
     }
+}
+
+// A window manager that frames the game's window at once and keeps it hidden for good (a rule that puts the
+// game on a workspace nobody looks at): a termination signal during that wait ends the game on the end
+// watch's limit with 1, its line naming the hidden window, the lock let go.
+TEST_F(WindowShowWatchTest, ASignalWhileTheWindowIsKeptHiddenEndsWithALineNamingIt) {
+    testenv::VirtualXServer server;
+    ASSERT_TRUE(server.Start());
+    const std::filesystem::path errors = testenv::TestFolder() / "errors.txt";
+    int code = -1;
+    {
+        const TestWindowManager manager(server, MapManner::TakeMapLater, seconds(3600));
+        ASSERT_TRUE(manager.Ready());
+        const pid_t pid = StartUnshownGame(server, errors, kLimitAboveLoading);
+        ASSERT_GT(pid, 0);
+        if (WaitWhileRunning(pid, [&] { return manager.FirstRequest() != testenv::SteadyClock::time_point(); })) {
+            kill(pid, SIGTERM);
+        }
+        code = testenv::WaitForChildUntil(pid, Clock::now() + seconds(60));
+    }
+    server.End();
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(testenv::ReadFile(errors),
+              "the end request was not taken within 5 s (the window manager keeps the game's "
+              "window hidden): the exit save was not made\n");
+    EXPECT_FALSE(testenv::GameLockIsHeld());
 }
 
 // The game's run under the window manager, to its main loop, and its end on a termination signal.

@@ -39,6 +39,23 @@ inline long SystemCallOfThread(pid_t thread) {
 // Whether a thread of this process sleeps in a wait on a lock or a condition.
 inline bool WaitsOnALock(pid_t thread) { return SystemCallOfThread(thread) == SYS_futex; }
 
+// Whether a thread of this process sleeps in a timed sleep.
+inline bool SleepsATime(pid_t thread) {
+    const long call = SystemCallOfThread(thread);
+    return call == SYS_nanosleep || call == SYS_clock_nanosleep;
+}
+
+// How often a thread of this process has gone to sleep; -1 when it cannot be read.
+inline long SleepsOfThread(pid_t thread) {
+    std::ifstream file("/proc/self/task/" + std::to_string(thread) + "/status");
+    for (std::string line; std::getline(file, line);) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+            return std::stol(line.substr(line.find(':') + 1));
+        }
+    }
+    return -1;
+}
+
 inline std::atomic<bool> g_writerHeld{false};
 inline std::atomic<bool> g_writerLetGo{false};
 
