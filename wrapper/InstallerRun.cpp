@@ -432,11 +432,9 @@ std::string DescribeUnreadablePackage(const CZipLiteArchive& archive) {
 }
 
 std::string DescribeUnknownProgramPath(int error) {
+    // Short enough for the whole box to fit a 640 x 480 screen.
     return "The system did not say where this program's own file is: /proc/self/exe could not be read" +
-           SystemReason(error) +
-           ", as where /proc is not mounted (a minimal container, a chroot or a sandbox). This file reads itself "
-           "and starts its installer through /proc.\n\n" +
-           kProcAdvice;
+           SystemReason(error) + ", as where /proc is not mounted.\n\n" + kProcAdvice;
 }
 
 void RemoveAbandonedInstallerCopies() {
