@@ -90,6 +90,17 @@ uint32_t GetWindowShowLimitForTests() {
     return static_cast<uint32_t>(ReadNumber(Variable("CAROMBLE_WINDOW_SHOW_LIMIT"), 3600000));
 }
 
+ShowWatchThread GetUnmadeShowWatchThreadForTests() {
+    const char* text = Variable("CAROMBLE_UNMADE_WATCH_THREAD");
+    if (text == nullptr) {
+        return ShowWatchThread::None;
+    }
+    const std::string_view name(text);
+    return name == "counter" ? ShowWatchThread::Counter
+           : name == "asker" ? ShowWatchThread::Asker
+                             : ShowWatchThread::None;
+}
+
 bool IsSplashHeldForTests() {
     const char* text = Variable("CAROMBLE_HELD_SPLASH");
     return text != nullptr && std::string_view(text) == "1";

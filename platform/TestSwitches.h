@@ -38,6 +38,12 @@ bool AreSplashWaitsShortForTests();
 // CAROMBLE_WINDOW_SHOW_LIMIT=<milliseconds>: the limit of a request to show a window left unread
 // (WindowShowWatch.h) in place of its 60 s. 0 when unset or not a number up to an hour.
 uint32_t GetWindowShowLimitForTests();
+// The threads of a window-show watch (WindowShowWatch.h): the one that counts the request's time, and
+// the asker's, made on X only.
+enum class ShowWatchThread { None, Counter, Asker };
+// CAROMBLE_UNMADE_WATCH_THREAD=<counter|asker>: that thread of every window-show watch cannot be made, as
+// at a limit of processes. None when unset or another word.
+ShowWatchThread GetUnmadeShowWatchThreadForTests();
 // CAROMBLE_HELD_SPLASH=1: the logo's and the splash's minimum waits last until a key or a newly pressed
 // mouse button ends them, the messages pumped meanwhile: a test holds the start there.
 bool IsSplashHeldForTests();

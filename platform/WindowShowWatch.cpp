@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <utility>
 
 #include <SDL.h>
 #include <unistd.h>
@@ -38,18 +40,55 @@ bool CanAskDisplay() {
     return driver != nullptr && std::strcmp(driver, "x11") == 0;
 }
 
+// Starts one of the wait's threads: std::system_error where it cannot be made (a limit of processes
+// reached), or where the test switch says so of that thread.
+template <typename Body>
+std::thread StartThread(ShowWatchThread which, Body body) {
+    if (GetUnmadeShowWatchThreadForTests() == which) {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
+    return std::thread(std::move(body));
+}
+
+// The end of a window that is not shown: the saves already queued land, the line goes to standard error,
+// and no exit handler or static destructor runs (the main thread may be held in SDL, its locks taken).
+[[noreturn]] void EndUnshown(const char* line, int length, int code) {
+    FinishBackgroundSaves();
+    if (length > 0) {
+        (void)!write(2, line, std::min(static_cast<size_t>(length), std::strlen(line)));
+    }
+    std::_Exit(code);
+}
+
+// Without its threads the wait would go unwatched, for good where the window manager never reads the
+// request: the start ends before the window is asked for, as an unread request ends it, the game with 1
+// and the installer wrapper with the 0 it ends with after any failure of its own.
+[[noreturn]] void EndUnwatched(ShownWindow whose, const std::system_error& error) {
+    const bool game = whose == ShownWindow::Game;
+    char line[300];
+    const int length = std::snprintf(
+        line, sizeof line, "%s cannot be shown: no thread can be made to watch the request to show it (%s): %s.\n",
+        game ? "The game's window" : "The installer's window", error.code().message().c_str(),
+        game ? "the game ends" : "nothing is installed");
+    EndUnshown(line, length, game ? 1 : 0);
+}
+
 }  // namespace
 
-WindowShowWait::WindowShowWait(ShownWindow whose, unsigned long existing)
-    : watch_([this, whose, limit = ChosenLimit()] { Watch(whose, limit); }) {
-    if (!CanAskDisplay()) {
-        Ready();
-        return;
+WindowShowWait::WindowShowWait(ShownWindow whose, unsigned long existing) {
+    try {
+        watch_ = StartThread(ShowWatchThread::Counter, [this, whose, limit = ChosenLimit()] { Watch(whose, limit); });
+        if (!CanAskDisplay()) {
+            Ready();
+            return;
+        }
+        asker_ = StartThread(ShowWatchThread::Asker, [this, existing] {
+            BlockTerminationSignalsOnThisThread();
+            AskToShowUntilStopped(stopAsking_, *this, kWindowShowAskEvery, static_cast<uint32_t>(existing));
+        });
+    } catch (const std::system_error& error) {
+        EndUnwatched(whose, error);
     }
-    asker_ = std::thread([this, existing] {
-        BlockTerminationSignalsOnThisThread();
-        AskToShowUntilStopped(stopAsking_, *this, kWindowShowAskEvery, static_cast<uint32_t>(existing));
-    });
     // The window is made only once the asker sees it made. A display that does not answer holds this
     // wait as it would hold SDL's, and the limit ends both.
     std::unique_lock lock(mutex_);
@@ -103,17 +142,13 @@ void WindowShowWait::Watch(ShownWindow whose, std::chrono::milliseconds limit) {
         counted += std::min<SteadyClock::duration>(now - last, kMostALookCounts);
         last = now;
     }
-    FinishBackgroundSaves();
     const bool game = whose == ShownWindow::Game;
     char line[200];
     const int length =
         std::snprintf(line, sizeof line, "The window manager did not show %s within %g s of the request: %s.\n",
                       game ? "the game's window" : "the installer's window",
                       static_cast<double>(limit.count()) / 1000.0, game ? "the game ends" : "nothing is installed");
-    if (length > 0) {
-        (void)!write(2, line, std::min(static_cast<size_t>(length), sizeof line - 1));
-    }
-    std::_Exit(1);
+    EndUnshown(line, length, 1);
 }
 
 }  // namespace platform

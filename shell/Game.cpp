@@ -129,6 +129,23 @@ void ReportStatsNotSaved() {
     ShowMessageBox("Error", kStatsNotSavedText);
 }
 
+// The last save of the session: what it loses is not written again, so the player hears of it.
+void MakeExitSave(CStats& stats) {
+    bool saved = false;
+    {
+        // Every disk call of the save, from its first look at the file (a damaged one moved aside, the
+        // read-only check) to its last sync, waits for the disk however slow: the end's watch does not
+        // count it. The box that reports a failure is no part of it.
+        const platform::SaveStepUnderWay saving;
+        saved = stats.SaveStats();
+    }
+    if (!saved) {
+        // A display that stops answering while the player reads of it ends the game with that said.
+        platform::NoteExitSaveFailed();
+        ReportStatsNotSaved();
+    }
+}
+
 }  // namespace
 
 CGame::CGame(std::unique_ptr<CSplashPresenter> splash)
@@ -172,20 +189,7 @@ CGame::~CGame() {
     banner.reset();
     advertisementPanel.reset();
     if (stats != nullptr) {
-        // The last save of the session: what it loses is not written again, so the player hears of it.
-        bool saved = false;
-        {
-            // Every disk call of the save, from its first look at the file (a damaged one moved aside,
-            // the read-only check) to its last sync, waits for the disk however slow: the end's watch
-            // does not count it. The box that reports a failure is no part of it.
-            const platform::SaveStepUnderWay saving;
-            saved = stats->SaveStats();
-        }
-        if (!saved) {
-            // A display that stops answering while the player reads of it ends the game with that said.
-            platform::NoteExitSaveFailed();
-            ReportStatsNotSaved();
-        }
+        MakeExitSave(*stats);
         SetStats(nullptr);
         stats.reset();
     }
@@ -339,6 +343,7 @@ void CGame::LoadStatistics() {
     if (stats->programLaunchesSinceVersionCheck > 0) {
         stats->programLaunchesSinceVersionCheck -= 1;
     }
+    // Registered only once read: from here on an end of the start saves them (SaveUnfinishedStart).
     SetStats(stats.get());
 }
 
@@ -510,6 +515,15 @@ void CGame::ShowCompletedGame() {
         backBuffer->MarkAllDirty();
     }
     RequestFrame();
+}
+
+void SaveUnfinishedStart() {
+    // The statistics are registered only once they are read: before that there is nothing to save,
+    // and a save could only write an empty record over the player's.
+    if (CStats* read = GetStats()) {
+        MakeExitSave(*read);
+        platform::NoteExitSaveMade();
+    }
 }
 
 std::unique_ptr<CApplication> CreateGame() {

@@ -207,6 +207,9 @@ CFrameResourceList& GetUserInterfaceTextureList();
 // Builds and loads the main game object; the entry owns it from here. "/exit" ends the program
 // with code 0 after the load; otherwise the main menu opens.
 std::unique_ptr<CApplication> CreateGame();
+// The exit save of a start that ends (a close or a signal) before CreateGame has returned: the
+// statistics once they are read, nothing before.
+void SaveUnfinishedStart();
 
 // A ball speed in pixels per second as the score board and the music rule count it, truncated
 // toward zero.

@@ -10,7 +10,7 @@
 void ConnectProgramHooks() {
     // The layers below the application wait, present and read keys through the application.
     ConnectLayerHooks();
-    // The entry and the application's start-up build the game, set the display mode and apply
-    // the sound settings through the shell.
-    SetShellHooks({&CreateGame, &SetStartupDisplayMode, &ApplySoundSettings});
+    // The entry and the application's start-up build the game, set the display mode, apply the
+    // sound settings and save a start that ends unfinished through the shell.
+    SetShellHooks({&CreateGame, &SetStartupDisplayMode, &ApplySoundSettings, &SaveUnfinishedStart});
 }

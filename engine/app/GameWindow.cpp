@@ -158,6 +158,10 @@ void ShutdownGame() {
     platform::NoteEndBegun();
     GetSoundManager().StopAllVoices();
     GetSoundManager().RestorePrimaryVolume();
+    // Half an object is never deleted: what the unfinished start has read is saved instead.
+    if (g_gameOwner == nullptr && GetShellHooks().saveUnfinishedStart != nullptr) {
+        GetShellHooks().saveUnfinishedStart();
+    }
     if (g_gameOwner == nullptr || *g_gameOwner == nullptr) {
         platform::ExitProcess(0);
     }

@@ -14,6 +14,10 @@ struct ShellHooks {
     void (*setStartupDisplayMode)(CApplication& app, int bits, int width, int height) = nullptr;
     // Applies the sound settings to the sound manager and the application's music volume.
     void (*applySoundSettings)(CApplication& app) = nullptr;
+    // Called by an end (a close or a signal) that comes while createGame still builds the game, which
+    // the entry then never deletes: makes the exit save of what the start has read so far, and
+    // nothing before the statistics are read.
+    void (*saveUnfinishedStart)() = nullptr;
 };
 
 void SetShellHooks(const ShellHooks& hooks);

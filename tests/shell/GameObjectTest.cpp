@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -11,7 +12,11 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "engine/app/GameWindow.h"
 #include "engine/app/ScreenSize.h"
+#include "engine/app/ShellHooks.h"
 #include "engine/blit/BlitType.h"
 #include "engine/blit/TransparentMaskBlit.h"
 #include "engine/core/ProgramFolders.h"
@@ -22,6 +27,7 @@
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Frame.h"
 #include "engine/graphics/FrameResourceList.h"
+#include "engine/graphics/SplashPresenter.h"
 #include "engine/input/KeyboardState.h"
 #include "engine/input/Mouse.h"
 #include "engine/input/TypedCodes.h"
@@ -312,6 +318,76 @@ TEST_F(GameObjectTest, AFailedExitSaveAfterATerminationSignalIsReportedOnStandar
                           "recorded.\n"),
               std::string::npos)
         << errors;
+}
+
+// Where the start meets a termination signal in the death test's child (the row the loop runs, as the
+// child runs the test again up to it): at its first look at the keys, as the company logo comes up,
+// long before the statistics are read, or at its first look once they are read, the splash's end.
+enum class SignalAt { BeforeTheStatisticsAreRead, OnceTheyAreRead };
+SignalAt g_signalAt = SignalAt::BeforeTheStatisticsAreRead;
+
+// The application's splash host, which also raises the signal at the row's look: each wait of the splash
+// begins by clearing the keys, which pumps the messages, where the game takes the signal.
+class SignallingSplashHost : public CSplashHost {
+public:
+    explicit SignallingSplashHost(CSplashHost& real) : host(real) {}
+    void ClearKeys() override {
+        const bool read = GetStats() != nullptr;
+        if (!sent && read == (g_signalAt == SignalAt::OnceTheyAreRead)) {
+            sent = true;
+            kill(getpid(), SIGTERM);
+        }
+        host.ClearKeys();
+    }
+    uint32_t TakePressedKey() override { return host.TakePressedKey(); }
+    platform::MouseButtons GetMouseButtons() override { return host.GetMouseButtons(); }
+    void CountDraw() override { host.CountDraw(); }
+
+private:
+    CSplashHost& host;
+    bool sent = false;
+};
+
+std::unique_ptr<CApplication> CreateTheGameSignalledInItsStart() {
+    static SignallingSplashHost signalling(*GetSplashHost());
+    SetSplashHost(&signalling);
+    std::unique_ptr<CApplication> game = CreateGameOnRunningClock();
+    std::_Exit(4);  // never reached: the signal ends the start before the entry holds the game
+}
+
+// A termination signal while the entry still waits for the game to be built ends the start with 0. Once
+// the statistics are read, their exit save is made (this launch counted, the player's record kept);
+// before, nothing is written over the player's file.
+TEST_F(GameObjectTest, ATerminationSignalDuringTheStartSavesTheStatisticsOnlyOnceRead) {
+    constexpr const char* kOldStats =
+        "CStats\n{\nPlayers=Array\n{\nItem Count=1\nPlayer=CPlayerStats\n{\nName=Old Hand\n}\n}\n"
+        "Program Launches Since Version Check=3\n}\n";
+    const std::filesystem::path file = testenv::TestFolder() / "Stats.dat";
+    for (const SignalAt at : {SignalAt::BeforeTheStatisticsAreRead, SignalAt::OnceTheyAreRead}) {
+        SCOPED_TRACE(at == SignalAt::OnceTheyAreRead ? "once they are read" : "before the statistics are read");
+        testenv::WriteFile(file, kOldStats);
+        g_signalAt = at;
+        EXPECT_EXIT(
+            {
+                alarm(120);  // the hang guard
+                std::signal(SIGTERM, SIG_DFL);
+                ShellHooks hooks = GetShellHooks();
+                hooks.createGame = &CreateTheGameSignalledInItsStart;
+                SetShellHooks(hooks);
+                std::exit(WinMain("/ScreenBitDepth 16"));
+            },
+            ::testing::ExitedWithCode(0), "");
+        if (at == SignalAt::BeforeTheStatisticsAreRead) {
+            EXPECT_EQ(testenv::ReadFile(file), kOldStats);
+            continue;
+        }
+        CStats stored;
+        stored.LoadStats();
+        ASSERT_EQ(stored.GetPlayerCount(), 1u);
+        EXPECT_STREQ(stored.GetPlayer(0)->name.GetText(), "Old Hand");
+        EXPECT_EQ(stored.programLaunchesSinceVersionCheck, 2u) << "the exit save was not made";
+        EXPECT_FALSE(std::filesystem::exists(testenv::TestFolder() / "Stats.dat.bad"));
+    }
 }
 
 TEST_F(GameObjectTest, AWholeGameIsPlayedShownOnTheScoreBoardAndFiled) {

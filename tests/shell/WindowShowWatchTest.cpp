@@ -45,16 +45,27 @@ protected:
 // A limit the renderer's loading of the OpenGL driver, counted in it, stays far below even on a loaded
 // machine (the fixture skips without the test switches).
 const std::string kLimitAboveLoading = "CAROMBLE_WINDOW_SHOW_LIMIT=20000";
+// The switch that names a thread of the watch that cannot be made.
+const std::string kUnmadeThread = "CAROMBLE_UNMADE_WATCH_THREAD=";
 
-// The game on the server as StartGame starts it, without waiting for its main loop, which it never
-// reaches here; its standard error goes to the file.
+// The game on the server as StartGame starts it, with the variables given besides (each in place of the
+// default of its name), without waiting for its main loop, which it never reaches here; its standard error
+// goes to the file.
 pid_t StartUnshownGame(const testenv::VirtualXServer& server, const std::filesystem::path& errors,
-                       const std::string& showLimit = "CAROMBLE_WINDOW_SHOW_LIMIT=4000") {
-    return testenv::StartChildProcess(
-        {CAROMBLE_GAME_BINARY},
-        {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "CAROMBLE_WINDOWED=1",
-         "CAROMBLE_SHORT_SPLASH=1", showLimit, "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"},
-        {.file = errors.string()});
+                       const std::vector<std::string>& variables = {}) {
+    std::vector<std::string> environment = {"DISPLAY=" + server.display,
+                                            "SDL_VIDEODRIVER=x11",
+                                            "SDL_AUDIODRIVER=dummy",
+                                            "CAROMBLE_WINDOWED=1",
+                                            "CAROMBLE_SHORT_SPLASH=1",
+                                            "CAROMBLE_WINDOW_SHOW_LIMIT=4000",
+                                            "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"};
+    for (const std::string& variable : variables) {
+        const std::string name = variable.substr(0, variable.find('=') + 1);
+        std::erase_if(environment, [&name](const std::string& set) { return set.rfind(name, 0) == 0; });
+        environment.push_back(variable);
+    }
+    return testenv::StartChildProcess({CAROMBLE_GAME_BINARY}, environment, {.file = errors.string()});
 }
 
 // A window manager that never reads the requests to show the game's window: the start, held in SDL's
@@ -98,7 +109,7 @@ TEST_F(WindowShowWatchTest, ASignalWhileTheWindowIsKeptHiddenEndsWithALineNaming
     {
         const TestWindowManager manager(server, MapManner::TakeMapLater, seconds(3600));
         ASSERT_TRUE(manager.Ready());
-        const pid_t pid = StartUnshownGame(server, errors, kLimitAboveLoading);
+        const pid_t pid = StartUnshownGame(server, errors, {kLimitAboveLoading});
         ASSERT_GT(pid, 0);
         if (WaitWhileRunning(pid, [&] { return manager.FirstRequest() != testenv::SteadyClock::time_point(); })) {
             kill(pid, SIGTERM);
@@ -111,6 +122,27 @@ TEST_F(WindowShowWatchTest, ASignalWhileTheWindowIsKeptHiddenEndsWithALineNaming
               "the end request was not taken within 5 s (the window manager keeps the game's "
               "window hidden): the exit save was not made\n");
     EXPECT_FALSE(testenv::GameLockIsHeld());
+}
+
+// A thread of the watch that cannot be made (a limit of processes reached; the test switch stands for it):
+// the start ends before the window is asked for, with 1 and a line saying so, the lock let go. It must
+// have ended within 120 s.
+TEST_F(WindowShowWatchTest, AWatchThatCannotBeMadeEndsTheStartWithALineSayingSo) {
+    for (const char* thread : {"asker", "counter"}) {
+        SCOPED_TRACE(thread);
+        testenv::VirtualXServer server;
+        ASSERT_TRUE(server.Start());
+        const std::filesystem::path errors = testenv::TestFolder() / "errors.txt";
+        const pid_t pid = StartUnshownGame(server, errors, {kUnmadeThread + thread});
+        ASSERT_GT(pid, 0);
+        const int code = testenv::WaitForChildUntil(pid, Clock::now() + seconds(120));
+        server.End();
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(testenv::ReadFile(errors),
+                  "The game's window cannot be shown: no thread can be made to watch the request to show it "
+                  "(Resource temporarily unavailable): the game ends.\n");
+        EXPECT_FALSE(testenv::GameLockIsHeld());
+    }
 }
 
 // The game's run under the window manager, to its main loop, and its end on a termination signal.

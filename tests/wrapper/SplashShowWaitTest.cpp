@@ -40,6 +40,10 @@ int WaitUntil(pid_t pid, SteadyClock::time_point limit) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - WTERMSIG(status);
 }
 
+// The switch that names a thread of the splash's watch that cannot be made (the fixture skips without the
+// test switches).
+constexpr const char* kUnmadeThread = "CAROMBLE_UNMADE_WATCH_THREAD";
+
 class SplashShowWaitTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -59,16 +63,21 @@ protected:
     }
     void TearDown() override { server.End(); }
 
-    // The wrapper on the server under a window manager that never shows its splash, until it asked to
-    // be shown; -1 when it did not start or never asked.
-    pid_t StartUnshown(const testenv::TestWindowManager& manager, const char* limit) {
+    // The wrapper on the server, the splash's limit as given; -1 when it did not start.
+    pid_t StartOnTheServer(const char* limit) {
         const testenv::ScopedVariable display("DISPLAY", server.display.c_str());
         const testenv::ScopedVariable driver("SDL_VIDEODRIVER", "x11");
         const testenv::ScopedVariable shortened("CAROMBLE_WINDOW_SHOW_LIMIT", limit);
         const testenv::ScopedVariable data("XDG_DATA_HOME", (folder / "data").c_str());
         const testenv::ScopedVariable temporary("TMPDIR", (folder / "tmp").c_str());
         const testenv::ScopedVariable leaks("ASAN_OPTIONS", "detect_leaks=0");  // the OpenGL driver's blocks
-        const pid_t pid = wrappertest::StartProgram({program.string()});
+        return wrappertest::StartProgram({program.string()});
+    }
+
+    // The wrapper on the server under a window manager that never shows its splash, until it asked to
+    // be shown; -1 when it did not start or never asked.
+    pid_t StartUnshown(const testenv::TestWindowManager& manager, const char* limit) {
+        const pid_t pid = StartOnTheServer(limit);
         if (pid < 0) {
             return -1;
         }
@@ -122,6 +131,24 @@ TEST_F(SplashShowWaitTest, ATerminationSignalEndsTheWaitForTheSplash) {
     EXPECT_EQ(code, 0) << testenv::ReadFile(folder / "stderr.txt");
     EXPECT_EQ(testenv::ReadFile(folder / "stderr.txt"), "");
     ExpectNothingInstalled();
+}
+
+// A thread of the splash's watch that cannot be made (a limit of processes reached; the test switch stands
+// for it): the run ends before the splash is asked for, with the wrapper's line and the 0 it ends with
+// after any failure of its own; nothing is copied or run. It must have ended within 120 s.
+TEST_F(SplashShowWaitTest, AWatchThatCannotBeMadeEndsTheRunWithALineSayingSo) {
+    for (const char* thread : {"asker", "counter"}) {
+        SCOPED_TRACE(thread);
+        const testenv::ScopedVariable unmade(kUnmadeThread, thread);
+        const pid_t pid = StartOnTheServer("60000");
+        ASSERT_GT(pid, 0);
+        const int code = WaitUntil(pid, SteadyClock::now() + std::chrono::seconds(120));
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(testenv::ReadFile(folder / "stderr.txt"),
+                  "The installer's window cannot be shown: no thread can be made to watch the request to show it "
+                  "(Resource temporarily unavailable): nothing is installed.\n");
+        ExpectNothingInstalled();
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ TEST(TestSwitchesReleaseFormTest, EverySwitchIsOffWhateverTheEnvironmentSays) {
     setenv("CAROMBLE_SHORT_SPLASH", "1", 1);
     setenv("CAROMBLE_WINDOW_SHOW_LIMIT", "4000", 1);
     setenv("CAROMBLE_HELD_SPLASH", "1", 1);
+    setenv("CAROMBLE_UNMADE_WATCH_THREAD", "asker", 1);
     setenv("CAROMBLE_NOTE_FIRST_PRESENT", "1", 1);
     setenv("CAROMBLE_HTTP_TEST_PORT", "8080", 1);
     setenv("CAROMBLE_HTTP_TEST_CA_FILE", "/tmp/authority.pem", 1);
@@ -30,6 +31,7 @@ TEST(TestSwitchesReleaseFormTest, EverySwitchIsOffWhateverTheEnvironmentSays) {
     EXPECT_FALSE(platform::AreSplashWaitsShortForTests());
     EXPECT_EQ(platform::GetWindowShowLimitForTests(), 0u);
     EXPECT_FALSE(platform::IsSplashHeldForTests());
+    EXPECT_EQ(platform::GetUnmadeShowWatchThreadForTests(), platform::ShowWatchThread::None);
     EXPECT_FALSE(platform::IsFirstPresentNotedForTests());
     EXPECT_EQ(platform::GetHttpTestPortForTests(), 0);
     EXPECT_EQ(platform::GetHttpCaFileForTests(), "");
