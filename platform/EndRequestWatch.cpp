@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 
 #include "platform/BackgroundWriter.h"
 #include "platform/TerminationSignals.h"
+#include "platform/TestSwitches.h"
 
 namespace platform {
 namespace {
@@ -152,8 +154,19 @@ void WatchEndRequests(std::chrono::milliseconds limit) {
         return;
     }
     g_mainThread.store(static_cast<pid_t>(syscall(SYS_gettid)));
-    // Detached and never joined: it waits for a request for the program's whole life.
-    std::thread(Watch, limit).detach();
+    try {
+        if (GetUnmadeWatchThreadForTests() == WatchThread::End) {
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        }
+        // Detached and never joined: it waits for a request for the program's whole life.
+        std::thread(Watch, limit).detach();
+    } catch (const std::system_error& error) {
+        // Unwatched, an end the player asks for could be held for good by a display that does not answer:
+        // the start cannot go on (a limit of processes reached). Nothing is loaded or saved yet.
+        std::fprintf(stderr, "The game cannot start: no thread can be made to watch a request to end it (%s).\n",
+                     error.code().message().c_str());
+        std::_Exit(1);
+    }
 }
 
 void NoteEndBegun() {

@@ -27,6 +27,8 @@ inline constexpr std::chrono::milliseconds kEndRequestLimit{5000};
 // NoteExitSaveFailed), and the process ends with code 1; when the end after it does not finish within its own limit,
 // the same with code 0. The watch calls neither the video nor the sound system (the thread held in them keeps their
 // locks) and runs no exit handler or static destructor.
+// Where its thread cannot be made (a limit of processes reached) the start ends at once with code 1 and "The game
+// cannot start: no thread can be made to watch a request to end it (<reason>)." on standard error.
 void WatchEndRequests(std::chrono::milliseconds limit = kEndRequestLimit);
 
 // The main thread's steps of the end: it has begun (a request taken, or the window closed), and the

@@ -90,15 +90,16 @@ uint32_t GetWindowShowLimitForTests() {
     return static_cast<uint32_t>(ReadNumber(Variable("CAROMBLE_WINDOW_SHOW_LIMIT"), 3600000));
 }
 
-ShowWatchThread GetUnmadeShowWatchThreadForTests() {
+WatchThread GetUnmadeWatchThreadForTests() {
     const char* text = Variable("CAROMBLE_UNMADE_WATCH_THREAD");
     if (text == nullptr) {
-        return ShowWatchThread::None;
+        return WatchThread::None;
     }
     const std::string_view name(text);
-    return name == "counter" ? ShowWatchThread::Counter
-           : name == "asker" ? ShowWatchThread::Asker
-                             : ShowWatchThread::None;
+    return name == "end"       ? WatchThread::End
+           : name == "counter" ? WatchThread::ShowCounter
+           : name == "asker"   ? WatchThread::ShowAsker
+                               : WatchThread::None;
 }
 
 bool IsSplashHeldForTests() {

@@ -40,10 +40,11 @@ bool AreSplashWaitsShortForTests();
 uint32_t GetWindowShowLimitForTests();
 // The threads of a window-show watch (WindowShowWatch.h): the one that counts the request's time, and
 // the asker's, made on X only.
-enum class ShowWatchThread { None, Counter, Asker };
-// CAROMBLE_UNMADE_WATCH_THREAD=<counter|asker>: that thread of every window-show watch cannot be made, as
-// at a limit of processes. None when unset or another word.
-ShowWatchThread GetUnmadeShowWatchThreadForTests();
+// The watches' threads: the end request watch's, and the counter and asker of every window-show watch.
+enum class WatchThread { None, End, ShowCounter, ShowAsker };
+// CAROMBLE_UNMADE_WATCH_THREAD=<end|counter|asker>: that thread cannot be made, as at a limit of
+// processes. None when unset or another word.
+WatchThread GetUnmadeWatchThreadForTests();
 // CAROMBLE_HELD_SPLASH=1: the logo's and the splash's minimum waits last until a key or a newly pressed
 // mouse button ends them, the messages pumped meanwhile: a test holds the start there.
 bool IsSplashHeldForTests();

@@ -43,8 +43,8 @@ bool CanAskDisplay() {
 // Starts one of the wait's threads: std::system_error where it cannot be made (a limit of processes
 // reached), or where the test switch says so of that thread.
 template <typename Body>
-std::thread StartThread(ShowWatchThread which, Body body) {
-    if (GetUnmadeShowWatchThreadForTests() == which) {
+std::thread StartThread(WatchThread which, Body body) {
+    if (GetUnmadeWatchThreadForTests() == which) {
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     }
     return std::thread(std::move(body));
@@ -77,12 +77,12 @@ std::thread StartThread(ShowWatchThread which, Body body) {
 
 WindowShowWait::WindowShowWait(ShownWindow whose, unsigned long existing) {
     try {
-        watch_ = StartThread(ShowWatchThread::Counter, [this, whose, limit = ChosenLimit()] { Watch(whose, limit); });
+        watch_ = StartThread(WatchThread::ShowCounter, [this, whose, limit = ChosenLimit()] { Watch(whose, limit); });
         if (!CanAskDisplay()) {
             Ready();
             return;
         }
-        asker_ = StartThread(ShowWatchThread::Asker, [this, existing] {
+        asker_ = StartThread(WatchThread::ShowAsker, [this, existing] {
             BlockTerminationSignalsOnThisThread();
             AskToShowUntilStopped(stopAsking_, *this, kWindowShowAskEvery, static_cast<uint32_t>(existing));
         });
@@ -148,7 +148,7 @@ void WindowShowWait::Watch(ShownWindow whose, std::chrono::milliseconds limit) {
         std::snprintf(line, sizeof line, "The window manager did not show %s within %g s of the request: %s.\n",
                       game ? "the game's window" : "the installer's window",
                       static_cast<double>(limit.count()) / 1000.0, game ? "the game ends" : "nothing is installed");
-    EndUnshown(line, length, 1);
+    EndUnshown(line, length, game ? 1 : 0);
 }
 
 }  // namespace platform

@@ -41,7 +41,8 @@ enum class ShownWindow {
 // When the limit passes first, with the window not taken (or nothing that can be asked: no X, no
 // answer from the display, Wayland), the saves already queued land, standard error says "The window
 // manager did not show the game's window within 60 s of the request: the game ends." (or the
-// installer's words) and the process ends with code 1, running no exit handler or static destructor
+// installer's words) and the process ends with code 1 (the installer wrapper with the 0 it ends every
+// run with), running no exit handler or static destructor
 // (the main thread is held in SDL, its locks taken). Time while the process is stopped does not count.
 // Where a thread of the watch cannot be made (a limit of processes reached), the constructor ends the
 // start before the call the same way, with "The game's window cannot be shown: no thread can be made to
@@ -50,7 +51,7 @@ enum class ShownWindow {
 // returns once it watches the root, so that it sees every window the call makes (a display that does not
 // answer holds the constructor as it would hold SDL, and the limit ends both); the destructor joins it.
 // Test builds: GetWindowShowLimitForTests (TestSwitches.h) stands for kWindowShowLimit, and
-// GetUnmadeShowWatchThreadForTests names a thread that cannot be made.
+// GetUnmadeWatchThreadForTests names a thread that cannot be made.
 class WindowShowWait : private ShowRequestListener {
 public:
     // `existing`: the X window the call shows, where it was made before (0: one the call makes).

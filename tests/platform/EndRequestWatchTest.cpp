@@ -674,4 +674,22 @@ TEST_F(EndRequestWatchTest, ARequestThatComesWhileTheWatchWaitsForOneWakesIt) {
         ::testing::ExitedWithCode(1), ::testing::HasSubstr("the end request was not taken within 0.3 s"));
 }
 
+// The watch's thread that cannot be made (a limit of processes reached; the test switch stands for it)
+// ends the start at once with 1 and a line saying so, where it used to end in std::terminate.
+TEST(EndRequestWatchStartTest, AWatchThatCannotBeMadeEndsTheStartWithALineSayingSo) {
+    if (!platform::AreTestSwitchesBuiltIn()) {
+        GTEST_SKIP() << "this build does not honour the test switches (the unmade thread)";
+    }
+    EXPECT_EXIT(
+        {
+            alarm(kHangGuardSeconds);
+            setenv("CAROMBLE_UNMADE_WATCH_THREAD", "end", 1);
+            platform::WatchEndRequests();
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(1),
+        "The game cannot start: no thread can be made to watch a request to end it \\(Resource temporarily "
+        "unavailable\\)\\.");
+}
+
 }  // namespace

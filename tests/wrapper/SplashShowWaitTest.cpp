@@ -103,15 +103,16 @@ protected:
     testenv::VirtualXServer server;
 };
 
-// The limit (4 s here, 60 s for players) passes with the request never read: the run ends with 1 and
-// the wrapper's own line, having asked again. It must have ended 30 s after the first request.
+// The limit (4 s here, 60 s for players) passes with the request never read: the run ends with the 0
+// the wrapper ends every run with, and its own line, having asked again. It must have ended 30 s after
+// the first request.
 TEST_F(SplashShowWaitTest, ASplashNeverShownEndsTheRunWithALineSayingSo) {
     const testenv::TestWindowManager manager(server, testenv::MapManner::Never);
     ASSERT_TRUE(manager.Ready());
     const pid_t pid = StartUnshown(manager, "4000");
     ASSERT_GT(pid, 0) << testenv::ReadFile(folder / "stderr.txt");
     const int code = WaitUntil(pid, manager.FirstRequest() + std::chrono::seconds(30));
-    EXPECT_EQ(code, 1);
+    EXPECT_EQ(code, 0);
     EXPECT_GE(manager.RequestsCome(), 2) << "the wrapper asked again to be shown";
     EXPECT_EQ(testenv::ReadFile(folder / "stderr.txt"),
               "The window manager did not show the installer's window within 4 s of the request: nothing is "

@@ -31,7 +31,7 @@ TEST(TestSwitchesReleaseFormTest, EverySwitchIsOffWhateverTheEnvironmentSays) {
     EXPECT_FALSE(platform::AreSplashWaitsShortForTests());
     EXPECT_EQ(platform::GetWindowShowLimitForTests(), 0u);
     EXPECT_FALSE(platform::IsSplashHeldForTests());
-    EXPECT_EQ(platform::GetUnmadeShowWatchThreadForTests(), platform::ShowWatchThread::None);
+    EXPECT_EQ(platform::GetUnmadeWatchThreadForTests(), platform::WatchThread::None);
     EXPECT_FALSE(platform::IsFirstPresentNotedForTests());
     EXPECT_EQ(platform::GetHttpTestPortForTests(), 0);
     EXPECT_EQ(platform::GetHttpCaFileForTests(), "");
