@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <string_view>
 #include <system_error>
@@ -37,6 +38,82 @@ namespace fs = std::filesystem;
 bool Exists(const std::string& path) {
     std::error_code ec;
     return fs::exists(fs::path(path), ec);
+}
+
+// The calls on one file that tests fail (FailFileCallForTests).
+struct CallFailures {
+    struct Kind {
+        int64_t callsLeft = 0;  // 0: none fails
+        int error = EIO;
+    };
+    std::mutex mutex;
+    std::atomic<bool> armed{false};
+    std::string path;
+    Kind kinds[std::size(kFileCalls)];
+};
+
+CallFailures g_callFailures;
+
+bool IsFailingFileForTests(const std::string& path) {
+    if (!g_callFailures.armed.load()) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(g_callFailures.mutex);
+    return path == g_callFailures.path;
+}
+
+// Whether this call is the one asked to fail; *error then holds its errno (0: a read of no bytes).
+bool FailsForTests(bool failing, FileCall call, int* error) {
+    if (!failing) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(g_callFailures.mutex);
+    CallFailures::Kind& kind = g_callFailures.kinds[static_cast<size_t>(call)];
+    if (kind.callsLeft > 0 && --kind.callsLeft == 0) {
+        *error = kind.error;
+        return true;
+    }
+    return false;
+}
+
+// The system's calls on a file, or in their place the failure tests asked for.
+int OpenDescriptor(const std::string& path, int flags, bool failing) {
+    int error = 0;
+    if (FailsForTests(failing, FileCall::Open, &error)) {
+        errno = error != 0 ? error : EIO;
+        return -1;
+    }
+    return open(path.c_str(), flags, 0666);
+}
+
+int QueryStatus(int fd, struct stat* info, bool failing) {
+    int error = 0;
+    if (FailsForTests(failing, FileCall::Size, &error)) {
+        errno = error != 0 ? error : EIO;
+        return -1;
+    }
+    return fstat(fd, info);
+}
+
+off_t SeekDescriptor(int fd, off_t offset, int whence, bool failing) {
+    int error = 0;
+    if (FailsForTests(failing, FileCall::Seek, &error)) {
+        errno = error != 0 ? error : EIO;
+        return -1;
+    }
+    return lseek(fd, offset, whence);
+}
+
+ssize_t ReadDescriptor(int fd, void* data, size_t n, bool failing) {
+    int error = 0;
+    if (FailsForTests(failing, FileCall::Read, &error)) {
+        if (error == 0) {
+            return 0;
+        }
+        errno = error;
+        return -1;
+    }
+    return read(fd, data, n);
 }
 
 // The entry of the folder whose name equals the part when case is ignored; the smallest such name
@@ -79,22 +156,24 @@ bool IsFolderOnDisk(const std::string& resolved) {
 
 // Opens only a regular file, and never in a way that could block: a FIFO or a device in a game file's
 // place would otherwise hang the program with its single-instance lock held.
-std::FILE* OpenRegularFile(const std::string& resolved, File::Mode mode, const char* how) {
+std::FILE* OpenRegularFile(const std::string& resolved, File::Mode mode, const char* how, bool failing) {
     int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     flags |= mode == File::Mode::Read ? O_RDONLY : O_RDWR;
     if (mode == File::Mode::Create) {
         flags |= O_CREAT;  // emptied below, once it is known to be a regular file
     }
-    const int fd = open(resolved.c_str(), flags, 0666);
+    const int fd = OpenDescriptor(resolved, flags, failing);
     if (fd < 0) {
         return nullptr;
     }
     struct stat info {};
-    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    const int status = fcntl(fd, F_GETFL);
+    const bool regular = QueryStatus(fd, &info, failing) == 0 && S_ISREG(info.st_mode);
+    const int status = regular ? fcntl(fd, F_GETFL) : -1;
     if (!regular || status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 ||
         (mode == File::Mode::Create && ftruncate(fd, 0) != 0)) {
+        const int error = errno;  // a call that failed says why; a file of another kind leaves errno as it was
         close(fd);
+        errno = error;
         return nullptr;
     }
     std::FILE* file = fdopen(fd, how);
@@ -111,6 +190,26 @@ bool OwnerMayWrite(const std::string& resolved) {
 }
 
 }  // namespace
+
+void FailFileCallForTests(const std::string& path, FileCall call, int64_t ordinal, int error) {
+    std::lock_guard<std::mutex> lock(g_callFailures.mutex);
+    if (path != g_callFailures.path) {
+        for (CallFailures::Kind& kind : g_callFailures.kinds) {
+            kind = {};
+        }
+        g_callFailures.path = path;
+    }
+    if (!path.empty()) {
+        g_callFailures.kinds[static_cast<size_t>(call)] = {std::max<int64_t>(ordinal, 0), error};
+    }
+    g_callFailures.armed.store(!path.empty());
+}
+
+bool IsFileCallFailurePendingForTests() {
+    std::lock_guard<std::mutex> lock(g_callFailures.mutex);
+    return std::any_of(std::begin(g_callFailures.kinds), std::end(g_callFailures.kinds),
+                       [](const CallFailures::Kind& kind) { return kind.callsLeft > 0; });
+}
 
 bool TakeDiskSpace(size_t n, size_t* allowed, bool* failAtClose, int* error) {
     std::lock_guard<std::mutex> lock(g_diskSpaceMutex);
@@ -186,7 +285,10 @@ std::string ResolvePath(const std::string& path) {
 File::File(File&& other) noexcept
     : file(std::exchange(other.file, nullptr)),
       lastOp(std::exchange(other.lastOp, LastOp::None)),
-      lostWrite(std::exchange(other.lostWrite, false)) {}
+      lostWrite(std::exchange(other.lostWrite, false)),
+      readOnly(std::exchange(other.readOnly, false)),
+      direct(std::exchange(other.direct, false)),
+      failsForTests(std::exchange(other.failsForTests, false)) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
@@ -194,6 +296,9 @@ File& File::operator=(File&& other) noexcept {
         file = std::exchange(other.file, nullptr);
         lastOp = std::exchange(other.lastOp, LastOp::None);
         lostWrite = std::exchange(other.lostWrite, false);
+        readOnly = std::exchange(other.readOnly, false);
+        direct = std::exchange(other.direct, false);
+        failsForTests = std::exchange(other.failsForTests, false);
     }
     return *this;
 }
@@ -216,8 +321,11 @@ bool File::Open(const std::string& path, Mode mode) {
         }
         how = mode == Mode::Update ? "r+b" : "w+b";
     }
-    file = OpenRegularFile(resolved, mode, how);
+    const bool failing = IsFailingFileForTests(resolved);
+    file = OpenRegularFile(resolved, mode, how, failing);
     lastOp = LastOp::None;
+    readOnly = mode == Mode::Read;
+    failsForTests = failing && file != nullptr;
     return file != nullptr;
 }
 
@@ -229,6 +337,8 @@ bool File::Close() {
     }
     lastOp = LastOp::None;
     lostWrite = false;
+    direct = false;
+    failsForTests = false;
     return ok;
 }
 
@@ -244,11 +354,50 @@ bool File::PrepareFor(LastOp op) {
     return true;
 }
 
-bool File::SetUnbuffered() { return file != nullptr && std::setvbuf(file, nullptr, _IONBF, 0) == 0; }
+bool File::SetUnbuffered() {
+    // The C library's stream is kept only to own the descriptor: it never reads, so holds no buffer.
+    if (file == nullptr || !readOnly || lastOp != LastOp::None) {
+        return false;
+    }
+    direct = true;
+    return true;
+}
+
+size_t File::ReadDirect(void* data, size_t n) {
+    auto* bytes = static_cast<uint8_t*>(data);
+    const int fd = fileno(file);
+    size_t got = 0;
+    while (got < n) {
+        size_t ask = n - got;
+        // A bad spot tests set: the bytes before it, then the disk's refusal.
+        if (const int64_t spot = g_badSpot.load(); spot >= 0) {
+            const int64_t at = static_cast<int64_t>(lseek(fd, 0, SEEK_CUR));
+            if (at == spot) {
+                errno = g_badSpotError.load();
+                break;
+            }
+            if (at >= 0 && at < spot && spot - at < static_cast<int64_t>(ask)) {
+                ask = static_cast<size_t>(spot - at);
+            }
+        }
+        const ssize_t answered = ReadDescriptor(fd, bytes + got, ask, failsForTests);
+        if (answered < 0 && errno == EINTR) {
+            continue;
+        }
+        if (answered <= 0) {
+            break;  // the end of the file, or a failure errno tells
+        }
+        got += static_cast<size_t>(answered);
+    }
+    return got;
+}
 
 size_t File::Read(void* data, size_t n) {
     if (n == 0 || !PrepareFor(LastOp::Read)) {
         return 0;
+    }
+    if (direct) {
+        return ReadDirect(data, n);
     }
     std::clearerr(file);
     int error = 0;
@@ -266,6 +415,10 @@ size_t File::Read(void* data, size_t n) {
 }
 
 size_t File::Write(const void* data, size_t n) {
+    if (direct) {
+        errno = EBADF;  // opened to read
+        return 0;
+    }
     if (n == 0 || !PrepareFor(LastOp::Write)) {
         return 0;
     }
@@ -290,12 +443,18 @@ bool File::Seek(int64_t offset, Origin origin) {
     }
     const int whence = origin == Origin::Start ? SEEK_SET : origin == Origin::Current ? SEEK_CUR : SEEK_END;
     lastOp = LastOp::None;
+    if (direct) {
+        return SeekDescriptor(fileno(file), static_cast<off_t>(offset), whence, failsForTests) >= 0;
+    }
     return fseeko(file, static_cast<off_t>(offset), whence) == 0;
 }
 
 int64_t File::Tell() {
     if (file == nullptr) {
         return -1;
+    }
+    if (direct) {
+        return static_cast<int64_t>(SeekDescriptor(fileno(file), 0, SEEK_CUR, failsForTests));
     }
     return static_cast<int64_t>(ftello(file));
 }
@@ -308,14 +467,14 @@ int64_t File::Size() {
         std::fflush(file);
     }
     struct stat info {};
-    if (fstat(fileno(file), &info) != 0) {
+    if (QueryStatus(fileno(file), &info, failsForTests) != 0) {
         return -1;
     }
     return static_cast<int64_t>(info.st_size);
 }
 
 bool File::Truncate(int64_t size) {
-    if (file == nullptr || size < 0) {
+    if (file == nullptr || size < 0 || direct) {
         return false;
     }
     const off_t position = ftello(file);

@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/TestSwitches.h"
+
 namespace platform {
 
 // Maps a path as the engine writes it to the path on disk. "\" separates parts like "/"; each part that
@@ -46,9 +48,11 @@ public:
     bool Close();
     bool IsOpen() const { return file != nullptr; }
 
-    // From now on every read and seek is one call of the system's, as asked: the C library's buffer
-    // reads ahead (on a seek too) and retries a read the system refused without a word to the caller.
-    // Before the first read or write.
+    // From now on every read and seek is the system's own call on the descriptor, as asked, and its
+    // failure the caller's: the C library's buffer reads ahead (on a seek too) and retries a read the
+    // system refused without a word to the caller. A read asks again only after a partial answer; it
+    // ends at an answer of no bytes or at a failure (errno then says why). Only for a file opened to
+    // read, before its first read.
     bool SetUnbuffered();
     size_t Read(void* data, size_t n);
     size_t Write(const void* data, size_t n);
@@ -60,10 +64,14 @@ public:
 private:
     enum class LastOp { None, Read, Write };
     bool PrepareFor(LastOp op);
+    size_t ReadDirect(void* data, size_t n);
 
     std::FILE* file = nullptr;
     LastOp lastOp = LastOp::None;
     bool lostWrite = false;
+    bool readOnly = false;
+    bool direct = false;         // unbuffered: reads and seeks are the system's calls on the descriptor
+    bool failsForTests = false;  // the file whose calls tests fail (FailFileCallForTests)
 };
 
 // Tests fill the disk: once `bytes` more bytes have been written (through any File or file
@@ -76,6 +84,15 @@ void SetDiskSpaceForTests(int64_t bytes, bool failAtClose, int error = ENOSPC);
 // file gets the bytes before it and fails with the errno given (EIO, as a failing disk or disc does).
 // A negative offset takes the bad spot away.
 void SetBadSpotForTests(int64_t offset, int error = EIO);
+// Tests fail the system's calls on one file, as a scratched disc or a network share that drops one call
+// and answers the next: from now on the ordinal-th call of that kind (1: the next) on the file opened by
+// that path (its opening, each query of its status or size, each seek and each read of a File read
+// unbuffered) is not made, and answers as the system does when it fails: -1 with the errno given; a read
+// given 0 answers no bytes, as at an end the file does not have. The later calls are made. Ordinal 0
+// takes that kind's failure away; an empty path takes every failure away.
+void FailFileCallForTests(const std::string& path, FileCall call, int64_t ordinal, int error);
+// Whether a failure asked for has not come yet: the file has had fewer calls of that kind.
+bool IsFileCallFailurePendingForTests();
 // Takes n bytes of the space tests allowed: false without a limit (all n may be written); true when
 // only *allowed of them fit, *failAtClose then saying whether the loss shows only at the close and
 // *error the errno of the cut write.

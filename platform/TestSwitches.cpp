@@ -142,6 +142,10 @@ int64_t GetFailedCallForTests(FileCall call) {
     return static_cast<int64_t>(ReadNumber(text, 0xffffffffUL));
 }
 
+int64_t GetEndedReadForTests() {
+    return static_cast<int64_t>(ReadNumber(Variable("CAROMBLE_ENDED_READ"), 0xffffffffUL));
+}
+
 std::string GetPresentGapLogPathForTests() {
     const char* text = Variable("CAROMBLE_PRESENT_GAPS");
     return text != nullptr ? std::string(text) : std::string();

@@ -60,13 +60,18 @@ std::string GetCopyPauseFileForTests();
 // CAROMBLE_BAD_SPOT=<offset>: the wrapper's reads of its package that reach the byte at that offset
 // fail with EIO, as on a failing disk or disc. -1 when unset or not a number.
 int64_t GetBadSpotForTests();
-// The kinds of call the wrapper makes on its package: its opening, the query of its size, a seek and a read.
+// The kinds of call on a file that tests fail (FailFileCallForTests): its opening, a query of its status or
+// size, a seek and a read.
 enum class FileCall { Open, Size, Seek, Read };
 inline constexpr FileCall kFileCalls[] = {FileCall::Open, FileCall::Size, FileCall::Seek, FileCall::Read};
 // CAROMBLE_FAILED_OPEN, CAROMBLE_FAILED_SIZE, CAROMBLE_FAILED_SEEK and CAROMBLE_FAILED_READ=<n>: the
 // wrapper's nth call of that kind on its package fails once with EIO and the later ones answer, as on a
 // scratched disc or a network share that drops one call. 0 when unset or not a number from 1.
 int64_t GetFailedCallForTests(FileCall call);
+// CAROMBLE_ENDED_READ=<n>: the wrapper's nth read of its package answers no bytes, as at an end the file
+// does not have (one cut short while it is read), in place of any failed read asked for. 0 when unset or
+// not a number from 1.
+int64_t GetEndedReadForTests();
 // CAROMBLE_NOTE_FIRST_PRESENT=1: the window's first present writes "first present <ms>" (wall clock,
 // milliseconds since the epoch) on the error stream, for the idle script's start-up time.
 bool IsFirstPresentNotedForTests();

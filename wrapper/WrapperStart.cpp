@@ -322,17 +322,20 @@ void ShowWrapperError(const char* message, const char* reason) {
 }
 
 const char* OpenOwnArchive(CZipLiteArchive& archive, CString* reason) {
-    // Test builds: one call on the package of each kind asked for fails, as on a scratched disc.
-    for (const platform::FileCall call : platform::kFileCalls) {
-        if (const int64_t ordinal = platform::GetFailedCallForTests(call); ordinal > 0) {
-            archive.FailCallForTests(call, ordinal, EIO);
-        }
-    }
     errno = 0;
     const std::string path = platform::GetProgramPath();
     if (path.empty()) {
         *reason = DescribeUnknownProgramPath(errno).c_str();
         return kOwnFileUnknownMessage;
+    }
+    // Test builds: one call on the package of each kind asked for fails, as on a scratched disc.
+    for (const platform::FileCall call : platform::kFileCalls) {
+        if (const int64_t ordinal = platform::GetFailedCallForTests(call); ordinal > 0) {
+            platform::FailFileCallForTests(path, call, ordinal, EIO);
+        }
+    }
+    if (const int64_t ordinal = platform::GetEndedReadForTests(); ordinal > 0) {
+        platform::FailFileCallForTests(path, platform::FileCall::Read, ordinal, 0);
     }
     if (!archive.Open(path.c_str())) {
         // A call the disk refused is no sign of a damaged download.
@@ -395,9 +398,10 @@ int WrapperWinMain(const char* commandLine) {
     }
     // Test builds: a failure asked for past the last call of its kind is said, so that a sweep over the
     // calls knows its end.
-    if (archive.IsCallFailurePendingForTests()) {
+    if (platform::IsFileCallFailurePendingForTests()) {
         std::fprintf(stderr,
-                     "No call failed: the package had fewer calls of a kind than a CAROMBLE_FAILED_ switch says.\n");
+                     "No call failed: the package had fewer calls of a kind than a CAROMBLE_FAILED_ or "
+                     "CAROMBLE_ENDED_ switch says.\n");
     }
     settings.splashWindow.reset();
     entries.RemoveAll();

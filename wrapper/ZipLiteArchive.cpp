@@ -57,7 +57,7 @@ bool CZipLiteArchive::Open(const char* path) {
         return false;
     }
     errno = 0;
-    if (FailsForTests(platform::FileCall::Open) || !stream->Open(path, kOpenRead | kOpenLiteral | kOpenUnbuffered)) {
+    if (!stream->Open(path, kOpenRead | kOpenLiteral | kOpenUnbuffered)) {
         // A refusal of the system's is a read failure; a path that is no regular file is no archive.
         if (errno != 0) {
             NoteFailure(errno);
@@ -80,20 +80,7 @@ void CZipLiteArchive::NoteFailure(int error) {
     }
 }
 
-bool CZipLiteArchive::FailsForTests(platform::FileCall call) {
-    int64_t& left = callsBeforeFailure[static_cast<size_t>(call)];
-    if (left > 0 && --left == 0) {
-        NoteFailure(failureError);
-        errno = failureError;
-        return true;
-    }
-    return false;
-}
-
 uint32_t CZipLiteArchive::ReadFile(void* data, uint32_t n) {
-    if (FailsForTests(platform::FileCall::Read)) {
-        return 0;
-    }
     errno = 0;
     const uint32_t got = stream->Read(data, n);
     // Every read lies inside the size taken at Open: one that ends early failed, said or not.
@@ -104,9 +91,6 @@ uint32_t CZipLiteArchive::ReadFile(void* data, uint32_t n) {
 }
 
 bool CZipLiteArchive::SeekFile(int64_t position) {
-    if (FailsForTests(platform::FileCall::Seek)) {
-        return false;
-    }
     errno = 0;
     if (!stream->Seek(static_cast<int32_t>(position))) {
         NoteFailure(errno);
@@ -116,25 +100,12 @@ bool CZipLiteArchive::SeekFile(int64_t position) {
 }
 
 int64_t CZipLiteArchive::QueryFileSize() {
-    if (FailsForTests(platform::FileCall::Size)) {
-        return -1;
-    }
     errno = 0;
     const int64_t size = stream->QuerySize();
     if (size < 0) {
         NoteFailure(errno);
     }
     return size;
-}
-
-void CZipLiteArchive::FailCallForTests(platform::FileCall call, int64_t ordinal, int error) {
-    callsBeforeFailure[static_cast<size_t>(call)] = std::max<int64_t>(ordinal, 0);
-    failureError = error;
-}
-
-bool CZipLiteArchive::IsCallFailurePendingForTests() const {
-    return std::any_of(std::begin(callsBeforeFailure), std::end(callsBeforeFailure),
-                       [](int64_t left) { return left > 0; });
 }
 
 std::unique_ptr<ZipLiteTrailer> CZipLiteArchive::ReadTrailer() {

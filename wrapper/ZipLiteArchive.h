@@ -6,14 +6,12 @@
 #pragma once
 
 #include <cstdint>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/FileStream.h"
 #include "engine/core/String.h"
-#include "platform/TestSwitches.h"
 #include "wrapper/ZipLiteEntryList.h"
 
 class CMemoryFileBuf;
@@ -52,9 +50,9 @@ public:
     CZipLiteArchive(const CZipLiteArchive&) = delete;
     CZipLiteArchive& operator=(const CZipLiteArchive&) = delete;
 
-    // Opens the file by its literal path for reading and takes its size, which every later read is
-    // held to; a file of 2 GiB or more is refused. The content is not examined. False also when the
-    // system refused the open or the size (GetReadError then says why).
+    // Opens the file by its literal path for reading, unbuffered, and takes its size, which every later
+    // read is held to; a file of 2 GiB or more is refused. The content is not examined. False also when
+    // the system refused the open or the size (GetReadError then says why).
     [[nodiscard]] bool Open(const char* path);
     void Close();
     bool IsOpen() const { return stream->IsOpen(); }
@@ -118,12 +116,6 @@ public:
     // bytes that are there but wrong. 0 when none failed. Later calls that succeed keep it: what was
     // taken for a missing entry or record then may only have been unread.
     int GetReadError() const { return readError; }
-    // Tests: the ordinal-th call of that kind on the file from now on (1: the next; Open's own calls
-    // among them) fails once with the error, as on a scratched disc or a network share that drops one
-    // call and answers the next; 0 takes the failure away.
-    void FailCallForTests(platform::FileCall call, int64_t ordinal, int error);
-    // Whether a failure asked for is still to come: the file has not had that many calls of its kind.
-    bool IsCallFailurePendingForTests() const;
     // The path the archive was opened with.
     const std::string& GetPath() const { return filePath; }
 
@@ -134,8 +126,6 @@ private:
     [[nodiscard]] bool SeekFile(int64_t position);
     int64_t QueryFileSize();
     void NoteFailure(int error);
-    // Tests: whether this call is the one asked to fail (its failure then noted, errno set).
-    bool FailsForTests(platform::FileCall call);
     [[nodiscard]] bool ReadLayout(Layout* layout);
     std::unique_ptr<ZipLiteDirectoryRecord> ReadRecordAt(const Layout& layout, int64_t position);
     // Walks the directory record by record; visit returns false to stop. False for damage on the way.
@@ -166,7 +156,5 @@ private:
     bool programVerified = false;
     int64_t fileSize = 0;  // taken at Open
     int readError = 0;
-    int64_t callsBeforeFailure[std::size(platform::kFileCalls)] = {};  // tests, by kind: 0, none fails
-    int failureError = 0;
     std::string filePath;
 };

@@ -76,18 +76,19 @@ TEST_F(PartnerValuesTest, APartnerFileThatCannotBeReadIsNoMissingOne) {
         }
         const std::string path =
             testenv::WriteFile("wrapped", ziplite::BuildCheckedWrapped("program", entries)).string();
-        for (const platform::FileCall call : platform::kFileCalls) {
-            SCOPED_TRACE(wrappertest::CallName(call));
+        for (const wrappertest::CallFailure& failure : wrappertest::kCallFailures) {
+            SCOPED_TRACE(failure.name);
             testenv::WriteFile(partnerFile, "installed before");
             bool copied = false;
             const int calls = wrappertest::SweepFailedCalls(
-                path, call, [&](CZipLiteArchive& archive) { copied = CopyChannelFile(archive, settings); },
+                path, failure, [&](CZipLiteArchive& archive) { copied = CopyChannelFile(archive, settings); },
                 [&](CZipLiteArchive& archive, int ordinal) {
                     EXPECT_FALSE(copied) << ordinal;
-                    EXPECT_EQ(archive.GetReadError(), EIO) << ordinal;
+                    EXPECT_EQ(archive.GetReadError(), failure.ReadError()) << ordinal;
                     EXPECT_EQ(testenv::ReadFile(partnerFile), "installed before") << ordinal;
                 });
-            EXPECT_GT(calls, call == platform::FileCall::Open || call == platform::FileCall::Size ? 0 : 4);
+            EXPECT_GT(calls,
+                      failure.call == platform::FileCall::Open || failure.call == platform::FileCall::Size ? 0 : 4);
         }
         testenv::WriteFile(partnerFile, "installed before");
         CZipLiteArchive archive;

@@ -29,14 +29,12 @@ namespace fs = std::filesystem;
 using wrappertest::ProgramRun;
 using wrappertest::RunProgram;
 
-// The switches that fail one call of each kind on the package, by platform::FileCall.
-constexpr const char* kFailedCallSwitches[] = {"CAROMBLE_FAILED_OPEN", "CAROMBLE_FAILED_SIZE", "CAROMBLE_FAILED_SEEK",
-                                               "CAROMBLE_FAILED_READ"};
 constexpr const char* kDamagedBox = "Error: Found a damaged file in wrapper.\n\nThis file appears to be corrupted.";
-// What the box says of a package whose disk refused a read, after its path.
-constexpr const char* kUnreadableReason =
-    ", could not be read (Input/output error): the disk or disc it is on may be failing.\n\nPlease download this "
-    "file again, onto another disk, then start it from there.";
+// What the box says of a package whose disk refused a read, after its path and the reason.
+constexpr const char* kUnreadableAdvice =
+    ": the disk or disc it is on may be failing.\n\nPlease download this file again, onto another disk, then start it "
+    "from there.";
+constexpr const char* kInputOutputError = "(Input/output error)";
 
 class WrapperChecksTest : public ::testing::Test {
 public:
@@ -95,8 +93,10 @@ public:
     fs::path PartnerFile(const char* id) const { return folder / "data/QuillonArcade/Channels" / id / "Channel.dat"; }
     // The run showed the box of a package its disk would not read, below the message (the copy's when
     // the copy met the failure), and nothing else.
-    bool SaidUnreadable(const ProgramRun& run) const {
-        const std::string reason = "\n\nThis file, " + (folder / "wrapped-setup").string() + kUnreadableReason;
+    // why: the reason the box gives, as the system's in brackets.
+    bool SaidUnreadable(const ProgramRun& run, const char* why = kInputOutputError) const {
+        const std::string reason =
+            "\n\nThis file, " + (folder / "wrapped-setup").string() + ", could not be read " + why + kUnreadableAdvice;
         return (run.errors.rfind("Error: Couldn't read this file." + reason, 0) == 0 ||
                 run.errors.rfind("Error: Couldn't copy out the exe file." + reason, 0) == 0) &&
                run.errors.find("corrupted") == std::string::npos;
@@ -402,19 +402,20 @@ TEST_F(WrapperChecksTest, ALookupTheDiskRefusesIsNoMissingEntry) {
 }
 
 // The wrapper's own tests of every call of one kind on its package failing once.
-class WrapperFailedCallTest : public WrapperChecksTest, public ::testing::WithParamInterface<platform::FileCall> {};
+class WrapperFailedCallTest : public WrapperChecksTest,
+                              public ::testing::WithParamInterface<wrappertest::CallFailure> {};
 
-// Every call of a kind on a package (its opening, its size, a seek, a read) failing once, as on a
-// scratched disc or a network share that drops one call and answers the next: the installer runs
-// with the partner recorded, or nothing runs and the box says the package could not be read. A
-// package with one bit of its installer flipped never runs. The sweep ends at the first run the
-// failure did not reach.
+// Every call of a kind on a package (its opening, a query of its status or size, a seek, a read)
+// failing once, or a read answering no bytes early, as on a scratched disc or a network share that
+// drops one call and answers the next: the installer runs with the partner recorded, or nothing runs
+// and the box says the package could not be read. A package with one bit of its installer flipped
+// never runs. The sweep ends at the first run the failure did not reach.
 TEST_P(WrapperFailedCallTest, EachCallOnThePackageFailingOnceRunsWithThePartnerOrSaysSo) {
     if (!platform::AreTestSwitchesBuiltIn()) {
         GTEST_SKIP() << "this build does not honour the test switches (the failed call)";
     }
-    const platform::FileCall call = GetParam();
-    const char* variable = kFailedCallSwitches[static_cast<size_t>(call)];
+    const wrappertest::CallFailure& failure = GetParam();
+    const char* variable = failure.testSwitch;
     MakePackage();
     const std::string sound = Pack();
     std::string damaged = sound;
@@ -439,7 +440,9 @@ TEST_P(WrapperFailedCallTest, EachCallOnThePackageFailingOnceRunsWithThePartnerO
                 EXPECT_TRUE(PartnerStored()) << run.errors;
                 EXPECT_EQ(fs::exists(PartnerFile("4")) ? testenv::ReadFile(PartnerFile("4")) : "", partnerFile);
             } else if (!ended || !isDamaged) {
-                EXPECT_TRUE(SaidUnreadable(run)) << run.errors;
+                EXPECT_TRUE(SaidUnreadable(
+                    run, failure.error != 0 ? kInputOutputError : "(it became shorter while it was read)"))
+                    << run.errors;
                 EXPECT_FALSE(fs::exists(PartnerFile("4")) && testenv::ReadFile(PartnerFile("4")) != partnerFile);
             } else {
                 EXPECT_NE(run.errors.find(kDamagedBox), std::string::npos) << run.errors;
@@ -454,10 +457,11 @@ TEST_P(WrapperFailedCallTest, EachCallOnThePackageFailingOnceRunsWithThePartnerO
         }
         EXPECT_TRUE(ended) << "no run got past the failure";
         EXPECT_EQ(ran, isDamaged ? 0 : 1);  // the last run, which no failure reached
-        switch (call) {
-            case platform::FileCall::Open:
+        switch (failure.call) {
+            case platform::FileCall::Open: EXPECT_EQ(calls, 1); break;
             case platform::FileCall::Size:
-                EXPECT_EQ(calls, 1);  // the size every later read is held to is taken at the opening
+                // At the opening only: its look at what the file is, and the size every later read is held to.
+                EXPECT_EQ(calls, 2);
                 break;
             case platform::FileCall::Seek:
             case platform::FileCall::Read:
@@ -469,11 +473,9 @@ TEST_P(WrapperFailedCallTest, EachCallOnThePackageFailingOnceRunsWithThePartnerO
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKind, WrapperFailedCallTest, ::testing::ValuesIn(platform::kFileCalls),
-                         [](const ::testing::TestParamInfo<platform::FileCall>& kind) {
-                             std::string name = wrappertest::CallName(kind.param);
-                             name[0] = static_cast<char>(name[0] - 'a' + 'A');
-                             return name;
+INSTANTIATE_TEST_SUITE_P(EveryKind, WrapperFailedCallTest, ::testing::ValuesIn(wrappertest::kCallFailures),
+                         [](const ::testing::TestParamInfo<wrappertest::CallFailure>& kind) {
+                             return std::string(kind.param.name);
                          });
 
 // The lookup of the settings, each of its calls on the file (its opening, its size, a seek, a read)
@@ -492,12 +494,12 @@ TEST(WrapperSettingsEntryTest, ASettingsLookupTheDiskRefusesIsNoMissingEntry) {
                 testenv::WriteFile("wrapped", checked ? ziplite::BuildCheckedWrapped("program", entries)
                                                       : ziplite::BuildWrapped("program", entries))
                     .string();
-            for (const platform::FileCall call : platform::kFileCalls) {
-                SCOPED_TRACE(wrappertest::CallName(call));
+            for (const wrappertest::CallFailure& failure : wrappertest::kCallFailures) {
+                SCOPED_TRACE(failure.name);
                 SettingsEntry found = SettingsEntry::Read;
                 CWrapperSettings settings;
                 const int calls = wrappertest::SweepFailedCalls(
-                    path, call,
+                    path, failure,
                     [&](CZipLiteArchive& archive) {
                         settings = CWrapperSettings();
                         found = ReadSettingsEntry(archive, settings);
@@ -506,7 +508,8 @@ TEST(WrapperSettingsEntryTest, ASettingsLookupTheDiskRefusesIsNoMissingEntry) {
                         EXPECT_EQ(found, SettingsEntry::Unreadable) << ordinal;
                         EXPECT_EQ(settings.channelId, -1) << ordinal;
                     });
-                EXPECT_GT(calls, call == platform::FileCall::Open || call == platform::FileCall::Size ? 0 : 4);
+                EXPECT_GT(calls,
+                          failure.call == platform::FileCall::Open || failure.call == platform::FileCall::Size ? 0 : 4);
                 EXPECT_EQ(found, withSettings ? SettingsEntry::Read : SettingsEntry::Absent);
                 EXPECT_EQ(settings.channelId, withSettings ? 4 : -1);
             }

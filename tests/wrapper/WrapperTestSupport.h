@@ -12,6 +12,7 @@
 #include "engine/core/FileBuf.h"
 #include "engine/core/FileStream.h"
 #include "engine/graphics/jpeg/JpegCodec.h"
+#include "platform/FileSystem.h"
 #include "platform/TestSwitches.h"
 #include "tests/engine/core/ZipTestBuilder.h"
 #include "tools/make-wrapper/ZipLiteWriter.h"
@@ -146,36 +147,53 @@ inline std::string EncodedJpeg(int width, int height) {
     return bytes;
 }
 
-// Runs the step on the archive at the path, opened afresh, once for each call of the kind on the file
-// that the opening and the step make, that call failing with EIO (as on a scratched disc: the later calls
-// answer), and calls check after each with the call's ordinal. The number of such calls; -1 when the file
-// does not open without a failure.
-inline int SweepFailedCalls(const std::string& path, platform::FileCall call,
+// One way a call on the package fails, as the tests ask the platform for it (FailFileCallForTests).
+struct CallFailure {
+    platform::FileCall call;
+    int error;               // 0: a read that answers no bytes, as at an end the file does not have
+    const char* name;        // for a test's name and trace
+    const char* testSwitch;  // the wrapper program's switch that asks for it
+    // What the archive keeps as its read error once it met the failure.
+    int ReadError() const { return error != 0 ? error : CZipLiteArchive::kReadCutShort; }
+};
+inline constexpr CallFailure kCallFailures[] = {
+    {platform::FileCall::Open, EIO, "Open", "CAROMBLE_FAILED_OPEN"},
+    {platform::FileCall::Size, EIO, "Size", "CAROMBLE_FAILED_SIZE"},
+    {platform::FileCall::Seek, EIO, "Seek", "CAROMBLE_FAILED_SEEK"},
+    {platform::FileCall::Read, EIO, "Read", "CAROMBLE_FAILED_READ"},
+    {platform::FileCall::Read, 0, "EndedRead", "CAROMBLE_ENDED_READ"},
+};
+
+// The failure asked of the platform for the life of the object.
+class ScopedCallFailure {
+public:
+    ScopedCallFailure(const std::string& path, const CallFailure& failure, int64_t ordinal) {
+        platform::FailFileCallForTests(path, failure.call, ordinal, failure.error);
+    }
+    ~ScopedCallFailure() { platform::FailFileCallForTests("", platform::FileCall::Open, 0, 0); }
+    ScopedCallFailure(const ScopedCallFailure&) = delete;
+    ScopedCallFailure& operator=(const ScopedCallFailure&) = delete;
+};
+
+// Runs the step on the archive at the path, opened afresh, once for each call of the failure's kind on
+// the file that the opening and the step make, that call failing the failure's way (as on a scratched
+// disc: the later calls answer), and calls check after each with the call's ordinal. The number of such
+// calls; -1 when the file does not open without a failure.
+inline int SweepFailedCalls(const std::string& path, const CallFailure& failure,
                             const std::function<void(CZipLiteArchive&)>& step,
                             const std::function<void(CZipLiteArchive&, int)>& check) {
     for (int ordinal = 1;; ++ordinal) {
+        const ScopedCallFailure failing(path, failure, ordinal);
         CZipLiteArchive archive;
-        archive.FailCallForTests(call, ordinal, EIO);
         if (!archive.Open(path.c_str()) && archive.GetReadError() == 0) {
             return -1;
         }
         step(archive);
-        if (archive.IsCallFailurePendingForTests()) {
+        if (platform::IsFileCallFailurePendingForTests()) {
             return ordinal - 1;
         }
         check(archive, ordinal);
     }
-}
-
-// The kinds of call, named for a test's trace.
-inline const char* CallName(platform::FileCall call) {
-    switch (call) {
-        case platform::FileCall::Open: return "open";
-        case platform::FileCall::Size: return "size";
-        case platform::FileCall::Seek: return "seek";
-        case platform::FileCall::Read: break;
-    }
-    return "read";
 }
 
 inline std::string Settings(const std::vector<std::string>& lines) {

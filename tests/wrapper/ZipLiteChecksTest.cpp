@@ -481,37 +481,41 @@ TEST(ZipLiteChecksTest, ACallTheDiskRefusesHidesNoCheckAndNoEntry) {
         const std::vector<Entry> entries = Package();
         const std::string path = Archive(checked ? ziplite::BuildCheckedWrapped(kProgram, entries)
                                                  : ziplite::BuildWrapped(kProgram, entries));
-        for (const platform::FileCall call : platform::kFileCalls) {
-            SCOPED_TRACE(wrappertest::CallName(call));
+        for (const wrappertest::CallFailure& failure : wrappertest::kCallFailures) {
+            SCOPED_TRACE(failure.name);
             const int checksCalls = wrappertest::SweepFailedCalls(
-                path, call, [](CZipLiteArchive& archive) { (void)archive.GetChecks(); },
-                [](CZipLiteArchive& archive, int ordinal) {
+                path, failure, [](CZipLiteArchive& archive) { (void)archive.GetChecks(); },
+                [&](CZipLiteArchive& archive, int ordinal) {
                     EXPECT_EQ(archive.GetChecks(), CZipLiteArchive::Checks::Damaged) << ordinal;
-                    EXPECT_EQ(archive.GetReadError(), EIO) << ordinal;
+                    EXPECT_EQ(archive.GetReadError(), failure.ReadError()) << ordinal;
                 });
             const int listed = static_cast<int>(entries.size()) + (checked ? 1 : 0);
             CZipLiteEntryList list;
             int count = 0;
             const int listCalls = wrappertest::SweepFailedCalls(
-                path, call, [&](CZipLiteArchive& archive) { count = archive.ListEntries(list); },
+                path, failure, [&](CZipLiteArchive& archive) { count = archive.ListEntries(list); },
                 [&](CZipLiteArchive& archive, int ordinal) {
-                    EXPECT_EQ(archive.GetReadError(), EIO) << ordinal;
+                    EXPECT_EQ(archive.GetReadError(), failure.ReadError()) << ordinal;
                     EXPECT_TRUE(count == 0 || count == listed) << ordinal << ": " << count;
                     EXPECT_EQ(list.GetCount(), count) << ordinal;
                 });
-            switch (call) {
+            switch (failure.call) {
                 case platform::FileCall::Open:
-                case platform::FileCall::Size:
-                    // Once, at the opening: the size every later read is held to.
                     EXPECT_EQ(checksCalls, 1);
                     EXPECT_EQ(listCalls, 1);
+                    break;
+                case platform::FileCall::Size:
+                    // At the opening only: its look at what the file is, and the size every later read is
+                    // held to.
+                    EXPECT_EQ(checksCalls, 2);
+                    EXPECT_EQ(listCalls, 2);
                     break;
                 case platform::FileCall::Seek:
                 case platform::FileCall::Read:
                     // The trailer and each record (a seek to each, a read of its length and of the rest);
                     // the walk of the list follows those of the checks.
                     EXPECT_GE(checksCalls,
-                              static_cast<int>(entries.size()) * (call == platform::FileCall::Read ? 2 : 1));
+                              static_cast<int>(entries.size()) * (failure.call == platform::FileCall::Read ? 2 : 1));
                     EXPECT_GT(listCalls, 3 * checksCalls / 2);
                     break;
             }

@@ -1,8 +1,9 @@
 // ZipLite archives, as the installer wrapper reads the one appended to its program file: validate,
 // read the checks entry and check the program part against it, list, read every directory record,
 // and copy every entry (and names no entry holds) into memory and to a file, then read every entry
-// through against its check; then all of it again with one call on the file (its opening, its size, a
-// seek or a read) failing, as on a scratched disc (which one taken from the size).
+// through against its check; then all of it again with one call on the file (its opening, a query of its
+// status or size, a seek or a read) failing, or a read answering no bytes early, as on a scratched disc
+// (which one taken from the size).
 #include <cerrno>
 #include <iterator>
 #include <string>
@@ -50,11 +51,9 @@ void FuzzZipLite(const uint8_t* data, size_t size) {
     const std::string path = fuzz::WriteFile("wrapped.bin", data, size);
     // Without a failure, then with one call of a kind failing once (the kind and the call picked by the size).
     for (const bool failing : {false, true}) {
+        const wrappertest::CallFailure& kind = wrappertest::kCallFailures[size % std::size(wrappertest::kCallFailures)];
+        const wrappertest::ScopedCallFailure failure(path, kind, failing ? static_cast<int64_t>(1 + size / 4 % 64) : 0);
         CZipLiteArchive archive;
-        if (failing) {
-            const platform::FileCall call = platform::kFileCalls[size % std::size(platform::kFileCalls)];
-            archive.FailCallForTests(call, static_cast<int64_t>(1 + size / 4 % 64), EIO);
-        }
         if (!archive.Open(path.c_str()) && archive.GetReadError() == 0) {
             return;
         }

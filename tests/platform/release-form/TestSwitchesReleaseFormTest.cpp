@@ -22,8 +22,8 @@ TEST(TestSwitchesReleaseFormTest, EverySwitchIsOffWhateverTheEnvironmentSays) {
     setenv("CAROMBLE_COPY_PAUSE", "/tmp/copied", 1);
     setenv("CAROMBLE_PRESENT_GAPS", "/tmp/gaps", 1);
     setenv("CAROMBLE_BAD_SPOT", "4096", 1);
-    for (const char* name :
-         {"CAROMBLE_FAILED_OPEN", "CAROMBLE_FAILED_SIZE", "CAROMBLE_FAILED_SEEK", "CAROMBLE_FAILED_READ"}) {
+    for (const char* name : {"CAROMBLE_FAILED_OPEN", "CAROMBLE_FAILED_SIZE", "CAROMBLE_FAILED_SEEK",
+                             "CAROMBLE_FAILED_READ", "CAROMBLE_ENDED_READ"}) {
         setenv(name, "3", 1);
     }
     EXPECT_FALSE(platform::GetSaveFaultForTests().has_value());
@@ -41,6 +41,7 @@ TEST(TestSwitchesReleaseFormTest, EverySwitchIsOffWhateverTheEnvironmentSays) {
     for (const platform::FileCall call : platform::kFileCalls) {
         EXPECT_EQ(platform::GetFailedCallForTests(call), 0);
     }
+    EXPECT_EQ(platform::GetEndedReadForTests(), 0);
 }
 
 }  // namespace
