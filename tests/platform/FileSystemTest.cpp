@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -104,6 +105,65 @@ TEST(FileSystemTest, FileReadsWritesSeeksAndTruncates) {
     EXPECT_EQ(Contents("F.BIN"), std::string("abc\0\0\0\0\0", 8));
     EXPECT_EQ(file.Tell(), -1);
     EXPECT_EQ(file.Read(two, 2), 0u);
+}
+
+// An unbuffered file makes the system's calls on its descriptor and gives each failure to its caller:
+// a call failing once is said with its errno and the next one is answered; a read that answers no bytes
+// ends the read early with no error; a bad spot gives the bytes before it, then the disk's refusal.
+TEST(FileSystemTest, AnUnbufferedFileGivesEachFailedCallToItsCaller) {
+    testenv::WriteFile("disc.bin", "abcdefgh");
+    struct Failing {
+        ~Failing() {
+            platform::FailFileCallForTests("", platform::FileCall::Open, 0, 0);
+            platform::SetBadSpotForTests(-1);
+        }
+    } failing;
+    const auto failNext = [](platform::FileCall call, int error) {
+        platform::FailFileCallForTests("disc.bin", call, 1, error);
+    };
+    platform::File file;
+    for (const platform::FileCall call : {platform::FileCall::Open, platform::FileCall::Size}) {
+        failNext(call, EIO);  // the opening, or its look at what the file is
+        errno = 0;
+        EXPECT_FALSE(file.Open("disc.bin", platform::File::Mode::Read));
+        EXPECT_EQ(errno, EIO);
+    }
+    ASSERT_TRUE(file.Open("disc.bin", platform::File::Mode::Read));
+    ASSERT_TRUE(file.SetUnbuffered());
+    failNext(platform::FileCall::Size, EIO);
+    EXPECT_EQ(file.Size(), -1);
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(file.Size(), 8);
+    failNext(platform::FileCall::Seek, EIO);
+    EXPECT_FALSE(file.Seek(2, platform::File::Origin::Start));
+    EXPECT_EQ(errno, EIO);
+    EXPECT_TRUE(file.Seek(2, platform::File::Origin::Start));
+    char bytes[8];
+    failNext(platform::FileCall::Read, EIO);
+    EXPECT_EQ(file.Read(bytes, 4), 0u);
+    EXPECT_EQ(errno, EIO);
+    ASSERT_EQ(file.Read(bytes, 4), 4u);
+    EXPECT_EQ(std::string(bytes, 4), "cdef");
+    failNext(platform::FileCall::Read, 0);
+    errno = 0;
+    EXPECT_EQ(file.Read(bytes, 2), 0u);
+    EXPECT_EQ(errno, 0);
+    ASSERT_EQ(file.Read(bytes, 4), 2u);  // the file's own end
+    EXPECT_EQ(std::string(bytes, 2), "gh");
+    EXPECT_FALSE(platform::IsFileCallFailurePendingForTests());
+    platform::SetBadSpotForTests(5);
+    ASSERT_TRUE(file.Seek(0, platform::File::Origin::Start));
+    errno = 0;
+    ASSERT_EQ(file.Read(bytes, 8), 5u);
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(std::string(bytes, 5), "abcde");
+    // It reads only: writes are refused, and a file opened to write is never unbuffered.
+    EXPECT_EQ(file.Write("x", 1), 0u);
+    EXPECT_FALSE(file.Truncate(1));
+    file.Close();
+    EXPECT_EQ(testenv::ReadFile("disc.bin"), "abcdefgh");
+    ASSERT_TRUE(file.Open("disc.bin", platform::File::Mode::Update));
+    EXPECT_FALSE(file.SetUnbuffered());
 }
 
 TEST(FileSystemTest, ModesNeedWhatTheyPromise) {
