@@ -40,6 +40,18 @@ bool Exists(const std::string& path) {
     return fs::exists(fs::path(path), ec);
 }
 
+// What the system says of a name: an entry is there, none is (ENOENT, ENOTDIR), or nothing, as its
+// lookup failed.
+enum class Presence { There, Absent, Unknown };
+
+Presence LookUp(const std::string& path) {
+    std::error_code ec;
+    if (fs::exists(fs::path(path), ec)) {
+        return Presence::There;
+    }
+    return ec ? Presence::Unknown : Presence::Absent;
+}
+
 // The calls on one file that tests fail (FailFileCallForTests).
 struct CallFailures {
     struct Kind {
@@ -240,7 +252,7 @@ std::string ResolvePath(const std::string& path) {
     if (text.empty()) {
         return {};
     }
-    if (Exists(text)) {
+    if (LookUp(text) != Presence::Absent) {
         return text;
     }
 
@@ -266,13 +278,16 @@ std::string ResolvePath(const std::string& path) {
         if (!result.empty() && result.back() != '/') {
             result += '/';
         }
-        if (matching && part != "." && part != ".." && !Exists(result + part)) {
+        const Presence presence = matching && part != "." && part != ".." ? LookUp(result + part) : Presence::There;
+        if (presence == Presence::Absent) {
             std::string found;
             if (FindPartNoCase(folder, part, &found)) {
                 result += found;
                 continue;
             }
-            matching = false;  // nothing below a missing part can exist
+        }
+        if (presence != Presence::There) {
+            matching = false;  // nothing below a missing part can exist, nor be looked up below an unknown one
         }
         result += part;
     }
@@ -303,10 +318,12 @@ File& File::operator=(File&& other) noexcept {
     return *this;
 }
 
-bool File::Open(const std::string& path, Mode mode) {
+bool File::Open(const std::string& path, Mode mode, Lookup lookup) {
     Close();
-    const std::string resolved = ResolvePath(path);
-    if (resolved.empty() || IsFolderOnDisk(resolved)) {
+    // A path the system gave is opened as it is: the open itself refuses a folder.
+    const bool exact = lookup == Lookup::ExactPath;
+    const std::string resolved = exact ? path : ResolvePath(path);
+    if (resolved.empty() || (!exact && IsFolderOnDisk(resolved))) {
         return false;
     }
     (void)WaitForBackgroundSaves(resolved);

@@ -15,11 +15,15 @@
 
 namespace platform {
 
-// Maps a path as the engine writes it to the path on disk. "\" separates parts like "/"; each part that
-// does not exist as written is matched case-insensitively (ASCII fold) against its folder's entries, an
-// exact match winning; the first part that matches nothing and everything after it are kept as written.
-// A drive prefix ("C:") names the one root of the file system and is dropped: "C:\a" is "/a" and "c:a"
-// is "a" in the current folder. Returns an empty text for an empty path or a prefix that is no drive.
+// Maps a path as the engine writes it to the path on disk. "\" separates parts like "/"; each part the
+// system says is absent as written (no such entry, or a part before it no folder) is matched
+// case-insensitively (ASCII fold) against its folder's entries, an exact match winning; the first part
+// that matches nothing and everything after it are kept as written. A part whose lookup failed otherwise
+// (a failing disk, a folder that may not be searched, a loop of links) is kept as written with everything
+// after it: no other case stands in for a name the system could not look up, so the call made on the path
+// meets the system's own reason. A drive prefix ("C:") names the one root of the file system and is
+// dropped: "C:\a" is "/a" and "c:a" is "a" in the current folder. Returns an empty text for an empty path
+// or a prefix that is no drive.
 std::string ResolvePath(const std::string& path);
 
 // An open disk file; closes it when destroyed. Reads and writes may alternate freely.
@@ -31,6 +35,10 @@ public:
         Create,  // created or emptied, reading and writing
     };
     enum class Origin { Start, Current, End };
+    enum class Lookup {
+        AnyCase,    // the path as ResolvePath maps it
+        ExactPath,  // the path as given, its case too, looked up by nothing but the open (a name the system gave)
+    };
 
     File() = default;
     ~File() { Close(); }
@@ -42,7 +50,7 @@ public:
     // Folders never open as files. Writing modes refuse a file whose owner write bit is clear, and
     // Create refuses a new file in a folder that IsFolderWritable denies. The file's background saves
     // are waited for first.
-    [[nodiscard]] bool Open(const std::string& path, Mode mode);
+    [[nodiscard]] bool Open(const std::string& path, Mode mode, Lookup lookup = Lookup::AnyCase);
     // False when buffered bytes could not reach the disk (a full disk shows up here) or an earlier
     // write was lost; the file is closed either way.
     bool Close();

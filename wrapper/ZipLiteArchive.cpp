@@ -57,7 +57,7 @@ bool CZipLiteArchive::Open(const char* path) {
         return false;
     }
     errno = 0;
-    if (!stream->Open(path, kOpenRead | kOpenLiteral | kOpenUnbuffered)) {
+    if (!stream->Open(path, kOpenRead | kOpenLiteral | kOpenExactPath | kOpenUnbuffered)) {
         // A refusal of the system's is a read failure; a path that is no regular file is no archive.
         if (errno != 0) {
             NoteFailure(errno);

@@ -50,9 +50,10 @@ public:
     CZipLiteArchive(const CZipLiteArchive&) = delete;
     CZipLiteArchive& operator=(const CZipLiteArchive&) = delete;
 
-    // Opens the file by its literal path for reading, unbuffered, and takes its size, which every later
-    // read is held to; a file of 2 GiB or more is refused. The content is not examined. False also when
-    // the system refused the open or the size (GetReadError then says why).
+    // Opens the file by its exact path (no other case stands in for it) for reading, unbuffered, and
+    // takes its size, which every later read is held to; a file of 2 GiB or more is refused. The content
+    // is not examined. False also when the system refused the open or the size (GetReadError then says
+    // why).
     [[nodiscard]] bool Open(const char* path);
     void Close();
     bool IsOpen() const { return stream->IsOpen(); }

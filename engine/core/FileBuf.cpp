@@ -130,7 +130,10 @@ bool CFileBuf::Open(const char* name, uint32_t flags) {
     }
     const platform::File::Mode mode =
         (flags & kOpenWrite) != 0 ? platform::File::Mode::Update : platform::File::Mode::Read;
-    const bool opened = (!literal && file.Open(JoinFilePath(GetDataFolder(), name), mode)) || file.Open(name, mode);
+    const platform::File::Lookup lookup =
+        (flags & kOpenExactPath) != 0 ? platform::File::Lookup::ExactPath : platform::File::Lookup::AnyCase;
+    const bool opened =
+        (!literal && file.Open(JoinFilePath(GetDataFolder(), name), mode, lookup)) || file.Open(name, mode, lookup);
     return opened && ((flags & kOpenUnbuffered) == 0 || file.SetUnbuffered());
 }
 

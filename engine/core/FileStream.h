@@ -29,6 +29,9 @@ constexpr uint32_t kOpenReplaceLink = 0x10000;
 // A disk file's reads and seeks go to the system one by one, as asked: no read-ahead of the C library's
 // retries a read the disk refused without a word (the installer wrapper's reads of its own file).
 constexpr uint32_t kOpenUnbuffered = 0x20000;
+// A disk file is opened by the path as given, its case too: no entry of another case stands in for it
+// (a name the system gave, such as a program's own file).
+constexpr uint32_t kOpenExactPath = 0x40000;
 
 // Called with the share of a copy done, 0.0 to 1.0.
 using CopyProgressRoutine = void (*)(float done);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -11,6 +12,7 @@
 
 #include "platform/Process.h"
 #include "tests/support/ScopedMoveSeam.h"
+#include "tests/support/SlowLookups.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -82,6 +84,36 @@ TEST(FileSystemTest, ExactNameWinsOverOtherCases) {
     EXPECT_EQ(Contents("A.txt"), "upper");
     EXPECT_EQ(Contents("a.txt"), "lower");
     EXPECT_EQ(platform::ResolvePath("a.TXT"), "A.txt");  // the smallest of the case variants
+}
+
+// A name whose lookup the system did not answer (a failing disk, a loop of links) is no absent name: no
+// entry of another case stands in for it, in any part of a path, and its open fails with the system's
+// own reason.
+TEST(FileSystemTest, ANameWhoseLookupFailedIsNotMatchedInAnotherCase) {
+    testenv::WriteFile("disk/good", "77");
+    testenv::WriteFile("disk/GOOD", "88");
+    testenv::WriteFile("loop/GOOD", "88");
+    fs::create_symlink("good", "loop/good");  // a link to itself
+    struct Case {
+        const char* path;
+        int error;
+    };
+    for (const Case& c : {Case{"disk/good", EIO}, Case{"loop/good", ELOOP}}) {
+        SCOPED_TRACE(c.path);
+        testenv::SlowLookups failing("good", std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+        if (c.error == EIO) {
+            failing.FailWith(EIO);  // only the lookups: the open goes to the disk
+        }
+        EXPECT_EQ(platform::ResolvePath(c.path), c.path);
+        EXPECT_EQ(platform::ResolvePath(std::string(c.path) + "/below"), std::string(c.path) + "/below");
+        platform::File file;
+        errno = 0;
+        EXPECT_FALSE(file.Open(c.path, platform::File::Mode::Read));
+        EXPECT_EQ(errno, c.error);
+    }
+    // Answered, the name is itself, and a name absent as written is still found in another case.
+    EXPECT_EQ(Contents("disk/good"), "77");
+    EXPECT_EQ(Contents("disk/Good"), "88");
 }
 
 TEST(FileSystemTest, FileReadsWritesSeeksAndTruncates) {

@@ -22,6 +22,7 @@ char g_name[256];
 std::atomic<long> g_firstMs{0};
 std::atomic<long> g_laterMs{0};
 std::atomic<int> g_waited{0};
+std::atomic<int> g_failure{0};  // the errno every lookup fails with; 0: they are made
 
 void Sleep(long ms) {
     timespec rest{static_cast<time_t>(ms / 1000), (ms % 1000) * 1000000};
@@ -37,29 +38,43 @@ bool NamesTheFile(const char* path) {
     return std::strcmp(slash != nullptr ? slash + 1 : path, g_name) == 0;
 }
 
-void WaitForThePath(const char* path) {
+// Waits if the path names the file; the errno its lookup is to fail with, 0 when it is to be made.
+int WaitForThePath(const char* path) {
     if (!g_armed.load() || !NamesTheFile(path)) {
-        return;
+        return 0;
     }
     const int errorBefore = errno;
     Sleep(g_waited.fetch_add(1) == 0 ? g_firstMs.load() : g_laterMs.load());
     errno = errorBefore;
+    return g_failure.load();
 }
 
-void WaitForTheDescriptor(int fd) {
+int WaitForTheDescriptor(int fd) {
     if (!g_armed.load() || fd < 0) {
-        return;
+        return 0;
     }
     const int errorBefore = errno;
     char link[64];
     char path[4096];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     const ssize_t length = readlink(link, path, sizeof path - 1);
+    int failure = 0;
     if (length > 0) {
         path[length] = '\0';
-        WaitForThePath(path);
+        failure = WaitForThePath(path);
     }
     errno = errorBefore;
+    return failure;
+}
+
+// The lookup's answer: the failure asked for, or the C library's.
+template <typename Lookup, typename... Arguments>
+int Answer(int failure, Lookup lookup, Arguments... arguments) {
+    if (failure != 0) {
+        errno = failure;
+        return -1;
+    }
+    return lookup(arguments...);
 }
 
 // The C library's own function of that name, found on first use.
@@ -84,10 +99,16 @@ SlowLookups::SlowLookups(const char* name, std::chrono::milliseconds first, std:
     g_firstMs.store(static_cast<long>(first.count()));
     g_laterMs.store(static_cast<long>(later.count()));
     g_waited.store(0);
+    g_failure.store(0);
     g_armed.store(true);
 }
 
-SlowLookups::~SlowLookups() { g_armed.store(false); }
+SlowLookups::~SlowLookups() {
+    g_armed.store(false);
+    g_failure.store(0);
+}
+
+void SlowLookups::FailWith(int error) { g_failure.store(error); }
 
 int SlowLookups::Waited() { return g_waited.load(); }
 
@@ -96,28 +117,22 @@ int SlowLookups::Waited() { return g_waited.load(); }
 // The C library declares them as throwing nothing.
 extern "C" int stat(const char* path, struct stat* info) noexcept {
     static std::atomic<testenv::PathLookup> next{nullptr};
-    testenv::WaitForThePath(path);
-    return testenv::Next(next, "stat")(path, info);
+    return testenv::Answer(testenv::WaitForThePath(path), testenv::Next(next, "stat"), path, info);
 }
 
 extern "C" int lstat(const char* path, struct stat* info) noexcept {
     static std::atomic<testenv::PathLookup> next{nullptr};
-    testenv::WaitForThePath(path);
-    return testenv::Next(next, "lstat")(path, info);
+    return testenv::Answer(testenv::WaitForThePath(path), testenv::Next(next, "lstat"), path, info);
 }
 
 extern "C" int fstatat(int folder, const char* path, struct stat* info, int flags) noexcept {
     static std::atomic<testenv::AtLookup> next{nullptr};
-    if ((flags & AT_EMPTY_PATH) != 0 && *path == '\0') {
-        testenv::WaitForTheDescriptor(folder);
-    } else {
-        testenv::WaitForThePath(path);
-    }
-    return testenv::Next(next, "fstatat")(folder, path, info, flags);
+    const int failure = (flags & AT_EMPTY_PATH) != 0 && *path == '\0' ? testenv::WaitForTheDescriptor(folder)
+                                                                      : testenv::WaitForThePath(path);
+    return testenv::Answer(failure, testenv::Next(next, "fstatat"), folder, path, info, flags);
 }
 
 extern "C" int fstat(int fd, struct stat* info) noexcept {
     static std::atomic<testenv::DescriptorLookup> next{nullptr};
-    testenv::WaitForTheDescriptor(fd);
-    return testenv::Next(next, "fstat")(fd, info);
+    return testenv::Answer(testenv::WaitForTheDescriptor(fd), testenv::Next(next, "fstat"), fd, info);
 }

@@ -1,4 +1,5 @@
-// A disk slow to answer the lookups of one file, for the test program that links SlowLookups.cpp: every
+// A disk slow to answer the lookups of one file, or failing them, for the test program that links
+// SlowLookups.cpp: every
 // call of stat, lstat and fstatat on a path whose last part is the file's name, and of fstat on a
 // descriptor open on such a file, waits before it is made, whichever thread or library calls those names
 // (std::filesystem's status lookups do), as on a slow network folder or a stalled disk. Other names of a
@@ -21,6 +22,10 @@ public:
     ~SlowLookups();
     SlowLookups(const SlowLookups&) = delete;
     SlowLookups& operator=(const SlowLookups&) = delete;
+
+    // From now on each lookup of the file, once it has waited, is not made and fails with the error, as on
+    // a failing disk; 0 makes them again.
+    void FailWith(int error);
 
     // How many lookups have begun to wait since the object was made.
     static int Waited();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -93,6 +94,18 @@ TEST(ZipLiteArchiveTest, OpenRefusesAMissingFile) {
     EXPECT_FALSE(archive.Open("no-such-file"));
     EXPECT_FALSE(archive.Validate());
     EXPECT_EQ(archive.GetEntryCount(), 0);
+}
+
+// The archive is the file at the path given (the system's name of the wrapper's own file): a file of
+// the name in another case never stands in for it.
+TEST(ZipLiteArchiveTest, OpensTheExactPathAndNoOtherCase) {
+    WriteArchive(ziplite::BuildWrapped(kProgram, ThreeEntries()), "folder/Wrapped");
+    CZipLiteArchive archive;
+    EXPECT_FALSE(archive.Open("folder/wrapped"));
+    EXPECT_EQ(archive.GetReadError(), ENOENT);
+    EXPECT_EQ(archive.GetEntryCount(), 0);
+    ASSERT_TRUE(archive.Open("folder/Wrapped"));
+    EXPECT_EQ(archive.GetEntryCount(), 3);
 }
 
 // Each damage applied to a valid archive of the three entries, whose layout is:
