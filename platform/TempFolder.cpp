@@ -195,12 +195,12 @@ std::string RuntimeBase() {
     return base;
 }
 
-HeldFolder HoldTempFolder(PrivateFolderFailure* failure) {
+HeldFolder HoldTempFolder(bool create, PrivateFolderFailure* failure) {
     const std::string base = TempBase();
     std::lock_guard<std::mutex> lock(g_mutex);
     int error = 0;
-    HeldFolder folder = OwnFolderIn(base, g_tempFallback, true, &error);
-    if (!folder.IsHeld() && failure != nullptr) {
+    HeldFolder folder = OwnFolderIn(base, g_tempFallback, create, &error);
+    if (!folder.IsHeld() && create && failure != nullptr) {
         *failure = {base, error};
     }
     return folder;
@@ -222,7 +222,7 @@ HeldFolder HoldRuntimeFolder(bool create, PrivateFolderFailure* failure) {
 
 }  // namespace
 
-std::string GetPrivateTempFolder(PrivateFolderFailure* failure) { return HoldTempFolder(failure).GetName(); }
+std::string GetPrivateTempFolder(PrivateFolderFailure* failure) { return HoldTempFolder(true, failure).GetName(); }
 
 std::string GetPrivateTempFolderOthersCannotReplace() {
     const std::string folder = GetPrivateTempFolder();
@@ -243,8 +243,10 @@ std::string GetPrivateRuntimeFolder(bool create, PrivateFolderFailure* failure) 
 }
 
 HeldFolder HoldPrivateTempFolder(PrivateFolderFailure* failure) {
-    return HoldReachable(HoldTempFolder(failure), TempBase(), failure);
+    return HoldReachable(HoldTempFolder(true, failure), TempBase(), failure);
 }
+
+HeldFolder HoldPrivateTempFolderIfThere() { return HoldReachable(HoldTempFolder(false, nullptr), TempBase(), nullptr); }
 
 HeldFolder HoldPrivateRuntimeFolder(bool create, PrivateFolderFailure* failure) {
     return HoldReachable(HoldRuntimeFolder(create, failure), RuntimeBase(), failure);

@@ -41,6 +41,8 @@ std::string GetPrivateTempFolderOthersCannotReplace();
 // place. A folder had that /proc cannot reach through its descriptor is refused: not held, *failure
 // then says so (unreachable). Otherwise as above: not held when none can be had.
 HeldFolder HoldPrivateTempFolder(PrivateFolderFailure* failure = nullptr);
+// The private temporary folder only when one of ours is already there: nothing is made.
+HeldFolder HoldPrivateTempFolderIfThere();
 HeldFolder HoldPrivateRuntimeFolder(bool create = true, PrivateFolderFailure* failure = nullptr);
 
 }  // namespace platform

@@ -438,8 +438,8 @@ std::string DescribeUnknownProgramPath(int error) {
 }
 
 void RemoveAbandonedInstallerCopies() {
-    // The runtime folder is only looked in: a folder of the wrapper's own there is made when a copy
-    // first needs it.
-    platform::RemoveAbandonedPrivateFolders(platform::HoldPrivateTempFolder());
+    // The folders are only looked in: a folder of the wrapper's own is made when a copy first needs it,
+    // so a run that stops before one makes nothing.
+    platform::RemoveAbandonedPrivateFolders(platform::HoldPrivateTempFolderIfThere());
     platform::RemoveAbandonedPrivateFolders(platform::HoldPrivateRuntimeFolder(false));
 }

@@ -64,5 +64,5 @@ using InstallerRunHookForTests = std::function<void(InstallerRunPoint point, con
 void SetInstallerRunHookForTests(InstallerRunHookForTests hook);
 
 // Removes the private run folders that earlier runs of this user could not clean up (their process
-// is gone), in the wrapper's own folders only.
+// is gone), in the wrapper's own folders only, and only where they are already there: none is made.
 void RemoveAbandonedInstallerCopies();

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/core/Settings.h"
 #include "platform/TestSwitches.h"
@@ -194,6 +195,45 @@ TEST_F(WrapperChecksTest, ADamagedDownloadChangesNothing) {
                 << info.errors;
         }
         EXPECT_EQ(info.errors.find(kProgramCheckedLine) != std::string::npos, !damaged) << info.errors;
+    }
+}
+
+// A run that stops before it copies anything (its package unreadable from its opening, or damaged)
+// makes nothing in TMPDIR, not even the wrapper's own folder; where that folder is already there, the
+// copy an earlier run left behind (its process gone) still goes.
+TEST_F(WrapperChecksTest, ARunThatStopsBeforeACopyMakesNothing) {
+    if (!platform::AreTestSwitchesBuiltIn()) {
+        GTEST_SKIP() << "this build does not honour the test switches (the failed call)";
+    }
+    MakePackage();
+    const std::string sound = Pack();
+    std::string damaged = sound;
+    Flip(damaged, wrappertest::Read32(damaged, wrappertest::RecordOf(damaged, "Setup.exe") + 4) + 4 + 100, 0x01);
+    const fs::path own = folder / "tmp" / ("caromble-" + std::to_string(geteuid()));
+    const fs::path abandoned = own / "run-999999999-abcdef";
+    for (const bool folderThere : {false, true}) {
+        SCOPED_TRACE(folderThere ? "its folder there" : "no folder of its own");
+        for (const bool unreadable : {true, false}) {
+            SCOPED_TRACE(unreadable ? "unreadable" : "damaged");
+            fs::remove_all(folder / "tmp");
+            fs::create_directories(folder / "tmp");
+            if (folderThere) {
+                fs::create_directories(abandoned);
+                fs::permissions(own, fs::perms::owner_all);
+            }
+            setenv("CAROMBLE_FAILED_OPEN", unreadable ? "1" : "0", 1);
+            const ProgramRun run = RunWrapped(unreadable ? sound : damaged, {"/verysilent"});
+            unsetenv("CAROMBLE_FAILED_OPEN");
+            EXPECT_TRUE(unreadable ? SaidUnreadable(run) : run.errors.find(kDamagedBox) != std::string::npos)
+                << run.errors;
+            EXPECT_FALSE(InstallerRan());
+            if (folderThere) {
+                EXPECT_FALSE(fs::exists(abandoned));
+                EXPECT_TRUE(fs::is_empty(own));
+            } else {
+                EXPECT_TRUE(fs::is_empty(folder / "tmp"));
+            }
+        }
     }
 }
 
