@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,8 @@ struct CallFailure {
     // What the archive keeps as its read error once it met the failure.
     int ReadError() const { return error != 0 ? error : CZipLiteArchive::kReadCutShort; }
 };
+// Named in a test's output by its name.
+inline void PrintTo(const CallFailure& failure, std::ostream* out) { *out << failure.name; }
 inline constexpr CallFailure kCallFailures[] = {
     {platform::FileCall::Open, EIO, "Open", "CAROMBLE_FAILED_OPEN"},
     {platform::FileCall::Size, EIO, "Size", "CAROMBLE_FAILED_SIZE"},
