@@ -74,15 +74,16 @@ bool IsFailingFileForTests(const std::string& path) {
     return path == g_callFailures.path;
 }
 
-// Whether this call is the one asked to fail; *error then holds its errno (0: a read of no bytes).
-bool FailsForTests(bool failing, FileCall call, int* error) {
+// Whether this call is the one asked to fail; errno then holds its error (0 only for a read that
+// answers no bytes; EIO for another call given 0).
+bool FailsForTests(bool failing, FileCall call) {
     if (!failing) {
         return false;
     }
     std::lock_guard<std::mutex> lock(g_callFailures.mutex);
     CallFailures::Kind& kind = g_callFailures.kinds[static_cast<size_t>(call)];
     if (kind.callsLeft > 0 && --kind.callsLeft == 0) {
-        *error = kind.error;
+        errno = kind.error != 0 || call == FileCall::Read ? kind.error : EIO;
         return true;
     }
     return false;
@@ -90,40 +91,20 @@ bool FailsForTests(bool failing, FileCall call, int* error) {
 
 // The system's calls on a file, or in their place the failure tests asked for.
 int OpenDescriptor(const std::string& path, int flags, bool failing) {
-    int error = 0;
-    if (FailsForTests(failing, FileCall::Open, &error)) {
-        errno = error != 0 ? error : EIO;
-        return -1;
-    }
-    return open(path.c_str(), flags, 0666);
+    return FailsForTests(failing, FileCall::Open) ? -1 : open(path.c_str(), flags, 0666);
 }
 
 int QueryStatus(int fd, struct stat* info, bool failing) {
-    int error = 0;
-    if (FailsForTests(failing, FileCall::Size, &error)) {
-        errno = error != 0 ? error : EIO;
-        return -1;
-    }
-    return fstat(fd, info);
+    return FailsForTests(failing, FileCall::Size) ? -1 : fstat(fd, info);
 }
 
 off_t SeekDescriptor(int fd, off_t offset, int whence, bool failing) {
-    int error = 0;
-    if (FailsForTests(failing, FileCall::Seek, &error)) {
-        errno = error != 0 ? error : EIO;
-        return -1;
-    }
-    return lseek(fd, offset, whence);
+    return FailsForTests(failing, FileCall::Seek) ? -1 : lseek(fd, offset, whence);
 }
 
 ssize_t ReadDescriptor(int fd, void* data, size_t n, bool failing) {
-    int error = 0;
-    if (FailsForTests(failing, FileCall::Read, &error)) {
-        if (error == 0) {
-            return 0;
-        }
-        errno = error;
-        return -1;
+    if (FailsForTests(failing, FileCall::Read)) {
+        return errno == 0 ? 0 : -1;
     }
     return read(fd, data, n);
 }
